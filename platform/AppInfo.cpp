@@ -1,0 +1,16 @@
+#include "platform/AppInfo.h"
+
+QString AppInfo::applicationName()
+{
+    return QStringLiteral("Marrowgate");
+}
+
+QString AppInfo::version()
+{
+    return QStringLiteral(MG_VERSION);
+}
+
+QString AppInfo::bundleIdentifier()
+{
+    return QStringLiteral("org.marrowgate.Marrowgate");
+}

@@ -1,0 +1,37 @@
+#include "platform/AtomicFile.h"
+
+#include "platform/Localization.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+bool AtomicFile::writeData(const QString &path, const QByteArray &data, QString *error)
+{
+    auto fail = [&](const QString &reason) {
+        if (error)
+            *error = MGLocalized("Couldn't write \"%1\": %2").arg(path, reason);
+        return false;
+    };
+
+    const QFileInfo info(path);
+    if (!QDir(info.absolutePath()).exists())
+        return fail(MGLocalized("the folder doesn't exist"));
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    if (file.write(data) != data.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return fail(reason);
+    }
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
+}
+
+bool AtomicFile::writeText(const QString &path, const QString &text, QString *error)
+{
+    return writeData(path, text.toUtf8(), error);
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Whole-file writes that never leave a half-written file behind: the data goes
+// into a file beside the target, which then replaces it in one rename.
+class AtomicFile
+{
+public:
+    static bool writeData(const QString &path, const QByteArray &data, QString *error = nullptr);
+    static bool writeText(const QString &path, const QString &text, QString *error = nullptr);
+};

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/QRXModalAlert.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+enum AlertType : int {
+    AlertTypeInformation = 0, // also success
+    AlertTypeWarning = 1,
+    AlertTypeError = 2,
+    AlertTypeCritical = 3,
+    AlertTypeNotice = 4,
+};
+
+// Answers of a modal alert: the first to fourth button.
+enum ModalResponse : int {
+    ModalResponseFirstButton = 1000,
+    ModalResponseSecondButton = 1001,
+    ModalResponseThirdButton = 1002,
+    ModalResponseFourthButton = 1003,
+};
+
+// One alert as it reaches the responder.
+struct QRXAlertRequest
+{
+    enum Kind { Message, Boolean, Input, Modal };
+    Kind kind = Message;
+    int alertType = AlertTypeInformation;
+    QString title;
+    QString message;
+    QString informativeText;
+    QStringList buttons;
+    QString defaultValue;
+    // The alert of a modal request, with its accessory view; main thread only.
+    QRXModalAlert *alert = nullptr;
+};
+
+struct QRXAlertAnswer
+{
+    QRXAlertAnswer() = default;
+    QRXAlertAnswer(int answerButton, const QString &answerText = {}, bool wasCancelled = false)
+        : button(answerButton), text(answerText), cancelled(wasCancelled)
+    {
+    }
+
+    int button = ModalResponseFirstButton;
+    QString text;           // the text of an input dialog
+    bool cancelled = false; // an input dialog closed without a value
+};
+
+// Modal alerts callable from any thread. A background caller blocks until the
+// alert, shown on the main thread, is answered.
+class QRXAlert
+{
+public:
+    using Responder = std::function<QRXAlertAnswer(const QRXAlertRequest &)>;
+
+    static void showAlertOfType(int type, const QString &message);
+    // YES for the Yes button; `highlighting` makes Yes the default button.
+    static bool showBooleanAlertOfType(int type, const QString &message, bool highlighting);
+    // The text entered, or a null string when cancelled.
+    static QString inputDialogWithTitle(const QString &title, const QString &message, const QString &defaultValue);
+    // Runs the alert that `block` builds, on the main thread; 1000 to 1003 for the first to fourth button.
+    static int runThreadSafeModalWithAlert(const std::function<void(QRXModalAlert &)> &block);
+
+    static QString titleForAlertType(int type);
+
+    // Answers every alert without showing a window, on the main thread. Tests use
+    // it to read the exact texts and to answer questions. An empty responder
+    // restores the windows.
+    static void setResponder(Responder responder);
+};

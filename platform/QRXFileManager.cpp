@@ -1,0 +1,129 @@
+#include "platform/QRXFileManager.h"
+
+#include "platform/Localization.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path toPath(const QString &path)
+{
+    return fs::path(path.toStdString());
+}
+
+bool fail(QString *error, const QString &message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+bool failWith(QString *error, const QString &path, const std::error_code &code)
+{
+    return fail(error, MGLocalized("\"%1\": %2").arg(path, QString::fromStdString(code.message())));
+}
+
+bool exists(const QString &path)
+{
+    std::error_code code;
+    return fs::exists(fs::symlink_status(toPath(path), code));
+}
+
+}
+
+QString QRXFileManager::checksum(int kind, const QString &path)
+{
+    QCryptographicHash::Algorithm algorithm;
+    switch (kind) {
+    case ChecksumSHA1:
+        algorithm = QCryptographicHash::Sha1;
+        break;
+    case ChecksumSHA256:
+        algorithm = QCryptographicHash::Sha256;
+        break;
+    default:
+        return {};
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(algorithm);
+    if (!hash.addData(&file))
+        return {};
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+bool QRXFileManager::digestsMatch(const QString &first, const QString &second)
+{
+    return !first.isEmpty() && first.trimmed().compare(second.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+bool QRXFileManager::directoryExistsAtPath(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+bool QRXFileManager::regularFileExistsAtPath(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+bool QRXFileManager::copyItemAtPath(const QString &source, const QString &destination, QString *error)
+{
+    if (!exists(source))
+        return fail(error, MGLocalized("\"%1\" doesn't exist.").arg(source));
+    if (exists(destination))
+        return fail(error, MGLocalized("\"%1\" already exists.").arg(destination));
+    std::error_code code;
+    const fs::file_status status = fs::symlink_status(toPath(source), code);
+    if (fs::is_symlink(status))
+        fs::copy_symlink(toPath(source), toPath(destination), code);
+    else
+        fs::copy(toPath(source), toPath(destination), fs::copy_options::recursive | fs::copy_options::copy_symlinks,
+                 code);
+    if (code) {
+        std::error_code ignored;
+        fs::remove_all(toPath(destination), ignored);
+        return failWith(error, destination, code);
+    }
+    return true;
+}
+
+bool QRXFileManager::moveItemAtPath(const QString &source, const QString &destination, QString *error)
+{
+    if (!exists(source))
+        return fail(error, MGLocalized("\"%1\" doesn't exist.").arg(source));
+    if (exists(destination))
+        return fail(error, MGLocalized("\"%1\" already exists.").arg(destination));
+    std::error_code code;
+    fs::rename(toPath(source), toPath(destination), code);
+    if (code == std::errc::cross_device_link) {
+        // Another file system: copy, and remove the original only once the copy is whole.
+        return copyItemAtPath(source, destination, error) && removeItemAtPath(source, error);
+    }
+    return code ? failWith(error, destination, code) : true;
+}
+
+bool QRXFileManager::removeItemAtPath(const QString &path, QString *error)
+{
+    if (!exists(path))
+        return fail(error, MGLocalized("\"%1\" doesn't exist.").arg(path));
+    std::error_code code;
+    fs::remove_all(toPath(path), code);
+    return code ? failWith(error, path, code) : true;
+}
+
+bool QRXFileManager::createDirectoryAtPath(const QString &path, QString *error)
+{
+    std::error_code code;
+    fs::create_directories(toPath(path), code);
+    if (code)
+        return failWith(error, path, code);
+    return directoryExistsAtPath(path) || fail(error, MGLocalized("\"%1\" isn't a folder.").arg(path));
+}

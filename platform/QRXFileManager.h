@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// File shortcuts that answer with a success flag (and, when asked, the reason
+// of a failure) instead of throwing.
+class QRXFileManager
+{
+public:
+    enum ChecksumKind { ChecksumSHA1 = 8, ChecksumSHA256 = 10 };
+
+    // The file's digest in lower-case hexadecimal; empty when it can't be read.
+    static QString checksum(int kind, const QString &path);
+    // Digests compared as text, whatever the case of their hexadecimal digits.
+    static bool digestsMatch(const QString &first, const QString &second);
+
+    // Both follow symbolic links.
+    static bool directoryExistsAtPath(const QString &path);
+    static bool regularFileExistsAtPath(const QString &path);
+
+    // Folders are copied whole; symbolic links are copied as links. Fails when
+    // the destination exists.
+    static bool copyItemAtPath(const QString &source, const QString &destination, QString *error = nullptr);
+    static bool moveItemAtPath(const QString &source, const QString &destination, QString *error = nullptr);
+    // A folder goes with everything in it; a link goes, never what it points to.
+    static bool removeItemAtPath(const QString &path, QString *error = nullptr);
+    static bool createDirectoryAtPath(const QString &path, QString *error = nullptr);
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+// What an alert shows: its message, informative text, icon type, buttons in
+// order (the first answers 1000) and an optional accessory widget. Built on
+// the main thread by the block handed to QRXAlert::runThreadSafeModalWithAlert.
+class QRXModalAlert
+{
+public:
+    QString messageText() const { return m_messageText; }
+    void setMessageText(const QString &text) { m_messageText = text; }
+
+    QString informativeText() const { return m_informativeText; }
+    void setInformativeText(const QString &text) { m_informativeText = text; }
+
+    int alertType() const { return m_alertType; }
+    void setAlertType(int type) { m_alertType = type; }
+
+    QStringList buttonTitles() const { return m_buttonTitles; }
+    void addButtonWithTitle(const QString &title) { m_buttonTitles.append(title); }
+
+    // The alert takes the widget; it lives until the alert is answered.
+    QWidget *accessoryView() const { return m_accessoryView.get(); }
+    void setAccessoryView(QWidget *view) { m_accessoryView.reset(view); }
+
+private:
+    QString m_messageText;
+    QString m_informativeText;
+    int m_alertType = 0;
+    QStringList m_buttonTitles;
+    std::unique_ptr<QWidget> m_accessoryView;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Text helpers.
+class QRXString
+{
+public:
+    // The text between the first `after` and the next `before`. A null or empty
+    // `after` starts at the beginning, a null or empty `before` runs to the end;
+    // a marker that is given but not found gives a null string.
+    static QString getFragmentAfter(const QString &text, const QString &after, const QString &before);
+};

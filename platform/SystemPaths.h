@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// The one place that knows where the folders the program uses live on this OS.
+// On Linux the macOS folders map onto the XDG base directories; HOME and the
+// XDG_* variables are read on every call so that tests can point them elsewhere.
+class SystemPaths
+{
+public:
+    static QString homeFolder();
+
+    // ~/Library/Application Support/<name>
+    static QString applicationSupportFolder(const QString &name);
+    // ~/Library/Caches/<name>
+    static QString cachesFolder(const QString &name);
+    // ~/Applications
+    static QString applicationsFolder();
+    // A folder directly in the home folder, such as the games folder.
+    static QString homeSubfolder(const QString &name);
+    // Where the user defaults are kept.
+    static QString userDefaultsFile();
+    // The per-user temporary folder.
+    static QString temporaryFolder();
+
+    static QString dataHome();
+    static QString cacheHome();
+    static QString configHome();
+};

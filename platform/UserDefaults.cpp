@@ -1,0 +1,122 @@
+#include "platform/UserDefaults.h"
+
+#include "platform/PropertyList.h"
+#include "platform/SystemPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QMutex>
+#include <QSettings>
+
+namespace {
+
+bool readPlist(QIODevice &device, QSettings::SettingsMap &map)
+{
+    const QByteArray bytes = device.readAll();
+    if (bytes.trimmed().isEmpty())
+        return true;
+    const auto dictionary = PropertyList::readDictionary(bytes);
+    if (!dictionary)
+        return false;
+    for (auto it = dictionary->cbegin(); it != dictionary->cend(); ++it)
+        map.insert(it.key(), it.value());
+    return true;
+}
+
+bool writePlist(QIODevice &device, const QSettings::SettingsMap &map)
+{
+    QVariantMap dictionary;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        dictionary.insert(it.key(), it.value());
+    const auto xml = PropertyList::toXml(dictionary);
+    return xml && device.write(*xml) == xml->size();
+}
+
+QSettings::Format plistFormat()
+{
+    static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("plist"), readPlist, writePlist);
+    return format;
+}
+
+// QSettings shares one cache per file between its instances, so a fresh
+// instance per call sees every earlier write of this process.
+std::unique_ptr<QSettings> store()
+{
+    const QString path = SystemPaths::userDefaultsFile();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return std::make_unique<QSettings>(path, plistFormat());
+}
+
+}
+
+QVariant UserDefaults::objectForKey(const QString &key, const QVariant &defaultValue)
+{
+    return store()->value(key, defaultValue);
+}
+
+bool UserDefaults::boolForKey(const QString &key, bool defaultValue)
+{
+    const QVariant value = objectForKey(key);
+    return value.isValid() ? value.toBool() : defaultValue;
+}
+
+qint64 UserDefaults::integerForKey(const QString &key, qint64 defaultValue)
+{
+    const QVariant value = objectForKey(key);
+    bool ok = false;
+    const qint64 number = value.toLongLong(&ok);
+    return ok ? number : defaultValue;
+}
+
+double UserDefaults::doubleForKey(const QString &key, double defaultValue)
+{
+    const QVariant value = objectForKey(key);
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? number : defaultValue;
+}
+
+QString UserDefaults::stringForKey(const QString &key, const QString &defaultValue)
+{
+    const QVariant value = objectForKey(key);
+    return value.typeId() == QMetaType::QString ? value.toString() : defaultValue;
+}
+
+QVariantList UserDefaults::arrayForKey(const QString &key, const QVariantList &defaultValue)
+{
+    const QVariant value = objectForKey(key);
+    return value.canConvert<QVariantList>() && value.typeId() != QMetaType::QString ? value.toList() : defaultValue;
+}
+
+QVariantMap UserDefaults::dictionaryForKey(const QString &key, const QVariantMap &defaultValue)
+{
+    const QVariant value = objectForKey(key);
+    return value.typeId() == QMetaType::QVariantMap ? value.toMap() : defaultValue;
+}
+
+void UserDefaults::setObject(const QVariant &value, const QString &key)
+{
+    if (!value.isValid()) {
+        removeObjectForKey(key);
+        return;
+    }
+    store()->setValue(key, value);
+}
+
+void UserDefaults::removeObjectForKey(const QString &key)
+{
+    store()->remove(key);
+}
+
+bool UserDefaults::hasKey(const QString &key)
+{
+    return store()->contains(key);
+}
+
+bool UserDefaults::synchronize()
+{
+    auto settings = store();
+    settings->sync();
+    return settings->status() == QSettings::NoError;
+}

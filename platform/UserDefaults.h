@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+// The program's settings under their human-readable keys ("Main Folder",
+// "Developer Mode"...). Every read names its own default, so an absent key
+// reads as what its reader expects. Values keep their types: the store is a
+// property list, as the user defaults are on a Mac.
+class UserDefaults
+{
+public:
+    static QVariant objectForKey(const QString &key, const QVariant &defaultValue = {});
+    static bool boolForKey(const QString &key, bool defaultValue);
+    static qint64 integerForKey(const QString &key, qint64 defaultValue);
+    static double doubleForKey(const QString &key, double defaultValue);
+    static QString stringForKey(const QString &key, const QString &defaultValue = {});
+    static QVariantList arrayForKey(const QString &key, const QVariantList &defaultValue = {});
+    static QVariantMap dictionaryForKey(const QString &key, const QVariantMap &defaultValue = {});
+
+    // An invalid value removes the key.
+    static void setObject(const QVariant &value, const QString &key);
+    static void removeObjectForKey(const QString &key);
+    static bool hasKey(const QString &key);
+
+    // Writes pending changes to disk; false when the store can't be written.
+    static bool synchronize();
+};

@@ -1,0 +1,154 @@
+#include "platform/AtomicFile.h"
+#include "platform/QRXFileManager.h"
+#include "platform/QRXJson.h"
+#include "platform/QRXString.h"
+#include "platform/SystemPaths.h"
+
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+}
+
+TEST(QRXFileManager, ChecksumsOfAFixtureFile)
+{
+    const QString path = fixturePath(QStringLiteral("files/checksum.txt"));
+    EXPECT_EQ(QRXFileManager::checksum(QRXFileManager::ChecksumSHA1, path), QStringLiteral("dc08c21f52ddd4279e56416ffa37ce8534e0784e"));
+    EXPECT_EQ(QRXFileManager::checksum(QRXFileManager::ChecksumSHA256, path),
+              QStringLiteral("838c66a392b485abbfe6e2a08a57eeb484b72f6090b9857d5659a6715c046a66"));
+    EXPECT_TRUE(QRXFileManager::checksum(QRXFileManager::ChecksumSHA1, QStringLiteral("/nonexistent")).isEmpty());
+    EXPECT_TRUE(QRXFileManager::checksum(3, path).isEmpty());
+
+    EXPECT_TRUE(QRXFileManager::digestsMatch(QStringLiteral("DC08C21F52DDD4279E56416FFA37CE8534E0784E"),
+                                             QRXFileManager::checksum(QRXFileManager::ChecksumSHA1, path)));
+    EXPECT_FALSE(QRXFileManager::digestsMatch(QStringLiteral("dc08"), QRXFileManager::checksum(QRXFileManager::ChecksumSHA1, path)));
+    EXPECT_FALSE(QRXFileManager::digestsMatch(QString(), QString()));
+}
+
+TEST(QRXFileManager, CopiesFoldersWithTheirLinksAndNeverOverwrites)
+{
+    const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("copy"));
+    const QString wrapper = root + QStringLiteral("/Game.app");
+    writeFile(wrapper + QStringLiteral("/Contents/Resources/drive_c/game.exe"), "MZ");
+    QDir().mkpath(wrapper + QStringLiteral("/Contents/Resources/dosdevices"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../drive_c"), wrapper + QStringLiteral("/Contents/Resources/dosdevices/c:")));
+
+    const QString copy = root + QStringLiteral("/Copy.app");
+    ASSERT_TRUE(QRXFileManager::copyItemAtPath(wrapper, copy));
+    EXPECT_EQ(readFile(copy + QStringLiteral("/Contents/Resources/drive_c/game.exe")), QByteArray("MZ"));
+    const QFileInfo link(copy + QStringLiteral("/Contents/Resources/dosdevices/c:"));
+    EXPECT_TRUE(link.isSymLink());
+    EXPECT_EQ(QFile::symLinkTarget(link.filePath()), QDir(copy + QStringLiteral("/Contents/Resources/drive_c")).absolutePath());
+
+    QString error;
+    EXPECT_FALSE(QRXFileManager::copyItemAtPath(wrapper, copy, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QRXFileManager::copyItemAtPath(root + QStringLiteral("/missing"), root + QStringLiteral("/x")));
+}
+
+TEST(QRXFileManager, MovesAndRemovesWithSuccessFlags)
+{
+    const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("move"));
+    writeFile(root + QStringLiteral("/a/file.txt"), "data");
+    ASSERT_TRUE(QRXFileManager::moveItemAtPath(root + QStringLiteral("/a"), root + QStringLiteral("/b")));
+    EXPECT_TRUE(QRXFileManager::regularFileExistsAtPath(root + QStringLiteral("/b/file.txt")));
+    EXPECT_FALSE(QRXFileManager::directoryExistsAtPath(root + QStringLiteral("/a")));
+    EXPECT_FALSE(QRXFileManager::moveItemAtPath(root + QStringLiteral("/a"), root + QStringLiteral("/c")));
+
+    // Removing a link leaves what it points to.
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/b"), root + QStringLiteral("/link")));
+    ASSERT_TRUE(QRXFileManager::removeItemAtPath(root + QStringLiteral("/link")));
+    EXPECT_TRUE(QRXFileManager::regularFileExistsAtPath(root + QStringLiteral("/b/file.txt")));
+
+    ASSERT_TRUE(QRXFileManager::removeItemAtPath(root + QStringLiteral("/b")));
+    EXPECT_FALSE(QRXFileManager::directoryExistsAtPath(root + QStringLiteral("/b")));
+    EXPECT_FALSE(QRXFileManager::removeItemAtPath(root + QStringLiteral("/b")));
+    EXPECT_FALSE(QRXFileManager::regularFileExistsAtPath(root));
+    EXPECT_FALSE(QRXFileManager::directoryExistsAtPath(QString()));
+}
+
+TEST(AtomicFile, ReplacesWholeFilesAndFailsClearly)
+{
+    const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("atomic"));
+    const QString path = root + QStringLiteral("/user.reg");
+    ASSERT_TRUE(AtomicFile::writeData(path, "first"));
+    ASSERT_TRUE(AtomicFile::writeText(path, QStringLiteral("second")));
+    EXPECT_EQ(readFile(path), QByteArray("second"));
+    EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("user.reg")});
+
+    QString error;
+    EXPECT_FALSE(AtomicFile::writeData(root + QStringLiteral("/missing/user.reg"), "x", &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("missing/user.reg")));
+}
+
+TEST(QRXString, FragmentBetweenMarkers)
+{
+    struct Case { const char *text, *after, *before, *expected; };
+    const Case cases[] = {
+        {"a [b] c [d]", "[", "]", "b"},
+        {"first\nsecond", nullptr, "\n", "first"},
+        {"key=value", "=", nullptr, "value"},
+        {"data-url=\"https://x/y\" more", "data-url=\"", "\"", "https://x/y"},
+        {"no markers", nullptr, nullptr, "no markers"},
+        {"[]", "[", "]", ""},
+        {"] before [", "[", "]", nullptr},
+        {"missing start", "<", ">", nullptr},
+        {"missing <end", "<", ">", nullptr},
+    };
+    for (const Case &c : cases) {
+        const QString result = QRXString::getFragmentAfter(QString::fromUtf8(c.text),
+            c.after ? QString::fromUtf8(c.after) : QString(), c.before ? QString::fromUtf8(c.before) : QString());
+        if (c.expected) {
+            EXPECT_EQ(result, QString::fromUtf8(c.expected)) << c.text;
+            EXPECT_FALSE(result.isNull()) << c.text;
+        } else {
+            EXPECT_TRUE(result.isNull()) << c.text;
+        }
+    }
+}
+
+TEST(QRXJson, ParsedObjectOrNothing)
+{
+    const QVariant object = QRXJson::objectWithJsonData(R"({"Name":"Game","EXEs":[{"Path":"C:\\game.exe"}],"Count":3})");
+    EXPECT_EQ(object.toMap().value(QStringLiteral("Name")), QVariant(QStringLiteral("Game")));
+    EXPECT_EQ(object.toMap().value(QStringLiteral("EXEs")).toList().size(), 1);
+    EXPECT_EQ(QRXJson::objectWithJsonData("[1,2]").toList().size(), 2);
+
+    for (const QByteArray &bad : {QByteArray("{\"a\":"), QByteArray("<html>"), QByteArray(), QByteArray("\"text\"")}) {
+        QString error;
+        EXPECT_FALSE(QRXJson::objectWithJsonData(bad, &error).isValid()) << bad.constData();
+    }
+}
+
+TEST(SystemPaths, FoldersFollowHomeAndTheXdgVariables)
+{
+    const QString home = qEnvironmentVariable("HOME");
+    EXPECT_EQ(SystemPaths::homeFolder(), home);
+    EXPECT_EQ(SystemPaths::applicationSupportFolder(QStringLiteral("Wineskin")), qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Wineskin"));
+    EXPECT_EQ(SystemPaths::cachesFolder(QStringLiteral("Marrowgate")), qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/Marrowgate"));
+    EXPECT_EQ(SystemPaths::applicationsFolder(), home + QStringLiteral("/Applications"));
+
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", "relative/ignored");
+    EXPECT_EQ(SystemPaths::applicationSupportFolder(QStringLiteral("Marrowgate")), home + QStringLiteral("/.local/share/Marrowgate"));
+    qunsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(SystemPaths::applicationSupportFolder(QStringLiteral("Marrowgate")), home + QStringLiteral("/.local/share/Marrowgate"));
+    qputenv("XDG_DATA_HOME", saved);
+}

@@ -1,0 +1,61 @@
+#include "platform/PropertyList.h"
+#include "platform/SystemPaths.h"
+#include "platform/UserDefaults.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+TEST(UserDefaults, AbsentKeysReadAsTheDefaultOfTheReadSite)
+{
+    EXPECT_TRUE(UserDefaults::boolForKey(QStringLiteral("Never Set"), true));
+    EXPECT_FALSE(UserDefaults::boolForKey(QStringLiteral("Never Set"), false));
+    EXPECT_EQ(UserDefaults::integerForKey(QStringLiteral("Never Set"), 12), 12);
+    EXPECT_EQ(UserDefaults::stringForKey(QStringLiteral("Never Set"), QStringLiteral("x")), QStringLiteral("x"));
+    EXPECT_FALSE(UserDefaults::objectForKey(QStringLiteral("Never Set")).isValid());
+}
+
+TEST(UserDefaults, ValuesKeepTheirTypesInAPropertyListUnderTheConfigFolder)
+{
+    const QVariantList appList{
+        QVariantMap{{QStringLiteral("Name"), QStringLiteral("Game")}, {QStringLiteral("Path"), QStringLiteral("/home/u/Applications/Game.app")}},
+    };
+    UserDefaults::setObject(true, QStringLiteral("Developer Mode"));
+    UserDefaults::setObject(14, QStringLiteral("Description Font Size"));
+    UserDefaults::setObject(QStringLiteral("DARK"), QStringLiteral("Light/Dark Mode"));
+    UserDefaults::setObject(appList, QStringLiteral("App List"));
+    ASSERT_TRUE(UserDefaults::synchronize());
+
+    EXPECT_TRUE(UserDefaults::boolForKey(QStringLiteral("Developer Mode"), false));
+    EXPECT_EQ(UserDefaults::integerForKey(QStringLiteral("Description Font Size"), 0), 14);
+    EXPECT_EQ(UserDefaults::stringForKey(QStringLiteral("Light/Dark Mode")), QStringLiteral("DARK"));
+    EXPECT_EQ(UserDefaults::arrayForKey(QStringLiteral("App List")), appList);
+
+    const QString file = SystemPaths::userDefaultsFile();
+    EXPECT_TRUE(file.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Marrowgate/")));
+    const auto stored = PropertyList::readDictionaryFromFile(file);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->value(QStringLiteral("Developer Mode")).typeId(), QMetaType::Bool);
+    EXPECT_EQ(stored->value(QStringLiteral("Description Font Size")), QVariant(14));
+    EXPECT_EQ(stored->value(QStringLiteral("Light/Dark Mode")), QVariant(QStringLiteral("DARK")));
+    EXPECT_EQ(stored->value(QStringLiteral("App List")).toList(), appList);
+}
+
+TEST(UserDefaults, RemovingAKeyBringsBackTheDefault)
+{
+    UserDefaults::setObject(QStringLiteral("/home/u/Games"), QStringLiteral("Main Folder"));
+    EXPECT_TRUE(UserDefaults::hasKey(QStringLiteral("Main Folder")));
+    UserDefaults::removeObjectForKey(QStringLiteral("Main Folder"));
+    EXPECT_FALSE(UserDefaults::hasKey(QStringLiteral("Main Folder")));
+    UserDefaults::setObject(QStringLiteral("x"), QStringLiteral("Main Folder"));
+    UserDefaults::setObject(QVariant(), QStringLiteral("Main Folder"));
+    EXPECT_EQ(UserDefaults::stringForKey(QStringLiteral("Main Folder"), QStringLiteral("default")), QStringLiteral("default"));
+}
+
+TEST(UserDefaults, AWrongTypeReadsAsTheDefault)
+{
+    UserDefaults::setObject(QStringLiteral("not a number"), QStringLiteral("Counter"));
+    EXPECT_EQ(UserDefaults::integerForKey(QStringLiteral("Counter"), 5), 5);
+    EXPECT_TRUE(UserDefaults::dictionaryForKey(QStringLiteral("Counter")).isEmpty());
+    EXPECT_TRUE(UserDefaults::arrayForKey(QStringLiteral("Counter")).isEmpty());
+}

@@ -1,0 +1,267 @@
+#include "tests/support/FixtureHttpServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+const char *reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+bool sendAll(int socket, const QByteArray &bytes)
+{
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(socket, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += n;
+    }
+    return true;
+}
+
+// Reads until the headers and the announced body are in; false on a closed or broken connection.
+bool readRequest(int socket, FixtureHttpServer::Request &request, const std::atomic<bool> &stopping)
+{
+    QByteArray buffer;
+    qsizetype headerEnd = -1;
+    qsizetype contentLength = 0;
+    char chunk[16384];
+    while (!stopping) {
+        if (headerEnd >= 0 && buffer.size() >= headerEnd + 4 + contentLength)
+            break;
+        pollfd descriptor{socket, POLLIN, 0};
+        if (::poll(&descriptor, 1, 100) <= 0)
+            continue;
+        const ssize_t n = ::recv(socket, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            return false;
+        buffer.append(chunk, n);
+        if (headerEnd < 0 && (headerEnd = buffer.indexOf("\r\n\r\n")) >= 0) {
+            const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+            const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+            if (first.size() < 2)
+                return false;
+            request.method = first[0];
+            const QByteArray target = first[1];
+            const qsizetype question = target.indexOf('?');
+            request.path = question < 0 ? target : target.left(question);
+            request.query = question < 0 ? QByteArray() : target.mid(question + 1);
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const qsizetype colon = lines[i].indexOf(':');
+                if (colon > 0)
+                    request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+            }
+            contentLength = request.headers.value("content-length", "0").toLongLong();
+        }
+    }
+    if (headerEnd < 0)
+        return false;
+    request.body = buffer.mid(headerEnd + 4, contentLength);
+    return true;
+}
+
+}
+
+FixtureHttpServer::Reply FixtureHttpServer::Reply::text(const QByteArray &body, int status)
+{
+    Reply reply;
+    reply.status = status;
+    reply.body = body;
+    reply.contentType = "text/plain; charset=utf-8";
+    return reply;
+}
+
+FixtureHttpServer::Reply FixtureHttpServer::Reply::redirect(const QByteArray &location, int status)
+{
+    Reply reply;
+    reply.status = status;
+    reply.headers.append(qMakePair(QByteArray("Location"), location));
+    return reply;
+}
+
+FixtureHttpServer::FixtureHttpServer(const QString &fixtureFolder)
+    : m_folder(fixtureFolder)
+{
+}
+
+FixtureHttpServer::~FixtureHttpServer()
+{
+    stop();
+}
+
+bool FixtureHttpServer::start()
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (m_listener < 0)
+        return false;
+    const int yes = 1;
+    ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::listen(m_listener, 64) != 0) {
+        ::close(m_listener);
+        m_listener = -1;
+        return false;
+    }
+    socklen_t length = sizeof address;
+    ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
+    m_port = ntohs(address.sin_port);
+    m_stopping = false;
+    m_acceptThread = std::thread([this] { acceptLoop(); });
+    return true;
+}
+
+void FixtureHttpServer::stop()
+{
+    if (m_listener < 0)
+        return;
+    m_stopping = true;
+    if (m_acceptThread.joinable())
+        m_acceptThread.join();
+    ::close(m_listener);
+    m_listener = -1;
+    std::vector<std::thread> connections;
+    {
+        std::lock_guard lock(m_mutex);
+        connections.swap(m_connections);
+    }
+    for (std::thread &connection : connections)
+        connection.join();
+}
+
+QString FixtureHttpServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+QString FixtureHttpServer::urlFor(const QString &path) const
+{
+    return baseUrl() + (path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path);
+}
+
+void FixtureHttpServer::setReply(const QByteArray &path, const Reply &reply)
+{
+    std::lock_guard lock(m_mutex);
+    m_replies.insert(path, reply);
+}
+
+void FixtureHttpServer::setHandler(Handler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_handler = std::move(handler);
+}
+
+QList<FixtureHttpServer::Request> FixtureHttpServer::requests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+void FixtureHttpServer::clearRequests()
+{
+    std::lock_guard lock(m_mutex);
+    m_requests.clear();
+}
+
+void FixtureHttpServer::acceptLoop()
+{
+    while (!m_stopping) {
+        pollfd descriptor{m_listener, POLLIN, 0};
+        if (::poll(&descriptor, 1, 50) <= 0)
+            continue;
+        const int socket = ::accept(m_listener, nullptr, nullptr);
+        if (socket < 0)
+            continue;
+        std::lock_guard lock(m_mutex);
+        m_connections.emplace_back([this, socket] { serve(socket); });
+    }
+}
+
+FixtureHttpServer::Reply FixtureHttpServer::replyFor(const Request &request)
+{
+    Handler handler;
+    std::optional<Reply> scripted;
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests.append(request);
+        handler = m_handler;
+        if (auto it = m_replies.constFind(request.path); it != m_replies.cend())
+            scripted = *it;
+    }
+    if (handler) {
+        if (auto custom = handler(request))
+            return *custom;
+    }
+    if (scripted)
+        return *scripted;
+    return fileReply(request.path);
+}
+
+FixtureHttpServer::Reply FixtureHttpServer::fileReply(const QByteArray &requestPath) const
+{
+    if (!m_folder.isEmpty()) {
+        const QString root = QDir::cleanPath(m_folder);
+        const QString relative = QString::fromUtf8(QByteArray::fromPercentEncoding(requestPath));
+        const QString path = QDir::cleanPath(root + QLatin1Char('/') + relative);
+        QFile file(path);
+        // cleanPath resolves "..": whatever stays under the folder is served, nothing else.
+        if (path.startsWith(root + QLatin1Char('/')) && QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)) {
+            Reply reply;
+            reply.body = file.readAll();
+            return reply;
+        }
+    }
+    return Reply::text("not found", 404);
+}
+
+void FixtureHttpServer::serve(int socket)
+{
+    Request request;
+    if (readRequest(socket, request, m_stopping)) {
+        const Reply reply = replyFor(request);
+        for (int waited = 0; waited < reply.delayMs && !m_stopping; waited += 10)
+            QThread::msleep(10);
+        if (!m_stopping) {
+            QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+            head += "Content-Type: " + reply.contentType + "\r\n";
+            head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+            head += "Connection: close\r\n";
+            for (const auto &[name, value] : reply.headers)
+                head += name + ": " + value + "\r\n";
+            head += "\r\n";
+            const QByteArray body = reply.truncateAfter >= 0 ? reply.body.left(reply.truncateAfter) : reply.body;
+            if (sendAll(socket, head) && request.method != "HEAD")
+                sendAll(socket, body);
+        }
+    }
+    ::shutdown(socket, SHUT_RDWR);
+    ::close(socket);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+// A real HTTP/1.1 server on 127.0.0.1 and a free port, for tests: it serves
+// the files of a fixture folder and replies scripted per path, and keeps a log
+// of every request it was sent.
+class FixtureHttpServer
+{
+public:
+    struct Request
+    {
+        QByteArray method;
+        QByteArray path;   // without the query
+        QByteArray query;  // after "?", undecoded
+        QMap<QByteArray, QByteArray> headers; // names in lower case
+        QByteArray body;
+    };
+
+    struct Reply
+    {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/octet-stream";
+        QList<QPair<QByteArray, QByteArray>> headers;
+        int delayMs = 0;            // wait this long before answering
+        qsizetype truncateAfter = -1; // announce the whole body, send only this many bytes, then close
+
+        static Reply text(const QByteArray &body, int status = 200);
+        static Reply redirect(const QByteArray &location, int status = 302);
+    };
+
+    using Handler = std::function<std::optional<Reply>(const Request &)>;
+
+    explicit FixtureHttpServer(const QString &fixtureFolder = {});
+    ~FixtureHttpServer();
+    FixtureHttpServer(const FixtureHttpServer &) = delete;
+    FixtureHttpServer &operator=(const FixtureHttpServer &) = delete;
+
+    bool start();
+    void stop();
+
+    quint16 port() const { return m_port; }
+    QString baseUrl() const;
+    QString urlFor(const QString &path) const;
+
+    // Replies for an exact path, ahead of the fixture files.
+    void setReply(const QByteArray &path, const Reply &reply);
+    // Asked first for every request; nothing means "go on as usual".
+    void setHandler(Handler handler);
+
+    QList<Request> requests() const;
+    void clearRequests();
+
+private:
+    void acceptLoop();
+    void serve(int socket);
+    Reply replyFor(const Request &request);
+    Reply fileReply(const QByteArray &requestPath) const;
+
+    QString m_folder;
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    std::thread m_acceptThread;
+
+    mutable std::mutex m_mutex;
+    std::vector<std::thread> m_connections;
+    QMap<QByteArray, Reply> m_replies;
+    Handler m_handler;
+    QList<Request> m_requests;
+};

@@ -1,0 +1,72 @@
+#include "tests/support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <QUuid>
+
+namespace {
+TestEnvironment *currentEnvironment = nullptr;
+}
+
+TestEnvironment::TestEnvironment()
+{
+    const QString root = m_root.path();
+    const QString homePath = root + QStringLiteral("/home");
+    QDir().mkpath(homePath);
+    qputenv("HOME", homePath.toUtf8());
+    const QList<QPair<const char *, QString>> folders = {
+        {"XDG_DATA_HOME", homePath + QStringLiteral("/.local/share")},
+        {"XDG_CACHE_HOME", homePath + QStringLiteral("/.cache")},
+        {"XDG_CONFIG_HOME", homePath + QStringLiteral("/.config")},
+        {"XDG_STATE_HOME", homePath + QStringLiteral("/.local/state")},
+        {"TMPDIR", root + QStringLiteral("/tmp")},
+    };
+    for (const auto &[variable, folder] : folders) {
+        QDir().mkpath(folder);
+        qputenv(variable, folder.toUtf8());
+    }
+    const QString runtime = root + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    currentEnvironment = this;
+}
+
+TestEnvironment::~TestEnvironment()
+{
+    currentEnvironment = nullptr;
+}
+
+TestEnvironment *TestEnvironment::current()
+{
+    return currentEnvironment;
+}
+
+QString TestEnvironment::makeScratchFolder(const QString &name)
+{
+    const QString path = QDir::tempPath() + QLatin1Char('/') + name + QLatin1Char('-')
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+    QDir().mkpath(path);
+    return path;
+}
+
+QString fixturePath(const QString &relative)
+{
+    const QString root = qEnvironmentVariable("MG_FIXTURES", QStringLiteral(MG_SOURCE_DIR "/tests/fixtures"));
+    return root + QLatin1Char('/') + relative;
+}
+
+bool processEventsUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
