@@ -42,6 +42,16 @@ bool QRXComputerInformation::isSystemMacOsEqualOrSuperiorTo(const QString &versi
     return QRXVersion::compareVersionString(macOsVersion(), version) != QRXVersion::FirstIsLower;
 }
 
+bool QRXComputerInformation::isComputerX11Compatible()
+{
+    return !isSystemMacOsEqualOrSuperiorTo(QStringLiteral("10.14"));
+}
+
+bool QRXComputerInformation::isComputerMacDriverCompatible()
+{
+    return isSystemMacOsEqualOrSuperiorTo(QStringLiteral("10.7.5"));
+}
+
 QString QRXComputerInformation::operatingSystemDescription()
 {
     return QSysInfo::prettyProductName();

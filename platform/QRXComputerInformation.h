@@ -12,6 +12,10 @@ public:
     static QString macOsBuildVersion();
     static bool isSystemMacOsEqualOrSuperiorTo(const QString &version);
 
+    // The graphics drivers a port can be offered on this system.
+    static bool isComputerX11Compatible();
+    static bool isComputerMacDriverCompatible();
+
     // The running OS in its own words ("Debian GNU/Linux 12 (bookworm)").
     static QString operatingSystemDescription();
 
