@@ -1,0 +1,29 @@
+#include "shell/widgets/NSImageOthers.h"
+
+#include "platform/QRXTask.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+QString NSImageOthers::base64EncodedStringOptimizingImage(const QImage &image, bool optimize)
+{
+    if (image.isNull())
+        return {};
+    // A private folder per call: two threads never share one temporary file.
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return {};
+    const QString path = folder.filePath(QStringLiteral("mgTempImageInput.png"));
+    if (!image.save(path, "PNG"))
+        return {};
+    if (optimize) {
+        const QString optipng = QStandardPaths::findExecutable(QStringLiteral("optipng"));
+        if (!optipng.isEmpty())
+            QRXTask::runCommand({optipng, QStringLiteral("-quiet"), QStringLiteral("-o1"), path}, folder.path());
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(file.readAll().toBase64());
+}
