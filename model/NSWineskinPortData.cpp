@@ -217,23 +217,20 @@ QVariantList NSWineskinPortData::exesFromWSI(const QVariantMap &wsi, bool optimi
         if (!exe.contains(QStringLiteral("fntoggle")))
             exe.insert(QStringLiteral("fntoggle"), fnDefault);
         const QVariant icon = exe.value(QStringLiteral("icon"));
-        if (icon.typeId() == QMetaType::QByteArray || icon.typeId() == QMetaType::QImage) {
-            // Old archives keep the icon as an image; descriptions keep Base64 PNG text.
-            const QImage image = icon.typeId() == QMetaType::QImage ? icon.value<QImage>()
-                                                                    : QImage::fromData(icon.toByteArray());
-            const QString text = NSImageOthers::base64EncodedStringOptimizingImage(image, optimizingContent);
+        // Descriptions keep icons as Base64 PNG text; an icon that can't be encoded goes, its EXE stays.
+        auto storeIcon = [&exe](const QImage &image, bool optimize) {
+            const QString text = NSImageOthers::base64EncodedStringOptimizingImage(image, optimize);
             if (text.isEmpty())
                 exe.remove(QStringLiteral("icon"));
             else
                 exe.insert(QStringLiteral("icon"), text);
-        } else if (optimizingContent && icon.typeId() == QMetaType::QString) {
-            const QImage image = QImage::fromData(QByteArray::fromBase64(icon.toString().toLatin1()));
-            const QString text = NSImageOthers::base64EncodedStringOptimizingImage(image, true);
-            if (text.isEmpty())
-                exe.remove(QStringLiteral("icon"));
-            else
-                exe.insert(QStringLiteral("icon"), text);
-        }
+        };
+        if (icon.typeId() == QMetaType::QImage)
+            storeIcon(icon.value<QImage>(), optimizingContent); // old archives keep the icon as an image
+        else if (icon.typeId() == QMetaType::QByteArray)
+            storeIcon(QImage::fromData(icon.toByteArray()), optimizingContent);
+        else if (optimizingContent && icon.typeId() == QMetaType::QString)
+            storeIcon(QImage::fromData(QByteArray::fromBase64(icon.toString().toLatin1())), true);
         exes.append(exe);
     }
     return exes;

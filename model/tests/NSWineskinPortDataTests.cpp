@@ -6,6 +6,7 @@
 
 #include "tests/support/TestEnvironment.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -367,4 +368,31 @@ TEST_F(PortDataTest, ACustomPortTakesTheBestEngineOfTheStore)
     EXPECT_TRUE(port->originalInstallerNeeded());
     EXPECT_EQ(port->wsiVersion(), QStringLiteral("1.6.1"));
     QDir(engines).removeRecursively();
+}
+
+TEST_F(PortDataTest, ExeIconsBecomeBase64PngAndBrokenOnesGoUnderOptimisation)
+{
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+
+    QVariantMap wsi = baseWsi();
+    wsi.insert(QStringLiteral("FnToggle Default Value"), 1);
+    wsi.insert(QStringLiteral("EXEs"), QVariantList{
+        QVariantMap{{QStringLiteral("main"), 1}, {QStringLiteral("icon"), png}},
+        QVariantMap{{QStringLiteral("icon"), QStringLiteral("not base64 png")}, {QStringLiteral("fntoggle"), 0}},
+    });
+    QVariantList exes = NSWineskinPortData::exesFromWSI(wsi, false);
+    ASSERT_EQ(exes.size(), 2);
+    EXPECT_EQ(QImage::fromData(QByteArray::fromBase64(exes[0].toMap().value(QStringLiteral("icon")).toString().toLatin1())).size(), QSize(4, 4));
+    EXPECT_EQ(exes[0].toMap().value(QStringLiteral("fntoggle")), QVariant(1));
+    EXPECT_EQ(exes[1].toMap().value(QStringLiteral("fntoggle")), QVariant(0));
+    EXPECT_TRUE(exes[1].toMap().contains(QStringLiteral("icon")));
+
+    exes = NSWineskinPortData::exesFromWSI(wsi, true);
+    EXPECT_FALSE(exes[1].toMap().contains(QStringLiteral("icon")));
+    EXPECT_TRUE(exes[0].toMap().contains(QStringLiteral("icon")));
 }
