@@ -1,6 +1,7 @@
 # make run        installs what is missing, builds and starts Marrowgate
 # make test       the same set-up, then every test
 # make test-asan  every test again in a build with AddressSanitizer and UBSan
+# make fuzz       each fuzzer for FUZZ_TIME seconds, in a clang build of its own
 
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
@@ -37,3 +38,20 @@ test-asan: deps $(ASAN_DIR)/build.ninja
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+
+FUZZ_DIR ?= build-fuzz
+FUZZ_TIME ?= 60
+
+# Tests (and GTest) stay out of this build; the corpora are seeded at build time.
+.PHONY: fuzz
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DMG_FUZZ=ON -DMG_BUILD_TESTS=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
+	@set -e; for fuzzer in $(FUZZ_DIR)/fuzzers/*; do \
+	  name=$$(basename $$fuzzer); \
+	  mkdir -p $(FUZZ_DIR)/fuzz-findings/$$name; \
+	  echo "== $$name for $(FUZZ_TIME) s"; \
+	  $$fuzzer -max_total_time=$(FUZZ_TIME) -artifact_prefix=$(FUZZ_DIR)/fuzz-findings/$$name/ \
+	    $(FUZZ_DIR)/fuzz-corpus/$$name; \
+	done
