@@ -5,6 +5,8 @@
 
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
+FUZZ_DIR ?= build-fuzz
+FUZZ_TIME ?= 60
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
@@ -37,10 +39,7 @@ test-asan: deps $(ASAN_DIR)/build.ninja
 	  ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR)
-
-FUZZ_DIR ?= build-fuzz
-FUZZ_TIME ?= 60
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)
 
 # Tests (and GTest) stay out of this build; the corpora are seeded at build time.
 .PHONY: fuzz

@@ -1,11 +1,15 @@
 #include "model/NSWineskinPortData.h"
 
+#include "model/DescriptionFile.h"
 #include "model/NSPathUtilities.h"
+#include "model/WrapperFileNames.h"
+#include "platform/LegacyAttributedText.h"
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
 #include "platform/QRXComputerInformation.h"
 #include "platform/QRXJson.h"
 #include "platform/QRXVersion.h"
+#include "platform/TypedStreamReader.h"
 #include "platform/QRXReversalTuring.h"
 #include "platform/UserDefaults.h"
 #include "server/NSMarrowgateClient.h"
@@ -148,6 +152,8 @@ bool NSWineskinPortData::boolWithObject(const QVariant &object)
 
 QString NSWineskinPortData::descriptionWithObject(const QVariant &object)
 {
+    if (object.typeId() == qMetaTypeId<LegacyAttributedText>())
+        return Qt::convertFromPlainText(object.value<LegacyAttributedText>().text, Qt::WhiteSpaceNormal);
     if (object.typeId() == QMetaType::QString)
         return object.toString();
     return {};
@@ -439,7 +445,29 @@ QVariant NSWineskinPortData::dictionaryWithWsiAtPath(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return QRXJson::objectWithJsonData(file.readAll());
+    const QByteArray bytes = file.readAll();
+    if (const auto archived = TypedStreamReader::readArchive(bytes); archived && archived->typeId() == QMetaType::QVariantMap)
+        return *archived;
+    return QRXJson::objectWithJsonData(bytes);
+}
+
+QVariantMap NSWineskinPortData::descriptionOfPortAtPath(const QString &wrapperPath)
+{
+    const QString top = wrapperPath + QLatin1Char('/');
+    const std::optional<QVariantMap> files[] = {
+        DescriptionFile::archivedDictionaryAtPath(top + WrapperFileNames::legacyInstalledDescription),
+        DescriptionFile::archivedDictionaryAtPath(top + WrapperFileNames::legacyCatalogueDescription),
+        DescriptionFile::jsonDictionaryAtPath(top + WrapperFileNames::installedDescription),
+        DescriptionFile::jsonDictionaryAtPath(top + WrapperFileNames::catalogueDescription),
+    };
+    QVariantMap merged;
+    for (const auto &file : files) {
+        if (!file)
+            continue;
+        for (auto it = file->cbegin(); it != file->cend(); ++it)
+            merged.insert(it.key(), it.value());
+    }
+    return merged;
 }
 
 std::optional<NSWineskinPortData> NSWineskinPortData::initWithWsiAtPath(const QString &path, bool fromDatabase,
@@ -448,14 +476,14 @@ std::optional<NSWineskinPortData> NSWineskinPortData::initWithWsiAtPath(const QS
     return initWithDictionary(dictionaryWithWsiAtPath(path), path, fromDatabase, optimizingContent);
 }
 
-std::optional<NSWineskinPortData> NSWineskinPortData::initWithSecureWsi2Data(const QByteArray &data)
+std::optional<NSWineskinPortData> NSWineskinPortData::initWithSecureWsi2Data(const QByteArray &data, bool fromDatabase)
 {
     const QByteArray plain = QRXReversalTuring::decryptData(data, [](const QByteArray &candidate) {
         return QRXJson::objectWithJsonData(candidate).isValid();
     });
     if (plain.isNull())
         return std::nullopt;
-    return initWithDictionary(QRXJson::objectWithJsonData(plain), QString(), true, false);
+    return initWithDictionary(QRXJson::objectWithJsonData(plain), QString(), fromDatabase, false);
 }
 
 std::optional<NSWineskinPortData> NSWineskinPortData::customPortWithName(const QString &name)

@@ -29,10 +29,15 @@ public:
                                                                 bool fromDatabase, bool optimizingContent);
     static std::optional<NSWineskinPortData> initWithWsiAtPath(const QString &path, bool fromDatabase,
                                                                bool optimizingContent);
-    static std::optional<NSWineskinPortData> initWithSecureWsi2Data(const QByteArray &data);
+    // `fromDatabase` tells where the bytes came from: a scrambled file opened
+    // from disk is a file from disk, whatever its form.
+    static std::optional<NSWineskinPortData> initWithSecureWsi2Data(const QByteArray &data, bool fromDatabase);
 
     // The legacy archive of a dictionary, else whatever JSON the file holds.
     static QVariant dictionaryWithWsiAtPath(const QString &path);
+    // Everything the wrapper's description files say, later files winning:
+    // "mg_backup.wsi", "mg_desc.wsii", "mg_backup.wsi2", "mg_desc.json".
+    static QVariantMap descriptionOfPortAtPath(const QString &wrapperPath);
 
     // WSI2 JSON. Written as ASCII (other characters as \u escapes), which the
     // secure form relies on.

@@ -330,11 +330,13 @@ TEST_F(PortDataTest, SecureFormReadsBackAsACatalogueDescription)
     const auto port = read(wsi);
     const QByteArray secure = port->secureWsi2();
     ASSERT_FALSE(secure.isEmpty());
-    const auto back = NSWineskinPortData::initWithSecureWsi2Data(secure);
+    const auto back = NSWineskinPortData::initWithSecureWsi2Data(secure, true);
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->fromDatabase());
+    // A scrambled file opened from disk is a file from disk.
+    EXPECT_FALSE(NSWineskinPortData::initWithSecureWsi2Data(secure, false)->fromDatabase());
     EXPECT_EQ(back->creator(), QStringLiteral("Zoë"));
-    EXPECT_FALSE(NSWineskinPortData::initWithSecureWsi2Data(port->wsi2()));
+    EXPECT_FALSE(NSWineskinPortData::initWithSecureWsi2Data(port->wsi2(), true));
 }
 
 TEST_F(PortDataTest, WsiFilesAreReadWhateverTheirExtension)
