@@ -21,6 +21,8 @@
 #include <QRegularExpression>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace {
 
 const QString kInstallAppMarker = QStringLiteral("Install App");
@@ -125,6 +127,56 @@ std::optional<NSWineskinEngine> askForEngine()
         if (auto engine = NSWineskinEngine::wineskinEngineWithString(answer))
             return engine;
     }
+}
+
+// A known key holding a value of the wrong kind marks a damaged description:
+// reading it anyway would drop or misread what its author meant.
+bool hasExpectedTypes(const QVariantMap &wsi)
+{
+    enum Kind { Text, TextOrTextList, Flag, TextList, DictionaryList };
+    const QPair<const char *, Kind> keys[] = {
+        {"WSI Version", Text}, {"Creator", Text}, {"Creator Mail", Text}, {"Source", Text}, {"Trailer", Text},
+        {"Engine", Text}, {"Engine Custom Link", Text}, {"Original Installer Name", Text},
+        {"Winetricks", TextOrTextList},
+        {"MacDriver", Flag}, {"Decorate", Flag}, {"Direct3D Boost", Flag}, {"Original Installer Needed", Flag},
+        {"Original Installer Forces Automatic Windows", Flag},
+        {"Genres", TextList}, {"Overrides", TextList}, {"Dependencies", TextList}, {"ExesDLLsOverrides", TextList},
+        {"EXEs", DictionaryList}, {"WrapperMenu", DictionaryList}, {"Drives", DictionaryList}, {"Extensions", DictionaryList},
+        {"Before Extra Files", DictionaryList}, {"After Extra Files", DictionaryList}, {"Extra Files", DictionaryList},
+    };
+    auto isList = [](const QVariant &value) {
+        return value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList;
+    };
+    auto allOf = [](const QVariant &list, int type) {
+        const QVariantList items = list.toList();
+        return std::all_of(items.cbegin(), items.cend(), [type](const QVariant &item) { return item.typeId() == type; });
+    };
+    for (const auto &[name, kind] : keys) {
+        const QVariant value = wsi.value(QString::fromLatin1(name));
+        if (!value.isValid() || value.isNull())
+            continue;
+        bool fits = false;
+        switch (kind) {
+        case Text:
+            fits = value.typeId() == QMetaType::QString;
+            break;
+        case TextOrTextList:
+            fits = value.typeId() == QMetaType::QString || (isList(value) && allOf(value, QMetaType::QString));
+            break;
+        case Flag:
+            fits = !isList(value) && value.typeId() != QMetaType::QVariantMap;
+            break;
+        case TextList:
+            fits = isList(value) && allOf(value, QMetaType::QString);
+            break;
+        case DictionaryList:
+            fits = isList(value) && allOf(value, QMetaType::QVariantMap);
+            break;
+        }
+        if (!fits)
+            return false;
+    }
+    return true;
 }
 
 }
@@ -386,6 +438,8 @@ std::optional<NSWineskinPortData> NSWineskinPortData::initWithDictionary(const Q
     if (dictionary.typeId() != QMetaType::QVariantMap)
         return std::nullopt;
     const QVariantMap wsi = dictionary.toMap();
+    if (!hasExpectedTypes(wsi))
+        return std::nullopt;
 
     NSWineskinPortData port;
     port.m_customPort = false;

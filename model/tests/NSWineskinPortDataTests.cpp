@@ -398,3 +398,39 @@ TEST_F(PortDataTest, ExeIconsBecomeBase64PngAndBrokenOnesGoUnderOptimisation)
     EXPECT_FALSE(exes[1].toMap().contains(QStringLiteral("icon")));
     EXPECT_TRUE(exes[0].toMap().contains(QStringLiteral("icon")));
 }
+
+TEST_F(PortDataTest, AWrongKindOfValueUnderAKnownKeyIsADamagedDescription)
+{
+    const QList<QPair<const char *, QVariant>> damaged = {
+        {"EXEs", QStringLiteral("game.exe")},
+        {"EXEs", QVariantList{QStringLiteral("not a record")}},
+        {"Drives", QVariantMap{}},
+        {"Genres", QVariantList{1, 2}},
+        {"Winetricks", 5},
+        {"Winetricks", QVariantList{QVariantMap{}}},
+        {"Creator", QVariantList{}},
+        {"Engine", 12},
+        {"MacDriver", QVariantList{true}},
+        {"Before Extra Files", QStringLiteral("http://x.test/a.exe")},
+        {"Overrides", QStringLiteral("[A]")},
+    };
+    for (const auto &[key, value] : damaged) {
+        QVariantMap wsi = baseWsi();
+        wsi.insert(QString::fromLatin1(key), value);
+        EXPECT_FALSE(read(wsi)) << key;
+    }
+    EXPECT_TRUE(asked.isEmpty());
+
+    // What the reading rules themselves allow still reads.
+    QVariantMap lenient = baseWsi();
+    lenient.insert(QStringLiteral("DependencyID"), QStringLiteral("12"));
+    lenient.insert(QStringLiteral("Description"), 3);
+    lenient.insert(QStringLiteral("Creation Date"), QStringLiteral("yesterday"));
+    lenient.insert(QStringLiteral("MacDriver"), QStringLiteral("YES"));
+    const auto port = read(lenient);
+    ASSERT_TRUE(port);
+    EXPECT_EQ(port->dependencyID(), 0u);
+    EXPECT_TRUE(port->portDescription().isNull());
+    EXPECT_FALSE(port->portCreationDate().isValid());
+    EXPECT_TRUE(port->useMacDriver());
+}
