@@ -1,0 +1,68 @@
+#include "tests/support/WineFixture.h"
+
+#include "platform/QRXFileManager.h"
+#include "platform/QRXTask.h"
+#include "platform/WineLocator.h"
+
+#include <QDir>
+#include <QMutex>
+
+namespace {
+
+QMutex templateMutex;
+QString madeTemplate;
+bool templateTried = false;
+
+}
+
+bool WineFixture::available(QString *reason)
+{
+    if (WineLocator::systemWine().isEmpty() || WineLocator::systemWineserver().isEmpty()) {
+        if (reason)
+            *reason = QStringLiteral("no wine64 and wineserver on this machine");
+        return false;
+    }
+    return true;
+}
+
+bool WineFixture::runInPrefix(const QString &prefix, const QStringList &arguments, QString *output)
+{
+    const QProcessEnvironment environment = WineLocator::environmentForPrefix(prefix);
+    const QRXTaskResult result = QRXTask::run(QStringList{WineLocator::systemWine()} + arguments, {}, environment);
+    // The registry files are written when the prefix's wineserver ends.
+    QRXTask::run({WineLocator::systemWineserver(), QStringLiteral("-w")}, {}, environment);
+    if (output)
+        *output = result.output;
+    return result.succeeded();
+}
+
+QString WineFixture::templatePrefix()
+{
+    QMutexLocker locker(&templateMutex);
+    if (templateTried)
+        return madeTemplate;
+    templateTried = true;
+    if (!available())
+        return {};
+    // Under the run's private TMPDIR, which goes with the run.
+    const QString prefix = QDir::tempPath() + QStringLiteral("/wine-template-prefix");
+    if (runInPrefix(prefix, {QStringLiteral("wineboot"), QStringLiteral("--init")})
+        && QFile::exists(prefix + QStringLiteral("/system.reg")))
+        madeTemplate = prefix;
+    return madeTemplate;
+}
+
+bool WineFixture::copyPrefixTo(const QString &destination)
+{
+    const QString source = templatePrefix();
+    return !source.isEmpty() && QRXFileManager::copyItemAtPath(source, destination);
+}
+
+QString WineFixture::makeWrapperWithPrefix(const QString &folder, const QString &name)
+{
+    const QString wrapper = folder + QLatin1Char('/') + name + QStringLiteral(".app");
+    QDir().mkpath(wrapper + QStringLiteral("/Contents/MacOS"));
+    if (!copyPrefixTo(wrapper + QStringLiteral("/Contents/Resources")))
+        return {};
+    return wrapper;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Real Wine prefixes for tests. Wine's first boot is the slow part, so one
+// prefix is made per test run and every test gets a copy of it.
+class WineFixture
+{
+public:
+    // False (and the reason) when this machine has no usable Wine.
+    static bool available(QString *reason = nullptr);
+
+    // The prefix made once for this run; empty when Wine failed.
+    static QString templatePrefix();
+
+    // A fresh copy of the template prefix at `destination` (which must not exist).
+    static bool copyPrefixTo(const QString &destination);
+
+    // A minimal Wineskin-layout wrapper at `folder`/`name`.app whose
+    // Contents/Resources is a copy of the template prefix; empty on failure.
+    static QString makeWrapperWithPrefix(const QString &folder, const QString &name);
+
+    // Runs a Wine program in a prefix and waits for the prefix's wineserver to end.
+    static bool runInPrefix(const QString &prefix, const QStringList &arguments, QString *output = nullptr);
+};
