@@ -1,10 +1,227 @@
 #include "model/NSPortManager.h"
 
 #include "model/DescriptionFile.h"
+#include "model/NSPathUtilities.h"
+#include "model/NSPortDataLoader.h"
+#include "model/PortKind.h"
 #include "model/WrapperFileNames.h"
 #include "platform/AtomicFile.h"
+#include "platform/PropertyList.h"
+#include "platform/QRXFileManager.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <climits>
+
+namespace {
+
+const QString kMarkerName = QStringLiteral(".mg_manager");
+
+std::optional<QVariantMap> readPlistIfFile(const QString &path)
+{
+    if (!QRXFileManager::regularFileExistsAtPath(path))
+        return std::nullopt;
+    return PropertyList::readDictionaryFromFile(path);
+}
+
+// Where an open file is now, whatever moves happened since it was opened.
+QString currentPathOfDescriptor(int descriptor)
+{
+#ifdef Q_OS_LINUX
+    char buffer[PATH_MAX];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(descriptor);
+    const ssize_t length = ::readlink(link.constData(), buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return {};
+    const QString path = QString::fromLocal8Bit(buffer, length);
+    // A marker that was deleted no longer tells where its bundle is.
+    return path.endsWith(QStringLiteral(" (deleted)")) ? QString() : path;
+#elif defined(F_GETPATH)
+    char buffer[PATH_MAX];
+    return ::fcntl(descriptor, F_GETPATH, buffer) == 0 ? QString::fromLocal8Bit(buffer) : QString();
+#else
+    Q_UNUSED(descriptor);
+    return {};
+#endif
+}
+
+}
+
+NSPortManager::~NSPortManager()
+{
+    closeMarker();
+}
+
+void NSPortManager::closeMarker()
+{
+    if (m_markerDescriptor >= 0)
+        ::close(m_markerDescriptor);
+    m_markerDescriptor = -1;
+}
+
+std::unique_ptr<NSPortManager> NSPortManager::managerForPortAtPath(const QString &path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    if (path.endsWith(QStringLiteral(".boxer")))
+        return managerForBoxerAtPath(path);
+    if (QRXFileManager::regularFileExistsAtPath(path + QStringLiteral("/Contents/Info.plist.cexe")))
+        return managerForCustomExeAtPath(path);
+    // A link inside "game" may lead back to the bundle itself: look only a few wrappers deep.
+    static thread_local int nesting = 0;
+    const QString game = path + QStringLiteral("/Contents/Resources/game");
+    if (nesting < 4 && QRXFileManager::directoryExistsAtPath(game)) {
+        ++nesting;
+        struct Leave { ~Leave() { --nesting; } } leave;
+        for (const QString &entry : QDir(game).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+            const int kind = NSPortDataLoader::portTypeForWrapper(game + QLatin1Char('/') + entry);
+            if (kind == PortKindWineskinNew || kind == PortKindWineskin)
+                return managerForWrapperAtPath(game + QLatin1Char('/') + entry);
+        }
+    }
+    return managerForWrapperAtPath(path);
+}
+
+std::unique_ptr<NSPortManager> NSPortManager::managerForWrapperAtPath(const QString &path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    std::unique_ptr<NSPortManager> manager(new NSPortManager);
+    manager->setPath(path);
+    manager->m_type = PortManagerTypeWrapper;
+    manager->m_plist = readPlistIfFile(path + QStringLiteral("/Contents/Info.plist"));
+    const QString x11 = NSPathUtilities::x11PreferencesPlistForPortAtPath(path);
+    if (!x11.isEmpty())
+        manager->m_x11Plist = readPlistIfFile(x11);
+    return manager;
+}
+
+std::unique_ptr<NSPortManager> NSPortManager::managerForCustomExeAtPath(const QString &path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    std::unique_ptr<NSPortManager> manager(new NSPortManager);
+    manager->setPath(path);
+    manager->m_type = PortManagerTypeCustomExe;
+    manager->m_plist = readPlistIfFile(manager->plistFilePath());
+    return manager;
+}
+
+std::unique_ptr<NSPortManager> NSPortManager::managerForBoxerAtPath(const QString &path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    std::unique_ptr<NSPortManager> manager(new NSPortManager);
+    manager->setPath(path);
+    manager->m_type = PortManagerTypeBoxer;
+    manager->m_plist = readPlistIfFile(manager->plistFilePath());
+    return manager;
+}
+
+void NSPortManager::setPath(const QString &path)
+{
+    closeMarker();
+    m_portPathBackup = path;
+    if (!path.endsWith(QStringLiteral(".app")))
+        return;
+    const QString marker = path + QLatin1Char('/') + kMarkerName;
+    if (!QRXFileManager::regularFileExistsAtPath(marker) && QRXFileManager::directoryExistsAtPath(path)) {
+        QFile file(marker);
+        if (file.open(QIODevice::WriteOnly))
+            file.close();
+    }
+    m_markerDescriptor = ::open(QFile::encodeName(marker).constData(), O_RDONLY | O_CLOEXEC);
+}
+
+QString NSPortManager::path() const
+{
+    if (m_markerDescriptor >= 0) {
+        const QString marker = currentPathOfDescriptor(m_markerDescriptor);
+        if (!marker.isEmpty())
+            return QFileInfo(marker).path();
+    }
+    return m_portPathBackup;
+}
+
+QString NSPortManager::mainPortPath() const
+{
+    return m_type == PortManagerTypeCustomExe ? QFileInfo(path()).path() : path();
+}
+
+QString NSPortManager::plistFilePath() const
+{
+    switch (m_type) {
+    case PortManagerTypeWrapper:
+        return path() + QStringLiteral("/Contents/Info.plist");
+    case PortManagerTypeCustomExe:
+        // A custom-EXE bundle of a CrossOver-derived wrapper keeps the plain name, and
+        // is written back where it was read, so its changes land where they're read.
+        return isCXPortType(NSPortDataLoader::portTypeForWrapper(mainPortPath()))
+            ? path() + QStringLiteral("/Contents/Info.plist")
+            : path() + QStringLiteral("/Contents/Info.plist.cexe");
+    case PortManagerTypeBoxer:
+        return path() + QStringLiteral("/Game Info.plist");
+    default:
+        return {};
+    }
+}
+
+QVariant NSPortManager::plistObjectForKey(const QString &key) const
+{
+    return m_plist ? m_plist->value(key) : QVariant();
+}
+
+void NSPortManager::setPlistObject(const QVariant &value, const QString &key)
+{
+    if (!m_plist)
+        return;
+    if (value.isValid())
+        m_plist->insert(key, value);
+    else
+        m_plist->remove(key);
+}
+
+bool NSPortManager::synchronizePlist()
+{
+    const QString file = plistFilePath();
+    return m_plist && !file.isEmpty() && PropertyList::writeToFile(file, *m_plist);
+}
+
+QVariant NSPortManager::x11PlistObjectForKey(const QString &key) const
+{
+    return m_x11Plist ? m_x11Plist->value(key) : QVariant();
+}
+
+void NSPortManager::setX11PlistObject(const QVariant &value, const QString &key)
+{
+    if (!m_x11Plist)
+        return;
+    if (value.isValid())
+        m_x11Plist->insert(key, value);
+    else
+        m_x11Plist->remove(key);
+}
+
+bool NSPortManager::synchronizeX11Plist()
+{
+    const QString file = NSPathUtilities::x11PreferencesPlistForPortAtPath(path());
+    return m_x11Plist && !file.isEmpty() && PropertyList::writeToFile(file, *m_x11Plist);
+}
+
+QString NSPortManager::wineskinWrapperVersion() const
+{
+    const QVariant version = plistObjectForKey(QStringLiteral("CFBundleVersion"));
+    if (version.typeId() != QMetaType::QString)
+        return {};
+    return version.toString().trimmed().replace(QLatin1Char(' '), QLatin1Char('-'));
+}
 
 QVariantMap NSPortManager::descriptionOfPortAtPath(const QString &wrapperPath)
 {

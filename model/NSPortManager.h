@@ -1,16 +1,75 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <QVariantMap>
 
-// The handle on one installed port.
+#include <memory>
+#include <optional>
+
+enum PortManagerType : int {
+    PortManagerTypeWrapper = 0,   // a Wineskin wrapper
+    PortManagerTypeCustomExe = 1, // a custom-EXE bundle inside a wrapper
+    PortManagerTypeBoxer = 2,     // a Boxer bundle
+};
+
+// The handle on one installed port. A new handle is made for every lookup;
+// each reads its own copies of the bundle's property lists and writes its
+// whole copy back when synchronised, so the last handle to synchronise wins.
+// The path follows the bundle when it is moved, through a marker file the
+// handle keeps open.
 class NSPortManager
 {
 public:
+    ~NSPortManager();
+    NSPortManager(const NSPortManager &) = delete;
+    NSPortManager &operator=(const NSPortManager &) = delete;
+
+    // The handle for whatever the path holds; nothing for an empty path.
+    static std::unique_ptr<NSPortManager> managerForPortAtPath(const QString &path);
+    static std::unique_ptr<NSPortManager> managerForWrapperAtPath(const QString &path);
+    static std::unique_ptr<NSPortManager> managerForCustomExeAtPath(const QString &path);
+    static std::unique_ptr<NSPortManager> managerForBoxerAtPath(const QString &path);
+
+    QString path() const;
+    void setPath(const QString &path);
+    // For a custom-EXE bundle, the wrapper that holds it; otherwise path().
+    QString mainPortPath() const;
+
+    int type() const { return m_type; }
+    bool isWineskinWrapper() const { return m_type == PortManagerTypeWrapper; }
+    bool isWineskinCustomEXE() const { return m_type == PortManagerTypeCustomExe; }
+    bool isBoxerWrapper() const { return m_type == PortManagerTypeBoxer; }
+
+    const std::optional<QVariantMap> &plist() const { return m_plist; }
+    QVariant plistObjectForKey(const QString &key) const;
+    // An invalid value removes the key; without a copy nothing happens.
+    void setPlistObject(const QVariant &value, const QString &key);
+    bool synchronizePlist();
+
+    const std::optional<QVariantMap> &x11Plist() const { return m_x11Plist; }
+    QVariant x11PlistObjectForKey(const QString &key) const;
+    void setX11PlistObject(const QVariant &value, const QString &key);
+    bool synchronizeX11Plist();
+
+    // "CFBundleVersion" trimmed, inner blanks as "-" ("Wineskin-2.9.0.2"); null when absent.
+    QString wineskinWrapperVersion() const;
+
     // The catalogue data kept in the wrapper: "mg_desc.json" when it holds a
     // dictionary, else "mg_desc.wsii", else an empty dictionary.
     static QVariantMap descriptionOfPortAtPath(const QString &wrapperPath);
     // Writes the catalogue data as "mg_desc.json", whole; a failed write
     // leaves the old file.
     static bool setDescription(const QVariantMap &description, const QString &wrapperPath);
+
+private:
+    NSPortManager() = default;
+    QString plistFilePath() const;
+    void closeMarker();
+
+    int m_type = PortManagerTypeWrapper;
+    QString m_portPathBackup;
+    int m_markerDescriptor = -1;
+    std::optional<QVariantMap> m_plist;
+    std::optional<QVariantMap> m_x11Plist;
 };
