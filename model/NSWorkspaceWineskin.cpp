@@ -1,0 +1,143 @@
+#include "model/NSWorkspaceWineskin.h"
+
+#include "model/NSPathUtilities.h"
+#include "model/NSPortDataLoader.h"
+#include "model/PortKind.h"
+#include "platform/QRXFileManager.h"
+#include "platform/QRXTask.h"
+#include "platform/RunningProcesses.h"
+#include "platform/WineLocator.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const QString kLockFolderParent = QStringLiteral("/tmp");
+
+// The bundle of a path: up to and including its first ".app" that ends a component.
+QString bundleOfPath(const QString &path)
+{
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype found = path.indexOf(QStringLiteral(".app"), from);
+        if (found < 0)
+            return {};
+        const qsizetype end = found + 4;
+        if (end == path.size() || path.at(end) == QLatin1Char('/'))
+            return path.left(end);
+        from = end;
+    }
+}
+
+bool isInside(const QString &path, const QString &bundle)
+{
+    return path == bundle || path.startsWith(bundle + QLatin1Char('/'));
+}
+
+void removeLockFolder(const QString &folder)
+{
+    QFile::remove(folder + QStringLiteral("/lockfile"));
+    QDir().rmdir(folder);
+}
+
+}
+
+bool NSWorkspaceWineskin::isWineProcessLine(const QString &givenLine)
+{
+    const QString line = givenLine.toLower();
+    for (const char *word : {"wineskinx11", "wineskinlauncher", "wine-preloader", "wine64-preloader", "c:\\windows\\system32\\"}) {
+        if (line.contains(QLatin1String(word)))
+            return true;
+    }
+    const QString trimmed = line.trimmed();
+    return trimmed.endsWith(QLatin1String("wine")) || trimmed.endsWith(QLatin1String("wine64"))
+        || trimmed.endsWith(QLatin1String("wineserver"));
+}
+
+qint64 NSWorkspaceWineskin::processNumberOfLine(const QString &line)
+{
+    return line.trimmed().section(QLatin1Char(' '), 0, 0).toLongLong();
+}
+
+QString NSWorkspaceWineskin::lockFolderForWrapper(const QString &wrapperPath)
+{
+    return kLockFolderParent + QLatin1Char('/') + QString(wrapperPath).replace(QLatin1Char('/'), QStringLiteral("xWSx"));
+}
+
+QString NSWorkspaceWineskin::bundleOfProcess(const RunningProcess &process)
+{
+    for (const QString &path : {process.executable, process.arguments.value(0), process.winePrefix}) {
+        const QString bundle = bundleOfPath(path);
+        if (!bundle.isEmpty())
+            return bundle;
+    }
+    return {};
+}
+
+QStringList NSWorkspaceWineskin::runningWineskinApplications()
+{
+    QStringList bundles;
+    for (const RunningProcess &process : RunningProcesses::list()) {
+        const QString bundle = bundleOfProcess(process);
+        if (!bundle.isEmpty() && !bundles.contains(bundle) && isKnownPortType(NSPortDataLoader::portTypeForWrapper(bundle)))
+            bundles.append(bundle);
+    }
+    return bundles;
+}
+
+bool NSWorkspaceWineskin::isApplicationRunning(const QString &bundlePath)
+{
+    const QString bundle = QDir::cleanPath(bundlePath);
+    const auto processes = RunningProcesses::list();
+    return std::any_of(processes.cbegin(), processes.cend(),
+                       [&](const RunningProcess &process) { return bundleOfProcess(process) == bundle; });
+}
+
+bool NSWorkspaceWineskin::terminateWineskinProcessesWith(const QStringList &words)
+{
+    for (const RunningProcess &process : RunningProcesses::list()) {
+        const QString line = process.line();
+        if (!isWineProcessLine(line))
+            continue;
+        const QString lower = line.toLower();
+        if (std::any_of(words.cbegin(), words.cend(), [&](const QString &word) { return !word.isEmpty() && lower.contains(word.toLower()); }))
+            RunningProcesses::kill(process.pid);
+    }
+    return true;
+}
+
+bool NSWorkspaceWineskin::terminateAllPossibleWineskinProcesses()
+{
+    for (const RunningProcess &process : RunningProcesses::list()) {
+        if (isWineProcessLine(process.line()))
+            RunningProcesses::kill(process.pid);
+    }
+    for (const QString &entry : QDir(kLockFolderParent).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (entry.contains(QStringLiteral("xWSx")))
+            removeLockFolder(kLockFolderParent + QLatin1Char('/') + entry);
+    }
+    return true;
+}
+
+bool NSWorkspaceWineskin::terminateAllWineskinProcessesForWrapper(const QString &wrapperPath)
+{
+    if (wrapperPath.isEmpty() || !QFileInfo::exists(wrapperPath))
+        return false;
+    const QString wrapper = QDir::cleanPath(wrapperPath);
+
+    // The prefix's own server ends every Windows program of this wrapper and no other.
+    const QString prefix = NSPathUtilities::winePrefixForPortAtPath(wrapper);
+    const QString wineserver = WineLocator::systemWineserver();
+    if (!prefix.isEmpty() && !wineserver.isEmpty())
+        QRXTask::run({wineserver, QStringLiteral("-k")}, {}, WineLocator::environmentForPrefix(prefix));
+
+    for (const RunningProcess &process : RunningProcesses::list()) {
+        if (isInside(bundleOfProcess(process), wrapper))
+            RunningProcesses::kill(process.pid);
+    }
+    removeLockFolder(lockFolderForWrapper(wrapper));
+    return true;
+}
