@@ -8,6 +8,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/PropertyList.h"
 #include "platform/QRXFileManager.h"
+#include "platform/QRXTask.h"
 
 #include <QDir>
 #include <QFile>
@@ -236,4 +237,144 @@ bool NSPortManager::setDescription(const QVariantMap &description, const QString
 {
     return AtomicFile::writeData(wrapperPath + QLatin1Char('/') + WrapperFileNames::catalogueDescription,
                                  QJsonDocument::fromVariant(description).toJson(QJsonDocument::Indented));
+}
+
+namespace {
+
+const QString kPlaceholderProgram = QStringLiteral("C:/nothing.exe");
+
+QString readAsciiFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+}
+
+}
+
+QString NSPortManager::runWithArguments(const QStringList &arguments, bool forcingLogReturn)
+{
+    const QString wrapper = path();
+    if (wrapper.isEmpty())
+        return {};
+    if (forcingLogReturn) {
+        setPlistObject(1, QStringLiteral("Debug Mode"));
+        synchronizePlist();
+    }
+    const QString launcher = NSPathUtilities::wineskinLauncherBinForPortAtPath(wrapper);
+    QRXTaskResult result = QRXTask::run(QStringList{launcher} + arguments);
+    QString output = result.started ? result.output : QString();
+    if (forcingLogReturn) {
+        setPlistObject(QVariant(), QStringLiteral("Debug Mode"));
+        synchronizePlist();
+        const QString log = path() + QStringLiteral("/Contents/Resources/Logs/LastRunWine.log");
+        if (output.size() <= 9 && QRXFileManager::regularFileExistsAtPath(log))
+            output = readAsciiFile(log);
+    }
+    return output;
+}
+
+std::optional<QString> NSPortManager::batchLineForProgram(const QString &windowsPath, const QString &flags)
+{
+    // A line break ends the command; a quote in the path would end its quoting.
+    auto breaksTheLine = [](const QString &text) { return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')); };
+    if (breaksTheLine(windowsPath) || breaksTheLine(flags) || windowsPath.contains(QLatin1Char('"')))
+        return std::nullopt;
+    // Outside quotes cmd's operators are escaped with "^"; "%" is doubled
+    // everywhere so that no variable is expanded.
+    QString escaped;
+    bool quoted = false;
+    for (const QChar c : flags) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        if (c == QLatin1Char('%')) {
+            escaped += QStringLiteral("%%");
+            continue;
+        }
+        if (!quoted && QStringLiteral("&|<>^()").contains(c))
+            escaped += QLatin1Char('^');
+        escaped += c;
+    }
+    if (quoted)
+        return std::nullopt; // an open quote would swallow what the line ends with
+    // cmd's start takes a first quoted argument as the window's title: an empty
+    // title goes first, or the program itself would become the title.
+    return QStringLiteral("start \"\" \"%1\" %2").arg(QString(windowsPath).replace(QLatin1Char('%'), QStringLiteral("%%")), escaped);
+}
+
+QString NSPortManager::runEXE(const QString &programPath, const std::optional<QString> &flags, bool forcingAutomaticWindows)
+{
+    const QString wrapper = path();
+    if (wrapper.isEmpty())
+        return {};
+    QString windowsPath = programPath.startsWith(QLatin1Char('/'))
+        ? NSPathUtilities::getWindowsPathForMacPath(programPath, wrapper)
+        : programPath;
+    windowsPath.replace(QLatin1Char('/'), QLatin1Char('\\'));
+
+    QString runPath;
+    QString batchFile;
+    if (flags) {
+        const auto line = batchLineForProgram(windowsPath, *flags);
+        if (!line)
+            return {};
+        // Numbers are tried upwards until one is free; the drive holds finitely many files.
+        for (int number = 0; batchFile.isEmpty() && number < 100000; ++number) {
+            const QString candidate = NSPathUtilities::getMacPathForWindowsPath(
+                QStringLiteral("C:/marrowgateTemp%1.bat").arg(number), wrapper);
+            if (candidate.isEmpty())
+                return {}; // no C: drive to put it on
+            if (!QRXFileManager::regularFileExistsAtPath(candidate))
+                batchFile = candidate;
+        }
+        if (batchFile.isEmpty())
+            return {};
+        AtomicFile::writeData(batchFile, line->toLatin1() + "\r\n");
+        runPath = batchFile;
+    } else {
+        runPath = NSPathUtilities::getMacPathForWindowsPath(windowsPath, wrapper);
+        if (runPath.isEmpty())
+            runPath = windowsPath;
+    }
+
+    QStringList arguments{runPath};
+    if (forcingAutomaticWindows) {
+        setPlistObject(true, QStringLiteral("force Installer to normal windows"));
+        synchronizePlist();
+        arguments.prepend(QStringLiteral("WSS-installer"));
+    }
+    const QString output = runWithArguments(arguments, false);
+    if (!batchFile.isEmpty())
+        QFile::remove(batchFile);
+    return output;
+}
+
+bool NSPortManager::mainExeHasInvalidPath() const
+{
+    const QVariant value = plistObjectForKey(QStringLiteral("Program Name and Path"));
+    if (!value.isValid())
+        return true;
+    QString program = QStringLiteral("C:/") + value.toString();
+    while (program.contains(QStringLiteral("//")))
+        program.replace(QStringLiteral("//"), QStringLiteral("/"));
+    return program == kPlaceholderProgram;
+}
+
+bool NSPortManager::addToPortCreationLog(const QString &text)
+{
+    if (text.isNull())
+        return false;
+    const QString log = path() + QStringLiteral("/Contents/Resources/install.log");
+    QFile file(log);
+    QString content;
+    if (file.open(QIODevice::ReadOnly)) {
+        content = QString::fromUtf8(file.readAll());
+        file.close();
+    }
+    content = content.isEmpty() ? text : content + QStringLiteral("\n\n\n\n\n") + text;
+    return AtomicFile::writeText(log, content);
+}
+
+QString NSPortManager::joysticksMappingPlistFilePath() const
+{
+    return path() + QStringLiteral("/Contents/Resources/MGJoysticksMapping.plist");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -54,6 +55,25 @@ public:
 
     // "CFBundleVersion" trimmed, inner blanks as "-" ("Wineskin-2.9.0.2"); null when absent.
     QString wineskinWrapperVersion() const;
+
+    // Runs the wrapper's launcher with the arguments and waits; its output, or
+    // null without a path. Forcing the log runs in debug mode and answers the
+    // Wine log when the launcher itself said (almost) nothing.
+    QString runWithArguments(const QStringList &arguments, bool forcingLogReturn);
+    // Runs a program (a host path, or a Windows path of the port) inside the
+    // port and waits. With flags (even empty ones) it goes through a batch file
+    // on the C: drive; flags that could start a second command are refused.
+    QString runEXE(const QString &programPath, const std::optional<QString> &flags, bool forcingAutomaticWindows);
+    // YES while the wrapper's main program is unset or the placeholder.
+    bool mainExeHasInvalidPath() const;
+
+    // The batch line that starts a program with flags; nothing when the flags
+    // or the path could make cmd run something else.
+    static std::optional<QString> batchLineForProgram(const QString &windowsPath, const QString &flags);
+
+    // Appends an entry to "Contents/Resources/install.log".
+    bool addToPortCreationLog(const QString &text);
+    QString joysticksMappingPlistFilePath() const;
 
     // The catalogue data kept in the wrapper: "mg_desc.json" when it holds a
     // dictionary, else "mg_desc.wsii", else an empty dictionary.
