@@ -11,7 +11,7 @@
 #include "platform/QRXVersion.h"
 #include "platform/TypedStreamReader.h"
 #include "platform/QRXReversalTuring.h"
-#include "platform/UserDefaults.h"
+#include "platform/ServiceSettings.h"
 #include "server/NSMarrowgateClient.h"
 #include "shell/widgets/NSImageOthers.h"
 
@@ -336,9 +336,7 @@ QString NSWineskinPortData::originUrlForExtraFileDictionary(const QVariantMap &e
 {
     const QString origin = stringValue(extraFile, QStringLiteral("origin"));
     // Addresses on the download site's hosts are moved to its CDN host.
-    const QVariantMap rewrite = UserDefaults::dictionaryForKey(QStringLiteral("extraFileHostRewrite"));
-    const QString domain = rewrite.value(QStringLiteral("domain")).toString();
-    const QString cdnHost = rewrite.value(QStringLiteral("cdnHost")).toString();
+    const auto [domain, cdnHost] = ServiceSettings::extraFileHostRewrite();
     if (origin.isEmpty() || domain.isEmpty() || cdnHost.isEmpty())
         return origin;
     if (!origin.contains(QLatin1Char('.') + domain) || origin.contains(cdnHost))

@@ -185,6 +185,31 @@ QList<FixtureHttpServer::Request> FixtureHttpServer::requests() const
     return m_requests;
 }
 
+QList<FixtureHttpServer::Request> FixtureHttpServer::requestsTo(const QByteArray &path) const
+{
+    QList<Request> matching;
+    for (const Request &request : requests())
+        if (request.path == path)
+            matching.append(request);
+    return matching;
+}
+
+QMap<QString, QString> FixtureHttpServer::formFields(const QByteArray &encoded)
+{
+    QMap<QString, QString> fields;
+    for (const QByteArray &pair : encoded.split('&')) {
+        if (pair.isEmpty())
+            continue;
+        const qsizetype equals = pair.indexOf('=');
+        QByteArray key = equals < 0 ? pair : pair.left(equals);
+        QByteArray value = equals < 0 ? QByteArray() : pair.mid(equals + 1);
+        key.replace('+', ' ');
+        value.replace('+', ' ');
+        fields.insert(QString::fromUtf8(QByteArray::fromPercentEncoding(key)), QString::fromUtf8(QByteArray::fromPercentEncoding(value)));
+    }
+    return fields;
+}
+
 void FixtureHttpServer::clearRequests()
 {
     std::lock_guard lock(m_mutex);

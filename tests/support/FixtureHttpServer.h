@@ -61,6 +61,10 @@ public:
     void setHandler(Handler handler);
 
     QList<Request> requests() const;
+    // The requests made to one path, in order.
+    QList<Request> requestsTo(const QByteArray &path) const;
+    // The fields of a form-encoded text (a body or a query), decoded.
+    static QMap<QString, QString> formFields(const QByteArray &encoded);
     void clearRequests();
 
 private:
