@@ -114,7 +114,7 @@ FixtureHttpServer::~FixtureHttpServer()
     stop();
 }
 
-bool FixtureHttpServer::start()
+bool FixtureHttpServer::start(quint16 port)
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
     if (m_listener < 0)
@@ -124,7 +124,7 @@ bool FixtureHttpServer::start()
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
+    address.sin_port = htons(port);
     if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
         || ::listen(m_listener, 64) != 0) {
         ::close(m_listener);

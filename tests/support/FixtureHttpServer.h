@@ -48,7 +48,8 @@ public:
     FixtureHttpServer(const FixtureHttpServer &) = delete;
     FixtureHttpServer &operator=(const FixtureHttpServer &) = delete;
 
-    bool start();
+    // On a free port, or on the given one.
+    bool start(quint16 port = 0);
     void stop();
 
     quint16 port() const { return m_port; }
