@@ -14,3 +14,8 @@ QString AppInfo::bundleIdentifier()
 {
     return QStringLiteral("org.marrowgate.Marrowgate");
 }
+
+QString AppInfo::resourcesFolder()
+{
+    return QStringLiteral(MG_RESOURCES_DIR);
+}

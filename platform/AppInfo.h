@@ -10,4 +10,7 @@ public:
     static QString applicationName();
     static QString version();
     static QString bundleIdentifier();
+    // The program's own read-only resources (shipped data such as the
+    // dependency catalogue copy).
+    static QString resourcesFolder();
 };

@@ -1,23 +1,28 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include <optional>
 
-// The client of the catalogue service.
+// The client of the catalogue service. Calls are synchronous on the caller's
+// thread; what it loads once per run it keeps for the rest of the run.
 class NSMarrowgateClient
 {
 public:
     // The dependency catalogue (DependencyRecord dictionaries, in catalogue
-    // order); empty when no copy of it can be read.
+    // order): from the service, else its disk copy, else the copy shipped with
+    // the program; empty when none of them reads.
     static QVariantList portsDependencies();
     static std::optional<QVariantMap> portsDependencyOfName(const QString &name);
-
     // The names of the catalogue's records, in catalogue order.
     static QStringList portsDependencyNames();
 
-    // The disk copy of the dependency catalogue in the program's support folder.
     static QString dependencyCachePath();
+    static QString dependencyServiceAddress();
+
+    // Forgets what this run loaded, so that tests can load again.
+    static void resetCachesForTesting();
 };

@@ -36,6 +36,7 @@ class PortDataTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        NSMarrowgateClient::resetCachesForTesting();
         QRXAlert::setResponder([this](const QRXAlertRequest &request) {
             asked.append(request);
             if (request.kind == QRXAlertRequest::Input) {
@@ -50,6 +51,7 @@ protected:
     {
         QRXAlert::setResponder({});
         QFile::remove(NSMarrowgateClient::dependencyCachePath());
+        NSMarrowgateClient::resetCachesForTesting();
     }
     void setCatalogue(const QStringList &names)
     {
@@ -58,6 +60,7 @@ protected:
             records.append(QVariantMap{{QStringLiteral("name"), name}});
         QDir().mkpath(QFileInfo(NSMarrowgateClient::dependencyCachePath()).absolutePath());
         ASSERT_TRUE(AtomicFile::writeData(NSMarrowgateClient::dependencyCachePath(), QJsonDocument::fromVariant(records).toJson()));
+        NSMarrowgateClient::resetCachesForTesting();
     }
 
     QList<QRXAlertRequest> asked;
