@@ -1,6 +1,8 @@
 #include "model/NSWineskinEngine.h"
 
+#include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
+#include "server/NSMarrowgateClient.h"
 #include <QDir>
 #include <algorithm>
 
@@ -554,12 +556,73 @@ QStringList NSWineskinEngine::getListOfAvailableEnginesOffline()
     return names;
 }
 
+QString NSWineskinEngine::localPathForEngine(const QString &engineName)
+{
+    if (engineName.isEmpty())
+        return {};
+    const QDir folder(enginesFolder());
+    for (const QString &entry : folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+        if (!entry.startsWith(engineName + QLatin1Char('.')))
+            continue;
+        QString name = entry;
+        for (;;) {
+            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+            if (dot < 0 || !kArchiveExtensions.contains(name.mid(dot + 1).toLower()))
+                break;
+            name.truncate(dot);
+        }
+        if (name == engineName)
+            return folder.filePath(entry);
+    }
+    return {};
+}
+
+QString NSWineskinEngine::localPath() const
+{
+    return localPathForEngine(engineName());
+}
+
+bool NSWineskinEngine::requiresWineHQDownload() const
+{
+    if (m_vulkanEnabled || m_gnutlsEnabled)
+        return false;
+    const bool patchedComplement = m_complement == QLatin1String("-2") || m_complement == QLatin1String("-3");
+    switch (m_engineType) {
+    case EngineTypeWine:
+        return m_complement.isEmpty() ? isWineVersionAtLeast(QStringLiteral("2.0")) : patchedComplement;
+    case EngineTypeWineStaging:
+        if (!m_complement.isEmpty())
+            return patchedComplement;
+        return (isWineVersionAtLeast(QStringLiteral("2.0")) && m_is64Bit) || isWineVersionAtLeast(QStringLiteral("2.4"));
+    case EngineTypeWineProton:
+    case EngineTypeCrossOver:
+    case EngineTypeCrossOverGames:
+        return false;
+    default:
+        return true;
+    }
+}
+
+QString NSWineskinEngine::winehHQDirectLink() const
+{
+    QString branch = m_engineType == EngineTypeWine ? QStringLiteral("devel") : QStringLiteral("staging");
+    // x.0 and x.0.y are releases: stable, unless a release candidate.
+    const QString minor = m_wineVersion.section(QLatin1Char('.'), 1);
+    if (QRXVersion::compareVersionString(minor, QStringLiteral("1")) == QRXVersion::FirstIsLower && m_engineType != EngineTypeWineStaging) {
+        const QString lower = m_wineVersion.toLower();
+        branch = lower.contains(QStringLiteral("-rc")) || lower.contains(QStringLiteral(".rc")) ? QStringLiteral("devel")
+                                                                                                : QStringLiteral("stable");
+    }
+    const QString build = QStringLiteral("portable-winehq-%1-%2-%3")
+                              .arg(branch, m_wineVersion, m_is64Bit ? QStringLiteral("osx64") : QStringLiteral("osx"));
+    return ServiceSettings::wineBuildsURL() + QStringLiteral("wine-builds/macosx/pool/") + build + QStringLiteral(".tar.gz");
+}
+
 QStringList NSWineskinEngine::getListOfAvailableEngines()
 {
-    // The download listings join this list once the catalogue client offers them.
     QList<NSWineskinEngine> engines;
     QStringList seen;
-    for (const QString &name : getListOfAvailableEnginesOffline()) {
+    for (const QString &name : NSMarrowgateClient::wineskinEnginesAvailableForDownload().keys() + getListOfAvailableEnginesOffline()) {
         if (seen.contains(name))
             continue;
         seen.append(name);

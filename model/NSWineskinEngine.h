@@ -52,6 +52,12 @@ public:
     static QStringList getListOfAvailableEnginesOffline();
     // The engine store of the wrapper tool's support folder.
     static QString enginesFolder();
+    // The archive of an engine in the store; null when it isn't there.
+    static QString localPathForEngine(const QString &engineName);
+    QString localPath() const;
+    // Whether the engine is built from a WineHQ portable build, and its address.
+    bool requiresWineHQDownload() const;
+    QString winehHQDirectLink() const;
 
     static int orderOfFirstWineskinEngine(const NSWineskinEngine &first, const NSWineskinEngine &second);
 

@@ -23,6 +23,27 @@ struct Transfer
     bool stoppedByCaller = false;
 };
 
+HttpFailure failureOf(CURLcode code)
+{
+    switch (code) {
+    case CURLE_OK:
+        return HttpFailure::None;
+    case CURLE_OPERATION_TIMEDOUT:
+        return HttpFailure::TimedOut;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return HttpFailure::HostNotFound;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return HttpFailure::NotConnected;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+        return HttpFailure::UntrustedCertificate;
+    default:
+        return HttpFailure::Other;
+    }
+}
+
 size_t writeBody(char *bytes, size_t size, size_t count, void *context)
 {
     auto *transfer = static_cast<Transfer *>(context);
@@ -103,6 +124,7 @@ HttpReply HttpTransfer::perform(const HttpRequest &request)
     reply.status = static_cast<int>(status);
     reply.data = std::move(transfer.data);
     reply.transferCode = code;
+    reply.failure = failureOf(code);
     if (code != CURLE_OK) {
         reply.timedOut = code == CURLE_OPERATION_TIMEDOUT;
         if (transfer.stoppedByCaller)

@@ -19,6 +19,9 @@ struct HttpRequest
     std::function<bool(qint64 received, qint64 expected)> progress;
 };
 
+// Why a transfer failed, in the terms the program reports.
+enum class HttpFailure { None, TimedOut, HostNotFound, NotConnected, UntrustedCertificate, Other };
+
 struct HttpReply
 {
     int status = 0;        // the HTTP status of the last response; 0 when none came
@@ -26,6 +29,7 @@ struct HttpReply
     QString error;         // empty when the transfer itself went well
     int transferCode = 0;  // libcurl's result code
     bool timedOut = false;
+    HttpFailure failure = HttpFailure::None; // of the transfer itself, not of the status
 
     // A reply counts when the transfer went well and its status is 2xx.
     bool succeeded() const { return error.isEmpty() && status >= 200 && status < 300; }

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 
-// Facts about the computer the program runs on.
+class QRXVideoCard;
+
+// Facts about the computer the program runs on, and the compatibility tests
+// the program's decisions are made from.
 class QRXComputerInformation
 {
 public:
@@ -22,4 +26,55 @@ public:
     // Tests set a version and build to check the version rules; empty values
     // restore the real answer.
     static void setMacOsVersionForTesting(const QString &version, const QString &build = {});
+
+    // The two pre-release builds of macOS 10.13.2 on which no port works.
+    static bool isMacOsIncompatibleHighSierraBeta();
+
+    // The window appearances this system can apply: a forced dark one, and
+    // following the system's own choice.
+    static bool isDarkAppearanceAvailable();
+    static bool isSystemAppearanceAvailable();
+
+    // The two-letter (or three-digit) region of the current locale; "--" for a
+    // locale without one.
+    static QString countryCode();
+    // The same for a POSIX or BCP 47 locale name ("pt_BR.UTF-8", "en-GB", "C").
+    static QString countryCodeForLocaleName(const QString &localeName);
+
+    // Whether F1, F2... act as standard function keys without fn.
+    static bool isUsingFnKeysFunctions();
+    // The boolean reading of a text: YES when it begins, after blanks, with a
+    // digit 1 to 9 or with "Y", "y", "T" or "t".
+    static bool booleanValueOfText(const QString &text);
+
+    // External GPUs. Compatibility kinds: 0 none, 1 and 2 only with a hack,
+    // 3 supported by the system.
+    enum ExternalGpuCompatibility { ExternalGpuUnsupported = 0, ExternalGpuHackV1 = 1, ExternalGpuHackV2 = 2,
+                                    ExternalGpuSupported = 3 };
+    static int macOsCompatibilityWithExternalGPU();
+    static bool isSystemIntegrityProtectionEnabled();
+    // One dictionary per Thunderbolt port; "Hardware Owner" names its controller.
+    static QVariantList thunderboltPorts();
+    static bool isPurgeWranglerNeeded();
+    static bool isPurgeWranglerNeeded(const QVariantList &thunderboltPorts, const QList<QRXVideoCard> &videoCards);
+    static bool isPurgeWranglerCompatible();
+    static bool isPurgeWranglerCompatible(int externalGpuCompatibility, bool systemIntegrityProtection,
+                                          const QVariantList &thunderboltPorts);
+
+    // The computer's model name, as its maker gives it.
+    static QString macModel();
+
+    // Gauges: sizes in bytes; the processor's use as a fraction from 0 to 1
+    // since the previous call (since start-up at the first).
+    static qint64 hardDiskSize();
+    static qint64 hardDiskUsedSize();
+    static qint64 ramMemorySize();
+    static qint64 ramMemoryUsedSize();
+    static double processorUsage();
+
+    // The folder the system's own files (/sys, /proc, /usr/share) are read
+    // from: "/" unless a test points it at a tree of its own. Empty restores "/".
+    static void setSystemRootForTesting(const QString &root);
+    // `absolutePath` under the system root.
+    static QString systemPath(const QString &absolutePath);
 };

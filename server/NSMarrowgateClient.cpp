@@ -1,7 +1,11 @@
 #include "server/NSMarrowgateClient.h"
 
 #include "platform/AppInfo.h"
+#include "platform/QRXComputerInformation.h"
+#include "server/NSGoogleAnalytics.h"
+#include "server/NSWebUtilities.h"
 #include "platform/AtomicFile.h"
+#include "platform/HttpTransfer.h"
 #include "platform/QRXJson.h"
 #include "platform/QRXURLFetch.h"
 #include "platform/ServiceSettings.h"
@@ -11,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRandomGenerator>
+#include <QUrl>
 
 #include <optional>
 
@@ -18,8 +24,76 @@ namespace {
 
 constexpr double kServiceTimeout = 10.0;
 
+constexpr double kListingTimeout = 10.0;
+
 QMutex dependencyMutex;
 std::optional<QVariantList> loadedDependencies;
+QMutex newestWrapperMutex;
+QString newestWrapper;
+QMutex engineTableMutex;
+std::optional<QMap<QString, QString>> engineTable;
+
+const QStringList kServiceArchiveExtensions = {
+    QStringLiteral("7z"), QStringLiteral("arj"), QStringLiteral("bzip2"), QStringLiteral("cab"), QStringLiteral("chm"),
+    QStringLiteral("cpio"), QStringLiteral("cramfs"), QStringLiteral("deb"), QStringLiteral("dmg"), QStringLiteral("fat"),
+    QStringLiteral("gzip"), QStringLiteral("hfs"), QStringLiteral("lzh"), QStringLiteral("lzma"), QStringLiteral("mbr"),
+    QStringLiteral("nsis"), QStringLiteral("ntfs"), QStringLiteral("rar"), QStringLiteral("rpm"), QStringLiteral("squashfs"),
+    QStringLiteral("tar"), QStringLiteral("udf"), QStringLiteral("vhd"), QStringLiteral("wim"), QStringLiteral("xar"),
+    QStringLiteral("xz"), QStringLiteral("z"), QStringLiteral("zip"),
+};
+
+QString randomNumber()
+{
+    return QString::number(QRandomGenerator::global()->generate());
+}
+
+// A listing's text with a cache-busting query; null when the fetch failed.
+QString fetchListing(const QString &address, const QString &query, HttpReply *failure = nullptr)
+{
+    if (address.isEmpty())
+        return {};
+    HttpRequest request;
+    request.url = QUrl(address + QLatin1Char('?') + query);
+    request.timeoutSeconds = kListingTimeout;
+    const HttpReply reply = HttpTransfer::perform(request);
+    if (!reply.succeeded()) {
+        if (failure)
+            *failure = reply;
+        return {};
+    }
+    return QString::fromUtf8(reply.data);
+}
+
+QStringList listingLines(QString text)
+{
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+QString hostOf(const QString &address)
+{
+    return QUrl(address).host();
+}
+
+bool reachable(const QString &address)
+{
+    return !address.isEmpty() && NSWebUtilities::isWebsiteAvailable(hostOf(address));
+}
+
+QMap<QString, QString> engineListAt(const QString &siteAddress)
+{
+    QMap<QString, QString> table;
+    if (siteAddress.isEmpty())
+        return table;
+    const QString folder = siteAddress + QStringLiteral("Engines/");
+    const QString text = fetchListing(folder + QStringLiteral("EngineList.txt"), randomNumber());
+    if (text.isNull())
+        return table;
+    for (const QString &line : listingLines(text))
+        table.insert(line, folder + line + QStringLiteral(".tar.7z"));
+    return table;
+}
 
 QByteArray fileBytes(const QString &path)
 {
@@ -48,6 +122,112 @@ QVariantList loadDependencies()
     return {};
 }
 
+}
+
+bool NSMarrowgateClient::useUnofficialWineskin()
+{
+    return true;
+}
+
+QString NSMarrowgateClient::newestWineskinWrapperVersion()
+{
+    QMutexLocker locker(&newestWrapperMutex);
+    if (!newestWrapper.isEmpty())
+        return newestWrapper;
+    if (!reachable(ServiceSettings::wrapperToolSiteURL()) || ServiceSettings::listingMirrorURL().isEmpty())
+        return {};
+    QString text = fetchListing(ServiceSettings::listingMirrorURL() + QStringLiteral("Wrapper/NewestVersion.txt"), randomNumber());
+    text.remove(QLatin1Char('\n'));
+    if (text.size() >= 9 && text.startsWith(QStringLiteral("Wineskin")))
+        newestWrapper = text;
+    return newestWrapper;
+}
+
+QString NSMarrowgateClient::urlForNewestWineskinWrapperVersion()
+{
+    return ServiceSettings::listingMirrorURL() + QStringLiteral("Wrapper/") + newestWineskinWrapperVersion()
+        + QStringLiteral(".app.tar.7z?") + randomNumber();
+}
+
+QMap<QString, QString> NSMarrowgateClient::wineskinEnginesAvailableForDownloadAtYorlenServer()
+{
+    return engineListAt(ServiceSettings::listingMirrorURL());
+}
+
+QMap<QString, QString> NSMarrowgateClient::wineskinEnginesAvailableForDownloadAtWineskinWebsite()
+{
+    return engineListAt(ServiceSettings::wrapperToolSiteURL());
+}
+
+QMap<QString, QString> NSMarrowgateClient::wineskinEnginesAvailableForDownloadAtMarrowgateWebsite()
+{
+    QMap<QString, QString> table;
+    const QString server = ServiceSettings::catalogueServerURL();
+    if (server.isEmpty())
+        return table;
+    const QString address = server + QStringLiteral("api/enginesList1.0.php");
+    const QString query = NSWebUtilities::encodeToStringGetOrPostValues(
+        {{QStringLiteral("r"), randomNumber()}, {QStringLiteral("macos_version"), QRXComputerInformation::macOsVersion()}});
+    HttpReply failure;
+    const QString text = fetchListing(address, query, &failure);
+    if (text.isNull()) {
+        NSGoogleAnalytics::sendError(failure.failure, failure.error,
+                                     address, failure.status);
+        return table;
+    }
+    const QString folder = server + QStringLiteral("wineskin/engines/");
+    for (const QString &line : listingLines(text)) {
+        QString name = line.contains(QLatin1Char('/')) ? line.section(QLatin1Char('/'), 1) : line;
+        for (;;) {
+            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+            if (dot < 0 || !kServiceArchiveExtensions.contains(name.mid(dot + 1)))
+                break;
+            name.truncate(dot);
+        }
+        table.insert(name, folder + line);
+    }
+    return table;
+}
+
+QMap<QString, QString> NSMarrowgateClient::wineskinEnginesAvailableForDownload()
+{
+    QMutexLocker locker(&engineTableMutex);
+    if (engineTable)
+        return *engineTable;
+    const bool siteReachable = reachable(ServiceSettings::wrapperToolSiteURL());
+    const bool catalogueReachable = reachable(ServiceSettings::catalogueServerURL());
+    if (!siteReachable && !catalogueReachable)
+        return {}; // tried again on the next call
+    QMap<QString, QString> table;
+    auto merge = [&table](const QMap<QString, QString> &source) {
+        for (auto it = source.cbegin(); it != source.cend(); ++it)
+            table.insert(it.key(), it.value());
+    };
+    if (reachable(ServiceSettings::listingMirrorURL()))
+        merge(wineskinEnginesAvailableForDownloadAtYorlenServer());
+    if (siteReachable)
+        merge(wineskinEnginesAvailableForDownloadAtWineskinWebsite());
+    if (catalogueReachable)
+        merge(wineskinEnginesAvailableForDownloadAtMarrowgateWebsite());
+    engineTable = table;
+    return table;
+}
+
+QString NSMarrowgateClient::newestEngineBaseVersion()
+{
+    const QString site = ServiceSettings::wrapperToolSiteURL();
+    if (site.isEmpty())
+        return {};
+    QString text = fetchListing(site + QStringLiteral("EngineBase/NewestVersion.txt"), randomNumber());
+    text.remove(QLatin1Char('\n'));
+    return text.endsWith(QStringLiteral("EngineBase")) ? text : QString();
+}
+
+QString NSMarrowgateClient::currentEngineBaseVersion()
+{
+    const QStringList entries = QDir(SystemPaths::applicationSupportFolder(QStringLiteral("Wineskin")) + QStringLiteral("/EngineBase"))
+                                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    return entries.isEmpty() ? QString() : entries.last();
 }
 
 QString NSMarrowgateClient::dependencyCachePath()
@@ -88,6 +268,14 @@ QStringList NSMarrowgateClient::portsDependencyNames()
 
 void NSMarrowgateClient::resetCachesForTesting()
 {
-    QMutexLocker locker(&dependencyMutex);
-    loadedDependencies.reset();
+    {
+        QMutexLocker locker(&dependencyMutex);
+        loadedDependencies.reset();
+    }
+    {
+        QMutexLocker locker(&newestWrapperMutex);
+        newestWrapper.clear();
+    }
+    QMutexLocker locker(&engineTableMutex);
+    engineTable.reset();
 }

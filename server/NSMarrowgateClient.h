@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -19,6 +20,22 @@ public:
     static std::optional<QVariantMap> portsDependencyOfName(const QString &name);
     // The names of the catalogue's records, in catalogue order.
     static QStringList portsDependencyNames();
+
+    // The newest master wrapper's name ("Wineskin-2.9.1.1"), and its archive.
+    static QString newestWineskinWrapperVersion();
+    static QString urlForNewestWineskinWrapperVersion();
+    // The master wrapper and the mirror's engine list come from the mirror.
+    static bool useUnofficialWineskin();
+
+    // Engine name -> archive address, merged from the mirror, the wrapper
+    // tool's site and the service (a later source wins).
+    static QMap<QString, QString> wineskinEnginesAvailableForDownload();
+    static QMap<QString, QString> wineskinEnginesAvailableForDownloadAtYorlenServer();
+    static QMap<QString, QString> wineskinEnginesAvailableForDownloadAtWineskinWebsite();
+    static QMap<QString, QString> wineskinEnginesAvailableForDownloadAtMarrowgateWebsite();
+
+    static QString newestEngineBaseVersion();
+    static QString currentEngineBaseVersion();
 
     static QString dependencyCachePath();
     static QString dependencyServiceAddress();

@@ -1,29 +1,196 @@
 #include "shell/widgets/NSImageOthers.h"
 
-#include "platform/QRXTask.h"
+#include "platform/DispatchQueue.h"
+#include "shell/widgets/NSImageBase64.h"
 
-#include <QFile>
-#include <QStandardPaths>
-#include <QTemporaryDir>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+std::atomic<double> cachedScreenScale{0.0};
+
+std::mutex genericIconMutex;
+QImage genericIcon;
+
+double readScreenScale()
+{
+    const QScreen *screen = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+        ? QGuiApplication::primaryScreen()
+        : nullptr;
+    const double scale = screen ? screen->devicePixelRatio() : 1.0;
+    return scale > 0.0 ? scale : 1.0;
+}
+
+// Main thread only: icons come from the icon theme and the style.
+QImage makeGenericIcon()
+{
+    constexpr int side = 512;
+    QIcon icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
+    if (icon.isNull() && qobject_cast<QApplication *>(QCoreApplication::instance()))
+        icon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    if (icon.isNull())
+        return {};
+    return icon.pixmap(QSize(side, side)).toImage();
+}
+
+} // namespace
+
+double NSImageOthers::mainScreenScale()
+{
+    if (DispatchQueue::isMainThread()) {
+        const double scale = readScreenScale();
+        cachedScreenScale.store(scale);
+        return scale;
+    }
+    const double cached = cachedScreenScale.load();
+    // Never read on the main thread yet: the screen list is only read here.
+    return cached > 0.0 ? cached : readScreenScale();
+}
+
+NSImageOthers::FramedImage NSImageOthers::imageByFramingImageResizing(const QImage &image, bool resizing)
+{
+    return imageByFramingImageResizing(image, resizing, 512);
+}
+
+NSImageOthers::FramedImage NSImageOthers::imageByFramingImageResizing(const QImage &image, bool resizing, int size)
+{
+    return imageByFramingImageResizing(image, resizing, size, mainScreenScale());
+}
+
+NSImageOthers::FramedImage NSImageOthers::imageByFramingImageResizing(const QImage &image, bool resizing, int size,
+                                                                      double scale)
+{
+    if (!(scale > 0.0))
+        scale = 1.0;
+    const int side = std::max(1, int(size / scale));
+    const QSizeF points = image.isNull() ? QSizeF() : image.deviceIndependentSize();
+    const double W = std::max(1.0, points.width());
+    const double H = std::max(1.0, points.height());
+
+    FramedImage framed;
+    framed.image = image;
+    // The arithmetic of a bottom-up image space, turned top-down at the end.
+    QRectF alignment;
+    if (W > H) {
+        framed.size = QSizeF(side, side * H / W);
+        alignment = QRectF(0.0, framed.size.height() / 2.0 - side / 2, framed.size.width(), side);
+    } else if (H > W) {
+        framed.size = QSizeF(side * W / H, side);
+        alignment = QRectF(framed.size.width() / 2.0 - side / 2, 0.0, side, framed.size.height());
+    } else {
+        framed.size = QSizeF(side, side);
+        alignment = QRectF(QPointF(0.0, 0.0), framed.size);
+    }
+    framed.alignmentRect = QRectF(alignment.x(), framed.size.height() - alignment.y() - alignment.height(),
+                                  alignment.width(), alignment.height());
+    if (!framed.image.isNull())
+        framed.image.setDevicePixelRatio(framed.image.width() / framed.size.width());
+
+    if (!resizing)
+        return framed;
+
+    const int pixels = std::max(1, int(std::lround(side * scale)));
+    QImage square(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::transparent);
+    square.setDevicePixelRatio(double(pixels) / side);
+    if (!framed.image.isNull()) {
+        // The alignment rectangle becomes the new square.
+        const QRectF &from = framed.alignmentRect;
+        const double sx = side / from.width();
+        const double sy = side / from.height();
+        const QRectF target(-from.x() * sx, -from.y() * sy, framed.size.width() * sx, framed.size.height() * sy);
+        QPainter painter(&square);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        QImage source = framed.image;
+        source.setDevicePixelRatio(1.0);
+        painter.drawImage(target, source, QRectF(source.rect()));
+    }
+    FramedImage result;
+    result.image = square;
+    result.size = QSizeF(side, side);
+    result.alignmentRect = QRectF(0.0, 0.0, side, side);
+    return result;
+}
+
+QImage NSImageOthers::circularImageWithSize(const QImage &image, const QSize &size, const QColor &backgroundColor,
+                                            bool cuttingImage)
+{
+    if (size.isEmpty())
+        return {};
+    // The icon circle of a 512 x 512 icon: (36, 35) from the bottom-left.
+    const QRectF circle(36.0, size.height() - 35.0 - 440.0, 440.0, 440.0);
+    QPainterPath oval;
+    oval.setFillRule(Qt::OddEvenFill);
+    oval.addEllipse(circle);
+
+    QImage result(size, QImage::Format_ARGB32_Premultiplied);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (backgroundColor.isValid())
+        painter.fillPath(oval, backgroundColor);
+
+    if (!image.isNull()) {
+        // The picture goes on a layer of its own that the circle then cuts, so
+        // that the circle's edge stays smooth.
+        QImage layer(size, QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        QPainter layerPainter(&layer);
+        layerPainter.setRenderHint(QPainter::Antialiasing);
+        layerPainter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QImage source = image;
+        source.setDevicePixelRatio(1.0);
+        if (cuttingImage) {
+            layerPainter.drawImage(circle, source, QRectF(source.rect()));
+        } else {
+            // The picture taken as 512 x 512; its part under the circle.
+            const double sx = source.width() / 512.0;
+            const double sy = source.height() / 512.0;
+            const QRectF part(36.0 * sx, (512.0 - 35.0 - 440.0) * sy, 440.0 * sx, 440.0 * sy);
+            layerPainter.drawImage(circle, source, part);
+        }
+        layerPainter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        layerPainter.fillPath(oval, Qt::black);
+        layerPainter.end();
+        painter.drawImage(QPointF(0.0, 0.0), layer);
+    }
+    return result;
+}
+
+QImage NSImageOthers::applicationGenericIcon()
+{
+    {
+        std::lock_guard lock(genericIconMutex);
+        if (!genericIcon.isNull())
+            return genericIcon;
+    }
+    if (!DispatchQueue::isMainThread()) {
+        // Made on the main thread; the lock is not held meanwhile, so the main
+        // thread can take it.
+        DispatchQueue::runThreadSafeBlock([] { applicationGenericIcon(); });
+        std::lock_guard lock(genericIconMutex);
+        return genericIcon;
+    }
+    std::lock_guard lock(genericIconMutex);
+    if (genericIcon.isNull())
+        genericIcon = makeGenericIcon();
+    return genericIcon;
+}
 
 QString NSImageOthers::base64EncodedStringOptimizingImage(const QImage &image, bool optimize)
 {
-    if (image.isNull())
-        return {};
-    // A private folder per call: two threads never share one temporary file.
-    QTemporaryDir folder;
-    if (!folder.isValid())
-        return {};
-    const QString path = folder.filePath(QStringLiteral("mgTempImageInput.png"));
-    if (!image.save(path, "PNG"))
-        return {};
-    if (optimize) {
-        const QString optipng = QStandardPaths::findExecutable(QStringLiteral("optipng"));
-        if (!optipng.isEmpty())
-            QRXTask::runCommand({optipng, QStringLiteral("-quiet"), QStringLiteral("-o1"), path}, folder.path());
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromLatin1(file.readAll().toBase64());
+    return NSImageBase64::base64EncodedStringOptimizingImage(image, optimize);
 }

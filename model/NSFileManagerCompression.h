@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Unpacks archives with the archive tools, chosen by the lower-cased extension.
+class NSFileManagerCompression
+{
+public:
+    // A regular file whose extension is one of the archive extensions.
+    static bool isCompressedFileAtPath(const QString &path);
+    // The paths of the entries the unpacking added to the destination; nothing
+    // when nothing could be tried, an empty list when the tool failed or when
+    // the archive holds an entry that would land outside the destination.
+    static std::optional<QStringList> uncompressFileAtPath(const QString &archivePath, const QString &destination);
+    static std::optional<QStringList> uncompressFileAtPath(const QString &archivePath);
+
+    // The entry names an archive holds, as its tool lists them; nothing when it can't be listed.
+    static std::optional<QStringList> entriesOfArchiveAtPath(const QString &archivePath);
+    // An entry name that stays inside the folder it is unpacked into.
+    static bool isSafeEntryName(const QString &entry);
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// Names of the notifications that cross the program's parts.
+
+// Posted when the theme or the light/dark appearance changes; no object.
+inline const QString UpdateThemeComponents = QStringLiteral("UpdateThemeComponents");

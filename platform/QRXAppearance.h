@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QPalette>
+#include <QString>
+
+// The application-wide window appearance, by the platform's appearance names.
+// Qt has no appearance switch of its own, so an appearance is a palette given
+// to the whole application.
+class QRXAppearance
+{
+public:
+    static inline const QString NSAppearanceNameAqua = QStringLiteral("NSAppearanceNameAqua");
+    static inline const QString NSAppearanceNameDarkAqua = QStringLiteral("NSAppearanceNameDarkAqua");
+    static inline const QString NSAppearanceNameVibrantDark = QStringLiteral("NSAppearanceNameVibrantDark");
+
+    // Forces the named appearance on every window; a null or unknown name
+    // clears it, so the application follows the system again.
+    static void setApplicationAppearance(const QString &name);
+    // The name last forced, or a null text when the system's is followed.
+    static QString applicationAppearance();
+
+    static QPalette lightPalette();
+    static QPalette darkPalette();
+};
