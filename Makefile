@@ -2,10 +2,12 @@
 # make test       the same set-up, then every test
 # make test-asan  every test again in a build with AddressSanitizer and UBSan
 # make fuzz       each fuzzer for FUZZ_TIME seconds, in a clang build of its own
+# make bench      the registry benchmark against cp, in a Release build of its own
 
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
+RELEASE_DIR ?= build-release
 FUZZ_TIME ?= 60
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
@@ -39,7 +41,7 @@ test-asan: deps $(ASAN_DIR)/build.ninja
 	  ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(RELEASE_DIR)
 
 # Tests (and GTest) stay out of this build; the corpora are seeded at build time.
 .PHONY: fuzz
@@ -54,3 +56,9 @@ fuzz: deps
 	  $$fuzzer -max_total_time=$(FUZZ_TIME) -artifact_prefix=$(FUZZ_DIR)/fuzz-findings/$$name/ \
 	    $(FUZZ_DIR)/fuzz-corpus/$$name; \
 	done
+
+.PHONY: bench
+bench: deps
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMG_BUILD_TESTS=OFF
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target registry-bench
+	bench/registry-bench.sh $(RELEASE_DIR)/bench/registry-bench

@@ -1,0 +1,697 @@
+#include "model/NSWineRegistry.h"
+
+#include "model/NSPathUtilities.h"
+#include "platform/AtomicFile.h"
+#include "platform/QRXFileManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+const QString kRegistrySuffix = QStringLiteral(".reg");
+const QString kTrackerPrefix = QStringLiteral(".mg_tracker_");
+const QString kDefaultValueMarker = QStringLiteral("@=");
+const QByteArray kTimeLinePrefix("#time=");
+
+// Where an open file is now, whatever renames or moves happened since it was opened.
+QString currentPathOfDescriptor(int descriptor)
+{
+    if (descriptor < 0)
+        return {};
+#ifdef Q_OS_LINUX
+    char buffer[PATH_MAX];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(descriptor);
+    const ssize_t length = ::readlink(link.constData(), buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return {};
+    const QString path = QString::fromLocal8Bit(buffer, length);
+    // A tracker that someone deleted no longer says where the wrapper is.
+    return path.endsWith(QStringLiteral(" (deleted)")) ? QString() : path;
+#elif defined(F_GETPATH)
+    char buffer[PATH_MAX];
+    return ::fcntl(descriptor, F_GETPATH, buffer) == 0 ? QString::fromLocal8Bit(buffer) : QString();
+#else
+    Q_UNUSED(descriptor);
+    return {};
+#endif
+}
+
+// An empty result that still counts as text, unlike a null QString.
+QString emptyText()
+{
+    return QStringLiteral("");
+}
+
+QString textOf(const QByteArray &bytes)
+{
+    return bytes.isEmpty() ? emptyText() : QString::fromUtf8(bytes);
+}
+
+// What a whole-text pass learns: whether every byte is 7-bit, and whether
+// some run of three or more line breaks wants shrinking. Both in one pass, as
+// it runs over every registry that is loaded, and Wine's system.reg can be
+// tens of MiB.
+struct TextFacts
+{
+    bool ascii = true;
+    bool tight = true; // no run of three line breaks
+};
+
+TextFacts examine(const char *data, qsizetype size)
+{
+    TextFacts facts;
+    qsizetype at = 0;
+#if defined(__GNUC__)
+    // Sixteen bytes at a time, each compared with the two after it.
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    const Bytes breaks = {'\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n'};
+    Bytes seen = {};
+    Bytes triples = {};
+    for (; at + 18 <= size; at += 16) {
+        Bytes first, second, third;
+        std::memcpy(&first, data + at, sizeof first);
+        std::memcpy(&second, data + at + 1, sizeof second);
+        std::memcpy(&third, data + at + 2, sizeof third);
+        seen |= first;
+        triples |= Bytes((first == breaks) & (second == breaks) & (third == breaks));
+    }
+    std::uint64_t seenWords[2];
+    std::uint64_t tripleWords[2];
+    std::memcpy(seenWords, &seen, sizeof seenWords);
+    std::memcpy(tripleWords, &triples, sizeof tripleWords);
+    facts.ascii = ((seenWords[0] | seenWords[1]) & 0x8080808080808080ULL) == 0;
+    facts.tight = (tripleWords[0] | tripleWords[1]) == 0;
+#endif
+    for (; at < size; ++at) {
+        if (static_cast<unsigned char>(data[at]) & 0x80)
+            facts.ascii = false;
+        if (at + 2 < size && data[at] == '\n' && data[at + 1] == '\n' && data[at + 2] == '\n')
+            facts.tight = false;
+    }
+    return facts;
+}
+
+TextFacts examine(const QByteArray &bytes)
+{
+    return examine(bytes.constData(), bytes.size());
+}
+
+// glibc's memmem is several times faster than a byte loop on registry-sized texts.
+// Kept out of line: inlined, GCC loses track of the size guard and warns about
+// reading past Qt's shared empty array.
+[[gnu::noinline]] qsizetype findBytes(const QByteArray &text, const char *needle, qsizetype needleSize, qsizetype from)
+{
+    if (from < 0 || needleSize <= 0 || from + needleSize > text.size())
+        return -1;
+    const void *hit = ::memmem(text.constData() + from, size_t(text.size() - from), needle, size_t(needleSize));
+    return hit ? static_cast<const char *>(hit) - text.constData() : -1;
+}
+
+qsizetype findBytes(const QByteArray &text, const QByteArray &needle, qsizetype from)
+{
+    return findBytes(text, needle.constData(), needle.size(), from);
+}
+
+bool startsLine(const QByteArray &text, qsizetype at)
+{
+    return at == 0 || text.at(at - 1) == '\n';
+}
+
+bool hasLineBreak(const QString &text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+// The end of a section: its blank line, or the end of the text.
+qsizetype sectionEnd(const QByteArray &text, qsizetype from)
+{
+    const qsizetype blank = findBytes(text, "\n\n", 2, from);
+    return blank < 0 ? text.size() : blank;
+}
+
+// A header counts only where Wine writes one: at the start of a line, followed
+// by its time stamp or the line's end. Anywhere else the same characters are
+// part of a value or of a longer key path.
+qsizetype findHeader(const QByteArray &text, const QByteArray &header, qsizetype from = 0)
+{
+    if (header.isEmpty())
+        return -1;
+    for (qsizetype at = findBytes(text, header, from); at >= 0; at = findBytes(text, header, at + 1)) {
+        const qsizetype after = at + header.size();
+        const char next = after < text.size() ? text.at(after) : '\n';
+        if (startsLine(text, at) && (next == ' ' || next == '\t' || next == '\r' || next == '\n'))
+            return at;
+    }
+    return -1;
+}
+
+qsizetype findAtLineStart(const QByteArray &text, const QByteArray &head, qsizetype from)
+{
+    for (qsizetype at = findBytes(text, head, from); at >= 0; at = findBytes(text, head, at + 1))
+        if (startsLine(text, at))
+            return at;
+    return -1;
+}
+
+void dropTrailingLineBreaks(QByteArray &text)
+{
+    qsizetype size = text.size();
+    while (size > 0 && text.at(size - 1) == '\n')
+        --size;
+    text.truncate(size);
+}
+
+// The entries of the section whose header ends at `bodyStart`.
+QByteArray entriesAfterHeader(const QByteArray &text, qsizetype bodyStart)
+{
+    const QByteArray body = text.mid(bodyStart, sectionEnd(text, bodyStart) - bodyStart);
+    const qsizetype firstBreak = body.indexOf('\n');
+    if (firstBreak < 0)
+        return {};
+    // The rest of the header line is the time stamp.
+    qsizetype start = firstBreak + 1;
+    if (body.mid(start, kTimeLinePrefix.size()) == kTimeLinePrefix) {
+        const qsizetype timeEnd = body.indexOf('\n', start);
+        start = timeEnd < 0 ? body.size() : timeEnd + 1;
+    }
+    QByteArray entries = body.mid(start);
+    dropTrailingLineBreaks(entries);
+    return entries;
+}
+
+// Every run of three or more line breaks from `from` on becomes one blank line.
+void shrinkBlankLines(QByteArray &text, qsizetype from = 0)
+{
+    qsizetype next = findBytes(text, "\n\n\n", 3, std::max<qsizetype>(from, 0));
+    if (next < 0)
+        return;
+    while (next > 0 && text.at(next - 1) == '\n')
+        --next;
+    char *data = text.data();
+    const qsizetype size = text.size();
+    qsizetype read = next;
+    qsizetype write = next;
+    while (true) {
+        // `read` is at the start of a run of line breaks: keep two of them.
+        qsizetype runEnd = read;
+        while (runEnd < size && data[runEnd] == '\n')
+            ++runEnd;
+        data[write++] = '\n';
+        data[write++] = '\n';
+        read = runEnd;
+        next = findBytes(text, "\n\n\n", 3, read);
+        const qsizetype chunkEnd = next < 0 ? size : next;
+        std::memmove(data + write, data + read, size_t(chunkEnd - read));
+        write += chunkEnd - read;
+        read = chunkEnd;
+        if (next < 0)
+            break;
+    }
+    text.truncate(write);
+}
+
+qsizetype trailingLineBreaks(const char *data, qsizetype end, qsizetype limit)
+{
+    qsizetype count = 0;
+    while (count < limit && end - count > 0 && data[end - count - 1] == '\n')
+        ++count;
+    return count;
+}
+
+// Removes the section that starts at `at` and every identical whole-section
+// copy after it, in place. The text has no run of three line breaks, and gets
+// none: the blank lines that meet where a section went shrink to one.
+void removeSectionCopies(QByteArray &text, qsizetype at, qsizetype headerSize)
+{
+    const QByteArray section = text.mid(at, sectionEnd(text, at + headerSize) - at);
+    QList<qsizetype> hits;
+    for (qsizetype hit = at; hit >= 0; hit = findBytes(text, section, hit + section.size())) {
+        const qsizetype after = hit + section.size();
+        // Only a copy that is a whole section goes: a longer section that merely
+        // begins with the same lines keeps all of them.
+        const bool wholeSection = after == text.size()
+            || (text.at(after) == '\n' && (after + 1 == text.size() || text.at(after + 1) == '\n'));
+        if (startsLine(text, hit) && wholeSection)
+            hits.append(hit);
+        else
+            hit = hit + 1 - section.size(); // look again just after this start
+    }
+
+    char *data = text.data();
+    const qsizetype size = text.size();
+    qsizetype write = hits.first();
+    for (qsizetype index = 0; index < hits.size(); ++index) {
+        qsizetype read = hits.at(index) + section.size();
+        const qsizetype chunkEnd = index + 1 < hits.size() ? hits.at(index + 1) : size;
+        const qsizetype before = trailingLineBreaks(data, write, 3);
+        qsizetype leading = 0;
+        while (read + leading < chunkEnd && data[read + leading] == '\n')
+            ++leading;
+        if (before + leading >= 3)
+            read += leading - std::max<qsizetype>(0, 2 - before);
+        std::memmove(data + write, data + read, size_t(chunkEnd - read));
+        write += chunkEnd - read;
+    }
+    text.truncate(write);
+}
+
+QString markerForKey(const QString &key)
+{
+    // Wine stores the default value as the value without a name.
+    return key.isEmpty() ? kDefaultValueMarker : QLatin1Char('"') + key + QStringLiteral("\"=");
+}
+
+qsizetype findMarker(const QString &entries, const QString &marker)
+{
+    for (qsizetype at = entries.indexOf(marker); at >= 0; at = entries.indexOf(marker, at + 1))
+        if (at == 0 || entries.at(at - 1) == QLatin1Char('\n'))
+            return at;
+    return -1;
+}
+
+// A long hex value goes on over lines that end with a backslash.
+qsizetype valueEnd(const QString &entries, qsizetype start)
+{
+    qsizetype end = entries.indexOf(QLatin1Char('\n'), start);
+    while (end > start && entries.at(end - 1) == QLatin1Char('\\'))
+        end = entries.indexOf(QLatin1Char('\n'), end + 1);
+    return end < 0 ? entries.size() : end;
+}
+
+// A value may break its line only where the file's continuation does; a
+// trailing backslash would swallow the entry below it.
+bool isValidValue(const QString &value)
+{
+    if (value.contains(QLatin1Char('\r')) || value.endsWith(QLatin1Char('\\')))
+        return false;
+    for (qsizetype at = value.indexOf(QLatin1Char('\n')); at >= 0; at = value.indexOf(QLatin1Char('\n'), at + 1))
+        if (at == 0 || value.at(at - 1) != QLatin1Char('\\'))
+            return false;
+    return true;
+}
+
+bool isAcceptedEdit(const QString &value, const QString &key)
+{
+    return !hasLineBreak(key) && (value.isEmpty() || isValidValue(value));
+}
+
+QString stringOrNull(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+bool isValidSectionHeader(const QString &header)
+{
+    return header.size() >= 2 && header.startsWith(QLatin1Char('[')) && header.endsWith(QLatin1Char(']'))
+        && !hasLineBreak(header);
+}
+
+} // namespace
+
+NSWineRegistry::NSWineRegistry() = default;
+
+NSWineRegistry::~NSWineRegistry()
+{
+    dropTracker();
+}
+
+void NSWineRegistry::dropTracker()
+{
+    if (!m_regTrackerFileHandle)
+        return;
+    // Trackers are only for the lifetime of their registry; left behind they
+    // would pile up in the wrapper with every path assignment.
+    const QString trackerPath = currentPathOfDescriptor(m_regTrackerFileHandle->handle());
+    m_regTrackerFileHandle->close();
+    m_regTrackerFileHandle.reset();
+    if (!trackerPath.isEmpty())
+        QFile::remove(trackerPath);
+}
+
+std::unique_ptr<NSWineRegistry> NSWineRegistry::registriesFromFileNamed(const QString &name, const QString &portPath)
+{
+    const QString prefix = NSPathUtilities::winePrefixForPortAtPath(portPath);
+    if (prefix.isEmpty() || name.isEmpty())
+        return nullptr;
+    return registriesFromFileAtPath(prefix + name + kRegistrySuffix);
+}
+
+std::unique_ptr<NSWineRegistry> NSWineRegistry::registriesFromFileAtPath(const QString &path)
+{
+    if (!path.endsWith(kRegistrySuffix))
+        return nullptr;
+    std::unique_ptr<NSWineRegistry> registry(new NSWineRegistry);
+    registry->setRegistryPath(path);
+    registry->reloadContents();
+    return registry;
+}
+
+std::unique_ptr<NSWineRegistry> NSWineRegistry::registriesFromString(const QString &text)
+{
+    if (text.isNull())
+        return nullptr;
+    std::unique_ptr<NSWineRegistry> registry(new NSWineRegistry);
+    registry->setRegistryContents(text);
+    return registry;
+}
+
+void NSWineRegistry::setRegistryPath(const QString &path)
+{
+    dropTracker();
+    m_regFileName.clear();
+    m_regPathBackup.clear();
+    if (path.isEmpty() || !path.endsWith(kRegistrySuffix))
+        return;
+
+    const QFileInfo file(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    const QFileInfo holder(file.absolutePath());
+    m_regFileName = holder.fileName() + QLatin1Char('/') + file.fileName();
+    m_regPathBackup = path;
+
+    // A file directly under the root has no folder two levels up to follow.
+    const QString trackerFolder = holder.absolutePath();
+    if (holder.fileName().isEmpty() || trackerFolder == holder.absoluteFilePath())
+        return;
+    const QString trackerPath = trackerFolder + QLatin1Char('/') + kTrackerPrefix
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    if (!QRXFileManager::regularFileExistsAtPath(trackerPath)) {
+        QFile create(trackerPath);
+        if (!create.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return; // the registry keeps working with the given path
+    }
+    auto tracker = std::make_unique<QFile>(trackerPath);
+    if (tracker->open(QIODevice::ReadOnly))
+        m_regTrackerFileHandle = std::move(tracker);
+    else
+        QFile::remove(trackerPath);
+}
+
+QString NSWineRegistry::registryPath() const
+{
+    if (m_regTrackerFileHandle) {
+        const QString trackerPath = currentPathOfDescriptor(m_regTrackerFileHandle->handle());
+        if (!trackerPath.isEmpty())
+            return QFileInfo(trackerPath).path() + QLatin1Char('/') + m_regFileName;
+    }
+    return m_regPathBackup.isEmpty() ? QString() : m_regPathBackup;
+}
+
+bool NSWineRegistry::reloadContents()
+{
+    const QString path = registryPath();
+    // Only a regular file: a link to a device would never end.
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    const TextFacts facts = examine(data);
+    if (!facts.ascii)
+        return false;
+    m_registryContents = std::move(data);
+    m_knownAscii = true;
+    m_knownTight = facts.tight;
+    return true;
+}
+
+bool NSWineRegistry::synchronize()
+{
+    const QString path = registryPath();
+    if (path.isEmpty() || !m_registryContents)
+        return false;
+    if (!m_knownAscii)
+        m_knownAscii = examine(*m_registryContents).ascii;
+    if (!m_knownAscii)
+        return false;
+    return AtomicFile::writeData(path, *m_registryContents);
+}
+
+QString NSWineRegistry::registryContents() const
+{
+    return m_registryContents ? textOf(*m_registryContents) : QString();
+}
+
+void NSWineRegistry::setRegistryContents(const QString &text)
+{
+    if (text.isNull()) {
+        m_registryContents.reset();
+        return;
+    }
+    m_registryContents = text.toUtf8();
+    const TextFacts facts = examine(*m_registryContents);
+    m_knownAscii = facts.ascii;
+    m_knownTight = facts.tight;
+}
+
+void NSWineRegistry::makeTight()
+{
+    if (!m_knownTight)
+        shrinkBlankLines(*m_registryContents);
+    m_knownTight = true;
+}
+
+void NSWineRegistry::appendSection(const QByteArray &section)
+{
+    // The same as appending three line breaks and the section and then
+    // shrinking every longer run, without a pass over the whole text.
+    makeTight();
+    QByteArray &text = *m_registryContents;
+    text.chop(trailingLineBreaks(text.constData(), text.size(), text.size()));
+    qsizetype leading = 0;
+    while (leading < section.size() && section.at(leading) == '\n')
+        ++leading;
+    const qsizetype junction = text.size();
+    text.append("\n\n");
+    text.append(section.constData() + leading, section.size() - leading);
+    shrinkBlankLines(text, junction);
+    m_knownAscii = m_knownAscii && examine(section).ascii;
+}
+
+void NSWineRegistry::removeSectionAt(qsizetype at, qsizetype headerSize)
+{
+    removeSectionCopies(*m_registryContents, at, headerSize);
+}
+
+QString NSWineRegistry::registryEntriesWithHeader(const QString &header) const
+{
+    if (!m_registryContents || header.isEmpty() || hasLineBreak(header))
+        return emptyText();
+    const QByteArray headerBytes = header.toUtf8();
+    const qsizetype at = findHeader(*m_registryContents, headerBytes);
+    if (at < 0)
+        return emptyText();
+    return textOf(entriesAfterHeader(*m_registryContents, at + headerBytes.size()));
+}
+
+QStringList NSWineRegistry::registriesWhichHeaderMatchesWithGramar(const QString &pattern) const
+{
+    QStringList sections;
+    if (!m_registryContents || pattern.isEmpty() || hasLineBreak(pattern))
+        return sections;
+    const QByteArray &text = *m_registryContents;
+    const qsizetype star = pattern.indexOf(QLatin1Char('*'));
+
+    auto listIfEntries = [&](QByteArray section) {
+        dropTrailingLineBreaks(section);
+        if (section.contains('\n'))
+            sections.append(textOf(section));
+    };
+
+    if (star < 0) {
+        // Without a wildcard the pattern is one header, listed in each of its copies.
+        const QByteArray header = pattern.toUtf8();
+        for (qsizetype at = findHeader(text, header); at >= 0; at = findHeader(text, header, at + 1))
+            listIfEntries(text.mid(at, sectionEnd(text, at + header.size()) - at));
+        return sections;
+    }
+
+    // Every header begins with "[", so an empty head stands for any header.
+    const QByteArray head = star == 0 ? QByteArray("[") : pattern.left(star).toUtf8();
+    const qsizetype secondStar = pattern.indexOf(QLatin1Char('*'), star + 1);
+    const QByteArray tail = pattern.mid(star + 1, secondStar < 0 ? -1 : secondStar - star - 1).toUtf8();
+
+    for (qsizetype at = findAtLineStart(text, head, 0); at >= 0;) {
+        const qsizetype pieceStart = at + head.size();
+        const qsizetype next = findAtLineStart(text, head, pieceStart);
+        const qsizetype end = std::min(sectionEnd(text, pieceStart), next < 0 ? text.size() : next);
+        const qsizetype headerLineEnd = text.indexOf('\n', pieceStart);
+        const QByteArray headerLine
+            = text.mid(at, (headerLineEnd < 0 || headerLineEnd > end ? end : headerLineEnd) - at);
+        if (headerLine.contains(tail))
+            listIfEntries(text.mid(at, end - at));
+        at = next;
+    }
+    return sections;
+}
+
+void NSWineRegistry::addRegistry(const QString &section)
+{
+    if (!m_registryContents || section.isNull())
+        return;
+    appendSection(section.toUtf8());
+}
+
+void NSWineRegistry::deleteRegistryWithHeader(const QString &header)
+{
+    if (!m_registryContents || header.isEmpty() || hasLineBreak(header))
+        return;
+    const QByteArray headerBytes = header.toUtf8();
+    qsizetype at = findHeader(*m_registryContents, headerBytes);
+    if (at < 0)
+        return;
+    if (!m_knownTight) {
+        makeTight();
+        at = findHeader(*m_registryContents, headerBytes);
+    }
+    removeSectionAt(at, headerBytes.size());
+}
+
+QString NSWineRegistry::getValueForKey(const QString &key, const QString &header) const
+{
+    return getValueForKeyFromRegistryEntries(key, registryEntriesWithHeader(header));
+}
+
+QString NSWineRegistry::getStringValueForKey(const QString &key, const QString &header) const
+{
+    return getStringValueForKeyFromRegistryEntries(key, registryEntriesWithHeader(header));
+}
+
+QStringList NSWineRegistry::getKeysAtRegistryHeader(const QString &header) const
+{
+    return getKeysFromRegistryEntries(registryEntriesWithHeader(header));
+}
+
+void NSWineRegistry::setValue(const QString &value, const QString &key, const QString &header)
+{
+    setValues(QVariantMap{{key, value.isEmpty() ? QVariant() : QVariant(value)}}, header);
+}
+
+void NSWineRegistry::setValues(const QVariantMap &values, const QString &header)
+{
+    if (!m_registryContents || !isValidSectionHeader(header))
+        return;
+    const QByteArray headerBytes = header.toUtf8();
+
+    // Input that would break the file is refused; when nothing is left the text stays as it is.
+    bool anyAccepted = false;
+    for (auto it = values.cbegin(); it != values.cend() && !anyAccepted; ++it)
+        anyAccepted = isAcceptedEdit(stringOrNull(it.value()), it.key());
+    if (!anyAccepted)
+        return;
+
+    qsizetype at = findHeader(*m_registryContents, headerBytes);
+    QString entries = at < 0 ? emptyText() : textOf(entriesAfterHeader(*m_registryContents, at + headerBytes.size()));
+    setValuesAtRegistryEntries(values, entries);
+    // Removing a value from a key that doesn't exist must not make the key.
+    if (at < 0 && entries.isEmpty())
+        return;
+    if (!m_knownTight && at >= 0) {
+        makeTight();
+        at = findHeader(*m_registryContents, headerBytes);
+    }
+
+    if (at >= 0)
+        removeSectionAt(at, headerBytes.size());
+    QByteArray section = entries.toUtf8();
+    dropTrailingLineBreaks(section);
+    appendSection(headerBytes + '\n' + section + '\n');
+}
+
+QString NSWineRegistry::getValueForKeyFromRegistryEntries(const QString &key, const QString &entries)
+{
+    if (hasLineBreak(key))
+        return {};
+    const QString marker = markerForKey(key);
+    const qsizetype at = findMarker(entries, marker);
+    if (at < 0)
+        return {};
+    const qsizetype start = at + marker.size();
+    const QString value = entries.mid(start, valueEnd(entries, start) - start);
+    return value.isNull() ? emptyText() : value;
+}
+
+QString NSWineRegistry::getStringValueForKeyFromRegistryEntries(const QString &key, const QString &entries)
+{
+    if (hasLineBreak(key))
+        return {};
+    const QString marker = markerForKey(key) + QLatin1Char('"');
+    const qsizetype at = findMarker(entries, marker);
+    if (at < 0)
+        return {};
+    const qsizetype start = at + marker.size();
+    qsizetype lineEnd = entries.indexOf(QLatin1Char('\n'), start);
+    if (lineEnd < 0)
+        lineEnd = entries.size();
+    // The closing quote ends the line; one inside the value is escaped.
+    if (lineEnd - 1 < start || entries.at(lineEnd - 1) != QLatin1Char('"'))
+        return {};
+    const QString value = entries.mid(start, lineEnd - 1 - start);
+    return value.isNull() ? emptyText() : value;
+}
+
+QStringList NSWineRegistry::getKeysFromRegistryEntries(const QString &entries)
+{
+    QStringList keys;
+    for (const QStringView line : QStringView(entries).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(kDefaultValueMarker)) {
+            keys.append(QStringLiteral("@"));
+            continue;
+        }
+        const qsizetype open = line.indexOf(QLatin1Char('"'));
+        if (open < 0)
+            continue; // a continuation line of a long value
+        // The name ends at its first unescaped quote, so \"= inside a name is no end.
+        qsizetype close = open + 1;
+        while (close < line.size() && line.at(close) != QLatin1Char('"'))
+            close += line.at(close) == QLatin1Char('\\') ? 2 : 1;
+        if (close + 1 < line.size() && line.at(close + 1) == QLatin1Char('='))
+            keys.append(line.mid(open + 1, close - open - 1).toString());
+    }
+    return keys;
+}
+
+void NSWineRegistry::setValueForKeyAtRegistryEntries(const QString &value, const QString &key, QString &entries)
+{
+    if (!isAcceptedEdit(value, key))
+        return;
+    const QString marker = markerForKey(key);
+    const qsizetype at = findMarker(entries, marker);
+
+    if (!value.isEmpty()) {
+        if (at >= 0) {
+            const qsizetype start = at + marker.size();
+            entries.replace(start, valueEnd(entries, start) - start, value);
+        } else {
+            entries.prepend(marker + value + QLatin1Char('\n'));
+        }
+        return;
+    }
+
+    if (at < 0)
+        return;
+    entries.remove(at, valueEnd(entries, at + marker.size()) - at);
+    if (at < entries.size() && entries.at(at) == QLatin1Char('\n'))
+        entries.remove(at, 1);
+    if (entries.contains(QStringLiteral("\n\n")))
+        entries.replace(QStringLiteral("\n\n"), QStringLiteral("\n"));
+}
+
+void NSWineRegistry::setValuesAtRegistryEntries(const QVariantMap &values, QString &entries)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        setValueForKeyAtRegistryEntries(stringOrNull(it.value()), it.key(), entries);
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+class QFile;
+
+// One Wine registry file ("user.reg", "system.reg") held as ASCII text and
+// edited section by section, never parsed into a tree: Wine reads these files
+// back, so everything not touched stays byte for byte as Wine wrote it.
+//
+// A header is the bracketed key path as the file writes it, without the time
+// stamp ("[Software\\Wine\\Drivers]", each backslash doubled). The entries text
+// of a section is its entry lines without the header and "#time=" lines. Keys
+// and values are in the file's raw form (a value "\"mac\"" with its quotes,
+// "dword:00000001"); a null or empty key stands for the default value "@".
+//
+// Writers reload, edit and synchronize; readers reload, then read. A changed
+// section moves to the end of the file, without its time stamp.
+//
+// While it lives, the registry follows its file when the wrapper is moved or
+// renamed, through a tracker file ".mg_tracker_<UUID>" it keeps open in the
+// folder two levels above the registry file (a wrapper's Contents folder) and
+// removes when it lets go of it.
+class NSWineRegistry
+{
+public:
+    ~NSWineRegistry();
+    NSWineRegistry(const NSWineRegistry &) = delete;
+    NSWineRegistry &operator=(const NSWineRegistry &) = delete;
+
+    // `name` ("user", "system") inside the wrapper's Wine prefix; nothing when
+    // the wrapper has no prefix.
+    static std::unique_ptr<NSWineRegistry> registriesFromFileNamed(const QString &name, const QString &portPath);
+    // Nothing when the path doesn't end with ".reg". A file that can't be read
+    // as ASCII still gives a registry, without text.
+    static std::unique_ptr<NSWineRegistry> registriesFromFileAtPath(const QString &path);
+    // Nothing for a null text; the registry has no path.
+    static std::unique_ptr<NSWineRegistry> registriesFromString(const QString &text);
+
+    // A null path, or one that doesn't end with ".reg", forgets the path.
+    void setRegistryPath(const QString &path);
+    // Where the file is now, after any move of the folders above it; null
+    // when no path is set.
+    QString registryPath() const;
+
+    // False (and the text kept) when there is no path or the file can't be
+    // read as ASCII.
+    bool reloadContents();
+    // Writes the whole text beside the file, then renames it over the file, so
+    // that a crash or a full disk leaves the old file whole. False when there
+    // is no path or no text, when the text isn't ASCII, or when the write fails.
+    bool synchronize();
+
+    // Null when there is no text.
+    QString registryContents() const;
+    void setRegistryContents(const QString &text);
+
+    // The entries text of the first section with this header; empty when there
+    // is none.
+    QString registryEntriesWithHeader(const QString &header) const;
+    // The whole sections (header line, "#time=" line, entries) whose header
+    // matches a pattern with one "*", in file order; sections without entries
+    // are left out.
+    QStringList registriesWhichHeaderMatchesWithGramar(const QString &pattern) const;
+    // Appends a section text (header, line break, entries) after one blank
+    // line; longer runs of blank lines anywhere shrink to one.
+    void addRegistry(const QString &section);
+    // Removes the first section with this header and every identical copy.
+    void deleteRegistryWithHeader(const QString &header);
+
+    QString getValueForKey(const QString &key, const QString &header) const;
+    QString getStringValueForKey(const QString &key, const QString &header) const;
+    QStringList getKeysAtRegistryHeader(const QString &header) const;
+    // A null or empty value removes the key. The section moves to the end of
+    // the text; a missing section is made there. Removing from a missing
+    // section, or a key or value that would break the file, changes nothing.
+    void setValue(const QString &value, const QString &key, const QString &header);
+    // A value that isn't a string removes its key.
+    void setValues(const QVariantMap &values, const QString &header);
+
+    // On an entries text. The raw value runs to the end of its line, over the
+    // continuation lines of a long hex value; null when the key is absent.
+    static QString getValueForKeyFromRegistryEntries(const QString &key, const QString &entries);
+    // The value of a quoted string without its quotes, escapes as written;
+    // null when absent or not a plain string.
+    static QString getStringValueForKeyFromRegistryEntries(const QString &key, const QString &entries);
+    // In the file's form, "@" for the default value.
+    static QStringList getKeysFromRegistryEntries(const QString &entries);
+    // A new key goes to the top; a changed key keeps its place. Keys or values
+    // that would break the line structure are ignored.
+    static void setValueForKeyAtRegistryEntries(const QString &value, const QString &key, QString &entries);
+    // In the map's order.
+    static void setValuesAtRegistryEntries(const QVariantMap &values, QString &entries);
+
+private:
+    NSWineRegistry();
+    void dropTracker();
+    // Edits keep the text free of runs of three line breaks; a text from
+    // outside is shrunk once, at its first edit.
+    void makeTight();
+    void appendSection(const QByteArray &section);
+    void removeSectionAt(qsizetype at, qsizetype headerSize);
+
+    // UTF-8, so that text set from outside survives until synchronize refuses
+    // what isn't ASCII; the file itself is always ASCII.
+    std::optional<QByteArray> m_registryContents;
+    std::unique_ptr<QFile> m_regTrackerFileHandle;
+    // The holding folder's name and the file name ("Resources/user.reg").
+    QString m_regFileName;
+    QString m_regPathBackup;
+    bool m_knownAscii = false;
+    bool m_knownTight = false;
+};
