@@ -3,6 +3,7 @@
 #include "model/DescriptionFile.h"
 #include "model/NSPathUtilities.h"
 #include "model/NSPortDataLoader.h"
+#include "model/NSWineskinEngine.h"
 #include "model/PortKind.h"
 #include "model/WrapperFileNames.h"
 #include "platform/AtomicFile.h"
@@ -10,7 +11,9 @@
 #include "platform/QRXFileManager.h"
 #include "platform/QRXTask.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImageWriter>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -101,6 +104,8 @@ std::unique_ptr<NSPortManager> NSPortManager::managerForWrapperAtPath(const QStr
     const QString x11 = NSPathUtilities::x11PreferencesPlistForPortAtPath(path);
     if (!x11.isEmpty())
         manager->m_x11Plist = readPlistIfFile(x11);
+    manager->m_userRegistry = manager->registryNamed(QStringLiteral("user"));
+    manager->m_systemRegistry = manager->registryNamed(QStringLiteral("system"));
     return manager;
 }
 
@@ -112,6 +117,8 @@ std::unique_ptr<NSPortManager> NSPortManager::managerForCustomExeAtPath(const QS
     manager->setPath(path);
     manager->m_type = PortManagerTypeCustomExe;
     manager->m_plist = readPlistIfFile(manager->plistFilePath());
+    manager->m_userRegistry = manager->registryNamed(QStringLiteral("user"));
+    manager->m_systemRegistry = manager->registryNamed(QStringLiteral("system"));
     return manager;
 }
 
@@ -377,4 +384,68 @@ bool NSPortManager::addToPortCreationLog(const QString &text)
 QString NSPortManager::joysticksMappingPlistFilePath() const
 {
     return path() + QStringLiteral("/Contents/Resources/MGJoysticksMapping.plist");
+}
+
+std::unique_ptr<NSWineRegistry> NSPortManager::registryNamed(const QString &name) const
+{
+    if (NSPathUtilities::winePrefixForPortAtPath(mainPortPath()).isEmpty())
+        return nullptr;
+    return NSWineRegistry::registriesFromFileNamed(name, mainPortPath());
+}
+
+QString NSPortManager::programFilesPathFor64bitsApplication(bool is64Bit) const
+{
+    const QString header = QStringLiteral("[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion]");
+    QString entries;
+    if (m_systemRegistry && m_systemRegistry->reloadContents())
+        entries = m_systemRegistry->registryEntriesWithHeader(header);
+    auto value = [&](const QString &key) {
+        return NSWineRegistry::getStringValueForKeyFromRegistryEntries(key, entries)
+            .replace(QStringLiteral("\\\\"), QStringLiteral("/"));
+    };
+    if (!is64Bit) {
+        const QString x86 = value(QStringLiteral("ProgramFilesDir (x86)"));
+        if (!x86.isEmpty())
+            return x86;
+    }
+    const QString plain = value(QStringLiteral("ProgramFilesDir"));
+    if (!plain.isEmpty())
+        return plain;
+    if (is64Bit)
+        return QStringLiteral("C:/Program Files");
+    const auto engine = NSWineskinEngine::wineskinEngineWithString(
+        NSWineskinEngine::getWineskinWrapperEngineFromVersionFileOfPortAtPath(mainPortPath()));
+    return engine && engine->is64Bit() ? QStringLiteral("C:/Program Files (x86)") : QStringLiteral("C:/Program Files");
+}
+
+QString NSPortManager::completeWindowsPath(const QString &windowsPath) const
+{
+    QString path = windowsPath;
+    if (path.startsWith(QStringLiteral("%ProgramFiles%")))
+        path.replace(QStringLiteral("%ProgramFiles%"), QStringLiteral("C:/*"));
+    path = path.mid(3).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString drive = NSPathUtilities::getMacPathForWindowsDrive(QLatin1Char('C'), mainPortPath());
+    if (drive.isEmpty())
+        return {};
+    const QStringList matches = NSPathUtilities::filesCompatibleWithStructure(path, drive);
+    return matches.isEmpty() ? QString() : NSPathUtilities::getWindowsPathForMacPath(matches.first(), mainPortPath());
+}
+
+bool NSPortManager::setIconWithImage(const QImage &image)
+{
+    const QString iconFile = plistObjectForKey(QStringLiteral("CFBundleIconFile")).toString();
+    if (image.isNull() || iconFile.isEmpty())
+        return false;
+    // The icon file is named by the bundle itself: one file name, nothing more.
+    if (iconFile.contains(QLatin1Char('/')) || iconFile.startsWith(QLatin1Char('.')))
+        return false;
+    const QString name = iconFile.endsWith(QStringLiteral(".icns")) ? iconFile : iconFile + QStringLiteral(".icns");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "icns");
+    if (!writer.write(image.scaled(512, 512, Qt::KeepAspectRatio, Qt::SmoothTransformation)))
+        return false;
+    QDir().mkpath(path() + QStringLiteral("/Contents/Resources"));
+    return AtomicFile::writeData(path() + QStringLiteral("/Contents/Resources/") + name, bytes);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/NSWineRegistry.h"
+
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -71,6 +74,19 @@ public:
     // or the path could make cmd run something else.
     static std::optional<QString> batchLineForProgram(const QString &windowsPath, const QString &flags);
 
+    // The prefix's registries; null when the port has no prefix.
+    NSWineRegistry *userRegistry() const { return m_userRegistry.get(); }
+    NSWineRegistry *systemRegistry() const { return m_systemRegistry.get(); }
+    std::unique_ptr<NSWineRegistry> registryNamed(const QString &name) const;
+
+    // The Windows path of the Program Files folder for a 64- or 32-bit program.
+    QString programFilesPathFor64bitsApplication(bool is64Bit) const;
+    // The Windows path of an existing file matching a path whose folders may
+    // hold "*" or begin with "%ProgramFiles%"; null when none matches.
+    QString completeWindowsPath(const QString &windowsPath) const;
+    // Writes the image as the bundle's icon file ("CFBundleIconFile").
+    bool setIconWithImage(const QImage &image);
+
     // Appends an entry to "Contents/Resources/install.log".
     bool addToPortCreationLog(const QString &text);
     QString joysticksMappingPlistFilePath() const;
@@ -92,4 +108,6 @@ private:
     int m_markerDescriptor = -1;
     std::optional<QVariantMap> m_plist;
     std::optional<QVariantMap> m_x11Plist;
+    std::unique_ptr<NSWineRegistry> m_userRegistry;
+    std::unique_ptr<NSWineRegistry> m_systemRegistry;
 };

@@ -1,0 +1,151 @@
+// The port handle against the real launcher and the real Wine.
+#include "model/NSPathUtilities.h"
+#include "model/NSPortManager.h"
+#include "model/NSWorkspaceWineskin.h"
+#include "platform/AtomicFile.h"
+#include "platform/PropertyList.h"
+
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/WineFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kWinPrograms = QStringLiteral(MG_WINPROGRAMS_DIR);
+
+QString makePort(const QString &folder, const QString &name, const QVariantMap &extraPlist = {})
+{
+    const QString wrapper = WineFixture::makeWrapperWithPrefix(folder, name);
+    if (wrapper.isEmpty())
+        return {};
+    QFile::copy(QStringLiteral(MG_WINESKIN_LAUNCHER), wrapper + QStringLiteral("/Contents/MacOS/WineskinLauncher"));
+    QVariantMap plist{{QStringLiteral("CFBundleVersion"), QStringLiteral("Wineskin 2.9.1")},
+                      {QStringLiteral("CFBundleIconFile"), QStringLiteral("Wineskin")}};
+    for (auto it = extraPlist.cbegin(); it != extraPlist.cend(); ++it)
+        plist.insert(it.key(), it.value());
+    PropertyList::writeToFile(wrapper + QStringLiteral("/Contents/Info.plist"), plist);
+    for (const char *program : {"writefile.exe", "waiter.exe"})
+        QFile::copy(kWinPrograms + QLatin1Char('/') + QString::fromLatin1(program),
+                    wrapper + QStringLiteral("/Contents/Resources/drive_c/") + QString::fromLatin1(program));
+    return wrapper;
+}
+
+QStringList lines(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
+}
+
+class PortWineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString reason;
+        if (!WineFixture::available(&reason))
+            GTEST_SKIP() << qPrintable(reason);
+        folder = TestEnvironment::makeScratchFolder(QStringLiteral("portwine"));
+    }
+    QString folder;
+};
+
+}
+
+TEST_F(PortWineTest, AProgramWithFlagsRunsThroughANumberedBatchFileThatGoesAway)
+{
+    const QString wrapper = makePort(folder, QStringLiteral("Flags"));
+    ASSERT_FALSE(wrapper.isEmpty());
+    const QString driveC = wrapper + QStringLiteral("/Contents/Resources/drive_c/");
+    ASSERT_TRUE(AtomicFile::writeData(driveC + QStringLiteral("marrowgateTemp0.bat"), "rem\r\n"));
+    ASSERT_TRUE(AtomicFile::writeData(driveC + QStringLiteral("marrowgateTemp1.bat"), "rem\r\n"));
+
+    auto handle = NSPortManager::managerForPortAtPath(wrapper);
+    handle->runEXE(driveC + QStringLiteral("writefile.exe"), QStringLiteral("C:\\flags.txt -w \"two words\" 50%"), false);
+
+    const QStringList written = lines(driveC + QStringLiteral("flags.txt"));
+    EXPECT_TRUE(written.contains(QStringLiteral("arg=-w"))) << qPrintable(written.join(QLatin1Char('|')));
+    EXPECT_TRUE(written.contains(QStringLiteral("arg=two words")));
+    EXPECT_TRUE(written.contains(QStringLiteral("arg=50%")));
+    EXPECT_FALSE(QFile::exists(driveC + QStringLiteral("marrowgateTemp2.bat")));
+    EXPECT_TRUE(QFile::exists(driveC + QStringLiteral("marrowgateTemp0.bat")));
+    EXPECT_TRUE(QFile::exists(driveC + QStringLiteral("marrowgateTemp1.bat")));
+
+    // Without flags the program runs by its own path.
+    handle->runEXE(QStringLiteral("C:/writefile.exe"), std::nullopt, false);
+    EXPECT_FALSE(lines(driveC + QStringLiteral("writefile.txt")).isEmpty());
+}
+
+TEST_F(PortWineTest, AForcedLogRunAnswersTheLogAndDropsDebugMode)
+{
+    const QString wrapper = makePort(folder, QStringLiteral("Log"), {{QStringLiteral("Debug Mode"), 0}});
+    ASSERT_FALSE(wrapper.isEmpty());
+    auto handle = NSPortManager::managerForPortAtPath(wrapper);
+    const QString answer = handle->runWithArguments({QStringLiteral("WSS-wineboot")}, true);
+    const QString log = wrapper + QStringLiteral("/Contents/Resources/Logs/LastRunWine.log");
+    ASSERT_TRUE(QFile::exists(log));
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(answer, QString::fromLatin1(file.readAll()));
+    EXPECT_FALSE(PropertyList::readDictionaryFromFile(wrapper + QStringLiteral("/Contents/Info.plist"))->contains(QStringLiteral("Debug Mode")));
+}
+
+TEST_F(PortWineTest, RegistriesProgramFilesAndCompletedPaths)
+{
+    const QString wrapper = makePort(folder, QStringLiteral("Registry"));
+    ASSERT_FALSE(wrapper.isEmpty());
+    auto handle = NSPortManager::managerForPortAtPath(wrapper);
+    ASSERT_TRUE(handle->userRegistry());
+    ASSERT_TRUE(handle->systemRegistry());
+    EXPECT_EQ(handle->programFilesPathFor64bitsApplication(true), QStringLiteral("C:/Program Files"));
+    EXPECT_EQ(handle->programFilesPathFor64bitsApplication(false), QStringLiteral("C:/Program Files (x86)"));
+
+    const QString game = wrapper + QStringLiteral("/Contents/Resources/drive_c/Program Files (x86)/Game/game.exe");
+    QDir().mkpath(QFileInfo(game).absolutePath());
+    ASSERT_TRUE(AtomicFile::writeData(game, "MZ"));
+    EXPECT_EQ(handle->completeWindowsPath(QStringLiteral("%ProgramFiles%/Game/game.exe")), QStringLiteral("C:/Program Files (x86)/Game/game.exe"));
+    EXPECT_EQ(handle->completeWindowsPath(QStringLiteral("C:\\Program*\\Game\\*.exe")), QStringLiteral("C:/Program Files (x86)/Game/game.exe"));
+    EXPECT_TRUE(handle->completeWindowsPath(QStringLiteral("C:/Nowhere/x.exe")).isNull());
+
+    QImage icon(64, 64, QImage::Format_ARGB32);
+    icon.fill(Qt::blue);
+    EXPECT_TRUE(handle->setIconWithImage(icon));
+    EXPECT_TRUE(QFile::exists(wrapper + QStringLiteral("/Contents/Resources/Wineskin.icns")));
+}
+
+TEST_F(PortWineTest, StoppingOneWrapperLeavesTheOtherRunning)
+{
+    const QString first = makePort(folder, QStringLiteral("First"));
+    const QString second = makePort(folder, QStringLiteral("First Two"));
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(second.isEmpty());
+
+    auto start = [](const QString &wrapper, QProcess &process) {
+        const QString driveC = wrapper + QStringLiteral("/Contents/Resources/drive_c/");
+        process.start(wrapper + QStringLiteral("/Contents/MacOS/WineskinLauncher"),
+                      {driveC + QStringLiteral("waiter.exe"), QStringLiteral("C:\\stop.txt"), QStringLiteral("120"), QStringLiteral("C:\\started.txt")});
+        return driveC;
+    };
+    QProcess firstRun;
+    QProcess secondRun;
+    const QString firstC = start(first, firstRun);
+    const QString secondC = start(second, secondRun);
+    ASSERT_TRUE(processEventsUntil([&] { return QFile::exists(firstC + QStringLiteral("started.txt")) && QFile::exists(secondC + QStringLiteral("started.txt")); }, 120000));
+
+    EXPECT_TRUE(NSWorkspaceWineskin::isApplicationRunning(first));
+    EXPECT_TRUE(NSWorkspaceWineskin::isApplicationRunning(second));
+    ASSERT_TRUE(NSWorkspaceWineskin::terminateAllWineskinProcessesForWrapper(first));
+    EXPECT_TRUE(firstRun.waitForFinished(30000));
+    EXPECT_TRUE(processEventsUntil([&] { return !NSWorkspaceWineskin::isApplicationRunning(first); }, 30000));
+    EXPECT_EQ(secondRun.state(), QProcess::Running);
+    EXPECT_TRUE(NSWorkspaceWineskin::isApplicationRunning(second));
+
+    // The second ends by itself once told to.
+    ASSERT_TRUE(AtomicFile::writeData(secondC + QStringLiteral("stop.txt"), "stop"));
+    EXPECT_TRUE(secondRun.waitForFinished(60000));
+    EXPECT_EQ(secondRun.exitCode(), 0);
+}
