@@ -53,6 +53,21 @@ QStringList sevenZipEntries(const QString &output)
 
 }
 
+const QStringList &NSFileManagerCompression::archiveExtensions()
+{
+    return kArchiveExtensions;
+}
+
+QString NSFileManagerCompression::nameWithoutArchiveExtensions(QString name, Qt::CaseSensitivity sensitivity)
+{
+    for (;;) {
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot < 0 || !kArchiveExtensions.contains(name.mid(dot + 1), sensitivity))
+            return name;
+        name.truncate(dot);
+    }
+}
+
 bool NSFileManagerCompression::isCompressedFileAtPath(const QString &path)
 {
     return QRXFileManager::regularFileExistsAtPath(path) && kArchiveExtensions.contains(extensionOf(path));

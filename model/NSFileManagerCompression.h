@@ -9,6 +9,12 @@
 class NSFileManagerCompression
 {
 public:
+    // The extensions that make a file an archive, in lower case.
+    static const QStringList &archiveExtensions();
+    // The name without its trailing archive extensions ("WS9Wine2.0.tar.7z"
+    // gives "WS9Wine2.0"), the extensions compared as asked.
+    static QString nameWithoutArchiveExtensions(QString name, Qt::CaseSensitivity sensitivity);
+
     // A regular file whose extension is one of the archive extensions.
     static bool isCompressedFileAtPath(const QString &path);
     // The paths of the entries the unpacking added to the destination; nothing

@@ -1,15 +1,12 @@
 #include "model/NSWineskinEngine.h"
 
-#include "platform/ServiceSettings.h"
-#include "platform/SystemPaths.h"
-#include "server/NSMarrowgateClient.h"
-#include <QDir>
-#include <algorithm>
-
+#include "model/NSFileManagerCompression.h"
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
 #include "platform/QRXVersion.h"
+#include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
+#include "server/NSMarrowgateClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -512,23 +509,9 @@ bool NSWineskinEngine::isCompatibleWithNewWineskinOnly() const
 
 namespace {
 
-const QStringList kArchiveExtensions = {
-    QStringLiteral("tar"), QStringLiteral("rar"), QStringLiteral("7z"), QStringLiteral("zip"), QStringLiteral("cab"),
-    QStringLiteral("arj"), QStringLiteral("gzip"), QStringLiteral("bzip2"), QStringLiteral("cpio"), QStringLiteral("rpm"),
-    QStringLiteral("deb"), QStringLiteral("xz"), QStringLiteral("wim"), QStringLiteral("chm"), QStringLiteral("cramfs"),
-    QStringLiteral("dmg"), QStringLiteral("fat"), QStringLiteral("hfs"), QStringLiteral("lzh"), QStringLiteral("lzma"),
-    QStringLiteral("mbr"), QStringLiteral("nsis"), QStringLiteral("ntfs"), QStringLiteral("squashfs"), QStringLiteral("udf"),
-    QStringLiteral("vhd"), QStringLiteral("xar"), QStringLiteral("z"),
-};
-
-QString withoutArchiveExtensions(QString name)
+QString withoutArchiveExtensions(const QString &name)
 {
-    for (;;) {
-        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        if (dot < 0 || !kArchiveExtensions.contains(name.mid(dot + 1)))
-            return name;
-        name.truncate(dot);
-    }
+    return NSFileManagerCompression::nameWithoutArchiveExtensions(name, Qt::CaseSensitive);
 }
 
 }
@@ -564,14 +547,7 @@ QString NSWineskinEngine::localPathForEngine(const QString &engineName)
     for (const QString &entry : folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
         if (!entry.startsWith(engineName + QLatin1Char('.')))
             continue;
-        QString name = entry;
-        for (;;) {
-            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-            if (dot < 0 || !kArchiveExtensions.contains(name.mid(dot + 1).toLower()))
-                break;
-            name.truncate(dot);
-        }
-        if (name == engineName)
+        if (NSFileManagerCompression::nameWithoutArchiveExtensions(entry, Qt::CaseInsensitive) == engineName)
             return folder.filePath(entry);
     }
     return {};

@@ -1,5 +1,6 @@
 #include "server/NSMarrowgateClient.h"
 
+#include "model/NSFileManagerCompression.h"
 #include "platform/AppInfo.h"
 #include "platform/QRXComputerInformation.h"
 #include "server/NSGoogleAnalytics.h"
@@ -22,9 +23,8 @@
 
 namespace {
 
+// Every catalogue and listing request gives up after this long.
 constexpr double kServiceTimeout = 10.0;
-
-constexpr double kListingTimeout = 10.0;
 
 QMutex dependencyMutex;
 std::optional<QVariantList> loadedDependencies;
@@ -32,15 +32,6 @@ QMutex newestWrapperMutex;
 QString newestWrapper;
 QMutex engineTableMutex;
 std::optional<QMap<QString, QString>> engineTable;
-
-const QStringList kServiceArchiveExtensions = {
-    QStringLiteral("7z"), QStringLiteral("arj"), QStringLiteral("bzip2"), QStringLiteral("cab"), QStringLiteral("chm"),
-    QStringLiteral("cpio"), QStringLiteral("cramfs"), QStringLiteral("deb"), QStringLiteral("dmg"), QStringLiteral("fat"),
-    QStringLiteral("gzip"), QStringLiteral("hfs"), QStringLiteral("lzh"), QStringLiteral("lzma"), QStringLiteral("mbr"),
-    QStringLiteral("nsis"), QStringLiteral("ntfs"), QStringLiteral("rar"), QStringLiteral("rpm"), QStringLiteral("squashfs"),
-    QStringLiteral("tar"), QStringLiteral("udf"), QStringLiteral("vhd"), QStringLiteral("wim"), QStringLiteral("xar"),
-    QStringLiteral("xz"), QStringLiteral("z"), QStringLiteral("zip"),
-};
 
 QString randomNumber()
 {
@@ -54,7 +45,7 @@ QString fetchListing(const QString &address, const QString &query, HttpReply *fa
         return {};
     HttpRequest request;
     request.url = QUrl(address + QLatin1Char('?') + query);
-    request.timeoutSeconds = kListingTimeout;
+    request.timeoutSeconds = kServiceTimeout;
     const HttpReply reply = HttpTransfer::perform(request);
     if (!reply.succeeded()) {
         if (failure)
@@ -177,13 +168,8 @@ QMap<QString, QString> NSMarrowgateClient::wineskinEnginesAvailableForDownloadAt
     }
     const QString folder = server + QStringLiteral("wineskin/engines/");
     for (const QString &line : listingLines(text)) {
-        QString name = line.contains(QLatin1Char('/')) ? line.section(QLatin1Char('/'), 1) : line;
-        for (;;) {
-            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-            if (dot < 0 || !kServiceArchiveExtensions.contains(name.mid(dot + 1)))
-                break;
-            name.truncate(dot);
-        }
+        const QString name = NSFileManagerCompression::nameWithoutArchiveExtensions(
+            line.contains(QLatin1Char('/')) ? line.section(QLatin1Char('/'), 1) : line, Qt::CaseSensitive);
         table.insert(name, folder + line);
     }
     return table;
