@@ -12,3 +12,11 @@ function(mg_add_tests name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MG_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures"
     TIMEOUT 600)
 endfunction()
+
+# Tests that run the real launcher and the tiny Windows programs.
+function(mg_use_wine_test_programs target)
+  add_dependencies(${target} WineskinLauncher mg-winprograms)
+  target_compile_definitions(${target} PRIVATE
+    MG_WINESKIN_LAUNCHER="$<TARGET_FILE:WineskinLauncher>"
+    MG_WINPROGRAMS_DIR="${MG_WINPROGRAMS_DIR}")
+endfunction()

@@ -7,6 +7,7 @@
 #include "model/PortKind.h"
 #include "model/WrapperFileNames.h"
 #include "platform/AtomicFile.h"
+#include "platform/OpenFilePath.h"
 #include "platform/PropertyList.h"
 #include "platform/QRXFileManager.h"
 #include "platform/QRXTask.h"
@@ -33,27 +34,6 @@ std::optional<QVariantMap> readPlistIfFile(const QString &path)
     if (!QRXFileManager::regularFileExistsAtPath(path))
         return std::nullopt;
     return PropertyList::readDictionaryFromFile(path);
-}
-
-// Where an open file is now, whatever moves happened since it was opened.
-QString currentPathOfDescriptor(int descriptor)
-{
-#ifdef Q_OS_LINUX
-    char buffer[PATH_MAX];
-    const QByteArray link = "/proc/self/fd/" + QByteArray::number(descriptor);
-    const ssize_t length = ::readlink(link.constData(), buffer, sizeof buffer - 1);
-    if (length <= 0)
-        return {};
-    const QString path = QString::fromLocal8Bit(buffer, length);
-    // A marker that was deleted no longer tells where its bundle is.
-    return path.endsWith(QStringLiteral(" (deleted)")) ? QString() : path;
-#elif defined(F_GETPATH)
-    char buffer[PATH_MAX];
-    return ::fcntl(descriptor, F_GETPATH, buffer) == 0 ? QString::fromLocal8Bit(buffer) : QString();
-#else
-    Q_UNUSED(descriptor);
-    return {};
-#endif
 }
 
 }
@@ -151,7 +131,7 @@ void NSPortManager::setPath(const QString &path)
 QString NSPortManager::path() const
 {
     if (m_markerDescriptor >= 0) {
-        const QString marker = currentPathOfDescriptor(m_markerDescriptor);
+        const QString marker = OpenFilePath::ofDescriptor(m_markerDescriptor);
         if (!marker.isEmpty())
             return QFileInfo(marker).path();
     }

@@ -2,6 +2,7 @@
 
 #include "model/NSPathUtilities.h"
 #include "platform/AtomicFile.h"
+#include "platform/OpenFilePath.h"
 #include "platform/QRXFileManager.h"
 
 #include <QDir>
@@ -23,29 +24,6 @@ const QString kRegistrySuffix = QStringLiteral(".reg");
 const QString kTrackerPrefix = QStringLiteral(".mg_tracker_");
 const QString kDefaultValueMarker = QStringLiteral("@=");
 const QByteArray kTimeLinePrefix("#time=");
-
-// Where an open file is now, whatever renames or moves happened since it was opened.
-QString currentPathOfDescriptor(int descriptor)
-{
-    if (descriptor < 0)
-        return {};
-#ifdef Q_OS_LINUX
-    char buffer[PATH_MAX];
-    const QByteArray link = "/proc/self/fd/" + QByteArray::number(descriptor);
-    const ssize_t length = ::readlink(link.constData(), buffer, sizeof buffer - 1);
-    if (length <= 0)
-        return {};
-    const QString path = QString::fromLocal8Bit(buffer, length);
-    // A tracker that someone deleted no longer says where the wrapper is.
-    return path.endsWith(QStringLiteral(" (deleted)")) ? QString() : path;
-#elif defined(F_GETPATH)
-    char buffer[PATH_MAX];
-    return ::fcntl(descriptor, F_GETPATH, buffer) == 0 ? QString::fromLocal8Bit(buffer) : QString();
-#else
-    Q_UNUSED(descriptor);
-    return {};
-#endif
-}
 
 // An empty result that still counts as text, unlike a null QString.
 QString emptyText()
@@ -332,7 +310,7 @@ void NSWineRegistry::dropTracker()
         return;
     // Trackers are only for the lifetime of their registry; left behind they
     // would pile up in the wrapper with every path assignment.
-    const QString trackerPath = currentPathOfDescriptor(m_regTrackerFileHandle->handle());
+    const QString trackerPath = OpenFilePath::ofDescriptor(m_regTrackerFileHandle->handle());
     m_regTrackerFileHandle->close();
     m_regTrackerFileHandle.reset();
     if (!trackerPath.isEmpty())
@@ -400,7 +378,7 @@ void NSWineRegistry::setRegistryPath(const QString &path)
 QString NSWineRegistry::registryPath() const
 {
     if (m_regTrackerFileHandle) {
-        const QString trackerPath = currentPathOfDescriptor(m_regTrackerFileHandle->handle());
+        const QString trackerPath = OpenFilePath::ofDescriptor(m_regTrackerFileHandle->handle());
         if (!trackerPath.isEmpty())
             return QFileInfo(trackerPath).path() + QLatin1Char('/') + m_regFileName;
     }
