@@ -447,7 +447,8 @@ std::optional<NSWineskinPortData> NSWineskinPortData::initWithDictionary(const Q
     if (dependency.typeId() != QMetaType::QString && dependency.typeId() != QMetaType::Bool) {
         bool ok = false;
         const double number = dependency.toDouble(&ok);
-        port.m_dependencyID = ok && number > 0 ? static_cast<quint64>(number) : 0;
+        // A number beyond any catalogue id can't be converted; it names no port.
+        port.m_dependencyID = ok && number > 0 && number < 18446744073709551616.0 ? static_cast<quint64>(number) : 0;
     }
     port.m_creator = stringValue(wsi, QStringLiteral("Creator"));
     port.m_creatorMail = stringValue(wsi, QStringLiteral("Creator Mail"));

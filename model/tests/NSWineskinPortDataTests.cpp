@@ -436,4 +436,7 @@ TEST_F(PortDataTest, AWrongKindOfValueUnderAKnownKeyIsADamagedDescription)
     EXPECT_TRUE(port->portDescription().isNull());
     EXPECT_FALSE(port->portCreationDate().isValid());
     EXPECT_TRUE(port->useMacDriver());
+
+    lenient.insert(QStringLiteral("DependencyID"), 1.11111e+22);
+    EXPECT_EQ(read(lenient)->dependencyID(), 0u);
 }
