@@ -1,7 +1,5 @@
 #include "platform/AppInfo.h"
-#include "shell/MainWindow.h"
-
-#include <QApplication>
+#include "shell/MarrowgateApplication.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,13 +13,5 @@ int main(int argc, char **argv)
             return 0;
         }
     }
-
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(AppInfo::applicationName());
-    QApplication::setApplicationVersion(AppInfo::version());
-    QApplication::setOrganizationDomain(QStringLiteral("marrowgate.org"));
-
-    MainWindow window;
-    window.show();
-    return app.exec();
+    return MarrowgateApplication::run(argc, argv);
 }

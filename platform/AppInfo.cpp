@@ -1,5 +1,7 @@
 #include "platform/AppInfo.h"
 
+#include <QCoreApplication>
+
 QString AppInfo::applicationName()
 {
     return QStringLiteral("Marrowgate");
@@ -18,4 +20,19 @@ QString AppInfo::bundleIdentifier()
 QString AppInfo::resourcesFolder()
 {
     return QStringLiteral(MG_RESOURCES_DIR);
+}
+
+bool AppInfo::isAppTranslocationActive()
+{
+    return false;
+}
+
+QString AppInfo::originalBundlePath()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+bool AppInfo::disableAppTranslocation()
+{
+    return true;
 }

@@ -13,4 +13,11 @@ public:
     // The program's own read-only resources (shipped data such as the
     // dependency catalogue copy).
     static QString resourcesFolder();
+
+    // A copy of the program run from a quarantine folder (macOS's app
+    // translocation); never the case here, where programs run where installed.
+    static bool isAppTranslocationActive();
+    // The program's folder at its real place; empty when it can't be found.
+    static QString originalBundlePath();
+    static bool disableAppTranslocation();
 };

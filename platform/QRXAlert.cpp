@@ -196,3 +196,22 @@ int QRXAlert::runThreadSafeModalWithAlert(const std::function<void(QRXModalAlert
         }, {}).button;
     });
 }
+
+void QRXAlert::showAlertWithTitle(const QString &title, const QString &message)
+{
+    runThreadSafeModalWithAlert([&](QRXModalAlert &alert) {
+        alert.setMessageText(title);
+        alert.setInformativeText(message);
+    });
+}
+
+bool QRXAlert::confirmationDialogWithTitle(const QString &title, const QString &message, const QString &confirmTitle)
+{
+    return runThreadSafeModalWithAlert([&](QRXModalAlert &alert) {
+               alert.setMessageText(title);
+               alert.setInformativeText(message);
+               alert.addButtonWithTitle(confirmTitle.isEmpty() ? MGLocalized("OK") : confirmTitle);
+               alert.addButtonWithTitle(MGLocalized("Cancel"));
+           })
+        == ModalResponseFirstButton;
+}

@@ -63,6 +63,12 @@ public:
     static bool showBooleanAlertOfType(int type, const QString &message, bool highlighting);
     // The text entered, or a null string when cancelled.
     static QString inputDialogWithTitle(const QString &title, const QString &message, const QString &defaultValue);
+    // An information alert with a title of its own.
+    static void showAlertWithTitle(const QString &title, const QString &message);
+    // YES when confirmed; the confirming (first) button says `confirmTitle`,
+    // "OK" when that is empty, and a "Cancel" button follows.
+    static bool confirmationDialogWithTitle(const QString &title, const QString &message,
+                                            const QString &confirmTitle = {});
     // Runs the alert that `block` builds, on the main thread; 1000 to 1003 for the first to fourth button.
     static int runThreadSafeModalWithAlert(const std::function<void(QRXModalAlert &)> &block);
 

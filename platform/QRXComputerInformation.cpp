@@ -78,6 +78,12 @@ QMutex cpuMutex;
 CpuTimes previousCpuTimes;
 }
 
+QString QRXComputerInformation::completeMacOsVersion()
+{
+    // The version above already carries every component.
+    return macOsVersion();
+}
+
 QString QRXComputerInformation::macOsVersion()
 {
     {

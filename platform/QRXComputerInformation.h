@@ -13,6 +13,8 @@ public:
     // The macOS version the system's rules are asked against. On a Mac it is
     // the running system's; elsewhere see the source.
     static QString macOsVersion();
+    // The version with every component the system gives ("10.13.6").
+    static QString completeMacOsVersion();
     static QString macOsBuildVersion();
     static bool isSystemMacOsEqualOrSuperiorTo(const QString &version);
 

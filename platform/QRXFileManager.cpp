@@ -127,3 +127,11 @@ bool QRXFileManager::createDirectoryAtPath(const QString &path, QString *error)
         return failWith(error, path, code);
     return directoryExistsAtPath(path) || fail(error, MGLocalized("\"%1\" isn't a folder.").arg(path));
 }
+
+bool QRXFileManager::setCustomIconForPath(const QImage &image, const QString &path)
+{
+    Q_UNUSED(image);
+    Q_UNUSED(path);
+    // Linux file managers take no per-folder icon from the program.
+    return false;
+}

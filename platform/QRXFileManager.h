@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 // File shortcuts that answer with a success flag (and, when asked, the reason
@@ -25,4 +26,7 @@ public:
     // A folder goes with everything in it; a link goes, never what it points to.
     static bool removeItemAtPath(const QString &path, QString *error = nullptr);
     static bool createDirectoryAtPath(const QString &path, QString *error = nullptr);
+    // Gives a file or folder a custom icon in the file manager; NO where the
+    // file manager has no such icons.
+    static bool setCustomIconForPath(const QImage &image, const QString &path);
 };

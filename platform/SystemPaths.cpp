@@ -69,6 +69,34 @@ QString SystemPaths::homeSubfolder(const QString &name)
     return homeFolder() + QLatin1Char('/') + name;
 }
 
+QString SystemPaths::gamesFolder()
+{
+#ifdef Q_OS_MACOS
+    return QStringLiteral("/Applications/Games.localized");
+#else
+    return applicationsFolder() + QStringLiteral("/Games");
+#endif
+}
+
+bool SystemPaths::foldersHaveLocalizedNamesAndIcons()
+{
+#ifdef Q_OS_MACOS
+    return true;
+#else
+    return false; // Linux file managers read neither
+#endif
+}
+
+QString SystemPaths::winetricksCacheFolder()
+{
+#ifdef Q_OS_MACOS
+    return homeFolder() + QStringLiteral("/.cache/winetricks");
+#else
+    // winetricks itself follows XDG_CACHE_HOME here.
+    return cachesFolder(QStringLiteral("winetricks"));
+#endif
+}
+
 QString SystemPaths::userDefaultsFile()
 {
     return configHome() + QLatin1Char('/') + AppInfo::applicationName() + QLatin1Char('/')

@@ -18,6 +18,13 @@ public:
     static QString applicationsFolder();
     // A folder directly in the home folder, such as the games folder.
     static QString homeSubfolder(const QString &name);
+    // The games folder: "/Applications/Games.localized" on a Mac; a plain
+    // "Games" folder in ~/Applications here, where folder names aren't localized.
+    static QString gamesFolder();
+    // Whether the file manager shows a folder's ".localized" names and custom icons.
+    static bool foldersHaveLocalizedNamesAndIcons();
+    // Where winetricks caches its downloads (~/.cache/winetricks).
+    static QString winetricksCacheFolder();
     // Where the user defaults are kept.
     static QString userDefaultsFile();
     // The per-user temporary folder.

@@ -2,7 +2,13 @@
 
 #include "model/NSFileManagerCompression.h"
 #include "platform/AppInfo.h"
+#include "platform/QRXAlert.h"
 #include "platform/QRXComputerInformation.h"
+#include "platform/QRXUpdater.h"
+#include "platform/QRXVersion.h"
+#include "platform/QRXVideoCardManager.h"
+#include "platform/Localization.h"
+#include "shell/NSHelpTab.h"
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSWebUtilities.h"
 #include "platform/AtomicFile.h"
@@ -30,6 +36,9 @@ QMutex dependencyMutex;
 std::optional<QVariantList> loadedDependencies;
 QMutex newestWrapperMutex;
 QString newestWrapper;
+QMutex requirementsMutex;
+bool requirementsFetched = false;
+QVariantMap requirementsDocument;
 QMutex engineTableMutex;
 std::optional<QMap<QString, QString>> engineTable;
 
@@ -84,6 +93,16 @@ QMap<QString, QString> engineListAt(const QString &siteAddress)
     for (const QString &line : listingLines(text))
         table.insert(line, folder + line + QStringLiteral(".tar.7z"));
     return table;
+}
+
+// One card of the video-card report: what support needs to tell cards apart.
+QString videoCardReportLine(const QRXVideoCard &card)
+{
+    const QVariant memory = card.memorySizeInMegabytes();
+    return QStringLiteral("    { name = \"%1\"; type = \"%2\"; vendorID = %3; deviceID = %4; memory = %5; kextLoaded = %6; }")
+        .arg(card.name(), card.type(), card.vendorID(), card.deviceID(),
+             memory.isValid() ? memory.toString() + QStringLiteral(" MB") : QStringLiteral("unknown"),
+             card.kextLoaded() ? QStringLiteral("YES") : QStringLiteral("NO"));
 }
 
 QByteArray fileBytes(const QString &path)
@@ -252,8 +271,128 @@ QStringList NSMarrowgateClient::portsDependencyNames()
     return names;
 }
 
+QString NSMarrowgateClient::requirementsDocumentAddress()
+{
+    const QString server = ServiceSettings::catalogueServerURL();
+    return server.isEmpty() ? QString() : server + QStringLiteral("api/mgRequirements.json");
+}
+
+QString NSMarrowgateClient::requirementKeyForKeyPath(const QStringList &keyPath)
+{
+    return (QStringList{QStringLiteral("Marrowgate")} + keyPath).join(QStringLiteral("::"));
+}
+
+QVariant NSMarrowgateClient::marrowgateRequirement(const QStringList &keyPath)
+{
+    // Concurrent first callers wait here for the one fetch of the run.
+    QMutexLocker locker(&requirementsMutex);
+    if (!requirementsFetched) {
+        requirementsFetched = true;
+        const QString address = requirementsDocumentAddress();
+        if (!address.isEmpty()) {
+            HttpRequest request;
+            request.url = QUrl(address);
+            request.timeoutSeconds = kServiceTimeout;
+            const HttpReply reply = HttpTransfer::perform(request);
+            if (reply.succeeded() && !reply.data.isEmpty())
+                requirementsDocument = QRXJson::objectWithJsonData(reply.data).toMap();
+            else
+                NSGoogleAnalytics::sendError(reply.failure, reply.error, address, reply.status);
+        }
+    }
+    return requirementsDocument.value(requirementKeyForKeyPath(keyPath));
+}
+
+bool NSMarrowgateClient::marrowgateVersionMeetsRequirement(const QStringList &keyPath, const QString &message,
+                                                           bool immediateUpdate)
+{
+    const QVariant requirement = marrowgateRequirement(keyPath);
+    if (!requirement.isValid())
+        return true;
+    if (QRXVersion::compareVersionString(AppInfo::version(), requirement.toString()) != QRXVersion::FirstIsLower)
+        return true;
+    if (immediateUpdate)
+        showUpdateDialogWithMessage(message);
+    else
+        QRXAlert::showAlertWithTitle(MGLocalized("Outdated Marrowgate"), message);
+    return false;
+}
+
+void NSMarrowgateClient::showUpdateDialogWithMessage(const QString &message)
+{
+    if (QRXAlert::confirmationDialogWithTitle(MGLocalized("Outdated Marrowgate"), message, MGLocalized("Update")))
+        QRXUpdater::sharedUpdater().checkForUpdates();
+}
+
+bool NSMarrowgateClient::macOsVersionMeetsRequirement(const QStringList &keyPath)
+{
+    const QVariant requirement = marrowgateRequirement(keyPath);
+    if (!requirement.isValid())
+        return true;
+    return QRXVersion::compareVersionString(QRXComputerInformation::completeMacOsVersion(), requirement.toString())
+        != QRXVersion::FirstIsLower;
+}
+
+bool NSMarrowgateClient::marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(const QString &message)
+{
+    const QVariant requirement = marrowgateRequirement({QStringLiteral("VideoCardDetection")});
+    if (!requirement.isValid())
+        return true;
+    const QString appName = AppInfo::applicationName();
+    if (QRXVersion::compareVersionString(AppInfo::version(), requirement.toString()) == QRXVersion::FirstIsLower) {
+        showUpdateDialogWithMessage(QStringLiteral("%1 %2").arg(
+            message, MGLocalized("Newest %1 versions have a better detection of video card related informations. "
+                                 "Update %1 to fix that.")
+                         .arg(appName)));
+        return false;
+    }
+
+    const QList<QRXVideoCard> cards = QRXVideoCardManager::videoCards();
+    if (cards.size() == 1) {
+        const QRXVideoCard &card = cards.first();
+        const QVariant memory = card.memorySizeInMegabytes();
+        const QString vendor = card.vendorID().toLower();
+        // The display adapters of VirtualBox and VMware, which a virtual machine
+        // gives without a driver and with little memory.
+        if (!card.kextLoaded() && memory.isValid() && memory.toLongLong() <= 16
+            && (vendor == QStringLiteral("0x80ee") || vendor == QStringLiteral("0x15ad"))) {
+            QRXAlert::showAlertOfType(AlertTypeWarning,
+                                      QStringLiteral("%1 %2").arg(message, MGLocalized("This is due to the fact that you "
+                                                                                      "are using MG from a virtual machine.")));
+            return true;
+        }
+    }
+
+    const QString macModel = QRXComputerInformation::macModel();
+    const QString question = MGLocalized("You can help the %1 to improve by providing the video card collected "
+                                         "informations to our support team. It's up to you, of course. Do you want to "
+                                         "share the details about your video card and your Apple computer model (%2) so "
+                                         "the %1 can be improved to support it properly in the future?")
+                                 .arg(appName, macModel);
+    if (QRXAlert::confirmationDialogWithTitle(MGLocalized("Help the Marrowgate"),
+                                              QStringLiteral("%1 %2").arg(message, question))) {
+        QStringList cardTexts;
+        for (const QRXVideoCard &card : cards)
+            cardTexts.append(videoCardReportLine(card));
+        NSHelpTab::sendMailWithPostValues(
+            {{QStringLiteral("name"), QStringLiteral("Anonymous User")},
+             {QStringLiteral("email"), ServiceSettings::noReplyMailAddress()},
+             {QStringLiteral("subject"), QStringLiteral("Video card details")},
+             {QStringLiteral("comment"), QStringList{QStringLiteral("MG version: %1").arg(AppInfo::version()),
+                                                     QStringLiteral("Model: %1").arg(macModel),
+                                                     QStringLiteral("(\n%1\n)").arg(cardTexts.join(QStringLiteral(",\n")))}
+                                             .join(QLatin1Char('\n'))}});
+    }
+    return true;
+}
+
 void NSMarrowgateClient::resetCachesForTesting()
 {
+    {
+        QMutexLocker locker(&requirementsMutex);
+        requirementsFetched = false;
+        requirementsDocument.clear();
+    }
     {
         QMutexLocker locker(&dependencyMutex);
         loadedDependencies.reset();

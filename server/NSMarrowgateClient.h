@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -36,6 +37,23 @@ public:
 
     static QString newestEngineBaseVersion();
     static QString currentEngineBaseVersion();
+
+    // The requirements document: "Marrowgate" and the key path joined by "::".
+    // Fetched once per run at the first question; when that fetch fails every
+    // requirement stays absent for the run and every gate passes.
+    static QVariant marrowgateRequirement(const QStringList &keyPath);
+    static QString requirementKeyForKeyPath(const QStringList &keyPath);
+    // NO when the program is older than the requirement, after telling the
+    // user (the update dialog when `immediateUpdate`, else an alert).
+    static bool marrowgateVersionMeetsRequirement(const QStringList &keyPath, const QString &message,
+                                                  bool immediateUpdate);
+    static void showUpdateDialogWithMessage(const QString &message);
+    // YES unless the running macOS is older than the requirement.
+    static bool macOsVersionMeetsRequirement(const QStringList &keyPath);
+    // After a video card's facts could not be detected: offers the update, tells
+    // a virtual machine apart, or offers to send the card's facts.
+    static bool marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(const QString &message);
+    static QString requirementsDocumentAddress();
 
     static QString dependencyCachePath();
     static QString dependencyServiceAddress();

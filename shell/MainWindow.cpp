@@ -1,15 +1,76 @@
 #include "shell/MainWindow.h"
 
+#include "library/NSLibraryTabView.h"
 #include "platform/AppInfo.h"
+#include "platform/Localization.h"
+#include "platform/QRXView.h"
+#include "shell/NSMGWebView.h"
+#include "shell/TabsManager.h"
+#include "shell/widgets/NSProgressView.h"
 
 #include <QLabel>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget *placeholderPage(const QString &title)
+{
+    auto *label = new QLabel(title);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
+    , m_windowView(new QRXView(this))
+    , m_mainTabView(new QStackedWidget(m_windowView))
+    , m_progressView(new NSProgressView(m_windowView))
+    , m_libraryTabSelector(new NSLibraryTabView)
+    , m_newsWebView(new NSMGWebView)
+    , m_communityView(new NSMGWebView)
 {
     setWindowTitle(AppInfo::applicationName());
     resize(1024, 680);
-    auto *placeholder = new QLabel(AppInfo::applicationName(), this);
-    placeholder->setAlignment(Qt::AlignCenter);
-    setCentralWidget(placeholder);
+
+    auto *toolbar = addToolBar(MGLocalized("Tabs"));
+    toolbar->setMovable(false);
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
+    addPage(MGLocalized("Home"), placeholderPage(MGLocalized("Home")));
+    addPage(MGLocalized("News"), m_newsWebView);
+    addPage(MGLocalized("Library"), m_libraryTabSelector);
+    addPage(MGLocalized("Rankings"), placeholderPage(MGLocalized("Rankings")));
+    addPage(MGLocalized("Community"), m_communityView);
+    addPage(MGLocalized("Tools"), placeholderPage(MGLocalized("Tools")));
+    addPage(MGLocalized("Help"), placeholderPage(MGLocalized("Help")));
+    for (QAbstractButton *button : std::as_const(m_toolbarButtons))
+        toolbar->addWidget(button);
+    m_mainTabView->setCurrentIndex(NewsTab);
+
+    auto *layout = new QVBoxLayout(m_windowView);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_mainTabView, 1);
+    layout->addWidget(m_progressView);
+    setCentralWidget(m_windowView);
+
+    m_tabManager = new TabsManager(m_mainTabView, m_toolbarButtons, this);
+}
+
+QWidget *MainWindow::addPage(const QString &label, QWidget *page)
+{
+    page->setProperty("label", label);
+    m_mainTabView->addWidget(page);
+    auto *button = new QToolButton;
+    button->setText(label);
+    button->setCheckable(true);
+    button->setAutoExclusive(false);
+    button->setProperty("tag", m_mainTabView->count() - 1);
+    m_toolbarButtons.append(button);
+    return page;
 }

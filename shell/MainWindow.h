@@ -1,12 +1,45 @@
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
 
-// The program's main window.
+class NSLibraryTabView;
+class NSMGWebView;
+class NSProgressView;
+class QAbstractButton;
+class QRXView;
+class QStackedWidget;
+class TabsManager;
+
+// The program's main window: a toolbar of tab buttons over one page at a
+// time, and the shared progress panel at the bottom, all on the theme's
+// background view.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
+    enum Tab : int { HomeTab = 0, NewsTab = 1, LibraryTab = 2, RankingsTab = 3, CommunityTab = 4, ToolsTab = 5, HelpTab = 6 };
+
     explicit MainWindow(QWidget *parent = nullptr);
+
+    QRXView *windowView() const { return m_windowView; }
+    QStackedWidget *mainTabView() const { return m_mainTabView; }
+    TabsManager *tabManager() const { return m_tabManager; }
+    NSProgressView *progressView() const { return m_progressView; }
+    NSLibraryTabView *libraryTabSelector() const { return m_libraryTabSelector; }
+    NSMGWebView *newsWebView() const { return m_newsWebView; }
+    NSMGWebView *communityView() const { return m_communityView; }
+
+private:
+    QWidget *addPage(const QString &label, QWidget *page);
+
+    QRXView *m_windowView = nullptr;
+    QStackedWidget *m_mainTabView = nullptr;
+    TabsManager *m_tabManager = nullptr;
+    NSProgressView *m_progressView = nullptr;
+    NSLibraryTabView *m_libraryTabSelector = nullptr;
+    NSMGWebView *m_newsWebView = nullptr;
+    NSMGWebView *m_communityView = nullptr;
+    QList<QAbstractButton *> m_toolbarButtons;
 };

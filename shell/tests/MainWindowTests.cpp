@@ -1,11 +1,67 @@
 #include "shell/MainWindow.h"
 
+#include "platform/QRXVideoCardManager.h"
+#include "platform/UserDefaults.h"
+#include "server/NSGoogleAnalytics.h"
+#include "shell/TabsManager.h"
+
+#include "tests/support/FixtureHttpServer.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QAbstractButton>
+#include <QStackedWidget>
+
 #include <gtest/gtest.h>
 
-TEST(MainWindow, IsTitledAfterTheProgram)
+TEST(MainWindow, IsTitledAfterTheProgramAndMarksTheFirstTab)
 {
     MainWindow window;
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Marrowgate"));
     EXPECT_TRUE(window.isVisible());
+    for (QAbstractButton *button : window.tabManager()->toolbarButtons())
+        EXPECT_EQ(button->isChecked(), TabsManager::tagOfButton(button) == 1) << button->text().toStdString();
+}
+
+TEST(MainWindow, OpeningATabMarksItsButtonShowsItsPageAndTellsAnalytics)
+{
+    FixtureHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.setReply("/collect", FixtureHttpServer::Reply::text(""));
+    UserDefaults::setObject(server.urlFor(QStringLiteral("/collect")), QStringLiteral("analyticsCollectURL"));
+    UserDefaults::setObject(QStringLiteral("UA-TEST-1"), QStringLiteral("analyticsPropertyID"));
+
+    MainWindow window;
+    TabsManager *tabs = window.tabManager();
+    QAbstractButton *library = nullptr;
+    for (QAbstractButton *button : tabs->toolbarButtons()) {
+        if (TabsManager::tagOfButton(button) == MainWindow::LibraryTab)
+            library = button;
+    }
+    ASSERT_NE(library, nullptr);
+    library->click();
+    EXPECT_EQ(window.mainTabView()->currentIndex(), int(MainWindow::LibraryTab));
+    for (QAbstractButton *button : tabs->toolbarButtons())
+        EXPECT_EQ(button->isChecked(), button == library);
+
+    // A hit needs a describable video card; this machine may have none.
+    NSGoogleAnalytics::setInternalVideoCardProvider([] {
+        return std::optional<QRXVideoCard>(QRXVideoCard(QVariantMap{{QStringLiteral("name"), QStringLiteral("Test GPU")},
+                                                                    {QStringLiteral("type"), QStringLiteral("NVIDIA")}}));
+    });
+    QStringList tabEvents;
+    ASSERT_TRUE(processEventsUntil([&] {
+        tabEvents.clear();
+        for (const auto &request : server.requestsTo("/collect")) {
+            const auto hit = FixtureHttpServer::formFields(request.body);
+            if (hit.value(QStringLiteral("ea")) == QStringLiteral("ChangeTab"))
+                tabEvents.append(hit.value(QStringLiteral("el")));
+        }
+        return !tabEvents.isEmpty();
+    }));
+    EXPECT_EQ(tabEvents, QStringList{QStringLiteral("Library")});
+    NSGoogleAnalytics::setInternalVideoCardProvider({});
+
+    UserDefaults::removeObjectForKey(QStringLiteral("analyticsCollectURL"));
+    UserDefaults::removeObjectForKey(QStringLiteral("analyticsPropertyID"));
 }

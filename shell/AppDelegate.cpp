@@ -1,0 +1,451 @@
+#include "shell/AppDelegate.h"
+
+#include "install/WrapperCreation.h"
+#include "library/NSLibraryTabView.h"
+#include "platform/AppInfo.h"
+#include "platform/AtomicFile.h"
+#include "platform/DispatchQueue.h"
+#include "platform/Localization.h"
+#include "platform/NotificationNames.h"
+#include "platform/NSNotificationCenter.h"
+#include "platform/QRXAlert.h"
+#include "platform/QRXComputerInformation.h"
+#include "platform/QRXFileManager.h"
+#include "platform/QRXTask.h"
+#include "platform/QRXUpdater.h"
+#include "platform/QRXView.h"
+#include "platform/ServiceSettings.h"
+#include "platform/SystemPaths.h"
+#include "platform/UserDefaults.h"
+#include "server/NSGoogleAnalytics.h"
+#include "server/NSMarrowgateClient.h"
+#include "shell/MGThemeResources.h"
+#include "shell/MainWindow.h"
+#include "shell/NSLightDarkModeRadioMatrix.h"
+#include "shell/NSMGWebView.h"
+#include "shell/TabsManager.h"
+#include "shell/widgets/NSColorHex.h"
+#include "shell/widgets/NSColoredButton.h"
+#include "shell/widgets/NSProgressView.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QPixmap>
+#include <QTemporaryDir>
+
+
+namespace {
+
+// The games folder's name in each language the file manager shows it in.
+const QList<QPair<QString, QString>> kGamesFolderNames = {
+    {QStringLiteral("en"), QStringLiteral("Games")},  {QStringLiteral("es"), QStringLiteral("Juegos")},
+    {QStringLiteral("de"), QStringLiteral("Spiele")}, {QStringLiteral("du"), QStringLiteral("Games")},
+    {QStringLiteral("fr"), QStringLiteral("Jeux")},   {QStringLiteral("it"), QStringLiteral("Giochi")},
+    {QStringLiteral("pt"), QStringLiteral("Jogos")},  {QStringLiteral("ru"), QStringLiteral("Игры")},
+};
+
+QString marrowgateText(const char *text)
+{
+    return MGLocalized(text);
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
+    : QObject(parent)
+    , m_arguments(arguments)
+    , m_window(std::make_unique<MainWindow>())
+    , m_creator(std::make_shared<WrapperCreation>())
+    , m_fnKeyState(std::make_shared<FnKeyState>())
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    QRXDeviceObserver::sharedObserver().stopObservingForDelegate(this);
+    QRXUserNotificationCenter &center = QRXUserNotificationCenter::defaultUserNotificationCenter();
+    if (center.delegate() == this)
+        center.setDelegate(nullptr);
+}
+
+NSLibraryTabView *AppDelegate::libraryTabSelector() const
+{
+    return m_window->libraryTabSelector();
+}
+
+NSProgressView *AppDelegate::progressView() const
+{
+    return m_window->progressView();
+}
+
+void AppDelegate::step(const QString &name) const
+{
+    if (m_stepRecorder)
+        m_stepRecorder(name);
+}
+
+void AppDelegate::applicationWillFinishLaunching()
+{
+    step(QStringLiteral("lookForCrashLogs"));
+
+    if (AppInfo::isAppTranslocationActive()) {
+        step(QStringLiteral("appTranslocation"));
+        QRXAlert::showAlertOfType(
+            AlertTypeWarning,
+            marrowgateText("You might be seeing this window after an update or after downloading the Marrowgate for the "
+                           "first time.\n\nDue to the App Translocation introduced in macOS 10.12, you can't use the "
+                           "Marrowgate directly after downloading it, or after updating it from a folder other than the "
+                           "Applications folder.\n\nThe Marrowgate will try to fix the issue by itself, but you may "
+                           "experience a heavy slowdown during that startup."));
+        if (AppInfo::originalBundlePath().isEmpty()) {
+            QRXAlert::showAlertOfType(
+                AlertTypeCritical,
+                marrowgateText("The Marrowgate bundle path couldn't be detected! Close the Marrowgate, move the "
+                               "Marrowgate application to a different folder and then launch it again. Everything "
+                               "should run fine after that."));
+            m_terminated = true;
+            emit terminationRequested();
+            return;
+        }
+        AppInfo::disableAppTranslocation();
+    }
+
+    if (QRXComputerInformation::isMacOsIncompatibleHighSierraBeta()) {
+        step(QStringLiteral("incompatibleHighSierraBeta"));
+        QRXAlert::showAlertOfType(
+            AlertTypeWarning,
+            marrowgateText("Marrowgate is incompatible with the first two macOS 10.13.2 Beta versions (builds 17C60c and "
+                           "17C67b), and that includes your system. You should update (or downgrade) to a different "
+                           "macOS version to use the Marrowgate. No ports will work in your actual system, and we can't "
+                           "give you support until you update."));
+    }
+
+    verifyNeededFolders();
+    verifyGamesFolder();
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    if (m_terminated)
+        return;
+    if (willStartAutomaticInstallation()) {
+        step(QStringLiteral("automaticInstallation"));
+        if (m_automaticInstaller)
+            m_automaticInstaller(launchDescriptionPath());
+        return;
+    }
+
+    step(QStringLiteral("sendApplicationLaunchEvent"));
+    NSGoogleAnalytics::sendApplicationLaunchEvent();
+    step(QStringLiteral("loginWithStoredDeveloperCredentials"));
+    beginWithWindowAppearance();
+    loadAppTheme();
+    step(QStringLiteral("reloadHomeView"));
+    loadNewsWebsite();
+    step(QStringLiteral("userNotificationCenterDelegate"));
+    QRXUserNotificationCenter::defaultUserNotificationCenter().setDelegate(this);
+
+    // Off the main thread: a server that is down or slow must not hold the
+    // window back. The questions it may raise are modal wherever they come from.
+    step(QStringLiteral("requirementChecks"));
+    auto checks = std::make_shared<std::promise<void>>();
+    m_requirementChecks = checks->get_future().share();
+    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("requirementChecks")),
+                                         DispatchQueue::PriorityBackground, false, [checks] {
+                                             runRequirementChecks();
+                                             checks->set_value();
+                                         });
+
+    step(QStringLiteral("setInstanceEqualsToSelf"));
+    progressView()->setThemePropertiesReader(&MGThemeResources::themeProperties);
+    progressView()->setInstanceEqualsToSelf();
+    step(QStringLiteral("startHandlingUrlEvents"));
+    checkIfShouldAutomaticallyCheckForUpdates();
+    checkIfFnToggleIsEnabled();
+    loadInitialLibraryTab();
+    step(QStringLiteral("specificDayProcedures"));
+    step(QStringLiteral("showGoogleAnalyticsDialog"));
+
+    step(QStringLiteral("disableWebSpellingCorrection"));
+    UserDefaults::setObject(false, spellingCorrectionKey);
+    UserDefaults::synchronize();
+    step(QStringLiteral("touchBarCustomization"));
+
+    step(QStringLiteral("observeThemeChanges"));
+    NSNotificationCenter::defaultCenter()->addObserver(UpdateThemeComponents, this,
+                                                       [this](const QVariant &) { loadAppTheme(); });
+    if (!UserDefaults::boolForKey(disableKeyCaptureKey, false)) {
+        step(QStringLiteral("observeKeyboards"));
+        QRXDeviceObserver::sharedObserver().observeDevicesOfTypes({HIDUsageKeyboard, HIDUsageKeypad}, this);
+    }
+}
+
+void AppDelegate::runRequirementChecks()
+{
+    const QVariant incompatible = NSMarrowgateClient::marrowgateRequirement(
+        {QStringLiteral("macOS"), QStringLiteral("minimumIncompatibleVersion")});
+    if (incompatible.isValid()
+        && NSMarrowgateClient::macOsVersionMeetsRequirement({QStringLiteral("macOS"),
+                                                              QStringLiteral("minimumIncompatibleVersion")})) {
+        QRXAlert::showAlertOfType(AlertTypeWarning,
+                                  marrowgateText("Marrowgate is incompatible with your macOS version. You should be "
+                                                 "using a macOS version lower than %1. You need to downgrade to an "
+                                                 "older version or the Marrowgate will not work properly.")
+                                      .arg(incompatible.toString()));
+    }
+    const QVariant broken = NSMarrowgateClient::marrowgateRequirement({QStringLiteral("BrokenVersions")});
+    if (broken.typeId() == QMetaType::QVariantList && broken.toList().contains(AppInfo::version())) {
+        NSMarrowgateClient::showUpdateDialogWithMessage(
+            marrowgateText("Your Marrowgate version was labeled has broken. It means that it has some bug that makes the "
+                           "created ports unplayable, or that damages already installed ports while trying to edit/play "
+                           "them. In order to avoid problems, please, update the Marrowgate to the latest version."));
+    }
+    // The program's own minimum version, straight to the update dialog.
+    NSMarrowgateClient::marrowgateVersionMeetsRequirement(
+        {},
+        marrowgateText("Your Marrowgate version is too outdated and no longer is supported. In order to use our latest "
+                       "features and avoid bugs and crashes, update the Marrowgate."),
+        true);
+}
+
+bool AppDelegate::hasFinishedRequirementChecks() const
+{
+    return m_requirementChecks.valid()
+        && m_requirementChecks.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
+{
+    Q_UNUSED(hasVisibleWindows);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    return true;
+}
+
+void AppDelegate::closeSafely()
+{
+    step(QStringLiteral("closeSafely"));
+    if (m_creator && m_creator->isCreatingPort()) {
+        const bool close = QRXAlert::showBooleanAlertOfType(
+            AlertTypeWarning,
+            marrowgateText("%1 is installing a port at the moment. Do you really want to close it?")
+                .arg(AppInfo::applicationName()),
+            false);
+        if (!close)
+            return;
+    }
+    emit terminationRequested();
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    step(QStringLiteral("sendApplicationTerminateEvent"));
+    NSGoogleAnalytics::sendApplicationTerminateEvent();
+    step(QStringLiteral("stopObservingDevices"));
+    QRXDeviceObserver::sharedObserver().stopObservingForDelegate(this);
+    restoreFnKeyState();
+    step(QStringLiteral("stopHandlingUrlEvents"));
+}
+
+void AppDelegate::restoreFnKeyState()
+{
+    // Only a state measured at the start is put back: an early quit must not
+    // rewrite the user's setting with a guess.
+    if (!m_fnKeyState->measured.load())
+        return;
+    step(QStringLiteral("restoreFnKeyState"));
+    const QString tool = AppInfo::originalBundlePath().isEmpty() ? QString()
+                                                                  : AppInfo::resourcesFolder() + QStringLiteral("/fntoggle");
+    if (tool.isEmpty() || !QFileInfo(tool).isExecutable())
+        return; // no fn-key tool on this system
+    QRXTask::run({tool, m_fnKeyState->usingFnKeys.load() ? QStringLiteral("on") : QStringLiteral("off")});
+}
+
+bool AppDelegate::wasUsingFnKeysFunctionsOnStartup() const
+{
+    return m_fnKeyState->usingFnKeys.load();
+}
+
+QStringList AppDelegate::neededFolders()
+{
+    const QString wineskin = SystemPaths::applicationSupportFolder(QStringLiteral("Wineskin"));
+    const QString support = SystemPaths::applicationSupportFolder(AppInfo::applicationName());
+    return {wineskin + QStringLiteral("/Engines"),
+            wineskin + QStringLiteral("/Wrapper"),
+            wineskin + QStringLiteral("/EngineBase"),
+            SystemPaths::winetricksCacheFolder(),
+            support,
+            support + QStringLiteral("/IconCache"),
+            support + QStringLiteral("/InstallerCache"),
+            support + QStringLiteral("/Themes"),
+            support + QStringLiteral("/Joysticks")};
+}
+
+void AppDelegate::verifyNeededFolders()
+{
+    step(QStringLiteral("verifyNeededFolders"));
+    for (const QString &folder : neededFolders()) {
+        if (!QFileInfo(folder).isDir())
+            QDir().mkpath(folder);
+    }
+}
+
+void AppDelegate::verifyGamesFolder()
+{
+    step(QStringLiteral("verifyGamesFolder"));
+    const bool exists = QFileInfo(SystemPaths::gamesFolder()).isDir();
+    if (exists)
+        createOrFixGamesFolder();
+    if (UserDefaults::boolForKey(offeredGamesFolderKey, false))
+        return;
+    if (!exists) {
+        const bool create = QRXAlert::runThreadSafeModalWithAlert([](QRXModalAlert &alert) {
+                                alert.setMessageText(marrowgateText("Games folder"));
+                                alert.setInformativeText(marrowgateText(
+                                    "Do you want to create a games folder inside /Applications? It's a good way to "
+                                    "organize your games. It has a custom icon made by Sorvanne (DeviantArt) and is "
+                                    "localized to support many languages. You can simply remove it if you change your "
+                                    "mind."));
+                                alert.addButtonWithTitle(MGLocalized("Yes"));
+                                alert.addButtonWithTitle(MGLocalized("No"));
+                            })
+            == ModalResponseFirstButton;
+        if (create)
+            createOrFixGamesFolder();
+    }
+    UserDefaults::setObject(1, offeredGamesFolderKey);
+    UserDefaults::synchronize();
+}
+
+void AppDelegate::createOrFixGamesFolder()
+{
+    const QString folder = SystemPaths::gamesFolder();
+    if (!QFileInfo(folder).isDir()) {
+        QDir().mkdir(folder);
+        if (SystemPaths::foldersHaveLocalizedNamesAndIcons()) {
+            // A private folder: a fixed name in the shared temporary folder
+            // could be planted by someone else.
+            QTemporaryDir unpacked(SystemPaths::temporaryFolder() + QStringLiteral("/games-XXXXXX"));
+            if (unpacked.isValid()) {
+                QRXTask::run({AppInfo::resourcesFolder() + QStringLiteral("/7za"), QStringLiteral("x"),
+                              AppInfo::resourcesFolder() + QStringLiteral("/games.7z"),
+                              QStringLiteral("-o") + unpacked.path(), QStringLiteral("-y")});
+                QRXFileManager::setCustomIconForPath(QImage(unpacked.path() + QStringLiteral("/games.icns")), folder);
+            }
+        }
+    }
+    if (!SystemPaths::foldersHaveLocalizedNamesAndIcons())
+        return;
+    const QString localized = folder + QStringLiteral("/.localized");
+    if (!QFileInfo(localized).isDir())
+        QDir().mkdir(localized);
+    if (!QFileInfo(localized).isWritable())
+        return;
+    for (const auto &[language, name] : kGamesFolderNames) {
+        const QString line = QStringLiteral("\"%1\"=\"%2\";").arg(QStringLiteral("Games"), name);
+        // UTF-16 with its byte-order mark, as the file manager reads strings files.
+        QByteArray bytes("\xFF\xFE", 2);
+        bytes.append(reinterpret_cast<const char *>(line.utf16()), line.size() * 2);
+        AtomicFile::writeData(localized + QLatin1Char('/') + language + QStringLiteral(".strings"), bytes);
+    }
+}
+
+QString AppDelegate::lightDarkMode()
+{
+    return NSLightDarkModeRadioMatrix::lightDarkMode();
+}
+
+void AppDelegate::beginWithWindowAppearance()
+{
+    step(QStringLiteral("beginWithWindowAppearance"));
+    NSLightDarkModeRadioMatrix::beginWithWindowAppearance();
+}
+
+void AppDelegate::loadAppTheme()
+{
+    step(QStringLiteral("loadAppTheme"));
+    beginWithWindowAppearance();
+    const QImage background = MGThemeResources::themeImageNamed(MGThemeResources::windowImageFileName);
+    if (!background.isNull())
+        m_window->windowView()->setBackgroundImage(background);
+
+    NSLibraryTabView *library = libraryTabSelector();
+    const QList<NSColoredButton *> smallButtons = {library->actionButton(), library->trailerButton(),
+                                                   library->collectionActionButton(),
+                                                   library->collectionTrailerButton()};
+    const QImage smallImage = MGThemeResources::themeImageNamed(MGThemeResources::smallButtonImageFileName);
+    if (!smallImage.isNull()) {
+        for (NSColoredButton *button : smallButtons)
+            button->setIcon(QIcon(QPixmap::fromImage(smallImage)));
+    }
+    const QImage bigImage = MGThemeResources::themeImageNamed(MGThemeResources::bigButtonImageFileName);
+    if (!bigImage.isNull())
+        library->collectionBottomButton()->setIcon(QIcon(QPixmap::fromImage(bigImage)));
+
+    const QVariantMap properties = MGThemeResources::themeProperties();
+    const QColor smallText = NSColorHex::colorFromValue(properties.value(MGThemeResources::smallButtonTextColorKey));
+    const QColor bigText = NSColorHex::colorFromValue(properties.value(MGThemeResources::bigButtonTextColorKey));
+    for (NSColoredButton *button : smallButtons)
+        button->setTextColor(smallText);
+    library->collectionBottomButton()->setTextColor(bigText);
+}
+
+void AppDelegate::loadInitialLibraryTab()
+{
+    step(QStringLiteral("loadInitialLibraryTab"));
+    if (!UserDefaults::hasKey(useOldLibraryKey)) {
+        UserDefaults::setObject(false, useOldLibraryKey);
+        UserDefaults::synchronize();
+        return;
+    }
+    if (UserDefaults::boolForKey(useOldLibraryKey, false))
+        libraryTabSelector()->selectTabViewItemAtIndex(0);
+}
+
+void AppDelegate::loadNewsWebsite()
+{
+    step(QStringLiteral("loadNewsWebsite"));
+    const QString page = ServiceSettings::newsPageURL();
+    if (!m_window->newsWebView()->loadURLWithString(page.isEmpty() ? QString() : page + QStringLiteral("#page-content-title")))
+        showMarrowgateTab(MainWindow::LibraryTab);
+}
+
+void AppDelegate::checkIfShouldAutomaticallyCheckForUpdates()
+{
+    step(QStringLiteral("checkIfShouldAutomaticallyCheckForUpdates"));
+    QRXUpdater::sharedUpdater().setAutomaticallyChecksForUpdates(
+        UserDefaults::boolForKey(QRXUpdater::automaticChecksKey, true));
+}
+
+void AppDelegate::checkIfFnToggleIsEnabled()
+{
+    step(QStringLiteral("checkIfFnToggleIsEnabled"));
+    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("setFnToggleState")),
+                                         DispatchQueue::PriorityBackground, false, [state = m_fnKeyState] {
+                                             state->usingFnKeys.store(QRXComputerInformation::isUsingFnKeysFunctions());
+                                             state->measured.store(true);
+                                         });
+}
+
+QString AppDelegate::launchDescriptionPath() const
+{
+    return m_arguments.size() > 1 ? m_arguments.at(1) : QString();
+}
+
+bool AppDelegate::willStartAutomaticInstallation() const
+{
+    const QString path = launchDescriptionPath();
+    return path.endsWith(QStringLiteral(".wsi")) || path.endsWith(QStringLiteral(".wsi2"));
+}
+
+void AppDelegate::showMarrowgateTab(qint64 index)
+{
+    m_window->tabManager()->openTab(index);
+}
+
+void AppDelegate::userNotificationActionButtonClicked(const QVariantMap &userInfo)
+{
+    Q_UNUSED(userInfo);
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "platform/QRXDeviceObserver.h"
+#include "platform/QRXUserNotificationCenter.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <future>
+
+class MainWindow;
+class NSLibraryTabView;
+class NSProgressView;
+class WrapperCreation;
+
+// Runs the program's start-up and shutdown. Made once, when the main window
+// and the long-lived controllers are made, and kept until the program ends.
+class AppDelegate : public QObject, public QRXDeviceObserverDelegate, public QRXUserNotificationCenterDelegate
+{
+    Q_OBJECT
+
+public:
+    static inline const QString offeredGamesFolderKey = QStringLiteral("Offered Games folder");
+    static inline const QString useOldLibraryKey = QStringLiteral("Use old Library");
+    static inline const QString spellingCorrectionKey = QStringLiteral("WebAutomaticSpellingCorrectionEnabled");
+    static inline const QString disableKeyCaptureKey = QStringLiteral("Disable key capture");
+
+    // `arguments` are the process's, the program's own path first.
+    explicit AppDelegate(const QStringList &arguments, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    // Installs a port description named among the launch arguments in place
+    // of the normal start.
+    using AutomaticInstaller = std::function<void(const QString &descriptionPath)>;
+    void setAutomaticInstaller(AutomaticInstaller installer) { m_automaticInstaller = std::move(installer); }
+    // Hears the name of every start-up and shutdown step as it begins.
+    using StepRecorder = std::function<void(const QString &step)>;
+    void setStepRecorder(StepRecorder recorder) { m_stepRecorder = std::move(recorder); }
+
+    void applicationWillFinishLaunching();
+    void applicationDidFinishLaunching();
+    static bool applicationShouldTerminateAfterLastWindowClosed() { return true; }
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    void closeSafely();
+    // The start found it can't go on and asked to end.
+    bool isTerminating() const { return m_terminated; }
+    void applicationWillTerminate();
+
+    void verifyNeededFolders();
+    static QStringList neededFolders();
+    void verifyGamesFolder();
+    void createOrFixGamesFolder();
+
+    static QString lightDarkMode();
+    void beginWithWindowAppearance();
+    void loadAppTheme();
+    void loadInitialLibraryTab();
+    void loadNewsWebsite();
+    void checkIfShouldAutomaticallyCheckForUpdates();
+    void checkIfFnToggleIsEnabled();
+
+    bool willStartAutomaticInstallation() const;
+    QString launchDescriptionPath() const;
+    void showMarrowgateTab(qint64 index);
+
+    MainWindow *window() const { return m_window.get(); }
+    NSLibraryTabView *libraryTabSelector() const;
+    NSProgressView *progressView() const;
+    WrapperCreation *creator() const { return m_creator.get(); }
+    void setCreator(std::shared_ptr<WrapperCreation> creator) { m_creator = std::move(creator); }
+
+    bool wasUsingFnKeysFunctionsOnStartup() const;
+    bool hasMeasuredFnKeys() const { return m_fnKeyState->measured.load(); }
+    // The requirement checks started at launch have answered.
+    bool hasFinishedRequirementChecks() const;
+
+    void userNotificationActionButtonClicked(const QVariantMap &userInfo) override;
+
+signals:
+    // The program should end now (the quit command, or a start that can't go on).
+    void terminationRequested();
+
+private:
+    struct FnKeyState
+    {
+        std::atomic<bool> measured{false};
+        std::atomic<bool> usingFnKeys{false};
+    };
+
+    void step(const QString &name) const;
+    static void runRequirementChecks();
+    void restoreFnKeyState();
+
+    QStringList m_arguments;
+    std::unique_ptr<MainWindow> m_window;
+    std::shared_ptr<WrapperCreation> m_creator;
+    std::shared_ptr<FnKeyState> m_fnKeyState;
+    AutomaticInstaller m_automaticInstaller;
+    StepRecorder m_stepRecorder;
+    std::shared_future<void> m_requirementChecks;
+    bool m_terminated = false;
+};

@@ -1,0 +1,23 @@
+#include "shell/NSMGWebView.h"
+
+#include <QLabel>
+#include <QUrl>
+#include <QVBoxLayout>
+
+NSMGWebView::NSMGWebView(QWidget *parent)
+    : QWidget(parent)
+    , m_placeholder(new QLabel(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    m_placeholder->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_placeholder);
+}
+
+bool NSMGWebView::loadURLWithString(const QString &address)
+{
+    const QUrl url(address);
+    if (address.isEmpty() || !url.isValid() || (url.scheme() != QStringLiteral("https") && url.scheme() != QStringLiteral("http")))
+        return false;
+    // This build carries no web engine, so no page can be shown in place.
+    return false;
+}

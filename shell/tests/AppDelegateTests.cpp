@@ -1,0 +1,380 @@
+#include "shell/AppDelegate.h"
+
+#include "install/WrapperCreation.h"
+#include "library/NSLibraryTabView.h"
+#include "platform/AppInfo.h"
+#include "platform/QRXAlert.h"
+#include "platform/QRXDeviceObserver.h"
+#include "platform/QRXUpdater.h"
+#include "platform/QRXView.h"
+#include "platform/SystemPaths.h"
+#include "platform/UserDefaults.h"
+#include "server/NSMarrowgateClient.h"
+#include "shell/MGThemeResources.h"
+#include "shell/MainWindow.h"
+#include "shell/widgets/NSColoredButton.h"
+#include "shell/widgets/NSProgressView.h"
+
+#include "tests/support/FixtureHttpServer.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStackedWidget>
+
+#include <future>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList kWillFinishSteps = {QStringLiteral("lookForCrashLogs"), QStringLiteral("verifyNeededFolders"),
+                                      QStringLiteral("verifyGamesFolder")};
+
+const QStringList kDidFinishSteps = {
+    QStringLiteral("sendApplicationLaunchEvent"),
+    QStringLiteral("loginWithStoredDeveloperCredentials"),
+    QStringLiteral("beginWithWindowAppearance"),
+    QStringLiteral("loadAppTheme"),
+    QStringLiteral("beginWithWindowAppearance"),
+    QStringLiteral("reloadHomeView"),
+    QStringLiteral("loadNewsWebsite"),
+    QStringLiteral("userNotificationCenterDelegate"),
+    QStringLiteral("requirementChecks"),
+    QStringLiteral("setInstanceEqualsToSelf"),
+    QStringLiteral("startHandlingUrlEvents"),
+    QStringLiteral("checkIfShouldAutomaticallyCheckForUpdates"),
+    QStringLiteral("checkIfFnToggleIsEnabled"),
+    QStringLiteral("loadInitialLibraryTab"),
+    QStringLiteral("specificDayProcedures"),
+    QStringLiteral("showGoogleAnalyticsDialog"),
+    QStringLiteral("disableWebSpellingCorrection"),
+    QStringLiteral("touchBarCustomization"),
+    QStringLiteral("observeThemeChanges"),
+    QStringLiteral("observeKeyboards"),
+};
+
+// An installation controller whose state a test sets.
+class InstallingController : public WrapperCreation
+{
+public:
+    using WrapperCreation::setCreatingPort;
+};
+
+class AppDelegateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const QString &key : {AppDelegate::offeredGamesFolderKey, AppDelegate::useOldLibraryKey,
+                                   AppDelegate::disableKeyCaptureKey, AppDelegate::spellingCorrectionKey,
+                                   QStringLiteral("catalogueServerURL"), QRXUpdater::automaticChecksKey})
+            UserDefaults::removeObjectForKey(key);
+        QDir(SystemPaths::applicationSupportFolder(QStringLiteral("Wineskin"))).removeRecursively();
+        QDir(SystemPaths::applicationSupportFolder(AppInfo::applicationName())).removeRecursively();
+        QDir(SystemPaths::winetricksCacheFolder()).removeRecursively();
+        QDir(SystemPaths::gamesFolder()).removeRecursively();
+        QDir().mkpath(SystemPaths::applicationsFolder());
+        NSMarrowgateClient::resetCachesForTesting();
+        QRXAlert::setResponder([this](const QRXAlertRequest &request) {
+            alerts.append(request);
+            return QRXAlertAnswer{answer};
+        });
+    }
+    void TearDown() override
+    {
+        QRXAlert::setResponder({});
+        UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
+        NSMarrowgateClient::resetCachesForTesting();
+    }
+
+    std::unique_ptr<AppDelegate> makeDelegate(const QStringList &arguments = {QStringLiteral("/usr/bin/marrowgate")})
+    {
+        auto delegate = std::make_unique<AppDelegate>(arguments);
+        delegate->setStepRecorder([this](const QString &step) { steps.append(step); });
+        return delegate;
+    }
+
+    // Both phases, with the games folder already offered so that no question interrupts them.
+    void launch(AppDelegate &delegate)
+    {
+        UserDefaults::setObject(1, AppDelegate::offeredGamesFolderKey);
+        delegate.applicationWillFinishLaunching();
+        delegate.applicationDidFinishLaunching();
+    }
+
+    QStringList steps;
+    QList<QRXAlertRequest> alerts;
+    int answer = ModalResponseFirstButton;
+};
+
+} // namespace
+
+TEST_F(AppDelegateTest, StartUpRunsItsStepsInOrder)
+{
+    auto delegate = makeDelegate();
+    launch(*delegate);
+    EXPECT_EQ(steps, kWillFinishSteps + kDidFinishSteps);
+
+    EXPECT_EQ(NSProgressView::sharedInstance(), delegate->progressView());
+    EXPECT_EQ(QRXDeviceObserver::sharedObserver().observedTypesForDelegate(delegate.get()),
+              (QList<int>{HIDUsageKeyboard, HIDUsageKeypad}));
+    EXPECT_FALSE(UserDefaults::boolForKey(AppDelegate::spellingCorrectionKey, true));
+    EXPECT_TRUE(UserDefaults::hasKey(AppDelegate::spellingCorrectionKey));
+    EXPECT_TRUE(QRXUpdater::sharedUpdater().automaticallyChecksForUpdates());
+    // No news page can be shown without a news address: the library opens instead.
+    EXPECT_EQ(delegate->window()->mainTabView()->currentIndex(), int(MainWindow::LibraryTab));
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_TRUE(processEventsUntil([&] { return delegate->hasFinishedRequirementChecks(); }));
+}
+
+TEST_F(AppDelegateTest, APortDescriptionAmongTheArgumentsSkipsTheRestOfTheStart)
+{
+    for (const QString &name : {QStringLiteral("/tmp/Game.wsi"), QStringLiteral("/tmp/Game.wsi2")}) {
+        steps.clear();
+        QString installed;
+        auto delegate = makeDelegate({QStringLiteral("/usr/bin/marrowgate"), name});
+        delegate->setAutomaticInstaller([&](const QString &path) { installed = path; });
+        launch(*delegate);
+        EXPECT_EQ(steps, kWillFinishSteps + QStringList{QStringLiteral("automaticInstallation")}) << name.toStdString();
+        EXPECT_EQ(installed, name);
+        EXPECT_TRUE(QRXDeviceObserver::sharedObserver().observedTypesForDelegate(delegate.get()).isEmpty());
+        EXPECT_FALSE(UserDefaults::hasKey(AppDelegate::spellingCorrectionKey));
+    }
+
+    // The extension is compared as it is written, and only the first argument counts.
+    for (const QStringList &arguments : {QStringList{QStringLiteral("/usr/bin/marrowgate"), QStringLiteral("/tmp/Game.WSI")},
+                                         QStringList{QStringLiteral("/usr/bin/marrowgate"), QStringLiteral("-x"), QStringLiteral("/tmp/Game.wsi")}}) {
+        auto delegate = makeDelegate(arguments);
+        EXPECT_FALSE(delegate->willStartAutomaticInstallation()) << arguments.join(' ').toStdString();
+    }
+}
+
+TEST_F(AppDelegateTest, KeyCaptureCanBeTurnedOff)
+{
+    UserDefaults::setObject(true, AppDelegate::disableKeyCaptureKey);
+    auto delegate = makeDelegate();
+    launch(*delegate);
+    EXPECT_FALSE(steps.contains(QStringLiteral("observeKeyboards")));
+    EXPECT_TRUE(QRXDeviceObserver::sharedObserver().observedTypesForDelegate(delegate.get()).isEmpty());
+    UserDefaults::removeObjectForKey(AppDelegate::disableKeyCaptureKey);
+}
+
+TEST_F(AppDelegateTest, TheSupportFoldersAreMadeInTheHomeFolder)
+{
+    const QString home = TestEnvironment::current()->home();
+    const QStringList folders = AppDelegate::neededFolders();
+    ASSERT_EQ(folders.size(), 9);
+    for (const QString &folder : folders)
+        EXPECT_TRUE(folder.startsWith(home)) << folder.toStdString();
+    EXPECT_TRUE(folders.contains(SystemPaths::applicationSupportFolder(QStringLiteral("Marrowgate/Joysticks"))));
+    EXPECT_TRUE(folders.contains(SystemPaths::applicationSupportFolder(QStringLiteral("Wineskin/EngineBase"))));
+
+    auto delegate = makeDelegate();
+    delegate->verifyNeededFolders();
+    for (const QString &folder : folders)
+        EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
+    // Folders that exist are left as they are.
+    const QString marker = folders.last() + QStringLiteral("/JoystickNames.plist");
+    ASSERT_TRUE(QFile(marker).open(QIODevice::WriteOnly));
+    delegate->verifyNeededFolders();
+    EXPECT_TRUE(QFileInfo::exists(marker));
+}
+
+TEST_F(AppDelegateTest, TheGamesFolderIsOfferedOnce)
+{
+    struct Case
+    {
+        const char *name;
+        int answer;
+        bool created;
+    };
+    for (const Case &c : {Case{"accepted", ModalResponseFirstButton, true}, Case{"declined", ModalResponseSecondButton, false}}) {
+        UserDefaults::removeObjectForKey(AppDelegate::offeredGamesFolderKey);
+        QDir(SystemPaths::gamesFolder()).removeRecursively();
+        alerts.clear();
+        answer = c.answer;
+        auto delegate = makeDelegate();
+        delegate->verifyGamesFolder();
+        ASSERT_EQ(alerts.size(), 1) << c.name;
+        EXPECT_EQ(alerts[0].message, QStringLiteral("Games folder"));
+        EXPECT_TRUE(alerts[0].informativeText.startsWith(QStringLiteral("Do you want to create a games folder")));
+        EXPECT_EQ(alerts[0].buttons.first(), QStringLiteral("Yes"));
+        EXPECT_EQ(QFileInfo(SystemPaths::gamesFolder()).isDir(), c.created) << c.name;
+        EXPECT_EQ(UserDefaults::integerForKey(AppDelegate::offeredGamesFolderKey, 0), 1) << c.name;
+
+        // Asked once, whatever the answer.
+        delegate->verifyGamesFolder();
+        EXPECT_EQ(alerts.size(), 1) << c.name;
+    }
+
+    // A folder that is already there is never asked about.
+    UserDefaults::removeObjectForKey(AppDelegate::offeredGamesFolderKey);
+    QDir().mkpath(SystemPaths::gamesFolder());
+    alerts.clear();
+    makeDelegate()->verifyGamesFolder();
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_EQ(UserDefaults::integerForKey(AppDelegate::offeredGamesFolderKey, 0), 1);
+}
+
+TEST_F(AppDelegateTest, TheClassicLibraryIsChosenOnlyWhenStored)
+{
+    auto delegate = makeDelegate();
+    NSLibraryTabView *library = delegate->libraryTabSelector();
+    const int loaded = library->currentIndex();
+
+    delegate->loadInitialLibraryTab();
+    EXPECT_TRUE(UserDefaults::hasKey(AppDelegate::useOldLibraryKey));
+    EXPECT_FALSE(UserDefaults::boolForKey(AppDelegate::useOldLibraryKey, true));
+    EXPECT_EQ(library->currentIndex(), loaded);
+
+    delegate->loadInitialLibraryTab(); // stored NO: nothing selected
+    EXPECT_EQ(library->currentIndex(), loaded);
+
+    UserDefaults::setObject(true, AppDelegate::useOldLibraryKey);
+    delegate->loadInitialLibraryTab();
+    EXPECT_EQ(library->currentIndex(), 0);
+}
+
+TEST_F(AppDelegateTest, TheThemeDressesTheWindowAndThePortPageButtons)
+{
+    auto delegate = makeDelegate();
+    delegate->loadAppTheme();
+    EXPECT_FALSE(delegate->window()->windowView()->backgroundImage().isNull());
+    NSLibraryTabView *library = delegate->libraryTabSelector();
+    const QVariantMap properties = MGThemeResources::themeProperties();
+    for (NSColoredButton *button : {library->actionButton(), library->trailerButton(),
+                                    library->collectionActionButton(), library->collectionTrailerButton()}) {
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_TRUE(button->textColor().isValid());
+    }
+    EXPECT_FALSE(library->collectionBottomButton()->icon().isNull());
+    EXPECT_TRUE(library->collectionBottomButton()->textColor().isValid());
+}
+
+TEST_F(AppDelegateTest, QuittingDuringAnInstallationAsksFirst)
+{
+    auto delegate = makeDelegate();
+    auto creator = std::make_shared<InstallingController>();
+    delegate->setCreator(creator);
+    int terminations = 0;
+    QObject::connect(delegate.get(), &AppDelegate::terminationRequested, [&] { ++terminations; });
+
+    delegate->closeSafely();
+    EXPECT_EQ(terminations, 1) << "nothing installing: quits at once";
+    EXPECT_TRUE(alerts.isEmpty());
+
+    creator->setCreatingPort(true);
+    answer = ModalResponseSecondButton;
+    delegate->closeSafely();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0].kind, QRXAlertRequest::Boolean);
+    EXPECT_EQ(alerts[0].alertType, int(AlertTypeWarning));
+    EXPECT_EQ(alerts[0].message, QStringLiteral("Marrowgate is installing a port at the moment. Do you really want to close it?"));
+    EXPECT_EQ(terminations, 1) << "No keeps the program running";
+
+    answer = ModalResponseFirstButton;
+    delegate->closeSafely();
+    EXPECT_EQ(terminations, 2);
+}
+
+TEST_F(AppDelegateTest, AnEarlyQuitLeavesTheFnKeysAlone)
+{
+    auto delegate = makeDelegate();
+    delegate->applicationWillTerminate();
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("sendApplicationTerminateEvent"), QStringLiteral("stopObservingDevices"),
+                                  QStringLiteral("stopHandlingUrlEvents")}));
+}
+
+TEST_F(AppDelegateTest, TerminationStopsKeyboardObservationAndRestoresAMeasuredFnState)
+{
+    auto delegate = makeDelegate();
+    launch(*delegate);
+    ASSERT_TRUE(processEventsUntil([&] { return delegate->hasMeasuredFnKeys(); }));
+    steps.clear();
+    delegate->applicationWillTerminate();
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("sendApplicationTerminateEvent"), QStringLiteral("stopObservingDevices"),
+                                  QStringLiteral("restoreFnKeyState"), QStringLiteral("stopHandlingUrlEvents")}));
+    EXPECT_TRUE(QRXDeviceObserver::sharedObserver().observedTypesForDelegate(delegate.get()).isEmpty());
+    EXPECT_TRUE(processEventsUntil([&] { return delegate->hasFinishedRequirementChecks(); }));
+}
+
+class AppDelegateServerTest : public AppDelegateTest
+{
+protected:
+    void SetUp() override
+    {
+        AppDelegateTest::SetUp();
+        ASSERT_TRUE(server.start());
+    }
+    void useServer() { UserDefaults::setObject(server.baseUrl() + QStringLiteral("/"), QStringLiteral("catalogueServerURL")); }
+
+    FixtureHttpServer server;
+};
+
+TEST_F(AppDelegateServerTest, ASlowServerDoesNotHoldTheStartBack)
+{
+    const QByteArray document = QStringLiteral(R"({"Marrowgate::BrokenVersions": ["%1"]})").arg(AppInfo::version()).toUtf8();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    server.setHandler([released, document](const FixtureHttpServer::Request &request) -> std::optional<FixtureHttpServer::Reply> {
+        if (request.path != "/api/mgRequirements.json")
+            return std::nullopt;
+        released.wait();
+        return FixtureHttpServer::Reply::text(document);
+    });
+    useServer();
+
+    auto delegate = makeDelegate();
+    launch(*delegate);
+    // The start is over and usable while the server still hasn't answered.
+    EXPECT_EQ(steps, kWillFinishSteps + kDidFinishSteps);
+    EXPECT_EQ(NSProgressView::sharedInstance(), delegate->progressView());
+    EXPECT_FALSE(delegate->hasFinishedRequirementChecks());
+    EXPECT_TRUE(alerts.isEmpty());
+
+    answer = ModalResponseSecondButton;
+    release.set_value();
+    ASSERT_TRUE(processEventsUntil([&] { return delegate->hasFinishedRequirementChecks(); }));
+    // Our own version is listed as broken: the update dialog comes, later.
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0].message, QStringLiteral("Outdated Marrowgate"));
+    EXPECT_TRUE(alerts[0].informativeText.startsWith(QStringLiteral("Your Marrowgate version was labeled has broken.")));
+    EXPECT_EQ(server.requestsTo("/api/mgRequirements.json").size(), 1);
+}
+
+TEST_F(AppDelegateServerTest, AServerThatIsDownOrUnsetLetsEveryCheckPass)
+{
+    for (const char *situation : {"refusing connections", "unset"}) {
+        NSMarrowgateClient::resetCachesForTesting();
+        if (std::string(situation) == "unset") {
+            UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
+        } else {
+            useServer();
+            server.stop();
+        }
+        steps.clear();
+        auto delegate = makeDelegate();
+        launch(*delegate);
+        EXPECT_EQ(steps, kWillFinishSteps + kDidFinishSteps) << situation;
+        ASSERT_TRUE(processEventsUntil([&] { return delegate->hasFinishedRequirementChecks(); })) << situation;
+        EXPECT_TRUE(alerts.isEmpty()) << situation;
+    }
+}
+
+TEST_F(AppDelegateServerTest, ATooNewSystemAndAnOutdatedProgramAreTold)
+{
+    server.setReply("/api/mgRequirements.json",
+                    FixtureHttpServer::Reply::text(R"({"Marrowgate": "999.0", "Marrowgate::macOS::minimumIncompatibleVersion": "10.13"})"));
+    useServer();
+    answer = ModalResponseSecondButton;
+    auto delegate = makeDelegate();
+    launch(*delegate);
+    ASSERT_TRUE(processEventsUntil([&] { return delegate->hasFinishedRequirementChecks(); }));
+    ASSERT_EQ(alerts.size(), 2);
+    EXPECT_EQ(alerts[0].message,
+              QStringLiteral("Marrowgate is incompatible with your macOS version. You should be using a macOS version lower "
+                             "than 10.13. You need to downgrade to an older version or the Marrowgate will not work properly."));
+    EXPECT_EQ(alerts[1].message, QStringLiteral("Outdated Marrowgate"));
+    EXPECT_TRUE(alerts[1].informativeText.startsWith(QStringLiteral("Your Marrowgate version is too outdated")));
+}
