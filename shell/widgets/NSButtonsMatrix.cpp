@@ -1,8 +1,9 @@
 #include "shell/widgets/NSButtonsMatrix.h"
 
+#include "shell/widgets/NSRadioButton.h"
+
 #include <QCheckBox>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -10,17 +11,6 @@
 #include <cmath>
 
 namespace {
-
-// A radio button that a click only ever turns on, as radio buttons do; the
-// matrix turns the others off itself, so that it can also turn all of them off.
-class MatrixRadioButton : public QRadioButton
-{
-public:
-    using QRadioButton::QRadioButton;
-
-protected:
-    void nextCheckState() override { setChecked(true); }
-};
 
 bool isOn(const QAbstractButton *button)
 {
@@ -86,7 +76,7 @@ QAbstractButton *NSButtonsMatrix::buttonAtRow(int row, int column, double width,
     Q_UNUSED(index);
     QAbstractButton *button = nullptr;
     if (matrixButtonsType() == NSButtonTypeRadio)
-        button = new MatrixRadioButton(this);
+        button = new NSRadioButton(this);
     else
         button = new QCheckBox(this);
     const double height = checkBoxHeight();

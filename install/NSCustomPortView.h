@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QWidget>
+
+class NSDependenciesMatrix;
+class QAbstractButton;
+class QComboBox;
+class QRadioButton;
+class QScrollArea;
+
+// The options panel of an advanced installation: the Wine engine (chosen
+// from the available engines or typed), the graphics driver (X11 or the Mac
+// driver) and the dependencies the port installs. The panel lives on the main
+// thread; its three readers may be asked from any thread.
+class NSCustomPortView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit NSCustomPortView(QWidget *parent = nullptr);
+
+    // Main thread. Refills the engine list (showing the best engine), turns
+    // on the driver this computer supports, turns every dependency off, and
+    // disables the drivers this computer lacks.
+    void reload();
+
+    // The Mac driver is chosen.
+    bool macDriver() const;
+    // The engine box's text.
+    QString engine() const;
+    // The dependency mask of the checked boxes.
+    quint64 DRMs() const;
+
+    // The two radio buttons' actions: pressing one sets the other to the
+    // opposite state when the computer supports the pressed driver.
+    void pressX11RadioButton(QAbstractButton *sender);
+    void pressMacDriverRadioButton(QAbstractButton *sender);
+
+    QComboBox *engineBox() const { return m_engineBox; }
+    QRadioButton *x11RadioButton() const { return m_x11RadioButton; }
+    QRadioButton *macDriverRadioButton() const { return m_macDriverRadioButton; }
+    NSDependenciesMatrix *dependenciesCheckBoxes() const { return m_dependenciesCheckBoxes; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    // On a dark control background the fields take the window colour, so
+    // that the edges of the boxes show.
+    void applyFieldColours();
+    // The matrix as wide as the list's visible part.
+    void fitDependenciesWidth();
+
+    QComboBox *m_engineBox = nullptr;
+    QRadioButton *m_x11RadioButton = nullptr;
+    QRadioButton *m_macDriverRadioButton = nullptr;
+    NSDependenciesMatrix *m_dependenciesCheckBoxes = nullptr;
+    QScrollArea *m_dependenciesScroll = nullptr;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "shell/widgets/NSButtonsMatrix.h"
+
+// The check boxes of the dependencies a port installs (store clients and
+// runtimes), one per entry of the dependency catalogue, sorted for display.
+class NSDependenciesMatrix : public NSButtonsMatrix
+{
+    Q_OBJECT
+
+public:
+    explicit NSDependenciesMatrix(QWidget *parent = nullptr);
+
+    double checkBoxHeight() const override { return 20.0; }
+    // The catalogue's names, in catalogue order.
+    QStringList checkBoxesItems() const override;
+
+    void unselectAll();
+    // Rebuilds the boxes and turns on exactly those named in the list.
+    void setSelectedCheckBoxes(const QStringList &names);
+    // The titles of the boxes that are on, in the order of the boxes.
+    QStringList selectedCheckBoxes() const;
+
+    // The dependency mask: the bit numbered by a dependency's index in the
+    // catalogue is set when its box is on. Read on the main thread; any
+    // thread may ask.
+    quint64 intValue() const;
+
+    // The mask of these checked names against the catalogue's names. A name
+    // stands for its first place in the catalogue; a name the catalogue
+    // lacks, and a place from 64 on, have no bit.
+    static quint64 dependencyMaskOfNames(const QStringList &checkedNames, const QStringList &catalogueNames);
+    // The bit of a catalogue place; 0 for a place outside 0 ... 63.
+    static quint64 dependencyBitAtIndex(qsizetype index);
+};
