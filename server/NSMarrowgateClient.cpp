@@ -271,6 +271,28 @@ QStringList NSMarrowgateClient::portsDependencyNames()
     return names;
 }
 
+std::optional<QVariantMap> NSMarrowgateClient::completeDictionaryForAppID(qint64 appID)
+{
+    const QString server = ServiceSettings::catalogueServerURL();
+    if (server.isEmpty())
+        return std::nullopt;
+    const QString address = server + QStringLiteral("api/appDescription1.0.php?")
+        + NSWebUtilities::encodeToStringGetOrPostValues({{QStringLiteral("id"), QString::number(appID)}});
+    HttpRequest request;
+    request.url = QUrl(address);
+    request.timeoutSeconds = kServiceTimeout;
+    const HttpReply reply = HttpTransfer::perform(request);
+    if (!reply.succeeded() || reply.data.isEmpty()) {
+        NSGoogleAnalytics::sendError(reply.failure, reply.error, address, reply.status);
+        return std::nullopt;
+    }
+    const QVariant parsed = QRXJson::objectWithJsonData(reply.data);
+    if (parsed.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    NSGoogleAnalytics::sendLoadServerAppEventWithID(int(appID));
+    return parsed.toMap();
+}
+
 QString NSMarrowgateClient::requirementsDocumentAddress()
 {
     const QString server = ServiceSettings::catalogueServerURL();

@@ -55,6 +55,9 @@ public:
     static bool marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(const QString &message);
     static QString requirementsDocumentAddress();
 
+    // One catalogue entry's full description (a CatalogueAppRecord), or nothing.
+    static std::optional<QVariantMap> completeDictionaryForAppID(qint64 appID);
+
     static QString dependencyCachePath();
     static QString dependencyServiceAddress();
 

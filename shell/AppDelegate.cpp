@@ -1,6 +1,13 @@
 #include "shell/AppDelegate.h"
 
+#include "editing/NSWineLogView.h"
 #include "install/WrapperCreation.h"
+#include "library/NSAppData.h"
+#include "library/NSDescriptionView.h"
+#include "model/NSPathUtilities.h"
+#include "model/NSPortManager.h"
+#include "platform/DesktopIntegration.h"
+#include "platform/InstanceChannel.h"
 #include "library/NSLibraryTabView.h"
 #include "platform/AppInfo.h"
 #include "platform/AtomicFile.h"
@@ -28,10 +35,14 @@
 #include "shell/widgets/NSColoredButton.h"
 #include "shell/widgets/NSProgressView.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QVBoxLayout>
 #include <QFileInfo>
 #include <QIcon>
 #include <QPixmap>
+#include <QPointer>
 #include <QTemporaryDir>
 
 
@@ -58,7 +69,15 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
     , m_window(std::make_unique<MainWindow>())
     , m_creator(std::make_shared<WrapperCreation>())
     , m_fnKeyState(std::make_shared<FnKeyState>())
+    , m_instanceChannel(std::make_unique<InstanceChannel>())
+    , m_debugWindow(new QWidget(m_window.get(), Qt::Window))
+    , m_debugTextView(new NSWineLogView(m_debugWindow))
 {
+    m_debugWindow->setWindowTitle(MGLocalized("Wine log"));
+    m_debugWindow->resize(720, 480);
+    auto *layout = new QVBoxLayout(m_debugWindow);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_debugTextView);
 }
 
 AppDelegate::~AppDelegate()
@@ -160,7 +179,7 @@ void AppDelegate::applicationDidFinishLaunching()
     step(QStringLiteral("setInstanceEqualsToSelf"));
     progressView()->setThemePropertiesReader(&MGThemeResources::themeProperties);
     progressView()->setInstanceEqualsToSelf();
-    step(QStringLiteral("startHandlingUrlEvents"));
+    startHandlingUrlEvents();
     checkIfShouldAutomaticallyCheckForUpdates();
     checkIfFnToggleIsEnabled();
     loadInitialLibraryTab();
@@ -246,7 +265,7 @@ void AppDelegate::applicationWillTerminate()
     step(QStringLiteral("stopObservingDevices"));
     QRXDeviceObserver::sharedObserver().stopObservingForDelegate(this);
     restoreFnKeyState();
-    step(QStringLiteral("stopHandlingUrlEvents"));
+    stopHandlingUrlEvents();
 }
 
 void AppDelegate::restoreFnKeyState()
@@ -447,5 +466,151 @@ void AppDelegate::showMarrowgateTab(qint64 index)
 
 void AppDelegate::userNotificationActionButtonClicked(const QVariantMap &userInfo)
 {
-    Q_UNUSED(userInfo);
+    shouldRunAppAtPath(userInfo.value(QStringLiteral("path")).toString());
+}
+
+bool AppDelegate::applicationOpenFile(const QString &path)
+{
+    const QString extension = QFileInfo(path).suffix().toLower();
+    if (extension == QStringLiteral("app"))
+        return shouldRunAppAtPath(path);
+    if (extension == QStringLiteral("wsi") || extension == QStringLiteral("wsi2"))
+        return shouldRunWsiFile(path);
+    if (extension == QStringLiteral("exe") || extension == QStringLiteral("bat") || extension == QStringLiteral("msi")) {
+        const QString port = libraryTabSelector()->portToRunExecutableFile(path);
+        return !port.isEmpty() && shouldRunExeFile(path, port);
+    }
+    if (extension == QStringLiteral("log")) {
+        DispatchQueue::runThreadSafeBlock([&] {
+            m_debugWindow->show();
+            m_debugWindow->raise();
+            m_debugWindow->activateWindow();
+            m_debugTextView->loadWineLogAtPath(path);
+            // Shown as it is: a log opened from outside belongs to no running port.
+            m_debugTextView->stopRefreshing();
+        });
+        return true;
+    }
+    return false;
+}
+
+bool AppDelegate::shouldRunAppAtPath(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return false;
+    return libraryTabSelector()->gameDescriptionView()->runAppAtPath(path);
+}
+
+bool AppDelegate::shouldRunWsiFile(const QString &path)
+{
+    libraryTabSelector()->installWsiFile(path);
+    return true;
+}
+
+bool AppDelegate::shouldRunExeFile(const QString &exePath, const QString &portPath)
+{
+    if (!QRXFileManager::regularFileExistsAtPath(NSPathUtilities::wineskinLauncherBinForPortAtPath(portPath)))
+        return false;
+    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("appDelegateRunExeFile")),
+                                         DispatchQueue::PriorityNormal, false, [exePath, portPath] {
+                                             const auto port = NSPortManager::managerForWrapperAtPath(portPath);
+                                             if (!port)
+                                                 return;
+                                             port->runEXE(exePath, std::nullopt, false);
+                                         });
+    return true;
+}
+
+void AppDelegate::installWsiFile()
+{
+    const QString path = QFileDialog::getOpenFileName(m_window.get(), MGLocalized("Select the WSI or WSI2 file"), QString(),
+                                                      MGLocalized("Port descriptions (*.wsi *.wsi2)"));
+    if (!path.isEmpty())
+        shouldRunWsiFile(path);
+}
+
+qint64 AppDelegate::catalogueIDOfLink(const QString &link)
+{
+    const QStringList parts = link.split(QStringLiteral("://"));
+    if (parts.size() < 2 || parts.first() != QStringLiteral("mgid"))
+        return 0;
+    // The number's leading digits; whatever follows them is ignored.
+    const QString &rest = parts.at(1);
+    qsizetype digits = 0;
+    while (digits < rest.size() && rest.at(digits).isDigit() && rest.at(digits).unicode() < 128)
+        ++digits;
+    bool ok = false;
+    const qint64 number = rest.left(digits).toLongLong(&ok);
+    return ok ? number : 0;
+}
+
+void AppDelegate::handleURLEvent(const QString &link)
+{
+    const qint64 appID = catalogueIDOfLink(link);
+    if (appID != 0)
+        showDescriptionOfAppWithID(appID);
+}
+
+void AppDelegate::showDescriptionOfAppWithID(qint64 appID)
+{
+    step(QStringLiteral("showDescriptionOfAppWithID %1").arg(appID));
+    QPointer<NSDescriptionView> page = libraryTabSelector()->gameDescriptionView();
+    QPointer<AppDelegate> self = this;
+    // The entry comes from the catalogue service: fetched off the main thread
+    // so that a slow server never freezes the window.
+    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("loadServerApps")),
+                                         DispatchQueue::PriorityNormal, false, [page, self, appID] {
+        const std::optional<NSAppData> entry = NSAppData::initServerAppWithID(appID);
+        if (!entry) {
+            QRXAlert::showAlertOfType(AlertTypeError,
+                                      marrowgateText("An error occured while connecting to the database! Please, check "
+                                                     "your internet connection and try again later."));
+        }
+        DispatchQueue::dispatchBlockInMainQueue([page, self, entry] {
+            if (!page || !self)
+                return;
+            page->setAppData(entry, [page, self] {
+                if (!page || !self)
+                    return;
+                self->libraryTabSelector()->showPortDescriptionTab();
+                self->showMarrowgateTab(MainWindow::LibraryTab);
+                page->installGame();
+                self->step(QStringLiteral("installGame"));
+            });
+        });
+    });
+}
+
+void AppDelegate::startHandlingUrlEvents()
+{
+    step(QStringLiteral("startHandlingUrlEvents"));
+    // Links and documents of later starts reach this instance from now on.
+    m_instanceChannel->listen([this](const QStringList &arguments) {
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+        openArguments(arguments);
+    });
+    DesktopIntegration::registerProgram(QCoreApplication::applicationFilePath());
+}
+
+void AppDelegate::stopHandlingUrlEvents()
+{
+    step(QStringLiteral("stopHandlingUrlEvents"));
+    m_instanceChannel->close();
+}
+
+bool AppDelegate::isHandlingUrlEvents() const
+{
+    return m_instanceChannel->isListening();
+}
+
+void AppDelegate::openArguments(const QStringList &arguments)
+{
+    for (const QString &argument : arguments) {
+        if (argument.contains(QStringLiteral("://")))
+            handleURLEvent(argument);
+        else
+            applicationOpenFile(QFileInfo(argument).absoluteFilePath());
+    }
 }

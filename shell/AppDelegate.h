@@ -12,7 +12,10 @@
 #include <memory>
 #include <future>
 
+class InstanceChannel;
 class MainWindow;
+class NSWineLogView;
+class QWidget;
 class NSLibraryTabView;
 class NSProgressView;
 class WrapperCreation;
@@ -65,6 +68,8 @@ public:
 
     bool willStartAutomaticInstallation() const;
     QString launchDescriptionPath() const;
+    // What the start was given after the program's own path.
+    QStringList launchArguments() const { return m_arguments.mid(1); }
     void showMarrowgateTab(qint64 index);
 
     MainWindow *window() const { return m_window.get(); }
@@ -79,6 +84,29 @@ public:
     bool hasFinishedRequirementChecks() const;
 
     void userNotificationActionButtonClicked(const QVariantMap &userInfo) override;
+
+    // A document opened from outside, by its lower-cased extension; YES when handled.
+    bool applicationOpenFile(const QString &path);
+    bool shouldRunAppAtPath(const QString &path);
+    bool shouldRunWsiFile(const QString &path);
+    bool shouldRunExeFile(const QString &exePath, const QString &portPath);
+    // Lets the user pick a description file to install.
+    void installWsiFile();
+
+    // The catalogue number of an "mgid://" link; 0 for anything else.
+    static qint64 catalogueIDOfLink(const QString &link);
+    void handleURLEvent(const QString &link);
+    // Links and documents handed over by a later start of the program are
+    // taken from here until the handler is removed.
+    void startHandlingUrlEvents();
+    void stopHandlingUrlEvents();
+    bool isHandlingUrlEvents() const;
+    void showDescriptionOfAppWithID(qint64 appID);
+    // What a start was given after the program's own path: documents and links.
+    void openArguments(const QStringList &arguments);
+
+    QWidget *debugWindow() const { return m_debugWindow; }
+    NSWineLogView *debugTextView() const { return m_debugTextView; }
 
 signals:
     // The program should end now (the quit command, or a start that can't go on).
@@ -103,4 +131,7 @@ private:
     StepRecorder m_stepRecorder;
     std::shared_future<void> m_requirementChecks;
     bool m_terminated = false;
+    std::unique_ptr<InstanceChannel> m_instanceChannel;
+    QWidget *m_debugWindow = nullptr;
+    NSWineLogView *m_debugTextView = nullptr;
 };

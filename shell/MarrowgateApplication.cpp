@@ -1,6 +1,7 @@
 #include "shell/MarrowgateApplication.h"
 
 #include "platform/AppInfo.h"
+#include "platform/InstanceChannel.h"
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
 #include "shell/AppDelegate.h"
@@ -17,7 +18,12 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     QApplication::setOrganizationDomain(QStringLiteral("marrowgate.org"));
     QApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
-    AppDelegate delegate(QApplication::arguments());
+    // A program already running takes what this start was given, and shows itself.
+    const QStringList arguments = QApplication::arguments();
+    if (InstanceChannel::sendToRunningInstance(arguments.mid(1)))
+        return 0;
+
+    AppDelegate delegate(arguments);
     QObject::connect(&delegate, &AppDelegate::terminationRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
@@ -35,6 +41,8 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     delegate.window()->show();
     QTimer::singleShot(0, &delegate, [&delegate, whenShown] {
         delegate.applicationDidFinishLaunching();
+        if (!delegate.willStartAutomaticInstallation())
+            delegate.openArguments(delegate.launchArguments());
         if (whenShown)
             whenShown(delegate);
     });

@@ -1,0 +1,227 @@
+#include "shell/AppDelegate.h"
+
+#include "editing/NSWineLogView.h"
+#include "library/NSAppsArray.h"
+#include "library/NSDescriptionView.h"
+#include "library/NSLibraryTabView.h"
+#include "model/NSWineskinPortData.h"
+#include "model/WrapperFileNames.h"
+#include "platform/InstanceChannel.h"
+#include "platform/PropertyList.h"
+#include "platform/QRXAlert.h"
+#include "platform/UserDefaults.h"
+#include "shell/MainWindow.h"
+
+#include "tests/support/FixtureHttpServer.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions = {})
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    if (permissions)
+        file.setPermissions(permissions);
+}
+
+class DocumentsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UserDefaults::removeObjectForKey(NSAppsArray::appListKey);
+        delegate = std::make_unique<AppDelegate>(QStringList{QStringLiteral("/usr/bin/marrowgate")});
+        delegate->setStepRecorder([this](const QString &step) { steps.append(step); });
+        QRXAlert::setResponder([this](const QRXAlertRequest &request) {
+            alerts.append(request);
+            if (request.buttons.contains(QStringLiteral("Install it anyway")))
+                return QRXAlertAnswer{installAnyway ? ModalResponseSecondButton : ModalResponseFirstButton};
+            return QRXAlertAnswer{ModalResponseFirstButton};
+        });
+    }
+    void TearDown() override
+    {
+        QRXAlert::setResponder({});
+        UserDefaults::removeObjectForKey(NSAppsArray::appListKey);
+        UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
+    }
+
+    std::unique_ptr<AppDelegate> delegate;
+    QStringList steps;
+    QList<QRXAlertRequest> alerts;
+    bool installAnyway = true;
+};
+
+} // namespace
+
+TEST(CatalogueLinks, OnlyMgidLinksWithANumberOpenAnEntry)
+{
+    const struct
+    {
+        const char *link;
+        qint64 id;
+    } cases[] = {
+        {"mgid://1234", 1234},
+        {"mgid://12/x", 12},
+        {"mgid://7abc", 7},
+        {"mgid://abc", 0},
+        {"mgid://0", 0},
+        {"mgid://", 0},
+        {"mgid://-5", 0},
+        {"mgid://99999999999999999999", 0},
+        {"MGID://12", 0},
+        {"mgid:12", 0},
+        {"https://12", 0},
+        {"", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AppDelegate::catalogueIDOfLink(QString::fromLatin1(c.link)), c.id) << c.link;
+}
+
+TEST_F(DocumentsTest, DocumentsAreDispatchedByTheirLowerCasedExtension)
+{
+    const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("documents"));
+
+    // A bundle is run by its own program; one that isn't there is refused.
+    const QString bundle = folder + QStringLiteral("/Tool.APP");
+    const QString marker = folder + QStringLiteral("/ran");
+    writeFile(bundle + QStringLiteral("/Contents/MacOS/tool"), "#!/bin/sh\ntouch \"$(dirname \"$0\")/../../../ran\"\n",
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(PropertyList::writeToFile(bundle + QStringLiteral("/Contents/Info.plist"),
+                                          QVariantMap{{QStringLiteral("CFBundleExecutable"), QStringLiteral("tool")}}));
+    EXPECT_TRUE(delegate->applicationOpenFile(bundle));
+    EXPECT_TRUE(processEventsUntil([&] { return QFileInfo::exists(marker); })) << "the bundle's program ran";
+    EXPECT_FALSE(delegate->applicationOpenFile(folder + QStringLiteral("/Missing.app")));
+
+    // A program with no Wineskin port to run it in: the user is told, nothing runs.
+    writeFile(folder + QStringLiteral("/SETUP.EXE"), "MZ");
+    EXPECT_FALSE(delegate->applicationOpenFile(folder + QStringLiteral("/SETUP.EXE")));
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts[0].message.startsWith(QStringLiteral("In order to run an executable or installer you need to create a port first.")));
+
+    // Any other extension is refused without a word.
+    writeFile(folder + QStringLiteral("/notes.txt"), "text");
+    EXPECT_FALSE(delegate->applicationOpenFile(folder + QStringLiteral("/notes.txt")));
+    EXPECT_EQ(alerts.size(), 1);
+}
+
+TEST_F(DocumentsTest, ALogIsShownOnceWithoutRefreshing)
+{
+    const QString log = TestEnvironment::makeScratchFolder(QStringLiteral("log")) + QStringLiteral("/LastRunWine.LOG");
+    writeFile(log, "fixme:d3d:wined3d\nerr:module:import_dll\n");
+    EXPECT_TRUE(delegate->applicationOpenFile(log));
+    EXPECT_TRUE(delegate->debugWindow()->isVisible());
+    EXPECT_EQ(delegate->debugTextView()->toPlainText(), QStringLiteral("fixme:d3d:wined3d\nerr:module:import_dll\n"));
+    EXPECT_FALSE(delegate->debugTextView()->isRefreshing());
+}
+
+TEST_F(DocumentsTest, ADescriptionFileIsInstalledAfterTheWarningAndJoinsTheLibrary)
+{
+    const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("descriptions"));
+    const QString wrapper = folder + QStringLiteral("/Built.app");
+    QStringList installed;
+    delegate->libraryTabSelector()->setPortInstaller([&](const NSWineskinPortData &description) {
+        installed.append(description.creator());
+        QDir().mkpath(wrapper + QStringLiteral("/Contents"));
+        return wrapper;
+    });
+
+    // Unreadable: told, nothing installed.
+    writeFile(folder + QStringLiteral("/broken.WSI2"), "{ not json");
+    EXPECT_TRUE(delegate->applicationOpenFile(folder + QStringLiteral("/broken.WSI2")));
+    ASSERT_FALSE(alerts.isEmpty());
+    EXPECT_EQ(alerts.last().message, QStringLiteral("That WSI file is corrupted or the format is invalid!"));
+    EXPECT_TRUE(installed.isEmpty());
+
+    // Declined at the warning: nothing installed.
+    const QString description = fixturePath(QStringLiteral("wsi/full-description.wsi2"));
+    installAnyway = false;
+    alerts.clear();
+    EXPECT_TRUE(delegate->shouldRunWsiFile(description));
+    ASSERT_FALSE(alerts.isEmpty());
+    EXPECT_TRUE(alerts.last().message.startsWith(QStringLiteral("That port wasn't downloaded directly from our server.")));
+    EXPECT_EQ(alerts.last().buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Install it anyway")}));
+    EXPECT_TRUE(installed.isEmpty());
+
+    // Accepted: built, listed, and its description kept in the wrapper.
+    installAnyway = true;
+    EXPECT_TRUE(delegate->shouldRunWsiFile(description));
+    EXPECT_EQ(installed, QStringList{QStringLiteral("Porter")});
+    const QVariantList list = UserDefaults::arrayForKey(NSAppsArray::appListKey);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].toMap().value(NSAppsArray::pathKey).toString(), wrapper);
+    const auto kept = NSWineskinPortData::initWithWsiAtPath(wrapper + QLatin1Char('/') + WrapperFileNames::installedDescription, false, false);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->creator(), QStringLiteral("Porter"));
+}
+
+TEST_F(DocumentsTest, AnMgidLinkOpensItsEntryAndStartsItsInstallation)
+{
+    FixtureHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.setHandler([](const FixtureHttpServer::Request &request) -> std::optional<FixtureHttpServer::Reply> {
+        if (request.path != "/api/appDescription1.0.php")
+            return std::nullopt;
+        if (FixtureHttpServer::formFields(request.query).value(QStringLiteral("id")) == QStringLiteral("1234"))
+            return FixtureHttpServer::Reply::text(R"({"name": "Some Game", "path": "some-game", "creator": "porter"})");
+        return FixtureHttpServer::Reply::text("null");
+    });
+    UserDefaults::setObject(server.baseUrl() + QStringLiteral("/"), QStringLiteral("catalogueServerURL"));
+    NSDescriptionView *page = delegate->libraryTabSelector()->gameDescriptionView();
+    QList<qint64> installations;
+    page->setEntryInstaller([&](const NSAppData &entry) { installations.append(entry.appID()); });
+
+    delegate->handleURLEvent(QStringLiteral("mgid://1234"));
+    ASSERT_TRUE(processEventsUntil([&] { return steps.contains(QStringLiteral("installGame")); }));
+    ASSERT_TRUE(page->appData());
+    EXPECT_EQ(page->appData()->name(), QStringLiteral("Some Game"));
+    EXPECT_EQ(installations, QList<qint64>{1234});
+    EXPECT_EQ(delegate->window()->mainTabView()->currentIndex(), int(MainWindow::LibraryTab));
+    EXPECT_TRUE(alerts.isEmpty());
+
+    // Numbers below 2 are no entry: the database error, then an empty page.
+    steps.clear();
+    delegate->handleURLEvent(QStringLiteral("mgid://1"));
+    ASSERT_TRUE(processEventsUntil([&] { return steps.contains(QStringLiteral("installGame")); }));
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0].message, QStringLiteral("An error occured while connecting to the database! Please, check your "
+                                                "internet connection and try again later."));
+    EXPECT_FALSE(page->appData());
+    EXPECT_EQ(installations.size(), 1);
+    EXPECT_TRUE(server.requestsTo("/api/appDescription1.0.php").size() == 1) << "no request for a number below 2";
+
+    // Not a catalogue link: nothing at all.
+    steps.clear();
+    delegate->handleURLEvent(QStringLiteral("mgid://abc"));
+    EXPECT_TRUE(steps.isEmpty());
+}
+
+TEST_F(DocumentsTest, ALaterStartHandsItsArgumentsToTheRunningProgram)
+{
+    delegate->startHandlingUrlEvents();
+    ASSERT_TRUE(delegate->isHandlingUrlEvents());
+
+    // A real second start of the program, with a link: it hands it over and ends.
+    QProcess second;
+    second.start(QStringLiteral(MG_MARROWGATE_PROGRAM), {QStringLiteral("mgid://1")});
+    ASSERT_TRUE(processEventsUntil([&] { return steps.contains(QStringLiteral("showDescriptionOfAppWithID 1")); }, 20000));
+    ASSERT_TRUE(processEventsUntil([&] { return second.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(delegate->window()->isVisible());
+
+    delegate->stopHandlingUrlEvents();
+    EXPECT_FALSE(delegate->isHandlingUrlEvents());
+    EXPECT_FALSE(InstanceChannel::sendToRunningInstance({QStringLiteral("mgid://5")}, 200));
+}
