@@ -46,8 +46,9 @@ public:
 
     // True when the destination holds a file: downloaded now, or one that was
     // already there and is kept. With a date the request is conditional: a
-    // file already at the destination stays until a newer one replaces it,
-    // and "not modified" keeps it (true when there is one).
+    // file already at the destination is not deleted first (when prompting,
+    // the user is asked about it as usual) but stays until a newer one
+    // replaces it, and "not modified" keeps it (true when there is one).
     bool downloadFile(const QUrl &url, const QString &to, bool inSilence, bool promptingErrors,
                       const QDateTime &ifModifiedSince, int withDialogPriority);
     bool downloadFile(const QUrl &url, const QString &to, bool inSilence, bool promptingErrors, int withDialogPriority);
@@ -76,7 +77,7 @@ public:
     bool isSilence() const { return m_isSilence.load(); }
     bool promptingErrors() const { return m_promptingErrors.load(); }
     // Kept for the download and handed on to the downloads its questions start.
-    int downloadDialogPriority() const { return m_downloadDialogPriority; }
+    int downloadDialogPriority() const { return m_downloadDialogPriority.load(); }
 
     double timeoutInterval() const { return m_timeoutInterval; }
     void setTimeoutInterval(double seconds) { m_timeoutInterval = seconds; }
@@ -119,17 +120,17 @@ private:
     qint64 m_percentage = 0;
     qint64 m_fullSize = 0;
     qint64 m_downloadedAtSecond = 0;
-    int m_downloadDialogPriority = 0;
     int m_replyStatus = 0;
     bool m_notModified = false;
     bool m_writeFailed = false;
     std::chrono::steady_clock::time_point m_downloadStartMoment;
     double m_timeoutInterval = DefaultTimeoutInterval;
 
-    // Also written by terminateDownload() from other threads.
+    // Also reached from other threads: terminateDownload(), the owner, the getters.
     std::atomic<bool> m_isSilence{false};
     std::atomic<bool> m_promptingErrors{false};
     std::atomic<bool> m_connectionDidFinishLoading{false};
+    std::atomic<int> m_downloadDialogPriority{0};
     std::atomic<NSDownloadProgressReceiver *> m_installerWindow{nullptr};
 
     mutable std::mutex m_stateMutex; // guards the three below
