@@ -2,7 +2,8 @@
 # make test       the same set-up, then every test
 # make test-asan  every test again in a build with AddressSanitizer and UBSan
 # make fuzz       each fuzzer for FUZZ_TIME seconds, in a clang build of its own
-# make bench      the benchmarks (registry edit against cp, start-up), in a Release build of its own
+# make bench      the benchmarks (registry edit against cp, download against curl,
+#                 start-up against a bare Qt window), in a Release build of its own
 
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
@@ -60,6 +61,7 @@ fuzz: deps
 .PHONY: bench
 bench: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMG_BUILD_TESTS=OFF
-	cmake --build $(RELEASE_DIR) -j $(JOBS) --target registry-bench startup-bench
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target registry-bench download-bench marrowgate-fixture-server startup-bench
 	bench/registry-bench.sh $(RELEASE_DIR)/bench/registry-bench
+	bench/download-bench.sh $(RELEASE_DIR)/bench/download-bench $(RELEASE_DIR)/tests/support/marrowgate-fixture-server
 	bench/startup-bench.sh $(RELEASE_DIR)/bench/startup-bench

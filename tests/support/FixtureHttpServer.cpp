@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QThread>
+#include <QTimeZone>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -21,6 +23,7 @@ const char *reasonPhrase(int status)
     switch (status) {
     case 200: return "OK";
     case 204: return "No Content";
+    case 304: return "Not Modified";
     case 301: return "Moved Permanently";
     case 302: return "Found";
     case 400: return "Bad Request";
@@ -42,6 +45,30 @@ bool sendAll(int socket, const QByteArray &bytes)
         sent += n;
     }
     return true;
+}
+
+const char kHttpDateFormat[] = "ddd, dd MMM yyyy hh:mm:ss 'GMT'";
+
+QByteArray httpDate(const QDateTime &moment)
+{
+    return QLocale::c().toString(moment.toUTC(), QString::fromLatin1(kHttpDateFormat)).toLatin1();
+}
+
+QDateTime parseHttpDate(const QByteArray &text)
+{
+    QDateTime moment = QLocale::c().toDateTime(QString::fromLatin1(text), QString::fromLatin1(kHttpDateFormat));
+    moment.setTimeZone(QTimeZone::utc());
+    return moment;
+}
+
+// Whether the client has hung up; waits up to `waitMs` for a sign of it.
+bool clientHungUp(int socket, int waitMs)
+{
+    pollfd descriptor{socket, POLLIN, 0};
+    if (::poll(&descriptor, 1, waitMs) <= 0)
+        return false;
+    char byte;
+    return ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
 }
 
 // Reads until the headers and the announced body are in; false on a closed or broken connection.
@@ -258,9 +285,11 @@ FixtureHttpServer::Reply FixtureHttpServer::fileReply(const QByteArray &requestP
         const QString path = QDir::cleanPath(root + QLatin1Char('/') + relative);
         QFile file(path);
         // cleanPath resolves "..": whatever stays under the folder is served, nothing else.
-        if (path.startsWith(root + QLatin1Char('/')) && QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)) {
+        const QFileInfo info(path);
+        if (path.startsWith(root + QLatin1Char('/')) && info.isFile() && file.open(QIODevice::ReadOnly)) {
             Reply reply;
-            reply.body = file.readAll();
+            reply.bodyFile = path;
+            reply.lastModified = info.lastModified();
             return reply;
         }
     }
@@ -274,19 +303,70 @@ void FixtureHttpServer::serve(int socket)
         const Reply reply = replyFor(request);
         for (int waited = 0; waited < reply.delayMs && !m_stopping; waited += 10)
             QThread::msleep(10);
-        if (!m_stopping) {
-            QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
-            head += "Content-Type: " + reply.contentType + "\r\n";
-            head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
-            head += "Connection: close\r\n";
-            for (const auto &[name, value] : reply.headers)
-                head += name + ": " + value + "\r\n";
-            head += "\r\n";
-            const QByteArray body = reply.truncateAfter >= 0 ? reply.body.left(reply.truncateAfter) : reply.body;
-            if (sendAll(socket, head) && request.method != "HEAD")
-                sendAll(socket, body);
-        }
+        if (!m_stopping)
+            sendReply(socket, request, reply);
     }
     ::shutdown(socket, SHUT_RDWR);
     ::close(socket);
+}
+
+void FixtureHttpServer::sendReply(int socket, const Request &request, const Reply &reply)
+{
+    const QByteArray since = request.headers.value("if-modified-since");
+    if (reply.lastModified.isValid() && !since.isEmpty()) {
+        const QDateTime sinceMoment = parseHttpDate(since);
+        if (sinceMoment.isValid() && reply.lastModified.toSecsSinceEpoch() <= sinceMoment.toSecsSinceEpoch()) {
+            sendAll(socket, "HTTP/1.1 304 Not Modified\r\nConnection: close\r\n\r\n");
+            return;
+        }
+    }
+
+    QFile file;
+    const bool fromFile = reply.body.isEmpty() && !reply.bodyFile.isEmpty();
+    if (fromFile) {
+        file.setFileName(reply.bodyFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            sendAll(socket, "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            return;
+        }
+    }
+    const qint64 size = fromFile ? file.size() : reply.body.size();
+
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    head += "Content-Type: " + reply.contentType + "\r\n";
+    if (reply.announceLength)
+        head += "Content-Length: " + QByteArray::number(size) + "\r\n";
+    if (reply.lastModified.isValid())
+        head += "Last-Modified: " + httpDate(reply.lastModified) + "\r\n";
+    head += "Connection: close\r\n";
+    for (const auto &[name, value] : reply.headers)
+        head += name + ": " + value + "\r\n";
+    head += "\r\n";
+    if (!sendAll(socket, head) || request.method == "HEAD")
+        return;
+
+    const qint64 end = reply.truncateAfter >= 0 ? std::min<qint64>(reply.truncateAfter, size) : size;
+    const qint64 stallAt = reply.stallAfter >= 0 ? std::min<qint64>(reply.stallAfter, end) : -1;
+    constexpr qint64 kPiece = 256 * 1024;
+    QByteArray piece;
+    for (qint64 offset = 0; offset < end && !m_stopping;) {
+        if (offset == stallAt) {
+            for (int waited = 0; reply.stallMs < 0 || waited < reply.stallMs; waited += 10)
+                if (m_stopping || clientHungUp(socket, 10))
+                    return;
+        }
+        qint64 length = std::min(kPiece, end - offset);
+        if (stallAt > offset)
+            length = std::min(length, stallAt - offset);
+        if (fromFile) {
+            piece = file.read(length);
+            if (piece.size() != length)
+                return;
+        } else {
+            piece = QByteArray::fromRawData(reply.body.constData() + offset, static_cast<qsizetype>(length));
+        }
+        if (!sendAll(socket, piece))
+            return;
+        offset += length;
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -14,8 +15,9 @@
 #include <vector>
 
 // A real HTTP/1.1 server on 127.0.0.1 and a free port, for tests: it serves
-// the files of a fixture folder and replies scripted per path, and keeps a log
-// of every request it was sent.
+// the files of a fixture folder (streamed from disk, with their modification
+// time as Last-Modified) and replies scripted per path, and keeps a log of
+// every request it was sent.
 class FixtureHttpServer
 {
 public:
@@ -36,6 +38,17 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         int delayMs = 0;            // wait this long before answering
         qsizetype truncateAfter = -1; // announce the whole body, send only this many bytes, then close
+        // The body is this file, read from disk as it is sent, when `body` is empty.
+        QString bodyFile;
+        // Without a Content-Length the body ends when the connection closes.
+        bool announceLength = true;
+        // After this many body bytes, send nothing for stallMs (-1: until the
+        // client hangs up or the server stops), then the rest.
+        qsizetype stallAfter = -1;
+        int stallMs = -1;
+        // Sent as Last-Modified when valid; a request whose If-Modified-Since
+        // is not older gets 304 without a body.
+        QDateTime lastModified;
 
         static Reply text(const QByteArray &body, int status = 200);
         static Reply redirect(const QByteArray &location, int status = 302);
@@ -73,6 +86,7 @@ private:
     void serve(int socket);
     Reply replyFor(const Request &request);
     Reply fileReply(const QByteArray &requestPath) const;
+    void sendReply(int socket, const Request &request, const Reply &reply);
 
     QString m_folder;
     int m_listener = -1;
