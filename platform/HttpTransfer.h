@@ -15,6 +15,9 @@ struct HttpRequest
     QByteArray method = "GET";
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
+    // Off for requests that carry secrets: a redirect then comes back as its
+    // own 3xx reply instead of taking the body to another address.
+    bool followRedirects = true;
     // Told the bytes received and the bytes expected (0 when unknown); false stops the transfer.
     std::function<bool(qint64 received, qint64 expected)> progress;
 };
