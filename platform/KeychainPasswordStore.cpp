@@ -31,7 +31,9 @@ QString describe(const Outcome &outcome)
     case QKeychain::AccessDenied:
         return MGLocalized("The keychain refused access.");
     default:
-        return outcome.errorText.isEmpty() ? MGLocalized("The keychain reported an unknown error.") : outcome.errorText;
+        // The service's own words ("Could not connect: ...") say little alone.
+        return outcome.errorText.isEmpty() ? MGLocalized("The keychain reported an unknown error.")
+                                           : MGLocalized("The system keychain couldn't be used (%1).").arg(outcome.errorText);
     }
 }
 

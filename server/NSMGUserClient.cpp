@@ -107,17 +107,25 @@ bool NSMGUserClient::loadUsernameAndPasswordFromKeychain()
 
 void NSMGUserClient::performUserLogin(QObject *)
 {
-    // A second call while the window runs brings it forward; Qt nests modal
-    // loops, so a modal window below it keeps its own loop and answer.
+    // A second call while the window is open brings it forward. Qt nests
+    // modal loops, so a modal window below this one keeps its own loop and
+    // answer instead of being ended.
+    if (m_windowOpen) {
+        m_loginWindow->raise();
+        m_loginWindow->activateWindow();
+        return;
+    }
+    m_windowOpen = true;
+    // Filled in before the window appears: the keychain may take a moment
+    // (or ask), and the window then opens showing what it holds.
+    loadUsernameAndPasswordFromKeychain();
     m_loginWindow->show();
     m_loginWindow->raise();
     m_loginWindow->activateWindow();
-    if (m_inModalLoop)
-        return;
-    loadUsernameAndPasswordFromKeychain();
     m_inModalLoop = true;
     m_loginWindow->exec();
     m_inModalLoop = false;
+    m_windowOpen = false;
     m_loginWindow->hide();
     // The typed password doesn't linger in a hidden window.
     m_passwordField->clear();

@@ -37,7 +37,7 @@ public:
     bool loadUsernameAndPasswordFromKeychain() override;
 
     // The window's actions, on the main thread; the sender is ignored.
-    // Shows the window with the remembered credentials filled in and runs it
+    // Fills in the remembered credentials, shows the window and runs it
     // modally until a login succeeds or the user cancels.
     void performUserLogin(QObject *sender = nullptr);
     // The login button: on success, remembers the credentials when asked and
@@ -58,5 +58,6 @@ private:
     QCheckBox *m_rememberMeCheckbox = nullptr;
     QPushButton *m_loginButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
+    bool m_windowOpen = false;
     bool m_inModalLoop = false;
 };

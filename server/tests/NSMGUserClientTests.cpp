@@ -1,79 +1,8 @@
-#include "server/NSMGUserClient.h"
-#include "server/NSWebUtilities.h"
-#include "platform/QRXAlert.h"
-#include "platform/UserDefaults.h"
-
-#include "tests/support/FixtureHttpServer.h"
-
-#include <QCheckBox>
-#include <QDialog>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
-
-#include <gtest/gtest.h>
-
-#include <functional>
+#include "server/tests/UserClientFixture.h"
 
 // The forum login against the fixture server's login service. Nothing here
 // remembers credentials, so the keychain isn't reached; what goes through it
 // is tested in NSMGUserClientKeyringTests.
-
-namespace {
-
-using Reply = FixtureHttpServer::Reply;
-
-const QString kUser = QStringLiteral("alice");
-const QString kPassword = QStringLiteral("s3cret wörd&=");
-
-class UserClientTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(server.start());
-        server.addForumAccount(kUser, kPassword);
-        UserDefaults::setObject(server.baseUrl() + QStringLiteral("/"), QStringLiteral("catalogueServerURL"));
-        QRXAlert::setResponder([this](const QRXAlertRequest &request) {
-            alerts.push_back(request.message.toStdString());
-            alertTypes.append(request.alertType);
-            return QRXAlertAnswer();
-        });
-    }
-    void TearDown() override
-    {
-        QRXAlert::setResponder({});
-        NSWebUtilities::setHostResolver({});
-        UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
-    }
-
-    QList<FixtureHttpServer::Request> loginRequests() const { return server.requestsTo(FixtureHttpServer::kLoginPath); }
-
-    // Opens the login window, runs `whileOpen` inside its modal loop, and
-    // closes it with Cancel should `whileOpen` leave it open.
-    void runLoginWindow(const std::function<void()> &whileOpen)
-    {
-        QTimer::singleShot(0, client.loginWindow(), [&] {
-            whileOpen();
-            if (client.loginWindow()->isVisible())
-                client.cancelButton()->click();
-        });
-        client.performUserLogin();
-    }
-
-    void type(const QString &user, const QString &password)
-    {
-        client.usernameField()->setText(user);
-        client.passwordField()->setText(password);
-    }
-
-    FixtureHttpServer server;
-    NSMGUserClient client;
-    std::vector<std::string> alerts;
-    QList<int> alertTypes;
-};
-
-}
 
 TEST_F(UserClientTest, TheAccountsFixedSettings)
 {
