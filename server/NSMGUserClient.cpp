@@ -52,8 +52,9 @@ QString NSMGUserClient::loginServiceAddress()
 
 bool NSMGUserClient::loginWithStoredUsernameAndPassword()
 {
+    // Nothing to check: nothing is asked and nothing held changes.
     if (username().isEmpty() || password().isEmpty())
-        return concludeLogin(false);
+        return false;
 
     const QString address = loginServiceAddress();
     const QUrl url(address);
