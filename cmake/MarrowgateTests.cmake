@@ -1,13 +1,19 @@
-# One test executable per folder: mg_add_tests(<folder> <sources...> [LIBS <libs...>])
+# One test executable per folder: mg_add_tests(<folder> [KEYRING] <sources...> [LIBS <libs...>])
+# KEYRING runs it with a Secret Service of its own (tests/support/with-keyring);
+# only the tests that need the system keychain go there.
 function(mg_add_tests name)
   if(NOT MG_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "KEYRING" "" "LIBS" ${ARGN})
   set(target tests-${name})
   add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${target} PRIVATE mg-test-support ${ARG_LIBS})
-  add_test(NAME ${name} COMMAND ${target})
+  if(ARG_KEYRING)
+    add_test(NAME ${name} COMMAND sh ${CMAKE_SOURCE_DIR}/tests/support/with-keyring $<TARGET_FILE:${target}>)
+  else()
+    add_test(NAME ${name} COMMAND ${target})
+  endif()
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MG_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures"
     TIMEOUT 600)

@@ -51,6 +51,9 @@ struct HttpRequest
     QDateTime ifModifiedSince;
     // Off for files whose announced length must be the length that arrives.
     bool acceptCompressed = true;
+    // Off for requests that carry secrets: a redirect then comes back as its
+    // own 3xx reply instead of taking the body to another address.
+    bool followRedirects = true;
     // Told the bytes received and the bytes expected (0 when unknown); false stops the transfer.
     std::function<bool(qint64 received, qint64 expected)> progress;
     // When set, the body of a 2xx reply goes here as it arrives, on the

@@ -116,6 +116,8 @@ void QRXAlert::showAlertOfType(int type, const QString &message)
     request.buttons = {MGLocalized("OK")};
     answer(request, [&](QWidget *parent) {
         QMessageBox box(iconForAlertType(type), request.title, message, QMessageBox::NoButton, parent);
+        // Messages often carry a server's or a file's text: shown as it is, never as markup.
+        box.setTextFormat(Qt::PlainText);
         QAbstractButton *ok = box.addButton(request.buttons.first(), QMessageBox::AcceptRole);
         return execMessageBox(box, {ok});
     }, {});
@@ -131,6 +133,7 @@ bool QRXAlert::showBooleanAlertOfType(int type, const QString &message, bool hig
     request.buttons = {MGLocalized("Yes"), MGLocalized("No")};
     const QRXAlertAnswer reply = answer(request, [&](QWidget *parent) {
         QMessageBox box(iconForAlertType(type), request.title, message, QMessageBox::NoButton, parent);
+        box.setTextFormat(Qt::PlainText);
         QPushButton *yes = box.addButton(request.buttons[0], QMessageBox::YesRole);
         QPushButton *no = box.addButton(request.buttons[1], QMessageBox::NoRole);
         box.setDefaultButton(highlighting ? yes : no);

@@ -4,6 +4,7 @@
 #include "platform/Localization.h"
 #include "platform/ServiceSettings.h"
 
+#include <QHostAddress>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -73,7 +74,8 @@ QString NSWebUtilities::encodeToStringGetOrPostValues(const QVariantMap &values)
     return pairs.join(QLatin1Char('&'));
 }
 
-std::optional<QString> NSWebUtilities::launchURL(const QUrl &url, const QString &postString, double timeout)
+std::optional<QString> NSWebUtilities::launchURL(const QUrl &url, const QString &postString, double timeout,
+                                                 bool followRedirects)
 {
     const QString address = url.toString(QUrl::FullyEncoded);
     HttpRequest request;
@@ -83,6 +85,7 @@ std::optional<QString> NSWebUtilities::launchURL(const QUrl &url, const QString 
     // UTF-8 keeps every character of the form (a password with accents arrives intact).
     request.body = postString.toUtf8();
     request.timeoutSeconds = timeout;
+    request.followRedirects = followRedirects;
     request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/x-www-form-urlencoded")));
     request.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-cache")));
 
@@ -100,9 +103,23 @@ std::optional<QString> NSWebUtilities::launchURL(const QUrl &url, const QString 
     return MGLocalized("Received invalid status code: %1.").arg(reply.status);
 }
 
-std::optional<QString> NSWebUtilities::launchURL(const QUrl &url, const QVariantMap &postValues, double timeout)
+std::optional<QString> NSWebUtilities::launchURL(const QUrl &url, const QVariantMap &postValues, double timeout,
+                                                 bool followRedirects)
 {
-    return launchURL(url, encodeToStringGetOrPostValues(postValues), timeout);
+    return launchURL(url, encodeToStringGetOrPostValues(postValues), timeout, followRedirects);
+}
+
+bool NSWebUtilities::isSecureForCredentials(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    if (scheme != QLatin1String("http"))
+        return false;
+    const QString host = url.host();
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
 }
 
 QString NSWebUtilities::timeNeededToDownload(qint64 bytes, qint64 speed)

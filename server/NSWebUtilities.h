@@ -24,9 +24,16 @@ public:
 
     // A form post with a cache-busting "random" field. The reply body for a
     // 2xx status (nothing when it isn't UTF-8); otherwise the transfer's error
-    // text or "Received invalid status code: %d.".
-    static std::optional<QString> launchURL(const QUrl &url, const QString &postString, double timeout);
-    static std::optional<QString> launchURL(const QUrl &url, const QVariantMap &postValues, double timeout);
+    // text or "Received invalid status code: %d.". Posts that carry secrets
+    // don't follow redirects: a redirect answers with its own status.
+    static std::optional<QString> launchURL(const QUrl &url, const QString &postString, double timeout,
+                                            bool followRedirects = true);
+    static std::optional<QString> launchURL(const QUrl &url, const QVariantMap &postValues, double timeout,
+                                            bool followRedirects = true);
+
+    // Whether credentials may be sent to the address: https anywhere, plain
+    // http only to this machine (localhost or a loopback address).
+    static bool isSecureForCredentials(const QUrl &url);
 
     // "Time left:" followed by the duration (" 1h 2m 5s"; " ∞" without speed).
     static QString timeNeededToDownload(qint64 bytes, qint64 speed);

@@ -183,3 +183,23 @@ TEST(AlertWindow, RealInputDialogFromABackgroundThread)
     thread.join();
     EXPECT_EQ(text, QStringLiteral("Typed"));
 }
+
+TEST(AlertWindow, RealMessageAlertShowsItsTextAsPlainText)
+{
+    // A server's reply in a message must not turn into markup.
+    Qt::TextFormat formatSeen = Qt::AutoText;
+    QString textSeen;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        formatSeen = box->textFormat();
+        textSeen = box->text();
+        box->buttons().first()->click();
+    });
+    closer.start(20);
+    QRXAlert::showAlertOfType(AlertTypeError, QStringLiteral("<html><b>maintenance</b></html>"));
+    EXPECT_EQ(formatSeen, Qt::PlainText);
+    EXPECT_EQ(textSeen, QStringLiteral("<html><b>maintenance</b></html>"));
+}

@@ -136,3 +136,37 @@ TEST(WebUtilities, ReachabilityAndErrorPage)
     EXPECT_TRUE(page.contains(QStringLiteral("bgcolor=\"black\"")));
     EXPECT_TRUE(page.contains(QStringLiteral("oncontextmenu=\"return false;\"")));
 }
+
+TEST(WebUtilities, CredentialsGoOnlyToHttpsOrThisMachine)
+{
+    struct Case { const char *address; bool secure; };
+    const Case cases[] = {
+        {"https://catalogue.test/api/userAuth1.0.php", true},
+        {"HTTPS://catalogue.test/", true},
+        {"http://127.0.0.1:8080/api/", true},
+        {"http://127.8.9.1/", true},
+        {"http://localhost/", true},
+        {"http://[::1]:99/", true},
+        {"http://catalogue.test/api/", false},
+        {"http://127.0.0.1.example.test/", false},
+        {"http://localhost.example.test/", false},
+        {"http://10.0.0.1/", false},
+        {"ftp://127.0.0.1/", false},
+        {"file:///tmp/x", false},
+        {"", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NSWebUtilities::isSecureForCredentials(QUrl(QString::fromLatin1(c.address))), c.secure) << c.address;
+}
+
+TEST_F(WebUtilitiesTest, APostThatMustNotFollowRedirectsAnswersWithTheRedirect)
+{
+    server.setReply("/moved", FixtureHttpServer::Reply::redirect("/elsewhere", 307));
+    server.setReply("/elsewhere", FixtureHttpServer::Reply::text("took the body along"));
+    const QUrl moved(server.urlFor(QStringLiteral("/moved")));
+    EXPECT_EQ(NSWebUtilities::launchURL(moved, QStringLiteral("secret=1"), 5, false),
+              std::optional<QString>(QStringLiteral("Received invalid status code: 307.")));
+    EXPECT_TRUE(server.requestsTo("/elsewhere").isEmpty());
+    EXPECT_EQ(NSWebUtilities::launchURL(moved, QStringLiteral("public=1"), 5),
+              std::optional<QString>(QStringLiteral("took the body along")));
+}

@@ -274,7 +274,31 @@ FixtureHttpServer::Reply FixtureHttpServer::replyFor(const Request &request)
     }
     if (scripted)
         return *scripted;
+    if (request.path == kLoginPath)
+        return loginReply(request);
     return fileReply(request.path);
+}
+
+void FixtureHttpServer::addForumAccount(const QString &user, const QString &password)
+{
+    std::lock_guard lock(m_mutex);
+    m_forumAccounts.insert(user, password);
+}
+
+FixtureHttpServer::Reply FixtureHttpServer::loginReply(const Request &request) const
+{
+    const QMap<QString, QString> fields = formFields(request.body);
+    bool accepted = false;
+    if (request.method == "POST" && fields.contains(QStringLiteral("user"))) {
+        std::lock_guard lock(m_mutex);
+        const auto account = m_forumAccounts.constFind(fields.value(QStringLiteral("user")));
+        accepted = account != m_forumAccounts.cend() && fields.contains(QStringLiteral("password"))
+            && *account == fields.value(QStringLiteral("password"));
+    }
+    Reply reply = Reply::text(accepted ? QByteArray(R"({"success":true})")
+                                       : QByteArray(R"({"success":false,"error":")") + kLoginRefusal + "\"}");
+    reply.contentType = "application/json";
+    return reply;
 }
 
 FixtureHttpServer::Reply FixtureHttpServer::fileReply(const QByteArray &requestPath) const

@@ -74,6 +74,14 @@ public:
     // Asked first for every request; nothing means "go on as usual".
     void setHandler(Handler handler);
 
+    // The catalogue service's login: a form post to kLoginPath whose "user"
+    // and "password" fields name an added account is answered
+    // {"success":true}; any other is refused with kLoginRefusal as its
+    // "error". Scripted replies for the path come first.
+    static constexpr const char *kLoginPath = "/api/userAuth1.0.php";
+    static constexpr const char *kLoginRefusal = "Wrong user name or password.";
+    void addForumAccount(const QString &user, const QString &password);
+
     QList<Request> requests() const;
     // The requests made to one path, in order.
     QList<Request> requestsTo(const QByteArray &path) const;
@@ -87,6 +95,7 @@ private:
     Reply replyFor(const Request &request);
     Reply fileReply(const QByteArray &requestPath) const;
     void sendReply(int socket, const Request &request, const Reply &reply);
+    Reply loginReply(const Request &request) const;
 
     QString m_folder;
     int m_listener = -1;
@@ -98,5 +107,6 @@ private:
     std::vector<std::thread> m_connections;
     QMap<QByteArray, Reply> m_replies;
     Handler m_handler;
+    QMap<QString, QString> m_forumAccounts;
     QList<Request> m_requests;
 };

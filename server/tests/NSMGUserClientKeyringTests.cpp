@@ -1,0 +1,172 @@
+#include "server/tests/UserClientFixture.h"
+
+#include "platform/KeychainPasswordStore.h"
+
+#include "tests/support/TestEnvironment.h"
+
+#include <QDirIterator>
+#include <QFile>
+
+// Remembering and recalling the forum credentials through the real system
+// keychain: a Secret Service that tests/support/with-keyring starts for these
+// tests. The WithoutKeychain tests are run apart, with no session bus at all.
+
+namespace {
+
+const QString kService = QStringLiteral("Marrowgate Forum Login");
+const QString kUsernameKey = QStringLiteral("Forum Login");
+
+// Whether any file under the folder holds the text in clear.
+bool someFileHolds(const QString &folder, const QString &text)
+{
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text.toUtf8()))
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> keychainPassword(const QString &account)
+{
+    return KeychainPasswordStore::fetchPassword(kService, account);
+}
+
+class UserClientKeyringTest : public UserClientTest
+{
+protected:
+    void SetUp() override
+    {
+        UserClientTest::SetUp();
+        QString error;
+        ASSERT_TRUE(KeychainPasswordStore::savePassword(QStringLiteral("probe"), QStringLiteral("Marrowgate Probe"),
+                                                        QStringLiteral("probe"), &error))
+            << "The Secret Service of the test session isn't usable: " << error.toStdString();
+    }
+
+    // A successful login through the window, with remember-me as given.
+    void logInThroughTheWindow(const QString &user, const QString &password, bool rememberMe)
+    {
+        runLoginWindow([&] {
+            type(user, password);
+            client.rememberMeCheckbox()->setChecked(rememberMe);
+            client.loginButton()->click();
+        });
+        ASSERT_TRUE(client.isConnected());
+    }
+};
+
+class WithoutKeychain : public UserClientTest
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("MG_WITHOUT_KEYCHAIN"))
+            GTEST_SKIP() << "run apart, without a session bus (ctest's server-keyring-absent)";
+        UserClientTest::SetUp();
+    }
+};
+
+}
+
+TEST_F(UserClientKeyringTest, RememberMeKeepsThePasswordInTheKeychainAndTheNameInTheDefaults)
+{
+    logInThroughTheWindow(kUser, kPassword, true);
+    EXPECT_EQ(keychainPassword(kUser), std::optional<QString>(kPassword));
+    EXPECT_EQ(UserDefaults::stringForKey(kUsernameKey), kUser);
+    EXPECT_TRUE(alerts.empty());
+    // The password is in the keychain only, never in the program's own files.
+    EXPECT_FALSE(someFileHolds(TestEnvironment::current()->home(), kPassword));
+}
+
+TEST_F(UserClientKeyringTest, WithRememberMeOffNothingIsStored)
+{
+    const QString user = QStringLiteral("bob");
+    server.addForumAccount(user, QStringLiteral("bob's password"));
+    logInThroughTheWindow(user, QStringLiteral("bob's password"), false);
+    EXPECT_FALSE(keychainPassword(user));
+    EXPECT_FALSE(UserDefaults::hasKey(kUsernameKey));
+}
+
+TEST_F(UserClientKeyringTest, TheWindowRecallsRememberedCredentialsButOnlyTheServiceConnects)
+{
+    logInThroughTheWindow(kUser, kPassword, true);
+    client.logoff();
+    // Logging off forgets the credentials in memory, not the remembered ones.
+    EXPECT_FALSE(client.isConnected());
+    EXPECT_EQ(keychainPassword(kUser), std::optional<QString>(kPassword));
+    EXPECT_EQ(UserDefaults::stringForKey(kUsernameKey), kUser);
+
+    // Opened and cancelled: the fields showed the remembered credentials, but
+    // nothing the service hasn't accepted counts as connected.
+    QString nameShown, passwordShown;
+    bool connectedWhileOpen = true;
+    runLoginWindow([&] {
+        nameShown = client.usernameField()->text();
+        passwordShown = client.passwordField()->text();
+        connectedWhileOpen = client.isConnected();
+        client.cancelButton()->click();
+    });
+    EXPECT_EQ(nameShown, kUser);
+    EXPECT_EQ(passwordShown, kPassword);
+    EXPECT_FALSE(connectedWhileOpen);
+    EXPECT_FALSE(client.isConnected());
+    EXPECT_TRUE(client.password().isNull());
+    EXPECT_TRUE(loginRequests().size() == 1) << "recalling asks no server";
+
+    // Opened again and logged in with what was recalled.
+    runLoginWindow([&] { client.loginButton()->click(); });
+    EXPECT_TRUE(client.isConnected());
+    EXPECT_EQ(client.username(), kUser);
+    EXPECT_EQ(loginRequests().size(), 2);
+}
+
+TEST_F(UserClientKeyringTest, RecalledCredentialsTheServiceRefusesLogOff)
+{
+    ASSERT_TRUE(KeychainPasswordStore::savePassword(QStringLiteral("changed since"), kService, kUser));
+    UserDefaults::setObject(kUser, kUsernameKey);
+
+    ASSERT_TRUE(client.loadUsernameAndPasswordFromKeychain());
+    EXPECT_EQ(client.password(), QStringLiteral("changed since"));
+    EXPECT_FALSE(client.isConnected());
+    EXPECT_FALSE(client.loginWithStoredUsernameAndPassword());
+    EXPECT_FALSE(client.isConnected());
+    EXPECT_TRUE(client.username().isNull());
+    EXPECT_TRUE(client.password().isNull());
+    EXPECT_EQ(alerts, std::vector<std::string>{"Error during login: Wrong user name or password."});
+}
+
+TEST_F(UserClientKeyringTest, NothingToRecallIsASilentNo)
+{
+    EXPECT_FALSE(client.loadUsernameAndPasswordFromKeychain()) << "no name remembered";
+    UserDefaults::setObject(QStringLiteral("nobody"), kUsernameKey);
+    EXPECT_FALSE(client.loadUsernameAndPasswordFromKeychain()) << "a name without a password";
+    EXPECT_TRUE(client.username().isNull());
+    EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(WithoutKeychain, RememberingFailsWithAnAlertAndKeepsNothing)
+{
+    runLoginWindow([&] {
+        type(kUser, kPassword);
+        client.rememberMeCheckbox()->setChecked(true);
+        client.loginButton()->click();
+    });
+    // The login itself stands; only remembering it failed.
+    EXPECT_TRUE(client.isConnected());
+    EXPECT_FALSE(client.loginWindow()->isVisible());
+    ASSERT_EQ(alerts.size(), 1u);
+    const std::string prefix = "Error while saving the Marrowgate Forum Login credentials: ";
+    EXPECT_EQ(alerts[0].rfind(prefix, 0), 0u) << alerts[0];
+    EXPECT_GT(alerts[0].size(), prefix.size()) << "the keychain's reason is told";
+    EXPECT_EQ(alertTypes, QList<int>{AlertTypeError});
+    EXPECT_FALSE(UserDefaults::hasKey(kUsernameKey));
+    // No plain-text fallback anywhere in the program's files.
+    EXPECT_FALSE(someFileHolds(TestEnvironment::current()->home(), kPassword));
+
+    UserDefaults::setObject(kUser, kUsernameKey);
+    alerts.clear();
+    EXPECT_FALSE(client.loadUsernameAndPasswordFromKeychain());
+    EXPECT_TRUE(alerts.empty());
+}

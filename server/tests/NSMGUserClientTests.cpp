@@ -1,0 +1,152 @@
+#include "server/tests/UserClientFixture.h"
+
+// The forum login against the fixture server's login service. Nothing here
+// remembers credentials, so the keychain isn't reached; what goes through it
+// is tested in NSMGUserClientKeyringTests.
+
+TEST_F(UserClientTest, TheAccountsFixedSettings)
+{
+    EXPECT_EQ(client.keychainServiceName(), QStringLiteral("Marrowgate Forum Login"));
+    EXPECT_EQ(client.userDefaultsUsernameKey(), QStringLiteral("Forum Login"));
+    EXPECT_EQ(NSMGUserClient::loginServiceAddress(), server.baseUrl() + QStringLiteral("/api/userAuth1.0.php"));
+}
+
+TEST_F(UserClientTest, AnAcceptedLoginPostsTheCredentialsAndConnects)
+{
+    EXPECT_TRUE(client.loginWithUsername(kUser, kPassword));
+    EXPECT_TRUE(client.isConnected());
+    EXPECT_EQ(client.username(), kUser);
+    EXPECT_TRUE(alerts.empty());
+
+    const auto requests = loginRequests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].method, QByteArray("POST"));
+    EXPECT_TRUE(requests[0].query.startsWith("random="));
+    const auto fields = FixtureHttpServer::formFields(requests[0].body);
+    EXPECT_EQ(fields.value(QStringLiteral("user")), kUser);
+    EXPECT_EQ(fields.value(QStringLiteral("password")), kPassword);
+}
+
+TEST_F(UserClientTest, EveryFailedLoginTellsWhyAndLogsOff)
+{
+    struct Case
+    {
+        const char *what;
+        std::optional<Reply> reply; // instead of the login service's own answer
+        QString password;
+        const char *alert;
+    };
+    Reply notUtf8 = Reply::text(QByteArray("\xff\xfe\xfd"));
+    const Case cases[] = {
+        {"refused by the service", std::nullopt, QStringLiteral("wrong"), "Error during login: Wrong user name or password."},
+        {"server error", Reply::text("oops", 500), kPassword, "Error during login: Received invalid status code: 500."},
+        {"not JSON", Reply::text("<html>maintenance</html>"), kPassword, "Error during login: <html>maintenance</html>"},
+        {"JSON but no object", Reply::text("[true]"), kPassword, "Error during login: [true]"},
+        {"refusal without a reason", Reply::text(R"({"success":false})"), kPassword, "Unknown error during login."},
+        {"success that isn't a boolean", Reply::text(R"({"success":"yes"})"), kPassword, "Unknown error during login."},
+        {"a number for success", Reply::text(R"({"success":1,"error":"Nope"})"), kPassword, "Error during login: Nope"},
+        {"a reply that isn't UTF-8", notUtf8, kPassword, "Unknown error during login. Please, try again."},
+        // Following it would carry the password to wherever it points.
+        {"a redirect", Reply::redirect("/elsewhere", 307), kPassword, "Error during login: Received invalid status code: 307."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.setHandler([&](const FixtureHttpServer::Request &request) -> std::optional<Reply> {
+            return request.path == FixtureHttpServer::kLoginPath ? c.reply : std::nullopt;
+        });
+        alerts.clear();
+        alertTypes.clear();
+        server.clearRequests();
+
+        EXPECT_FALSE(client.loginWithUsername(kUser, c.password));
+        EXPECT_FALSE(client.isConnected());
+        EXPECT_TRUE(client.username().isNull());
+        EXPECT_TRUE(client.password().isNull());
+        EXPECT_EQ(alerts, std::vector<std::string>{c.alert});
+        EXPECT_EQ(alertTypes, QList<int>{AlertTypeError});
+        EXPECT_EQ(loginRequests().size(), 1);
+        EXPECT_TRUE(server.requestsTo("/elsewhere").isEmpty());
+    }
+}
+
+TEST_F(UserClientTest, NoServiceToReachAsksForTheConnection)
+{
+    NSWebUtilities::setHostResolver([](const QString &) { return false; });
+    EXPECT_FALSE(client.loginWithUsername(kUser, kPassword));
+    NSWebUtilities::setHostResolver({});
+    UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
+    EXPECT_FALSE(client.loginWithUsername(kUser, kPassword));
+
+    EXPECT_EQ(alerts, (std::vector<std::string>(2, "Error during login. Check your internet connection.")));
+    EXPECT_FALSE(client.isConnected());
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(UserClientTest, APlainHttpAddressElsewhereNeverGetsThePassword)
+{
+    UserDefaults::setObject(QStringLiteral("http://catalogue.test/"), QStringLiteral("catalogueServerURL"));
+    NSWebUtilities::setHostResolver([](const QString &) { return true; });
+    EXPECT_FALSE(client.loginWithUsername(kUser, kPassword));
+    EXPECT_FALSE(client.isConnected());
+    EXPECT_TRUE(client.password().isNull());
+    EXPECT_EQ(alerts, std::vector<std::string>{"Your password wasn't sent: the login address "
+                                               "http://catalogue.test/api/userAuth1.0.php isn't a secure (https) address."});
+}
+
+TEST_F(UserClientTest, WithoutCredentialsNothingIsAskedOrChanged)
+{
+    EXPECT_FALSE(client.loginWithStoredUsernameAndPassword());
+    ASSERT_TRUE(client.loginWithUsername(kUser, kPassword));
+    EXPECT_FALSE(client.loginWithUsername(kUser, QString()));
+    EXPECT_FALSE(client.loginWithUsername(QString(), kPassword));
+    EXPECT_TRUE(client.isConnected());
+    EXPECT_EQ(loginRequests().size(), 1);
+    EXPECT_TRUE(alerts.empty());
+
+    client.logoff();
+    EXPECT_FALSE(client.isConnected());
+    EXPECT_TRUE(client.username().isNull());
+}
+
+TEST_F(UserClientTest, TheWindowStaysOpenAfterARefusalAndClosesOnSuccess)
+{
+    bool openAfterRefusal = false;
+    bool openAfterEmptyFields = false;
+    runLoginWindow([&] {
+        EXPECT_TRUE(client.loginWindow()->isModal());
+        EXPECT_EQ(client.passwordField()->echoMode(), QLineEdit::Password);
+        client.loginButton()->click();
+        openAfterEmptyFields = client.loginWindow()->isVisible();
+
+        type(kUser, QStringLiteral("wrong"));
+        client.loginButton()->click();
+        openAfterRefusal = client.loginWindow()->isVisible();
+        EXPECT_FALSE(client.isConnected());
+        EXPECT_EQ(client.usernameField()->text(), kUser) << "the typed name stays for another try";
+
+        client.passwordField()->setText(kPassword);
+        client.loginButton()->click();
+    });
+    EXPECT_TRUE(openAfterEmptyFields);
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_FALSE(client.loginWindow()->isVisible());
+    EXPECT_TRUE(client.isConnected());
+    EXPECT_EQ(client.username(), kUser);
+    EXPECT_EQ(alerts, std::vector<std::string>{"Error during login: Wrong user name or password."});
+    EXPECT_EQ(loginRequests().size(), 2);
+    EXPECT_TRUE(client.passwordField()->text().isEmpty()) << "no password lingers in the hidden window";
+    // Remember-me was off: nothing remembered.
+    EXPECT_FALSE(UserDefaults::hasKey(QStringLiteral("Forum Login")));
+}
+
+TEST_F(UserClientTest, CancelClosesTheWindowWithoutLoggingIn)
+{
+    runLoginWindow([&] {
+        type(kUser, kPassword);
+        client.cancelButton()->click();
+    });
+    EXPECT_FALSE(client.loginWindow()->isVisible());
+    EXPECT_FALSE(client.isConnected());
+    EXPECT_TRUE(loginRequests().isEmpty());
+    EXPECT_TRUE(alerts.empty());
+}

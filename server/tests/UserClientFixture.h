@@ -1,0 +1,81 @@
+#pragma once
+
+#include "server/NSMGUserClient.h"
+#include "server/NSWebUtilities.h"
+#include "platform/QRXAlert.h"
+#include "platform/UserDefaults.h"
+
+#include "tests/support/FixtureHttpServer.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// A forum account against the fixture server's login service, with every
+// alert recorded and answered.
+
+using Reply = FixtureHttpServer::Reply;
+
+inline const QString kUser = QStringLiteral("alice");
+inline const QString kPassword = QStringLiteral("s3cret wörd&=");
+
+class UserClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        server.addForumAccount(kUser, kPassword);
+        UserDefaults::setObject(server.baseUrl() + QStringLiteral("/"), QStringLiteral("catalogueServerURL"));
+        QRXAlert::setResponder([this](const QRXAlertRequest &request) {
+            alerts.push_back(request.message.toStdString());
+            alertTypes.append(request.alertType);
+            return QRXAlertAnswer();
+        });
+    }
+    void TearDown() override
+    {
+        QRXAlert::setResponder({});
+        NSWebUtilities::setHostResolver({});
+        UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
+        UserDefaults::removeObjectForKey(client.userDefaultsUsernameKey());
+    }
+
+    QList<FixtureHttpServer::Request> loginRequests() const { return server.requestsTo(FixtureHttpServer::kLoginPath); }
+
+    // Opens the login window, runs `whileOpen` once its modal loop runs, and
+    // closes it with Cancel should `whileOpen` leave it open.
+    void runLoginWindow(const std::function<void()> &whileOpen)
+    {
+        QTimer opened;
+        QObject::connect(&opened, &QTimer::timeout, [&] {
+            if (!client.loginWindow()->isVisible())
+                return;
+            opened.stop();
+            whileOpen();
+            if (client.loginWindow()->isVisible())
+                client.cancelButton()->click();
+        });
+        opened.start(10);
+        client.performUserLogin();
+    }
+
+    void type(const QString &user, const QString &password)
+    {
+        client.usernameField()->setText(user);
+        client.passwordField()->setText(password);
+    }
+
+    FixtureHttpServer server;
+    NSMGUserClient client;
+    std::vector<std::string> alerts;
+    QList<int> alertTypes;
+};
