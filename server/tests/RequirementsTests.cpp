@@ -5,6 +5,7 @@
 #include "platform/QRXComputerInformation.h"
 #include "platform/UserDefaults.h"
 
+#include "tests/support/AlertRecorder.h"
 #include "tests/support/FixtureHttpServer.h"
 
 #include <QDir>
@@ -29,14 +30,10 @@ protected:
         ASSERT_TRUE(server.start());
         UserDefaults::setObject(server.baseUrl() + QStringLiteral("/"), QStringLiteral("catalogueServerURL"));
         NSMarrowgateClient::resetCachesForTesting();
-        QRXAlert::setResponder([this](const QRXAlertRequest &request) {
-            alerts.append(request);
-            return QRXAlertAnswer{answer};
-        });
+        recorder.rule = [this](const QRXAlertRequest &) { return QRXAlertAnswer{answer}; };
     }
     void TearDown() override
     {
-        QRXAlert::setResponder({});
         UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
         NSMarrowgateClient::resetCachesForTesting();
         QRXComputerInformation::setMacOsVersionForTesting({});
@@ -44,7 +41,8 @@ protected:
     int documentRequests() const { return server.requestsTo("/api/mgRequirements.json").size(); }
 
     FixtureHttpServer server;
-    QList<QRXAlertRequest> alerts;
+    AlertRecorder recorder;
+    QList<QRXAlertRequest> &alerts = recorder.requests;
     int answer = ModalResponseSecondButton;
 };
 

@@ -15,6 +15,7 @@
 #include "shell/widgets/NSColoredButton.h"
 #include "shell/widgets/NSProgressView.h"
 
+#include "tests/support/AlertRecorder.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -76,14 +77,10 @@ protected:
         QDir(SystemPaths::gamesFolder()).removeRecursively();
         QDir().mkpath(SystemPaths::applicationsFolder());
         NSMarrowgateClient::resetCachesForTesting();
-        QRXAlert::setResponder([this](const QRXAlertRequest &request) {
-            alerts.append(request);
-            return QRXAlertAnswer{answer};
-        });
+        recorder.rule = [this](const QRXAlertRequest &) { return QRXAlertAnswer{answer}; };
     }
     void TearDown() override
     {
-        QRXAlert::setResponder({});
         UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
         NSMarrowgateClient::resetCachesForTesting();
     }
@@ -104,7 +101,8 @@ protected:
     }
 
     QStringList steps;
-    QList<QRXAlertRequest> alerts;
+    AlertRecorder recorder;
+    QList<QRXAlertRequest> &alerts = recorder.requests;
     int answer = ModalResponseFirstButton;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/UserDefaults.h"
 #include "shell/MainWindow.h"
 
+#include "tests/support/AlertRecorder.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -44,23 +45,22 @@ protected:
         UserDefaults::removeObjectForKey(NSAppsArray::appListKey);
         delegate = std::make_unique<AppDelegate>(QStringList{QStringLiteral("/usr/bin/marrowgate")});
         delegate->setStepRecorder([this](const QString &step) { steps.append(step); });
-        QRXAlert::setResponder([this](const QRXAlertRequest &request) {
-            alerts.append(request);
+        recorder.rule = [this](const QRXAlertRequest &request) {
             if (request.buttons.contains(QStringLiteral("Install it anyway")))
                 return QRXAlertAnswer{installAnyway ? ModalResponseSecondButton : ModalResponseFirstButton};
             return QRXAlertAnswer{ModalResponseFirstButton};
-        });
+        };
     }
     void TearDown() override
     {
-        QRXAlert::setResponder({});
         UserDefaults::removeObjectForKey(NSAppsArray::appListKey);
         UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
     }
 
     std::unique_ptr<AppDelegate> delegate;
     QStringList steps;
-    QList<QRXAlertRequest> alerts;
+    AlertRecorder recorder;
+    QList<QRXAlertRequest> &alerts = recorder.requests;
     bool installAnyway = true;
 };
 

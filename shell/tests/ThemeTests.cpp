@@ -27,6 +27,8 @@
 #include <QDropEvent>
 #include <QUrl>
 
+#include "tests/support/AlertRecorder.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -71,25 +73,6 @@ QString userTheme(const QString &name)
 {
     return userThemes() + QLatin1Char('/') + name;
 }
-
-// Every alert of a test, answered by the test's own rule.
-class AlertRecorder
-{
-public:
-    using Rule = std::function<QRXAlertAnswer(const QRXAlertRequest &)>;
-
-    AlertRecorder()
-    {
-        QRXAlert::setResponder([this](const QRXAlertRequest &request) {
-            requests.append(request);
-            return rule ? rule(request) : QRXAlertAnswer{};
-        });
-    }
-    ~AlertRecorder() { QRXAlert::setResponder({}); }
-
-    QList<QRXAlertRequest> requests;
-    Rule rule;
-};
 
 QRXAlertAnswer typed(const QString &text)
 {

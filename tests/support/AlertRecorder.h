@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/QRXAlert.h"
+
+#include <QList>
+
+#include <functional>
+
+// Every alert raised while it lives, answered by the test's own rule (the
+// first button when there is none). Alerts reach it on the main thread.
+class AlertRecorder
+{
+public:
+    using Rule = std::function<QRXAlertAnswer(const QRXAlertRequest &)>;
+
+    AlertRecorder()
+    {
+        QRXAlert::setResponder([this](const QRXAlertRequest &request) {
+            requests.append(request);
+            return rule ? rule(request) : QRXAlertAnswer{};
+        });
+    }
+    ~AlertRecorder() { QRXAlert::setResponder({}); }
+    AlertRecorder(const AlertRecorder &) = delete;
+    AlertRecorder &operator=(const AlertRecorder &) = delete;
+
+    QList<QRXAlertRequest> requests;
+    Rule rule;
+};
