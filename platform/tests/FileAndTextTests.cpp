@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 void writeFile(const QString &path, const QByteArray &data)
 {
@@ -122,6 +124,16 @@ TEST(QRXString, FragmentBetweenMarkers)
             EXPECT_TRUE(result.isNull()) << c.text;
         }
     }
+}
+
+TEST(QRXString, IntegerAtTheStartOfAText)
+{
+    const QList<QPair<const char *, qint64>> cases = {
+        {"2048", 2048}, {"  64 MB", 64}, {"-1", -1}, {"+7x", 7}, {"MB 64", 0}, {"", 0},
+        {"99999999999999999999999", std::numeric_limits<qint64>::max()},
+    };
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(QRXString::integerValue(QString::fromUtf8(text)), expected) << text;
 }
 
 TEST(QRXJson, ParsedObjectOrNothing)
