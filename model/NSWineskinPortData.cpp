@@ -54,8 +54,7 @@ const Switch kSwitches[] = {
 
 QString stringValue(const QVariantMap &map, const QString &key)
 {
-    const QVariant value = map.value(key);
-    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+    return NSWineskinPortData::stringWithObject(map.value(key));
 }
 
 QVariantList listValue(const QVariantMap &map, const QString &key)
@@ -181,6 +180,11 @@ bool hasExpectedTypes(const QVariantMap &wsi)
     return true;
 }
 
+}
+
+QString NSWineskinPortData::stringWithObject(const QVariant &object)
+{
+    return object.typeId() == QMetaType::QString ? object.toString() : QString();
 }
 
 qint64 NSWineskinPortData::integerWithObject(const QVariant &object)

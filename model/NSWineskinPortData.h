@@ -79,6 +79,8 @@ public:
     // The integer reading of a stored value: a number as it is (a boolean as 0
     // or 1), a text by the integer it begins with; anything else is 0.
     static qint64 integerWithObject(const QVariant &object);
+    // A stored text as it is; null for anything else.
+    static QString stringWithObject(const QVariant &object);
 
     bool fromDatabase() const { return m_fromDatabase; }
     void setFromDatabase(bool value) { m_fromDatabase = value; }

@@ -1,14 +1,15 @@
 #include "model/NSWineskinPortDataWriter.h"
 
 #include "model/MGMutableArrayWrapperMenu.h"
-#include "model/MenuScriptCommand.h"
 #include "model/NSPathUtilities.h"
 #include "model/NSPortManager.h"
 #include "model/NSWineRegistry.h"
 #include "model/NSWineskinPortData.h"
 #include "model/ResolutionString.h"
 #include "model/WindowsVersionNames.h"
+#include "model/WrapperDriveLinks.h"
 #include "model/WrapperInputCheck.h"
+#include "model/WrapperMenuScripts.h"
 #include "model/WrapperSettingsKeys.h"
 #include "platform/AppInfo.h"
 #include "platform/AtomicFile.h"
@@ -18,7 +19,6 @@
 #include "platform/QRXFileManager.h"
 #include "platform/QRXOpenPanel.h"
 #include "platform/QRXString.h"
-#include "platform/ServiceSettings.h"
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSMarrowgateClient.h"
 
@@ -29,7 +29,6 @@
 #include <QMutex>
 #include <QUuid>
 
-#include <filesystem>
 #include <memory>
 
 using namespace WrapperSettingsKeys;
@@ -68,13 +67,6 @@ const QString kBannerName = QStringLiteral("WineskinBanner.jpg");
 const QString kSettingsApplication = QStringLiteral("Wineskin");
 const QString kBrowserCommand = QStringLiteral("C:\\windows\\system32\\winebrowser.exe \"%1\"");
 
-const QString kMenuScriptHeader = QStringLiteral(
-    "#!/bin/bash\n"
-    "cd \"$(dirname \"$0\")/../../\"\n"
-    "CONTENTSFOLD=\"$PWD\"\n"
-    "export PATH=\"$CONTENTSFOLD/Frameworks/bin:$CONTENTSFOLD/Frameworks/wswine.bundle/bin:$PATH\"\n"
-    "export WINEPREFIX=\"$CONTENTSFOLD/Resources\"\n");
-
 QMutex followUpMutex;
 std::shared_ptr<NSWineskinPortDataWriter::VideoCardFollowUp> videoCardFollowUp;
 
@@ -98,10 +90,15 @@ void addMessage(QString *message, const QString &line)
     message->append(line);
 }
 
+void addMessages(QString *message, const QStringList &lines)
+{
+    for (const QString &line : lines)
+        addMessage(message, line);
+}
+
 QString stringValue(const QVariantMap &record, const QString &key)
 {
-    const QVariant value = record.value(key);
-    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+    return NSWineskinPortData::stringWithObject(record.value(key));
 }
 
 bool isNumber(const QVariant &value)
@@ -138,33 +135,6 @@ QString readAsciiFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
-}
-
-// The item itself, not what a link at that place leads to.
-bool isSymbolicLink(const QString &path)
-{
-    std::error_code code;
-    return std::filesystem::is_symlink(std::filesystem::symlink_status(path.toStdString(), code));
-}
-
-bool somethingStandsAt(const QString &path)
-{
-    std::error_code code;
-    return std::filesystem::exists(std::filesystem::symlink_status(path.toStdString(), code));
-}
-
-QString linkTarget(const QString &path)
-{
-    std::error_code code;
-    const auto target = std::filesystem::read_symlink(path.toStdString(), code);
-    return code ? QString() : QString::fromStdString(target.string());
-}
-
-bool makeLink(const QString &target, const QString &path)
-{
-    std::error_code code;
-    std::filesystem::create_symlink(target.toStdString(), path.toStdString(), code);
-    return !code;
 }
 
 bool makeEmptyFile(const QString &path)
@@ -277,157 +247,6 @@ void setCompatibility(NSPortManager &port, const QVariantMap &exe, const QString
     editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) {
         registry.setValue(quoted(code), QStringLiteral("Version"), appDefaultsHeader(fileName));
     });
-}
-
-void removeMenuScripts(const QString &folder)
-{
-    const QStringList scripts = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : scripts) {
-        if (name.startsWith(QStringLiteral("AppEntry")) || name.startsWith(QStringLiteral("HelpEntry")))
-            QFile::remove(folder + QLatin1Char('/') + name);
-    }
-}
-
-void addFixedMenuEntries(QVariantList &menu, const NSWineskinPortData &portData, NSPortManager &port)
-{
-    if (portData.source() == QLatin1String("CD"))
-        MGMutableArrayWrapperMenu::addAppMenuItemDictionaryWithName(menu, QStringLiteral("Eject Disc"), QStringLiteral("wine eject"));
-
-    for (const QVariant &recordValue : NSMarrowgateClient::portsDependencies()) {
-        const QVariantMap record = recordValue.toMap();
-        const QString name = stringValue(record, QStringLiteral("name"));
-        QString path = stringValue(record, QStringLiteral("runnable-path"));
-        if (path.isEmpty() || !portData.dependencies().contains(name))
-            continue;
-        if (path.contains(QStringLiteral("%ProgramFiles%")))
-            path.replace(QStringLiteral("%ProgramFiles%"),
-                         port.programFilesPathFor64bitsApplication(NSWineskinPortData::boolWithObject(record.value(QStringLiteral("64-bits")))));
-        path.replace(QLatin1Char('/'), QLatin1Char('\\'));
-        MGMutableArrayWrapperMenu::addAppMenuItemDictionaryWithName(menu, QStringLiteral("Launch %1").arg(name),
-                                                                    QStringLiteral("wine \"%1\"").arg(path));
-    }
-
-    MGMutableArrayWrapperMenu::addAppMenuItemDictionaryWithName(menu, QStringLiteral("Task Manager"),
-                                                                QStringLiteral("wine start \"C:\\\\windows\\\\system32\\\\taskmgr.exe\""));
-    MGMutableArrayWrapperMenu::addAppMenuItemDictionaryWithName(menu, QStringLiteral("Forceful Quit"), QStringLiteral("wineserver -k"));
-
-    // Without an address the entries would open nothing.
-    const QString site = ServiceSettings::wrapperToolSiteURL();
-    if (!site.isEmpty()) {
-        const QList<QPair<QString, QString>> pages = {
-            {QStringLiteral("Wineskin Website"), QStringLiteral("tiki-index.php")},
-            {QStringLiteral("Wineskin FAQ"), QStringLiteral("tiki-index.php?page=FAQ")},
-            {QStringLiteral("Wineskin Manual"), QStringLiteral("tiki-index.php?page=Manual")},
-            {QStringLiteral("Wineskin Support Forum"), QStringLiteral("tiki-view_forum.php?forumId=1")},
-        };
-        for (const auto &[name, page] : pages)
-            MGMutableArrayWrapperMenu::addHelpMenuItemDictionaryWithName(menu, name, QStringLiteral("open \"%1%2\"").arg(site, page));
-    }
-    const QString catalogue = ServiceSettings::catalogueServerURL();
-    if (!catalogue.isEmpty())
-        MGMutableArrayWrapperMenu::addHelpMenuItemDictionaryWithName(menu, QStringLiteral("Marrowgate Forum"),
-                                                                     QStringLiteral("open \"%1smf/\"").arg(catalogue));
-}
-
-// Where a drive's link leads, checked: relative places are folders of the
-// wrapper's prefix ("../drive_d"), absolute ones host folders ("/").
-struct DrivePlace
-{
-    QString place;
-    QString folderToMake; // for a folder of the prefix
-    QString topLinkTarget;
-};
-
-std::optional<DrivePlace> checkedDrivePlace(const QString &place, const QString &prefix, const QString &wrapper)
-{
-    if (place.startsWith(QLatin1Char('/')))
-        return DrivePlace{place, {}, place};
-    if (!place.startsWith(QStringLiteral("../")))
-        return std::nullopt;
-    const QString rest = place.mid(3);
-    const QStringList parts = rest.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (parts.isEmpty())
-        return std::nullopt;
-    for (const QString &part : parts) {
-        if (part == QLatin1String(".") || part == QLatin1String(".."))
-            return std::nullopt;
-    }
-    const QString folder = prefix + parts.join(QLatin1Char('/'));
-    if (!WrapperInputCheck::isPathInsideFolder(folder, wrapper))
-        return std::nullopt;
-    return DrivePlace{place, folder, QStringLiteral("Contents/Resources") + place.mid(2)};
-}
-
-const QStringList &knownDriveTypes()
-{
-    static const QStringList types = {QStringLiteral("auto"), QStringLiteral("hd"), QStringLiteral("cdrom"),
-                                      QStringLiteral("ramdisk"), QStringLiteral("floppy")};
-    return types;
-}
-
-// The wrapper's own drive C: stays as it is, so that what the program places
-// on drive C (the markers, batch launchers) stays in the wrapper.
-const QString kOwnDriveC = QStringLiteral("c:");
-const QString kOwnDriveCPlace = QStringLiteral("../drive_c");
-
-void clearDriveLinks(const QString &dosdevices)
-{
-    const QStringList entries = QDir(dosdevices).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QString &entry : entries) {
-        const QString path = dosdevices + QLatin1Char('/') + entry;
-        // Wine keeps links there; anything else is no drive of ours.
-        if (entry != kOwnDriveC && (isSymbolicLink(path) || QFileInfo(path).isFile()))
-            QFile::remove(path);
-    }
-}
-
-// One drive of the list; the value name and type noted when it has a type.
-void saveDrive(const QVariantMap &drive, const QString &prefix, const QString &wrapper, QVariantMap &types,
-               QString *message)
-{
-    const QString name = stringValue(drive, driveLetter);
-    const QString place = stringValue(drive, drivePlace);
-    const auto letter = WrapperInputCheck::driveLetter(name);
-    if (!letter) {
-        addMessage(message, MGLocalized("The drive \"%1\" wasn't set up: only the drives D: to Z: can be set.").arg(name));
-        return;
-    }
-    if (*letter == QLatin1Char('c')) {
-        if (place != kOwnDriveCPlace)
-            addMessage(message, MGLocalized("The drive C: is the wrapper's own and stays as it is."));
-        return;
-    }
-    const auto checked = checkedDrivePlace(place, prefix, wrapper);
-    if (!checked) {
-        addMessage(message, MGLocalized("The drive %1: wasn't set up: its place \"%2\" is neither a folder inside the wrapper nor an absolute path.")
-                                .arg(letter->toUpper(), place));
-        return;
-    }
-
-    const QString link = prefix + QStringLiteral("dosdevices/") + *letter + QLatin1Char(':');
-    if (somethingStandsAt(link))
-        QFile::remove(link);
-    makeLink(checked->place, link);
-
-    // A link at the top of the wrapper shows the drive in the Finder; a real
-    // folder of that name is left alone.
-    const QString topLink = wrapper + QStringLiteral("/drive_") + *letter;
-    if (isSymbolicLink(topLink))
-        QFile::remove(topLink);
-    if (!somethingStandsAt(topLink))
-        makeLink(checked->topLinkTarget, topLink);
-    if (!checked->folderToMake.isEmpty())
-        QDir().mkpath(checked->folderToMake);
-
-    const QString type = stringValue(drive, driveType);
-    if (type.isEmpty() || type == automaticDriveType)
-        return;
-    if (!knownDriveTypes().contains(type)) {
-        addMessage(message, MGLocalized("The drive %1: was set up without its type \"%2\", which isn't auto, hd, cdrom, ramdisk or floppy.")
-                                .arg(letter->toUpper(), type));
-        return;
-    }
-    types.insert(*letter + QStringLiteral(":"), quoted(type));
 }
 
 bool isUnsafeExtension(const QString &extension)
@@ -709,7 +528,7 @@ QString NSWineskinPortDataWriter::addCustomExe(const QVariantMap &exe, const QSt
         + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
     if (!QRXFileManager::copyItemAtPath(customExeTemplate, staging))
         return bundle;
-    if (somethingStandsAt(bundle) && !QRXFileManager::removeItemAtPath(bundle)) {
+    if (QRXFileManager::itemExistsAtPath(bundle) && !QRXFileManager::removeItemAtPath(bundle)) {
         QRXFileManager::removeItemAtPath(staging);
         return bundle;
     }
@@ -733,15 +552,15 @@ void NSWineskinPortDataWriter::createAliasToCustomEXE(const QString &customExePa
         return;
     const QString alias = wrapper.absolutePath() + QLatin1Char('/') + bundleName;
     const QString target = wrapper.fileName() + QLatin1Char('/') + bundleName;
-    if (isSymbolicLink(alias)) {
-        if (linkTarget(alias) == target)
+    if (QRXFileManager::symbolicLinkExistsAtPath(alias)) {
+        if (QRXFileManager::destinationOfSymbolicLinkAtPath(alias) == target)
             return;
         // A link elsewhere, even one that leads nowhere any more, is an old alias.
         QFile::remove(alias);
-    } else if (somethingStandsAt(alias)) {
+    } else if (QRXFileManager::itemExistsAtPath(alias)) {
         return;
     }
-    makeLink(target, alias);
+    QRXFileManager::createSymbolicLinkAtPath(alias, target);
 }
 
 void NSWineskinPortDataWriter::setMainExeDataAtPort(NSPortManager &port, const QVariantMap &exe, bool allowNothingExe,
@@ -826,41 +645,9 @@ bool NSWineskinPortDataWriter::saveWineskinWrapperMenuForPort(const NSWineskinPo
     const QString folder = port.path() + menuScriptsFolder;
     if (!QRXFileManager::directoryExistsAtPath(folder))
         return true;
-    QVariantList menu = portData.portMenu();
-    addFixedMenuEntries(menu, portData, port);
-    removeMenuScripts(folder);
-
-    int appNumber = 1;
-    int helpNumber = 1;
-    for (const QVariant &value : menu) {
-        const QVariantMap entry = value.toMap();
-        const QString type = stringValue(entry, menuItemType);
-        if (type != appMenu && type != helpMenu)
-            continue;
-        const QString name = stringValue(entry, menuItemName);
-        if (!WrapperInputCheck::isSafeFileName(name)) {
-            addMessage(message, MGLocalized("The menu entry \"%1\" wasn't written: its name can't be used as a file name.").arg(name));
-            continue;
-        }
-        const auto command = MenuScriptCommand::scriptCommandFor(stringValue(entry, menuItemCommand));
-        if (!command) {
-            addMessage(message, MGLocalized("The menu entry \"%1\" wasn't written: its command isn't a Wine program, \"wineserver -k\" or the opening of a web address.").arg(name));
-            continue;
-        }
-        const QString file = type == appMenu ? QStringLiteral("%1/AppEntry%2--%3").arg(folder).arg(appNumber).arg(name)
-                                             : QStringLiteral("%1/HelpEntry%2--%3").arg(folder).arg(helpNumber).arg(name);
-        if (!AtomicFile::writeAsciiText(file, kMenuScriptHeader + *command)) {
-            addMessage(message, MGLocalized("The menu entry \"%1\" wasn't written: its script can't be written as ASCII text.").arg(name));
-            continue;
-        }
-        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                        | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                        | QFileDevice::ExeOther);
-        if (type == appMenu)
-            ++appNumber;
-        else
-            ++helpNumber;
-    }
+    QStringList refusals;
+    WrapperMenuScripts::writeMenuScripts(WrapperMenuScripts::menuForPort(portData, port), folder, refusals);
+    addMessages(message, refusals);
     return true;
 }
 
@@ -872,13 +659,14 @@ bool NSWineskinPortDataWriter::saveDrives(const std::optional<QVariantList> &dri
     const QString prefix = NSPathUtilities::winePrefixForPortAtPath(wrapper);
     if (prefix.isEmpty())
         return false;
-    const QString dosdevices = prefix + QStringLiteral("dosdevices");
-    QDir().mkpath(dosdevices);
-    clearDriveLinks(dosdevices);
+    QDir().mkpath(prefix + QStringLiteral("dosdevices"));
+    WrapperDriveLinks::clearDriveLinks(prefix);
 
     QVariantMap types;
+    QStringList refusals;
     for (const QVariant &drive : *drives)
-        saveDrive(drive.toMap(), prefix, wrapper, types, message);
+        WrapperDriveLinks::saveDrive(drive.toMap(), prefix, wrapper, types, refusals);
+    addMessages(message, refusals);
     if (!types.isEmpty())
         editRegistry(port.systemRegistry(), [&](NSWineRegistry &registry) { registry.setValues(types, kDrivesHeader); });
     return true;

@@ -33,10 +33,10 @@ QString ResolutionString::make(bool longForm, bool automatic, bool fullscreen, b
                                const QString &resolution, int depth, int sleep)
 {
     const QString part = virtualDesktop && isResolution(resolution) ? resolution : kNoVirtualDesktop;
-    const QString shortForm = QStringLiteral("%1x%2sleep%3").arg(part).arg(depth).arg(sleep);
+    const QString shortForm = part + QLatin1Char('x') + QString::number(depth) + kSleep + QString::number(sleep);
     if (!longForm)
         return shortForm;
-    return QStringLiteral("%1%2").arg(automatic ? 1 : 0).arg(fullscreen ? 1 : 0) + shortForm;
+    return QString(QLatin1Char(automatic ? '1' : '0')) + QLatin1Char(fullscreen ? '1' : '0') + shortForm;
 }
 
 ResolutionString ResolutionString::parse(const QString &givenText, bool longForm)

@@ -25,4 +25,12 @@ public:
     // A folder goes with everything in it; a link goes, never what it points to.
     static bool removeItemAtPath(const QString &path, QString *error = nullptr);
     static bool createDirectoryAtPath(const QString &path, QString *error = nullptr);
+
+    // Links are not followed by these: a link that leads nowhere is an item.
+    static bool itemExistsAtPath(const QString &path);
+    static bool symbolicLinkExistsAtPath(const QString &path);
+    // The target as the link stores it, relative or absolute; null for no link.
+    static QString destinationOfSymbolicLinkAtPath(const QString &path);
+    // Fails when something stands at the path.
+    static bool createSymbolicLinkAtPath(const QString &path, const QString &destination, QString *error = nullptr);
 };

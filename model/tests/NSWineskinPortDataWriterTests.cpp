@@ -778,3 +778,49 @@ TEST_F(WriterWineTest, AFullWriteReadsBackFromTheWrapper)
     EXPECT_TRUE(ran.contains(qs("arg=-fast"))) << qPrintable(run.output) << qPrintable(ran);
     EXPECT_TRUE(ran.contains(qs("graphics=x11")));
 }
+
+TEST(WriterFilesTest, QuitScriptBundleStringsAndMarkers)
+{
+    // A wrapper tree as the wrapper tool lays it out, with a C: drive of its own.
+    const QString wrapper = TestEnvironment::makeScratchFolder(qs("files")) + qs("/Port.app");
+    const QString resources = wrapper + qs("/Contents/Resources");
+    ASSERT_TRUE(QDir().mkpath(resources + qs("/dosdevices")));
+    ASSERT_TRUE(QDir().mkpath(resources + qs("/drive_c/windows/system32")));
+    ASSERT_TRUE(QFile::link(qs("../drive_c"), resources + qs("/dosdevices/c:")));
+    ASSERT_TRUE(QDir().mkpath(resources + qs("/WineskinMenuScripts")));
+    const QString quit = resources + qs("/WineskinMenuScripts/WineskinQuitScript");
+    ASSERT_TRUE(AtomicFile::writeData(quit, "#!/bin/bash\nwineskinAppChoice=1\nif [ $wineskinAppChoice = 2 ]; then exit 0; fi\n"));
+    const auto executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(quit, executable));
+    auto port = NSPortManager::managerForWrapperAtPath(wrapper);
+
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveCloseSafely(true, *port));
+    EXPECT_EQ(readText(quit), qs("#!/bin/bash\nwineskinAppChoice=2\nif [ $wineskinAppChoice = 2 ]; then exit 0; fi\n"));
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveCloseSafely(qs("0"), *port));
+    EXPECT_TRUE(readText(quit).contains(qs("\nwineskinAppChoice=1\n")));
+    EXPECT_TRUE(QFileInfo(quit).permissions().testFlags(executable));
+
+    // A script without the choice isn't changed; neither is a wrapper without the menu folder.
+    ASSERT_TRUE(AtomicFile::writeData(quit, "#!/bin/bash\nexit 0\n"));
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveCloseSafely(1, *port));
+    EXPECT_EQ(readText(quit), qs("#!/bin/bash\nexit 0\n"));
+
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveCopyrightsAtPort(*port));
+    EXPECT_EQ(readText(resources + qs("/English.lproj/InfoPlist.strings")),
+              qs("/* Localized versions of Info.plist keys */\n\nCFBundleGetInfoString = \"Ported with Marrowgate\";\n"
+                 "NSHumanReadableCopyright = \"Ported with Marrowgate\";\n"));
+
+    EXPECT_TRUE(NSWineskinPortDataWriter::addThiefSecurityFilesAtPort(*port));
+    EXPECT_EQ(QFileInfo(wrapper + qs("/.marrowgate")).size(), 0);
+    EXPECT_TRUE(QFileInfo(resources + qs("/drive_c/windows/system32/.etagworram")).isFile());
+
+    // Without the settings application there is no banner to replace.
+    EXPECT_TRUE(NSWineskinPortDataWriter::addTarvelinBannerAtPort(*port));
+    EXPECT_FALSE(QFileInfo::exists(wrapper + qs("/Wineskin.app")));
+
+    // The wrapper's own drive C comes back when it went missing.
+    ASSERT_TRUE(QFile::remove(resources + qs("/dosdevices/c:")));
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveDrives(QVariantList{drive("C", "auto", "../drive_c")}, *port));
+    EXPECT_EQ(rawLink(resources + qs("/dosdevices/c:")), qs("../drive_c"));
+}

@@ -86,6 +86,26 @@ TEST(QRXFileManager, MovesAndRemovesWithSuccessFlags)
     EXPECT_FALSE(QRXFileManager::directoryExistsAtPath(QString()));
 }
 
+TEST(QRXFileManager, LinksAsTheyStandWithoutFollowingThem)
+{
+    const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("links"));
+    ASSERT_TRUE(QRXFileManager::createSymbolicLinkAtPath(root + QStringLiteral("/d:"), QStringLiteral("../drive_d")));
+    EXPECT_TRUE(QRXFileManager::itemExistsAtPath(root + QStringLiteral("/d:")));
+    EXPECT_TRUE(QRXFileManager::symbolicLinkExistsAtPath(root + QStringLiteral("/d:")));
+    EXPECT_FALSE(QRXFileManager::directoryExistsAtPath(root + QStringLiteral("/d:"))); // it leads nowhere
+    EXPECT_EQ(QRXFileManager::destinationOfSymbolicLinkAtPath(root + QStringLiteral("/d:")), QStringLiteral("../drive_d"));
+
+    QString error;
+    EXPECT_FALSE(QRXFileManager::createSymbolicLinkAtPath(root + QStringLiteral("/d:"), QStringLiteral("/"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(QRXFileManager::destinationOfSymbolicLinkAtPath(root + QStringLiteral("/d:")), QStringLiteral("../drive_d"));
+
+    EXPECT_TRUE(QRXFileManager::itemExistsAtPath(root));
+    EXPECT_FALSE(QRXFileManager::symbolicLinkExistsAtPath(root));
+    EXPECT_TRUE(QRXFileManager::destinationOfSymbolicLinkAtPath(root).isNull());
+    EXPECT_FALSE(QRXFileManager::itemExistsAtPath(root + QStringLiteral("/missing")));
+}
+
 TEST(AtomicFile, ReplacesWholeFilesAndFailsClearly)
 {
     const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("atomic"));
