@@ -7,12 +7,7 @@
 #include "platform/QRXVersion.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-
-#include <unistd.h>
-
-#include <climits>
 
 namespace {
 
@@ -35,14 +30,6 @@ QString firstFile(const QStringList &candidates)
 QString withTrailingSlash(const QString &path)
 {
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
-}
-
-// The target as the link stores it, relative or absolute.
-QString rawLinkTarget(const QString &link)
-{
-    QByteArray buffer(PATH_MAX, '\0');
-    const ssize_t length = ::readlink(QFile::encodeName(link).constData(), buffer.data(), buffer.size() - 1);
-    return length > 0 ? QFile::decodeName(buffer.left(length)) : QString();
 }
 
 }
@@ -147,7 +134,7 @@ QString NSPathUtilities::getMacPathForWindowsDrive(QChar letter, const QString &
     const QFileInfo info(drive);
     if (!info.exists() || !info.isSymLink())
         return {};
-    const QString link = rawLinkTarget(drive);
+    const QString link = QRXFileManager::destinationOfSymbolicLinkAtPath(drive);
     if (link.isEmpty())
         return {};
     return withTrailingSlash(link.startsWith(QStringLiteral("../")) ? prefix + link.mid(3) : link);

@@ -3,6 +3,8 @@
 #include "model/NSPathUtilities.h"
 #include "model/NSPortManager.h"
 #include "model/PortKind.h"
+#include "model/ResolutionString.h"
+#include "model/WindowsVersionNames.h"
 #include "platform/QRXFileManager.h"
 #include "platform/QRXVersion.h"
 
@@ -56,4 +58,27 @@ int NSPortDataLoader::portTypeForWrapper(const QString &givenPath)
     if (QRXFileManager::regularFileExistsAtPath(path + QStringLiteral("/Contents/MacOS/CXExLauncher")))
         kind = PortKindCXEx;
     return kind;
+}
+
+void NSPortDataLoader::getValuesFromResolutionString(const QString &resolutionString, bool withAutomaticAndFullscreen,
+                                                     const ScreenValues &inBlock)
+{
+    const ResolutionString values = ResolutionString::parse(resolutionString, withAutomaticAndFullscreen);
+    inBlock(values.automatic, values.fullscreen, values.virtualDesktop, values.resolution, values.depth, values.sleep);
+}
+
+void NSPortDataLoader::getValuesFromResolutionString(const QString &resolutionString, const ShortScreenValues &inBlock)
+{
+    const ResolutionString values = ResolutionString::parse(resolutionString, false);
+    inBlock(values.virtualDesktop, values.resolution, values.depth, values.sleep);
+}
+
+void NSPortDataLoader::getValuesFromOriginalResolutionString(const QString &resolutionString, const ScreenValues &inBlock)
+{
+    getValuesFromResolutionString(resolutionString, true, inBlock);
+}
+
+QString NSPortDataLoader::windowsSystemNameFromSystemCode(const QString &code)
+{
+    return WindowsVersionNames::nameForCode(code);
 }

@@ -260,11 +260,27 @@ QString NSPortManager::runWithArguments(const QStringList &arguments, bool forci
     return output;
 }
 
-std::optional<QString> NSPortManager::batchLineForProgram(const QString &windowsPath, const QString &flags)
+namespace {
+
+bool breaksTheLine(const QString &text)
 {
-    // A line break ends the command; a quote in the path would end its quoting.
-    auto breaksTheLine = [](const QString &text) { return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')); };
-    if (breaksTheLine(windowsPath) || breaksTheLine(flags) || windowsPath.contains(QLatin1Char('"')))
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+}
+
+std::optional<QString> NSPortManager::batchQuotedProgram(const QString &windowsPath)
+{
+    // A quote in the path would end its quoting.
+    if (breaksTheLine(windowsPath) || windowsPath.contains(QLatin1Char('"')))
+        return std::nullopt;
+    // "%" is doubled so that no variable is expanded.
+    return QLatin1Char('"') + QString(windowsPath).replace(QLatin1Char('%'), QStringLiteral("%%")) + QLatin1Char('"');
+}
+
+std::optional<QString> NSPortManager::batchEscapedFlags(const QString &flags)
+{
+    if (breaksTheLine(flags))
         return std::nullopt;
     // Outside quotes cmd's operators are escaped with "^"; "%" is doubled
     // everywhere so that no variable is expanded.
@@ -283,9 +299,18 @@ std::optional<QString> NSPortManager::batchLineForProgram(const QString &windows
     }
     if (quoted)
         return std::nullopt; // an open quote would swallow what the line ends with
+    return escaped;
+}
+
+std::optional<QString> NSPortManager::batchLineForProgram(const QString &windowsPath, const QString &flags)
+{
+    const auto program = batchQuotedProgram(windowsPath);
+    const auto escaped = batchEscapedFlags(flags);
+    if (!program || !escaped)
+        return std::nullopt;
     // cmd's start takes a first quoted argument as the window's title: an empty
     // title goes first, or the program itself would become the title.
-    return QStringLiteral("start \"\" \"%1\" %2").arg(QString(windowsPath).replace(QLatin1Char('%'), QStringLiteral("%%")), escaped);
+    return QStringLiteral("start \"\" %1 %2").arg(*program, *escaped);
 }
 
 QString NSPortManager::runEXE(const QString &programPath, const std::optional<QString> &flags, bool forcingAutomaticWindows)

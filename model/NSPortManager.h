@@ -73,6 +73,11 @@ public:
     // The batch line that starts a program with flags; nothing when the flags
     // or the path could make cmd run something else.
     static std::optional<QString> batchLineForProgram(const QString &windowsPath, const QString &flags);
+    // The two halves of such a line: the program in double quotes, and the
+    // flags with cmd's operators escaped; nothing for what would end the line,
+    // the quoting or the command.
+    static std::optional<QString> batchQuotedProgram(const QString &windowsPath);
+    static std::optional<QString> batchEscapedFlags(const QString &flags);
 
     // The prefix's registries; null when the port has no prefix.
     NSWineRegistry *userRegistry() const { return m_userRegistry.get(); }

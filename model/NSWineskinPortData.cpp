@@ -11,6 +11,7 @@
 #include "platform/QRXVersion.h"
 #include "platform/TypedStreamReader.h"
 #include "platform/QRXReversalTuring.h"
+#include "platform/QRXString.h"
 #include "platform/ServiceSettings.h"
 #include "server/NSMarrowgateClient.h"
 #include "shell/widgets/NSImageOthers.h"
@@ -22,6 +23,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -52,8 +54,7 @@ const Switch kSwitches[] = {
 
 QString stringValue(const QVariantMap &map, const QString &key)
 {
-    const QVariant value = map.value(key);
-    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+    return NSWineskinPortData::stringWithObject(map.value(key));
 }
 
 QVariantList listValue(const QVariantMap &map, const QString &key)
@@ -179,6 +180,32 @@ bool hasExpectedTypes(const QVariantMap &wsi)
     return true;
 }
 
+}
+
+QString NSWineskinPortData::stringWithObject(const QVariant &object)
+{
+    return object.typeId() == QMetaType::QString ? object.toString() : QString();
+}
+
+qint64 NSWineskinPortData::integerWithObject(const QVariant &object)
+{
+    switch (object.typeId()) {
+    case QMetaType::Bool:
+        return object.toBool() ? 1 : 0;
+    case QMetaType::QString:
+        return QRXString::integerValue(object.toString());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return object.toLongLong();
+    case QMetaType::Double: {
+        const double number = object.toDouble();
+        return std::isfinite(number) ? qint64(std::clamp(number, -9.0e18, 9.0e18)) : 0;
+    }
+    default:
+        return 0;
+    }
 }
 
 bool NSWineskinPortData::boolWithObject(const QVariant &object)

@@ -76,6 +76,11 @@ public:
     // The boolean reading of a stored value: numbers are true when not zero,
     // texts when they begin with Y, y, T, t or a digit from 1 to 9.
     static bool boolWithObject(const QVariant &object);
+    // The integer reading of a stored value: a number as it is (a boolean as 0
+    // or 1), a text by the integer it begins with; anything else is 0.
+    static qint64 integerWithObject(const QVariant &object);
+    // A stored text as it is; null for anything else.
+    static QString stringWithObject(const QVariant &object);
 
     bool fromDatabase() const { return m_fromDatabase; }
     void setFromDatabase(bool value) { m_fromDatabase = value; }

@@ -35,3 +35,15 @@ bool AtomicFile::writeText(const QString &path, const QString &text, QString *er
 {
     return writeData(path, text.toUtf8(), error);
 }
+
+bool AtomicFile::writeAsciiText(const QString &path, const QString &text, QString *error)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            if (error)
+                *error = MGLocalized("Couldn't write \"%1\": the text holds characters beyond ASCII").arg(path);
+            return false;
+        }
+    }
+    return writeData(path, text.toLatin1(), error);
+}

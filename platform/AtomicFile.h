@@ -10,4 +10,7 @@ class AtomicFile
 public:
     static bool writeData(const QString &path, const QByteArray &data, QString *error = nullptr);
     static bool writeText(const QString &path, const QString &text, QString *error = nullptr);
+    // For the text files the wrapper tool reads as ASCII: a text with any
+    // character beyond 7 bits is not written at all.
+    static bool writeAsciiText(const QString &path, const QString &text, QString *error = nullptr);
 };

@@ -135,3 +135,30 @@ bool QRXFileManager::setCustomIconForPath(const QImage &image, const QString &pa
     // Linux file managers take no per-folder icon from the program.
     return false;
 }
+
+bool QRXFileManager::itemExistsAtPath(const QString &path)
+{
+    return !path.isEmpty() && exists(path);
+}
+
+bool QRXFileManager::symbolicLinkExistsAtPath(const QString &path)
+{
+    std::error_code code;
+    return !path.isEmpty() && fs::is_symlink(fs::symlink_status(toPath(path), code));
+}
+
+QString QRXFileManager::destinationOfSymbolicLinkAtPath(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    std::error_code code;
+    const fs::path target = fs::read_symlink(toPath(path), code);
+    return code ? QString() : QString::fromStdString(target.string());
+}
+
+bool QRXFileManager::createSymbolicLinkAtPath(const QString &path, const QString &destination, QString *error)
+{
+    std::error_code code;
+    fs::create_symlink(toPath(destination), toPath(path), code);
+    return code ? failWith(error, path, code) : true;
+}

@@ -29,4 +29,12 @@ public:
     // Gives a file or folder a custom icon in the file manager; NO where the
     // file manager has no such icons.
     static bool setCustomIconForPath(const QImage &image, const QString &path);
+
+    // Links are not followed by these: a link that leads nowhere is an item.
+    static bool itemExistsAtPath(const QString &path);
+    static bool symbolicLinkExistsAtPath(const QString &path);
+    // The target as the link stores it, relative or absolute; null for no link.
+    static QString destinationOfSymbolicLinkAtPath(const QString &path);
+    // Fails when something stands at the path.
+    static bool createSymbolicLinkAtPath(const QString &path, const QString &destination, QString *error = nullptr);
 };

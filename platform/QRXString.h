@@ -10,4 +10,7 @@ public:
     // `after` starts at the beginning, a null or empty `before` runs to the end;
     // a marker that is given but not found gives a null string.
     static QString getFragmentAfter(const QString &text, const QString &after, const QString &before);
+    // The integer a text begins with, after leading blanks and an optional
+    // sign ("2048 MB" is 2048); 0 when it begins with none.
+    static qint64 integerValue(const QString &text);
 };

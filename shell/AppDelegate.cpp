@@ -6,6 +6,7 @@
 #include "library/NSDescriptionView.h"
 #include "model/NSPathUtilities.h"
 #include "model/NSPortManager.h"
+#include "model/NSWineskinPortDataWriter.h"
 #include "platform/DesktopIntegration.h"
 #include "platform/InstanceChannel.h"
 #include "library/NSLibraryTabView.h"
@@ -73,6 +74,10 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
     , m_debugWindow(new QWidget(m_window.get(), Qt::Window))
     , m_debugTextView(new NSWineLogView(m_debugWindow))
 {
+    // A video card the writer couldn't describe is followed up by the catalogue's rules.
+    NSWineskinPortDataWriter::setVideoCardFollowUp([](const QString &message) {
+        NSMarrowgateClient::marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(message);
+    });
     m_debugWindow->setWindowTitle(MGLocalized("Wine log"));
     m_debugWindow->resize(720, 480);
     auto *layout = new QVBoxLayout(m_debugWindow);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 void writeFile(const QString &path, const QByteArray &data)
 {
@@ -84,6 +86,26 @@ TEST(QRXFileManager, MovesAndRemovesWithSuccessFlags)
     EXPECT_FALSE(QRXFileManager::directoryExistsAtPath(QString()));
 }
 
+TEST(QRXFileManager, LinksAsTheyStandWithoutFollowingThem)
+{
+    const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("links"));
+    ASSERT_TRUE(QRXFileManager::createSymbolicLinkAtPath(root + QStringLiteral("/d:"), QStringLiteral("../drive_d")));
+    EXPECT_TRUE(QRXFileManager::itemExistsAtPath(root + QStringLiteral("/d:")));
+    EXPECT_TRUE(QRXFileManager::symbolicLinkExistsAtPath(root + QStringLiteral("/d:")));
+    EXPECT_FALSE(QRXFileManager::directoryExistsAtPath(root + QStringLiteral("/d:"))); // it leads nowhere
+    EXPECT_EQ(QRXFileManager::destinationOfSymbolicLinkAtPath(root + QStringLiteral("/d:")), QStringLiteral("../drive_d"));
+
+    QString error;
+    EXPECT_FALSE(QRXFileManager::createSymbolicLinkAtPath(root + QStringLiteral("/d:"), QStringLiteral("/"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(QRXFileManager::destinationOfSymbolicLinkAtPath(root + QStringLiteral("/d:")), QStringLiteral("../drive_d"));
+
+    EXPECT_TRUE(QRXFileManager::itemExistsAtPath(root));
+    EXPECT_FALSE(QRXFileManager::symbolicLinkExistsAtPath(root));
+    EXPECT_TRUE(QRXFileManager::destinationOfSymbolicLinkAtPath(root).isNull());
+    EXPECT_FALSE(QRXFileManager::itemExistsAtPath(root + QStringLiteral("/missing")));
+}
+
 TEST(AtomicFile, ReplacesWholeFilesAndFailsClearly)
 {
     const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("atomic"));
@@ -122,6 +144,16 @@ TEST(QRXString, FragmentBetweenMarkers)
             EXPECT_TRUE(result.isNull()) << c.text;
         }
     }
+}
+
+TEST(QRXString, IntegerAtTheStartOfAText)
+{
+    const QList<QPair<const char *, qint64>> cases = {
+        {"2048", 2048}, {"  64 MB", 64}, {"-1", -1}, {"+7x", 7}, {"MB 64", 0}, {"", 0},
+        {"99999999999999999999999", std::numeric_limits<qint64>::max()},
+    };
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(QRXString::integerValue(QString::fromUtf8(text)), expected) << text;
 }
 
 TEST(QRXJson, ParsedObjectOrNothing)

@@ -1,0 +1,707 @@
+#include "model/NSWineskinPortDataWriter.h"
+
+#include "model/MGMutableArrayWrapperMenu.h"
+#include "model/NSPathUtilities.h"
+#include "model/NSPortManager.h"
+#include "model/NSWineRegistry.h"
+#include "model/NSWineskinPortData.h"
+#include "model/ResolutionString.h"
+#include "model/WindowsVersionNames.h"
+#include "model/WrapperDriveLinks.h"
+#include "model/WrapperInputCheck.h"
+#include "model/WrapperMenuScripts.h"
+#include "model/WrapperSettingsKeys.h"
+#include "platform/AppInfo.h"
+#include "platform/AtomicFile.h"
+#include "platform/DispatchQueue.h"
+#include "platform/Localization.h"
+#include "platform/QRXAlert.h"
+#include "platform/QRXFileManager.h"
+#include "platform/QRXOpenPanel.h"
+#include "platform/QRXString.h"
+#include "server/NSGoogleAnalytics.h"
+#include "server/NSMarrowgateClient.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMutex>
+#include <QUuid>
+
+#include <memory>
+
+using namespace WrapperSettingsKeys;
+
+namespace {
+
+// Registry headers as the files write them, each backslash doubled.
+const QString kDirect3DHeader = QStringLiteral("[Software\\\\Wine\\\\Direct3D]");
+const QString kDriversHeader = QStringLiteral("[Software\\\\Wine\\\\Drivers]");
+const QString kX11DriverHeader = QStringLiteral("[Software\\\\Wine\\\\X11 Driver]");
+const QString kStartupHeader = QStringLiteral("[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Run]");
+const QString kDrivesHeader = QStringLiteral("[Software\\\\Wine\\\\Drives]");
+
+QString appDefaultsHeader(const QString &programFileName)
+{
+    return QStringLiteral("[Software\\\\Wine\\\\AppDefaults\\\\%1]").arg(programFileName);
+}
+
+QString extensionHeader(const QString &extension)
+{
+    return QStringLiteral("[Software\\\\Classes\\\\.%1]").arg(extension);
+}
+
+QString extensionCommandHeader(const QString &extension)
+{
+    return QStringLiteral("[Software\\\\Classes\\\\%1file\\\\shell\\\\open\\\\command]").arg(extension);
+}
+
+const QString kVideoMemorySize = QStringLiteral("VideoMemorySize");
+const QString kVideoDeviceID = QStringLiteral("VideoPciDeviceID");
+const QString kVideoVendorID = QStringLiteral("VideoPciVendorID");
+const int kMinimumVideoMemory = 64;
+
+const QString kQuitChoiceMarker = QStringLiteral("wineskinAppChoice=");
+const QString kBannerName = QStringLiteral("WineskinBanner.jpg");
+const QString kSettingsApplication = QStringLiteral("Wineskin");
+const QString kBrowserCommand = QStringLiteral("C:\\windows\\system32\\winebrowser.exe \"%1\"");
+
+QMutex followUpMutex;
+std::shared_ptr<NSWineskinPortDataWriter::VideoCardFollowUp> videoCardFollowUp;
+
+void followUpVideoCardProblem(const QString &message)
+{
+    std::shared_ptr<NSWineskinPortDataWriter::VideoCardFollowUp> followUp;
+    {
+        QMutexLocker locker(&followUpMutex);
+        followUp = videoCardFollowUp;
+    }
+    if (followUp)
+        (*followUp)(message);
+}
+
+void addMessage(QString *message, const QString &line)
+{
+    if (!message)
+        return;
+    if (!message->isEmpty())
+        message->append(QLatin1Char('\n'));
+    message->append(line);
+}
+
+void addMessages(QString *message, const QStringList &lines)
+{
+    for (const QString &line : lines)
+        addMessage(message, line);
+}
+
+QString stringValue(const QVariantMap &record, const QString &key)
+{
+    return NSWineskinPortData::stringWithObject(record.value(key));
+}
+
+bool isNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// Reload, edit, write back; false when the registry is missing or unreadable,
+// or when the write fails.
+bool editRegistry(NSWineRegistry *registry, const std::function<void(NSWineRegistry &)> &edit)
+{
+    if (!registry || !registry->reloadContents())
+        return false;
+    edit(*registry);
+    return registry->synchronize();
+}
+
+QString readAsciiFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+}
+
+bool makeEmptyFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+void setIconOfExe(NSPortManager &port, const QVariantMap &exe)
+{
+    const QVariant icon = exe.value(exeIcon);
+    if (icon.typeId() == QMetaType::QString)
+        port.setIconWithImage(QImage::fromData(QByteArray::fromBase64(icon.toString().toLatin1())));
+    else if (icon.typeId() == QMetaType::QImage)
+        port.setIconWithImage(icon.value<QImage>());
+}
+
+// What the main EXE and a custom EXE have in common: version, icon, program
+// and screen options.
+void setExeSettings(NSPortManager &port, const QVariantMap &exe, bool allowNothingExe, QString *message)
+{
+    const QVariant version = exe.value(exeVersion);
+    port.setPlistObject(version.isValid() && !version.isNull() ? QVariant(version.toString()) : QVariant(),
+                        bundleShortVersion);
+    setIconOfExe(port, exe);
+    NSWineskinPortDataWriter::setMainExeDataAtPort(port, exe, allowNothingExe, message);
+    NSWineskinPortDataWriter::setScreenOptionsAtPort(port, exe);
+}
+
+// The name of an EXE that becomes a file or bundle name; null, with the
+// reason told, when it can't be one.
+QString exeFileName(const QVariantMap &exe, QString *message)
+{
+    const QString name = stringValue(exe, exeName);
+    if (!WrapperInputCheck::isSafeFileName(name)) {
+        addMessage(message, MGLocalized("The EXE \"%1\" wasn't set up: its name can't be used as a file name inside the wrapper.").arg(name));
+        return {};
+    }
+    return name;
+}
+
+std::optional<QString> programChosenInOpenPanel(const QVariantMap &exe, const QString &wrapperPath)
+{
+    QRXOpenPanel panel;
+    panel.title = MGLocalized("Select the EXE of %1").arg(stringValue(exe, exeName));
+    panel.allowsMultipleSelection = false;
+    panel.canChooseFiles = true;
+    panel.canChooseDirectories = false;
+    panel.treatsFilePackagesAsDirectories = true;
+    panel.allowedFileTypes = {QStringLiteral("exe"), QStringLiteral("EXE"), QStringLiteral("bat"),
+                              QStringLiteral("BAT"), QStringLiteral("msi"), QStringLiteral("MSI")};
+    panel.directory = NSPathUtilities::getMacPathForWindowsDrive(QLatin1Char('C'), wrapperPath);
+    const auto chosen = QRXOpenPanel::runBackgroundThreadModalWithOpenPanel(panel);
+    if (!chosen || chosen->isEmpty())
+        return std::nullopt;
+    return NSPathUtilities::getWindowsPathForMacPath(chosen->first(), wrapperPath);
+}
+
+// Flags that a dependency's program needs, put in front of the given ones.
+QString flagsWithDependencyFlags(const QString &program, QString flags)
+{
+    for (const QVariant &recordValue : NSMarrowgateClient::portsDependencies()) {
+        const QVariantMap record = recordValue.toMap();
+        const QString pattern = stringValue(record, QStringLiteral("runnable-path"));
+        if (pattern.isEmpty() || !NSPathUtilities::isPathCompatibleWithStruct(program, pattern))
+            continue;
+        for (const QVariant &flag : record.value(QStringLiteral("runnable-path-flags")).toList()) {
+            if (flag.typeId() == QMetaType::QString && !flags.toLower().contains(flag.toString()))
+                flags = flag.toString() + QLatin1Char(' ') + flags;
+        }
+    }
+    return flags;
+}
+
+// A program off drive C runs through a batch file at the top of drive C.
+void setBatchLauncher(NSPortManager &port, const QVariantMap &exe, const QString &program, const QString &flags,
+                      QString *message)
+{
+    const QString name = exeFileName(exe, message);
+    if (name.isNull())
+        return;
+    const QString launcher = QStringLiteral("/exec%1.bat").arg(name);
+    const QString file = NSPathUtilities::getMacPathForWindowsPath(QStringLiteral("C:") + launcher, port.mainPortPath());
+    const auto quotedProgram = NSPortManager::batchQuotedProgram(program);
+    const auto escapedFlags = NSPortManager::batchEscapedFlags(flags);
+    if (!quotedProgram || !escapedFlags) {
+        addMessage(message, MGLocalized("The EXE \"%1\" wasn't set up: its path or flags would make the batch file run something else.").arg(name));
+        return;
+    }
+    if (file.isEmpty() || !AtomicFile::writeAsciiText(file, *quotedProgram + QLatin1Char(' ') + *escapedFlags)) {
+        addMessage(message, MGLocalized("The EXE \"%1\" wasn't set up: its batch file couldn't be written on drive C.").arg(name));
+        return;
+    }
+    port.setPlistObject(1, useStartExe);
+    port.setPlistObject(launcher, programNameAndPath);
+}
+
+void setCompatibility(NSPortManager &port, const QVariantMap &exe, const QString &program, QString *message)
+{
+    const QString code = NSWineskinPortDataWriter::windowsSystemCodeFromSystemName(stringValue(exe, exeCompatibility));
+    if (code.isNull())
+        return;
+    const QString fileName = program.section(QLatin1Char('/'), -1);
+    // The file name becomes a registry key: nothing in it may end the header.
+    if (fileName.isEmpty() || !WrapperInputCheck::isPrintableAscii(fileName) || fileName.contains(QLatin1Char('['))
+        || fileName.contains(QLatin1Char(']')) || fileName.contains(QLatin1Char('"'))) {
+        addMessage(message, MGLocalized("The Windows version of \"%1\" wasn't set: its file name can't be a registry key.").arg(fileName));
+        return;
+    }
+    editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) {
+        registry.setValue(quoted(code), QStringLiteral("Version"), appDefaultsHeader(fileName));
+    });
+}
+
+bool isUnsafeExtension(const QString &extension)
+{
+    const QString lower = extension.toLower();
+    return lower == QLatin1String("sh") || lower == QLatin1String("dmg");
+}
+
+// The command as the registry keeps it: "\" separators, each doubled, and
+// escaped quotes.
+QString registryEscapedCommand(const QString &command)
+{
+    return QString(command)
+        .replace(QLatin1Char('/'), QLatin1Char('\\'))
+        .replace(QStringLiteral("\\"), QStringLiteral("\\\\"))
+        .replace(QStringLiteral("\""), QStringLiteral("\\\""));
+}
+
+bool saveExtension(const QString &extension, const QString &command, NSPortManager &port)
+{
+    return editRegistry(port.systemRegistry(), [&](NSWineRegistry &registry) {
+        registry.deleteRegistryWithHeader(extensionHeader(extension));
+        registry.deleteRegistryWithHeader(extensionCommandHeader(extension));
+        registry.addRegistry(extensionHeader(extension) + QStringLiteral("\n@=\"%1file\"\n\n").arg(extension));
+        registry.addRegistry(extensionCommandHeader(extension) + QStringLiteral("\n@=\"%1\"\n\n").arg(registryEscapedCommand(command)));
+    });
+}
+
+// Asks for the video memory until a usable size or Cancel.
+std::optional<qint64> askedVideoMemorySize(const std::optional<QRXVideoCard> &card)
+{
+    const QString message = QStringList{
+        MGLocalized("Your video memory size couldn't be detected. This is a very rare problem, but it can be solved easily. Just type your video memory size in the field below in Megabytes (eg. 2048)."),
+        MGLocalized("Your video memory size is used to optimize the port, by letting it know how much video memory size it can use. A value inferior to the real one will likely make your port have a worse performance. A value superior to the real one may lead to bugs and glitches in the application."),
+        MGLocalized("If you are not sure of the value, you can search the video memory size on Google. Your video card name is \"%1\".").arg(card ? card->name() : QString()),
+        MGLocalized("You can also Cancel, but if you are trying to port a game, there is a high chance it isn't going to work. The minimum value is %1.").arg(kMinimumVideoMemory),
+    }.join(QStringLiteral("\n\n"));
+    for (;;) {
+        const QString answer = QRXAlert::inputDialogWithTitle(MGLocalized("Invalid video memory size"), message, QStringLiteral(""));
+        if (answer.isNull())
+            return std::nullopt;
+        const qint64 size = QRXString::integerValue(answer);
+        if (size >= kMinimumVideoMemory)
+            return size;
+    }
+}
+
+bool writeVideoMemorySize(NSPortManager &port, qint64 size)
+{
+    editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) {
+        registry.setValue(quoted(QString::number(size)), kVideoMemorySize, kDirect3DHeader);
+    });
+    return true;
+}
+
+}
+
+void NSWineskinPortDataWriter::setVideoCardFollowUp(VideoCardFollowUp followUp)
+{
+    QMutexLocker locker(&followUpMutex);
+    videoCardFollowUp = followUp ? std::make_shared<VideoCardFollowUp>(std::move(followUp)) : nullptr;
+}
+
+bool NSWineskinPortDataWriter::saveUserOverrides(const QVariantList &overrides, NSPortManager &port)
+{
+    return editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) {
+        for (const QVariant &element : overrides) {
+            if (element.typeId() != QMetaType::QString)
+                continue;
+            const QString section = element.toString();
+            const qsizetype open = section.indexOf(QLatin1Char('['));
+            const qsizetype close = open < 0 ? -1 : section.indexOf(QLatin1Char(']'), open + 1);
+            if (close <= open + 1)
+                continue;
+            registry.deleteRegistryWithHeader(section.mid(open, close - open + 1));
+            registry.addRegistry(section);
+        }
+    });
+}
+
+bool NSWineskinPortDataWriter::setVideoCardMemorySizeAtPort(NSPortManager &port, const std::optional<QRXVideoCard> &videoCard)
+{
+    NSWineRegistry *registry = port.userRegistry();
+    const bool hadValue = registry && registry->reloadContents()
+        && !registry->getStringValueForKey(kVideoMemorySize, kDirect3DHeader).isNull();
+    std::optional<QRXVideoCard> card = videoCard;
+    if (!card) {
+        if (hadValue)
+            return true;
+        card = QRXVideoCardManager::bestVideoCard();
+    }
+    const QVariant memory = card ? card->memorySizeInMegabytes() : QVariant();
+    const qint64 size = memory.isValid() ? memory.toLongLong() : -1;
+    if (card && card->type() == QLatin1String("VirtualBox") && size < kMinimumVideoMemory)
+        return false;
+    if (size >= kMinimumVideoMemory)
+        return writeVideoMemorySize(port, size);
+
+    NSGoogleAnalytics::sendVideoCardMemorySizeErrorForVideoCard(card);
+    if (hadValue)
+        return true;
+    followUpVideoCardProblem(MGLocalized("Your video memory size couldn't be detected."));
+    const auto asked = askedVideoMemorySize(card);
+    return asked ? writeVideoMemorySize(port, *asked) : false;
+}
+
+bool NSWineskinPortDataWriter::setVideoCardVendorAndModelAtPort(NSPortManager &port, const QRXVideoCard &videoCard)
+{
+    const QString device = videoCard.deviceID();
+    const QString vendor = videoCard.vendorID();
+    if (device.isNull() || vendor.isNull()) {
+        if (device.isNull() && vendor.isNull())
+            NSGoogleAnalytics::sendVideoCardVendorAndDeviceIDErrorForVideoCard(videoCard);
+        else if (device.isNull())
+            NSGoogleAnalytics::sendVideoCardDeviceIDErrorForVideoCard(videoCard);
+        else
+            NSGoogleAnalytics::sendVideoCardVendorIDErrorForVideoCard(videoCard);
+        followUpVideoCardProblem(MGLocalized("Your video card vendor and/or device ID could not be detected."));
+        return false;
+    }
+    if (!videoCard.hasRealVendorID())
+        return false;
+    const QVariantMap ids{{kVideoDeviceID, QStringLiteral("dword:0000") + device.mid(2)},
+                          {kVideoVendorID, QStringLiteral("dword:0000") + vendor.mid(2)}};
+    NSWineRegistry *registry = port.userRegistry();
+    if (registry && registry->reloadContents()) {
+        const QString entries = registry->registryEntriesWithHeader(kDirect3DHeader);
+        // Ids already there were chosen for this port: they stay.
+        if (NSWineRegistry::getValueForKeyFromRegistryEntries(kVideoDeviceID, entries).isNull()
+            || NSWineRegistry::getValueForKeyFromRegistryEntries(kVideoVendorID, entries).isNull()) {
+            registry->setValues(ids, kDirect3DHeader);
+            registry->synchronize();
+        }
+    }
+    return true;
+}
+
+bool NSWineskinPortDataWriter::removeFromRegistryAppsThatRunAutomaticallyOnWrapperStartupAtPort(NSPortManager &port)
+{
+    return editRegistry(port.userRegistry(), [](NSWineRegistry &registry) {
+        registry.deleteRegistryWithHeader(kStartupHeader);
+        registry.addRegistry(kStartupHeader + QLatin1Char('\n'));
+    });
+}
+
+bool NSWineskinPortDataWriter::addTarvelinBannerAtPort(NSPortManager &port)
+{
+    const QString banner = AppInfo::resourcesFolder() + QLatin1Char('/') + kBannerName;
+    QFile source(banner);
+    if (QRXFileManager::regularFileExistsAtPath(banner) && source.open(QIODevice::ReadOnly)) {
+        // Written beside and renamed over the old banner, so that a failed copy keeps it.
+        AtomicFile::writeData(port.path() + QStringLiteral("/Wineskin.app/Contents/Resources/") + kBannerName, source.readAll());
+    }
+    return true;
+}
+
+bool NSWineskinPortDataWriter::addThiefSecurityFilesAtPort(NSPortManager &port)
+{
+    makeEmptyFile(port.path() + QStringLiteral("/.marrowgate"));
+    const QString system32Marker = NSPathUtilities::getMacPathForWindowsPath(QStringLiteral("C:/windows/system32/.etagworram"),
+                                                                             port.mainPortPath());
+    if (!system32Marker.isEmpty())
+        makeEmptyFile(system32Marker);
+    return true;
+}
+
+bool NSWineskinPortDataWriter::saveCloseSafely(const QVariant &closeSafely, NSPortManager &port)
+{
+    if (!QRXFileManager::directoryExistsAtPath(port.path() + menuScriptsFolder))
+        return true;
+    const QString script = port.path() + quitScript;
+    QString text = readAsciiFile(script);
+    const qsizetype marker = text.indexOf(kQuitChoiceMarker);
+    // A script without the choice isn't one this program knows how to change.
+    if (marker < 0)
+        return true;
+    const qsizetype start = marker + kQuitChoiceMarker.size();
+    qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+    if (end < 0)
+        end = text.size();
+    const bool nicely = NSWineskinPortData::integerWithObject(closeSafely) != 0;
+    text.replace(start, end - start, nicely ? QStringLiteral("2") : QStringLiteral("1"));
+    AtomicFile::writeAsciiText(script, text);
+    return true;
+}
+
+bool NSWineskinPortDataWriter::saveCopyrightsAtPort(NSPortManager &port)
+{
+    const QString folder = port.path() + QStringLiteral("/Contents/Resources/English.lproj");
+    if (!QRXFileManager::directoryExistsAtPath(port.path() + QStringLiteral("/Contents/Resources")))
+        return true;
+    QDir().mkpath(folder);
+    // The wrapper tool's own strings would show its name and copyright for the port.
+    const QString line = QStringLiteral("Ported with %1").arg(AppInfo::applicationName());
+    AtomicFile::writeText(folder + QStringLiteral("/InfoPlist.strings"),
+                          QStringLiteral("/* Localized versions of Info.plist keys */\n\n"
+                                         "CFBundleGetInfoString = \"%1\";\n"
+                                         "NSHumanReadableCopyright = \"%1\";\n")
+                              .arg(line));
+    return true;
+}
+
+bool NSWineskinPortDataWriter::saveMacDriver(bool macDriver, NSPortManager &port)
+{
+    editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) {
+        registry.setValue(macDriver ? QStringLiteral("\"mac\"") : QStringLiteral("\"x11\""), QStringLiteral("Graphics"), kDriversHeader);
+    });
+    return true;
+}
+
+bool NSWineskinPortDataWriter::saveDirect3DBoost(bool direct3DBoost, const std::optional<NSWineskinEngine> &engine,
+                                                 NSPortManager &port)
+{
+    if (!engine || !engine->isCompatibleWithCsmt())
+        return false;
+    const bool newKey = engine->csmtUsesNewRegistry();
+    const QString key = newKey ? QStringLiteral("csmt") : QStringLiteral("CSMT");
+    const QString value = newKey ? (direct3DBoost ? QStringLiteral("dword:00000001") : QStringLiteral("dword:00000000"))
+                                 : (direct3DBoost ? QStringLiteral("\"enabled\"") : QStringLiteral("\"disabled\""));
+    editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) { registry.setValue(value, key, kDirect3DHeader); });
+    return true;
+}
+
+bool NSWineskinPortDataWriter::saveDecorateWindow(bool decorateWindow, NSPortManager &port)
+{
+    const QString value = decorateWindow ? QStringLiteral("\"Y\"") : QStringLiteral("\"N\"");
+    editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) {
+        registry.setValues({{QStringLiteral("Managed"), value}, {QStringLiteral("Decorated"), value}}, kX11DriverHeader);
+    });
+    return true;
+}
+
+bool NSWineskinPortDataWriter::saveEXEs(const QVariantList &exes, NSPortManager &port, bool allowNothingExe, QString *message)
+{
+    for (const QVariant &value : exes) {
+        if (value.typeId() != QMetaType::QVariantMap)
+            continue;
+        const QVariantMap exe = value.toMap();
+        const QVariant main = exe.value(exeMain);
+        const bool isMain = (isNumber(main) && NSWineskinPortData::boolWithObject(main))
+            || (main.typeId() == QMetaType::QString && main.toString() == QLatin1String("X"));
+        if (isMain)
+            setMainExe(exe, port, allowNothingExe, message);
+        else
+            addCustomExe(exe, port.path(), allowNothingExe, message);
+    }
+    return true;
+}
+
+void NSWineskinPortDataWriter::setMainExe(const QVariantMap &exe, NSPortManager &port, bool allowNothingExe, QString *message)
+{
+    setExeSettings(port, exe, allowNothingExe, message);
+    const QString name = stringValue(exe, exeName);
+    if (!name.isNull()) {
+        port.setPlistObject(name, bundleName);
+        port.setPlistObject(QStringLiteral("%1.Wineskin.prefs").arg(name), bundleIdentifier);
+    }
+    port.synchronizePlist();
+}
+
+QString NSWineskinPortDataWriter::addCustomExe(const QVariantMap &exe, const QString &wrapperPath, bool allowNothingExe,
+                                               QString *message)
+{
+    const QString name = exeFileName(exe, message);
+    if (name.isNull())
+        return {};
+    if (name == kSettingsApplication) {
+        addMessage(message, MGLocalized("The EXE \"%1\" wasn't set up: that is the name of the wrapper's settings application.").arg(name));
+        return {};
+    }
+    const QString bundle = wrapperPath + QLatin1Char('/') + name + QStringLiteral(".app");
+    const QString customExeTemplate = wrapperPath + QStringLiteral("/Wineskin.app/Contents/Resources/CustomEXE.app");
+    if (!QRXFileManager::directoryExistsAtPath(customExeTemplate))
+        return bundle;
+
+    // The new bundle is made beside and then takes the old one's place, so
+    // that a failed copy leaves the old bundle as it was.
+    const QString staging = wrapperPath + QStringLiteral("/.") + name + QStringLiteral(".app-")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+    if (!QRXFileManager::copyItemAtPath(customExeTemplate, staging))
+        return bundle;
+    if (QRXFileManager::itemExistsAtPath(bundle) && !QRXFileManager::removeItemAtPath(bundle)) {
+        QRXFileManager::removeItemAtPath(staging);
+        return bundle;
+    }
+    if (!QRXFileManager::moveItemAtPath(staging, bundle)) {
+        QRXFileManager::removeItemAtPath(staging);
+        return bundle;
+    }
+
+    const auto customExe = NSPortManager::managerForCustomExeAtPath(bundle);
+    setExeSettings(*customExe, exe, allowNothingExe, message);
+    createAliasToCustomEXE(customExe->path(), wrapperPath);
+    customExe->synchronizePlist();
+    return bundle;
+}
+
+void NSWineskinPortDataWriter::createAliasToCustomEXE(const QString &customExePath, const QString &wrapperPath)
+{
+    const QString bundleName = QFileInfo(customExePath).fileName();
+    const QFileInfo wrapper(wrapperPath);
+    if (!WrapperInputCheck::isSafeFileName(bundleName) || !WrapperInputCheck::isSafeFileName(wrapper.fileName()))
+        return;
+    const QString alias = wrapper.absolutePath() + QLatin1Char('/') + bundleName;
+    const QString target = wrapper.fileName() + QLatin1Char('/') + bundleName;
+    if (QRXFileManager::symbolicLinkExistsAtPath(alias)) {
+        if (QRXFileManager::destinationOfSymbolicLinkAtPath(alias) == target)
+            return;
+        // A link elsewhere, even one that leads nowhere any more, is an old alias.
+        QFile::remove(alias);
+    } else if (QRXFileManager::itemExistsAtPath(alias)) {
+        return;
+    }
+    QRXFileManager::createSymbolicLinkAtPath(alias, target);
+}
+
+void NSWineskinPortDataWriter::setMainExeDataAtPort(NSPortManager &port, const QVariantMap &exe, bool allowNothingExe,
+                                                    QString *message)
+{
+    const QString path = stringValue(exe, exePath);
+    if (!path.isNull()) {
+        const QString runPath = QString(path).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+        QString program = NSPathUtilities::getFileNameOfWindowsPath(runPath);
+        QString flags = NSPathUtilities::getFlagsOfWindowsPath(runPath);
+        const QString wrapper = port.mainPortPath();
+
+        if (!allowNothingExe && !DispatchQueue::isMainThread() && program == nothingExe) {
+            if (const auto chosen = programChosenInOpenPanel(exe, wrapper))
+                program = *chosen;
+        }
+        flags = flagsWithDependencyFlags(program, flags);
+        if (program.contains(QLatin1Char('*'))) {
+            const QString completed = port.completeWindowsPath(program);
+            if (!completed.isNull())
+                program = completed;
+        }
+
+        if (program.section(QLatin1Char(':'), 0, 0).toLower() == QLatin1String("c")) {
+            port.setPlistObject(program.section(QLatin1Char(':'), 1, 1), programNameAndPath);
+            port.setPlistObject(program.toLower().endsWith(QStringLiteral(".exe")) ? 0 : 1, useStartExe);
+            port.setPlistObject(flags, programFlags);
+        } else {
+            setBatchLauncher(port, exe, program, flags, message);
+        }
+        setCompatibility(port, exe, program, message);
+    }
+    if (exe.contains(exeFnToggle))
+        port.setPlistObject(NSWineskinPortData::boolWithObject(exe.value(exeFnToggle)), fnToggleEnabled);
+}
+
+void NSWineskinPortDataWriter::setScreenOptionsAtPort(NSPortManager &port, const QVariantMap &exe)
+{
+    const int depth = ResolutionString::depthForColours(exe.value(exeColours));
+    if (NSWineskinPortData::integerWithObject(exe.value(exeAutomatic)) != 0) {
+        port.setPlistObject(1, useRandR);
+        port.setPlistObject(false, fullscreen);
+        port.setPlistObject(getResolutionStringWithValuesVirtualDesktop(false, {}, depth, 0), resolution);
+        return;
+    }
+    port.setPlistObject(0, useRandR);
+    port.setPlistObject(NSWineskinPortData::boolWithObject(exe.value(exeFullscreen)), fullscreen);
+    // A virtual desktop without a size it can have is none.
+    const bool virtualDesktop = NSWineskinPortData::integerWithObject(exe.value(exeVirtualDesktop)) != 0;
+    port.setPlistObject(getResolutionStringWithValuesVirtualDesktop(virtualDesktop, stringValue(exe, exeResolution), depth, 0),
+                        resolution);
+}
+
+QString NSWineskinPortDataWriter::windowsSystemCodeFromSystemName(const QString &name)
+{
+    return WindowsVersionNames::codeForName(name);
+}
+
+QString NSWineskinPortDataWriter::getResolutionStringWithValuesWithAutomaticAndFullscreen(
+    bool withAutomaticAndFullscreen, bool automatic, bool fullscreen, bool virtualDesktop, const QString &resolution,
+    int colors, int sleep)
+{
+    return ResolutionString::make(withAutomaticAndFullscreen, automatic, fullscreen, virtualDesktop, resolution, colors, sleep);
+}
+
+QString NSWineskinPortDataWriter::getResolutionStringWithValuesVirtualDesktop(bool virtualDesktop, const QString &resolution,
+                                                                              int colors, int sleep)
+{
+    return ResolutionString::make(false, false, false, virtualDesktop, resolution, colors, sleep);
+}
+
+QString NSWineskinPortDataWriter::getResolutionStringWithValuesWithAutomatic(bool automatic, bool fullscreen,
+                                                                             bool virtualDesktop, const QString &resolution,
+                                                                             int colors, int sleep)
+{
+    return ResolutionString::make(true, automatic, fullscreen, virtualDesktop, resolution, colors, sleep);
+}
+
+bool NSWineskinPortDataWriter::saveWineskinWrapperMenuForPort(const NSWineskinPortData &portData, NSPortManager &port,
+                                                              QString *message)
+{
+    const QString folder = port.path() + menuScriptsFolder;
+    if (!QRXFileManager::directoryExistsAtPath(folder))
+        return true;
+    QStringList refusals;
+    WrapperMenuScripts::writeMenuScripts(WrapperMenuScripts::menuForPort(portData, port), folder, refusals);
+    addMessages(message, refusals);
+    return true;
+}
+
+bool NSWineskinPortDataWriter::saveDrives(const std::optional<QVariantList> &drives, NSPortManager &port, QString *message)
+{
+    if (!drives)
+        return true;
+    const QString wrapper = port.mainPortPath();
+    const QString prefix = NSPathUtilities::winePrefixForPortAtPath(wrapper);
+    if (prefix.isEmpty())
+        return false;
+    QDir().mkpath(prefix + QStringLiteral("dosdevices"));
+    WrapperDriveLinks::clearDriveLinks(prefix);
+
+    QVariantMap types;
+    QStringList refusals;
+    for (const QVariant &drive : *drives)
+        WrapperDriveLinks::saveDrive(drive.toMap(), prefix, wrapper, types, refusals);
+    addMessages(message, refusals);
+    if (!types.isEmpty())
+        editRegistry(port.systemRegistry(), [&](NSWineRegistry &registry) { registry.setValues(types, kDrivesHeader); });
+    return true;
+}
+
+bool NSWineskinPortDataWriter::saveExtensions(const std::optional<QVariantList> &extensions, NSPortManager &port,
+                                              QString *message)
+{
+    QVariantList list = extensions.value_or(QVariantList());
+    for (const char *extension : {"htm", "html", "txt", "url", "zip"})
+        MGMutableArrayWrapperMenu::addExtensionSupportDictionaryWithExtension(list, QString::fromLatin1(extension), kBrowserCommand);
+
+    QStringList noted;
+    for (const QVariant &value : list) {
+        const QVariantMap entry = value.toMap();
+        const QString extension = stringValue(entry, extensionName);
+        const QString command = stringValue(entry, extensionCommand);
+        if (!WrapperInputCheck::isSafeExtension(extension)) {
+            addMessage(message, MGLocalized("The extension \"%1\" wasn't associated: an extension is made of letters, digits, \"_\", \"+\" and \"-\" only.").arg(extension));
+            continue;
+        }
+        if (isUnsafeExtension(extension)
+            && !QRXAlert::showBooleanAlertOfType(
+                AlertTypeWarning,
+                MGLocalized("That port is trying to support the %1 extension, which is considered unsafe. It may be trying to damage your computer. Do you want to add the %1 extension support anyway?").arg(extension),
+                false))
+            continue;
+        if (!WrapperInputCheck::isPrintableAscii(command)) {
+            addMessage(message, MGLocalized("The extension \"%1\" wasn't associated: its command holds a line break or a character the registry can't keep.").arg(extension));
+            continue;
+        }
+        if (saveExtension(extension, command, port))
+            noted.append(extension);
+    }
+    port.setPlistObject(noted.join(QLatin1Char(' ')), associations);
+    port.synchronizePlist();
+    return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+// The drives of a Wineskin wrapper: one link per drive in its prefix's
+// "dosdevices" folder ("d:" to "../drive_d" or "/"), and one at the top of the
+// wrapper ("drive_d") that shows the drive beside the bundle's contents.
+//
+// The wrapper's own drive C: stays as it is, so that what the program puts on
+// drive C (markers, batch launchers) stays inside the wrapper. A drive from a
+// description is D: to Z:, and leads into a folder of the prefix that lies
+// inside the wrapper ("../" and the folder's path) or to an absolute path.
+class WrapperDriveLinks
+{
+public:
+    // Removes every drive link of the prefix but C:.
+    static void clearDriveLinks(const QString &prefix);
+    // Links one DriveRecord. Its value name ("d:") and quoted type go into
+    // `types` when it has a type other than "auto"; a record, or a type, that
+    // can't be used adds a line to `refusals`.
+    static void saveDrive(const QVariantMap &drive, const QString &prefix, const QString &wrapperPath,
+                          QVariantMap &types, QStringList &refusals);
+};

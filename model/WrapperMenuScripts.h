@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+class NSPortManager;
+class NSWineskinPortData;
+
+// The items of a wrapper's own application and help menus: one script per
+// entry in "Contents/Resources/WineskinMenuScripts", named "AppEntry1--Name"
+// or "HelpEntry1--Name", which the wrapper tool runs with bash on the host.
+class WrapperMenuScripts
+{
+public:
+    // The description's menu with what every port gets added: "Eject Disc"
+    // for a port from a CD, a launcher per dependency it installs, the task
+    // manager, a forceful quit and the help pages whose addresses are set.
+    static QVariantList menuForPort(const NSWineskinPortData &portData, NSPortManager &port);
+    // Replaces the folder's entry scripts with those of the menu, numbered per
+    // menu from 1. An entry whose name isn't one file name, or whose command
+    // isn't one of the menu's forms, is left out and adds a line to `refusals`.
+    static void writeMenuScripts(const QVariantList &menu, const QString &folder, QStringList &refusals);
+};
