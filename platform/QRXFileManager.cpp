@@ -3,10 +3,13 @@
 #include "platform/Localization.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <filesystem>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -134,4 +137,20 @@ bool QRXFileManager::setCustomIconForPath(const QImage &image, const QString &pa
     Q_UNUSED(path);
     // Linux file managers take no per-folder icon from the program.
     return false;
+}
+
+bool QRXFileManager::isWritableFileAtPath(const QString &path)
+{
+    return !path.isEmpty() && ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
+QString QRXFileManager::userReadablePathForItemAtPath(const QString &path, const QString &joinedByString)
+{
+    Q_UNUSED(joinedByString);
+    const QString home = QDir::homePath();
+    if (path == home)
+        return QStringLiteral("~");
+    if (path.startsWith(home + QLatin1Char('/')))
+        return QStringLiteral("~") + path.mid(home.size());
+    return path;
 }

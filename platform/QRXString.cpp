@@ -1,5 +1,7 @@
 #include "platform/QRXString.h"
 
+#include <QUrl>
+
 QString QRXString::getFragmentAfter(const QString &text, const QString &after, const QString &before)
 {
     if (text.isNull())
@@ -19,4 +21,15 @@ QString QRXString::getFragmentAfter(const QString &text, const QString &after, c
     }
     // mid() of an empty stretch is empty, not null: the markers were found.
     return text.mid(start, end - start).isNull() ? QStringLiteral("") : text.mid(start, end - start);
+}
+
+bool QRXString::isAValidURL(const QString &text)
+{
+    if (text.isEmpty() || text.trimmed() != text)
+        return false;
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp");
 }

@@ -10,4 +10,8 @@ public:
     // `after` starts at the beginning, a null or empty `before` runs to the end;
     // a marker that is given but not found gives a null string.
     static QString getFragmentAfter(const QString &text, const QString &after, const QString &before);
+
+    // A whole web or file-transfer address: an http, https or ftp scheme and a
+    // host, nothing else around it.
+    static bool isAValidURL(const QString &text);
 };
