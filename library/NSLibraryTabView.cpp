@@ -123,12 +123,12 @@ QString NSLibraryTabView::portToRunExecutableFile(const QString &path)
     return ports.at(chosen).toMap().value(NSAppsArray::pathKey).toString();
 }
 
-void NSLibraryTabView::installWsiFile(const QString &path)
+std::optional<NSWineskinPortData> NSLibraryTabView::portDataForWsiFileAtPath(const QString &path)
 {
-    const std::optional<NSWineskinPortData> description = NSWineskinPortData::initWithWsiAtPath(path, false, false);
+    std::optional<NSWineskinPortData> description = NSWineskinPortData::initWithWsiAtPath(path, false, false);
     if (!description) {
         QRXAlert::showAlertOfType(AlertTypeError, MGLocalized("That WSI file is corrupted or the format is invalid!"));
-        return;
+        return std::nullopt;
     }
     if (!description->fromDatabase()) {
         const int answer = QRXAlert::runThreadSafeModalWithAlert([](QRXModalAlert &alert) {
@@ -141,9 +141,15 @@ void NSLibraryTabView::installWsiFile(const QString &path)
             alert.addButtonWithTitle(MGLocalized("Install it anyway"));
         });
         if (answer != ModalResponseSecondButton)
-            return;
+            return std::nullopt;
     }
-    if (!m_portInstaller)
+    return description;
+}
+
+void NSLibraryTabView::installWsiFile(const QString &path)
+{
+    const std::optional<NSWineskinPortData> description = portDataForWsiFileAtPath(path);
+    if (!description || !m_portInstaller)
         return;
     const QString wrapper = m_portInstaller(*description);
     if (wrapper.isEmpty())

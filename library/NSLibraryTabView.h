@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class NSAppsArray;
 class NSColoredButton;
@@ -49,6 +50,10 @@ public:
     // Reads a description file, warns that it doesn't come from the catalogue
     // and installs it; the finished port joins the library.
     void installWsiFile(const QString &path);
+    // The reading and the warning of a description file, as every
+    // installation of a file from disk has them: nothing when the file can't be
+    // read (after saying so) or the user declines.
+    static std::optional<NSWineskinPortData> portDataForWsiFileAtPath(const QString &path);
 
     // The port page's buttons, themed by the application delegate.
     NSColoredButton *actionButton() const { return m_actionButton; }

@@ -3,10 +3,13 @@
 #include "platform/Localization.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <filesystem>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -161,4 +164,20 @@ bool QRXFileManager::createSymbolicLinkAtPath(const QString &path, const QString
     std::error_code code;
     fs::create_symlink(toPath(destination), toPath(path), code);
     return code ? failWith(error, path, code) : true;
+}
+
+bool QRXFileManager::isWritableFileAtPath(const QString &path)
+{
+    return !path.isEmpty() && ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
+QString QRXFileManager::userReadablePathForItemAtPath(const QString &path, const QString &joinedByString)
+{
+    Q_UNUSED(joinedByString);
+    const QString home = QDir::homePath();
+    if (path == home)
+        return QStringLiteral("~");
+    if (path.startsWith(home + QLatin1Char('/')))
+        return QStringLiteral("~") + path.mid(home.size());
+    return path;
 }

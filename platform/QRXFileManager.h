@@ -26,6 +26,11 @@ public:
     // A folder goes with everything in it; a link goes, never what it points to.
     static bool removeItemAtPath(const QString &path, QString *error = nullptr);
     static bool createDirectoryAtPath(const QString &path, QString *error = nullptr);
+    // Whether this user may write into the file or folder.
+    static bool isWritableFileAtPath(const QString &path);
+    // The path as the file manager shows it to the user: here the path itself,
+    // the home folder written as "~". The separator is unused here.
+    static QString userReadablePathForItemAtPath(const QString &path, const QString &joinedByString);
     // Gives a file or folder a custom icon in the file manager; NO where the
     // file manager has no such icons.
     static bool setCustomIconForPath(const QImage &image, const QString &path);

@@ -1,6 +1,7 @@
 #include "platform/QRXString.h"
 
 #include <limits>
+#include <QUrl>
 
 QString QRXString::getFragmentAfter(const QString &text, const QString &after, const QString &before)
 {
@@ -39,4 +40,15 @@ qint64 QRXString::integerValue(const QString &text)
         value = value * 10 + (text.at(at).unicode() - '0');
     }
     return negative ? -value : value;
+}
+
+bool QRXString::isAValidURL(const QString &text)
+{
+    if (text.isEmpty() || text.trimmed() != text)
+        return false;
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp");
 }

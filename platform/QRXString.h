@@ -13,4 +13,8 @@ public:
     // The integer a text begins with, after leading blanks and an optional
     // sign ("2048 MB" is 2048); 0 when it begins with none.
     static qint64 integerValue(const QString &text);
+
+    // A whole web or file-transfer address: an http, https or ftp scheme and a
+    // host, nothing else around it.
+    static bool isAValidURL(const QString &text);
 };

@@ -107,3 +107,13 @@ QString SystemPaths::temporaryFolder()
 {
     return QDir::tempPath();
 }
+
+bool SystemPaths::isOnRemovableMedia(const QString &path)
+{
+    const QString clean = QDir::cleanPath(path);
+    for (const char *root : {"/Volumes/", "/media/", "/run/media/"}) {
+        if (clean.startsWith(QLatin1String(root)))
+            return true;
+    }
+    return false;
+}

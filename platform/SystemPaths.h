@@ -29,6 +29,9 @@ public:
     static QString userDefaultsFile();
     // The per-user temporary folder.
     static QString temporaryFolder();
+    // Whether the path lies on removable media: "/Volumes/" on a Mac; the
+    // mount points under /media and /run/media here.
+    static bool isOnRemovableMedia(const QString &path);
 
     static QString dataHome();
     static QString cacheHome();

@@ -293,6 +293,16 @@ std::optional<QVariantMap> NSMarrowgateClient::completeDictionaryForAppID(qint64
     return parsed.toMap();
 }
 
+QString NSMarrowgateClient::downloadLinkForPortWithID(qint64 appID, const QString &source)
+{
+    const QString server = ServiceSettings::catalogueServerURL();
+    if (server.isEmpty())
+        return {};
+    return server + QStringLiteral("api/download.php?")
+        + NSWebUtilities::encodeToStringGetOrPostValues(
+            {{QStringLiteral("id"), QString::number(appID)}, {QStringLiteral("type"), source}});
+}
+
 QString NSMarrowgateClient::requirementsDocumentAddress()
 {
     const QString server = ServiceSettings::catalogueServerURL();

@@ -57,6 +57,10 @@ public:
 
     // One catalogue entry's full description (a CatalogueAppRecord), or nothing.
     static std::optional<QVariantMap> completeDictionaryForAppID(qint64 appID);
+    // The address the installation downloads an entry's port description
+    // from, for one download source; built, not fetched. Null while no
+    // catalogue server is set.
+    static QString downloadLinkForPortWithID(qint64 appID, const QString &source);
 
     static QString dependencyCachePath();
     static QString dependencyServiceAddress();

@@ -3,6 +3,7 @@
 #include "editing/NSWineLogView.h"
 #include "install/WrapperCreation.h"
 #include "library/NSAppData.h"
+#include "model/NSWineskinPortData.h"
 #include "library/NSDescriptionView.h"
 #include "model/NSPathUtilities.h"
 #include "model/NSPortManager.h"
@@ -83,6 +84,65 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
     auto *layout = new QVBoxLayout(m_debugWindow);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_debugTextView);
+    wireInstallations();
+}
+
+// The library and the port page install through the installation controller;
+// it never calls back into them: they add the finished port themselves.
+void AppDelegate::wireInstallations()
+{
+    libraryTabSelector()->setPortInstaller([this](const NSWineskinPortData &description) {
+        return m_creator ? m_creator->installPortDataAndWait(description) : QString();
+    });
+    QPointer<NSLibraryTabView> library = libraryTabSelector();
+    libraryTabSelector()->gameDescriptionView()->setEntryInstaller([this, library](const NSAppData &entry) {
+        const std::shared_ptr<WrapperCreation> creator = m_creator;
+        if (!creator)
+            return;
+        const QVariantList sources = entry.dictionary().value(QStringLiteral("sources")).toList();
+        const QString source = sources.isEmpty() ? QString()
+                                                 : sources.first().toMap().value(QStringLiteral("name")).toString();
+        const QString address = NSMarrowgateClient::downloadLinkForPortWithID(entry.appID(), source);
+        if (address.isEmpty()) {
+            QRXAlert::showAlertOfType(AlertTypeError,
+                                      marrowgateText("An error occured while connecting to the database! Please, check "
+                                                     "your internet connection and try again later."));
+            return;
+        }
+        const quint64 dependency = entry.dictionary().value(QStringLiteral("dependency")).toULongLong();
+        // The installation blocks until its wizard closes: off the main thread.
+        DispatchQueue::dispatchQueueWithName(
+            DispatchQueue::queueLabel(QStringLiteral("descriptionViewDownloadWsiAndInstall")),
+            DispatchQueue::PriorityNormal, false, [creator, library, entry, address, source, dependency] {
+                const QUrl wrapper = creator->installServerWsiAtUrl(QUrl(address), entry.name(), QImage(), dependency,
+                                                                    source, false);
+                // A dependent port went into its host, which keeps its own place and data.
+                if (wrapper.isEmpty() || dependency != 0)
+                    return;
+                const QString path = wrapper.toLocalFile();
+                NSPortManager::setDescription(catalogueDescriptionOfEntry(entry), path);
+                DispatchQueue::dispatchBlockInMainQueue([library, path] {
+                    if (library)
+                        library->addPort(path);
+                });
+            });
+    });
+}
+
+QVariantMap AppDelegate::catalogueDescriptionOfEntry(const NSAppData &entry)
+{
+    const QVariantMap dictionary = entry.dictionary();
+    QVariantMap description{{QStringLiteral("ID"), entry.appID()},
+                            {QStringLiteral("Description"), dictionary.value(QStringLiteral("description")).toString()},
+                            {QStringLiteral("Trailer"), dictionary.value(QStringLiteral("trailer")).toString()},
+                            {QStringLiteral("Genres"), dictionary.value(QStringLiteral("genres")).toList()}};
+    for (const QVariant &source : dictionary.value(QStringLiteral("sources")).toList()) {
+        const QVariantMap record = source.toMap();
+        const QString name = record.value(QStringLiteral("name")).toString();
+        if (!name.isEmpty())
+            description.insert(name + QStringLiteral(" Link"), record.value(QStringLiteral("url")).toString());
+    }
+    return description;
 }
 
 AppDelegate::~AppDelegate()

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <atomic>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <future>
 
 class InstanceChannel;
+class NSAppData;
 class MainWindow;
 class NSWineLogView;
 class QWidget;
@@ -89,6 +91,8 @@ public:
     bool applicationOpenFile(const QString &path);
     bool shouldRunAppAtPath(const QString &path);
     bool shouldRunWsiFile(const QString &path);
+    // What a wrapper keeps of the catalogue entry it was installed from ("mg_desc.json").
+    static QVariantMap catalogueDescriptionOfEntry(const NSAppData &entry);
     bool shouldRunExeFile(const QString &exePath, const QString &portPath);
     // Lets the user pick a description file to install.
     void installWsiFile();
@@ -120,6 +124,7 @@ private:
     };
 
     void step(const QString &name) const;
+    void wireInstallations();
     static void runRequirementChecks();
     void restoreFnKeyState();
 

@@ -1,6 +1,10 @@
 #include "shell/MarrowgateApplication.h"
 
+#include "install/WrapperCreation.h"
+#include "library/NSLibraryTabView.h"
+#include "model/NSWineskinPortData.h"
 #include "platform/AppInfo.h"
+#include "platform/DispatchQueue.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
@@ -27,12 +31,27 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     QObject::connect(&delegate, &AppDelegate::terminationRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
-    delegate.setAutomaticInstaller([&delegate](const QString &descriptionPath) {
-        QRXAlert::showAlertOfType(AlertTypeWarning,
-                                  MGLocalized("%1 can't install a port description given at launch yet: open %2 and "
-                                              "install it from there.")
-                                      .arg(AppInfo::applicationName(), descriptionPath));
-        emit delegate.terminationRequested();
+    // A description given at launch has a controller of its own; its port
+    // stays where the installation put it, out of the library, and the
+    // program ends with the installation's window.
+    std::shared_ptr<WrapperCreation> automaticCreator;
+    delegate.setAutomaticInstaller([&delegate, &automaticCreator](const QString &descriptionPath) {
+        automaticCreator = std::make_shared<WrapperCreation>();
+        const auto end = [&delegate] {
+            DispatchQueue::dispatchBlockInMainQueue([&delegate] { emit delegate.terminationRequested(); });
+        };
+        // Reading may ask questions: off the main thread.
+        DispatchQueue::dispatchQueueWithName(
+            DispatchQueue::queueLabel(QStringLiteral("automaticInstallation")), DispatchQueue::PriorityNormal, false,
+            [creator = automaticCreator, descriptionPath, end] {
+                const std::optional<NSWineskinPortData> description
+                    = NSLibraryTabView::portDataForWsiFileAtPath(descriptionPath);
+                if (!description) {
+                    end();
+                    return;
+                }
+                creator->createPortFromWSI(*description, [end](bool, const QString &) { end(); });
+            });
     });
 
     delegate.applicationWillFinishLaunching();

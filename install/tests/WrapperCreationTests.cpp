@@ -1,0 +1,599 @@
+// The installation controller's step machine, driven through its real window
+// without a display: a scripted user presses the buttons, the alert responder
+// answers the questions. The heavy work of the preparation and configuration
+// steps is scripted here; its own tests run it for real.
+#include "install/NSCustomPortView.h"
+#include "install/NSDependenciesMatrix.h"
+#include "install/NSInstallerWindow.h"
+#include "install/WrapperCreation.h"
+#include "install/tests/WizardDriver.h"
+#include "model/NSPortManager.h"
+#include "model/NSWineskinEngine.h"
+#include "platform/AtomicFile.h"
+#include "platform/QRXFilePanel.h"
+#include "platform/SystemPaths.h"
+#include "platform/UserDefaults.h"
+#include "server/NSMarrowgateClient.h"
+
+#include "tests/support/TestEnvironment.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+const QString kEngine = QStringLiteral("WS11WineCX64Bit19.0.1");
+
+// The preparation and configuration as a test scripts them.
+class ScriptedController : public WrapperCreation
+{
+public:
+    // createPortAtPath answers nothing this many times first; -1: always.
+    int failuresBeforePort = 0;
+    // A port that stands at the destination already: used, never made.
+    bool destinationExists = false;
+    bool configureResult = true;
+    QString configureMessage;
+    // Holds the configuration step until the test lets it go.
+    std::atomic<bool> holdConfiguration{false};
+    std::atomic<bool> inConfiguration{false};
+    std::atomic<int> portCreations{0};
+    std::atomic<int> configurations{0};
+
+    bool updateWineskin() override { return true; }
+    bool prepareEngine(const std::optional<NSWineskinEngine> &, const QString &, const QString &) override
+    {
+        return true;
+    }
+    std::shared_ptr<NSPortManager> createPortAtPath(const QString &path, const QString &, const QString &) override
+    {
+        ++portCreations;
+        if (failuresBeforePort != 0) {
+            if (failuresBeforePort > 0)
+                --failuresBeforePort;
+            return nullptr;
+        }
+        if (!QFileInfo::exists(path)) {
+            QDir().mkpath(path + QStringLiteral("/Contents/MacOS"));
+            rememberCreatedWrapper(path);
+        }
+        std::shared_ptr<NSPortManager> port = NSPortManager::managerForWrapperAtPath(path);
+        setPortManager(port);
+        return port;
+    }
+    bool configurePort(NSPortManager &, const QString &, NSWineskinPortData &) override
+    {
+        ++configurations;
+        inConfiguration.store(true);
+        while (holdConfiguration.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        inConfiguration.store(false);
+        if (!configureMessage.isEmpty())
+            setInstallerStatusDetails(configureMessage);
+        return configureResult;
+    }
+};
+
+struct DescriptionOptions
+{
+    bool signedByAuthor = true;
+    bool fromDatabase = false;
+    bool needsInstaller = false;
+    quint64 dependencyID = 0;
+};
+
+NSWineskinPortData makeDescription(const DescriptionOptions &options = {})
+{
+    QVariantMap wsi{
+        {QStringLiteral("WSI Version"), QStringLiteral("2.1")},
+        {QStringLiteral("Engine"), kEngine},
+        {QStringLiteral("DependencyID"), options.dependencyID},
+        {QStringLiteral("Source"), QStringLiteral("Other")},
+        {QStringLiteral("Original Installer Needed"), options.needsInstaller},
+        {QStringLiteral("EXEs"), QVariantList{QVariantMap{{QStringLiteral("main"), 1},
+                                                          {QStringLiteral("name"), QStringLiteral("Game")},
+                                                          {QStringLiteral("path"), QStringLiteral("\"C:/Game/game.exe\"")}}}},
+    };
+    if (options.signedByAuthor) {
+        wsi.insert(QStringLiteral("Creator"), QStringLiteral("Porter"));
+        wsi.insert(QStringLiteral("Creator Mail"), QStringLiteral("porter@example.test"));
+    }
+    return *NSWineskinPortData::initWithDictionary(wsi, QString(), options.fromDatabase, false);
+}
+
+QString engineArchive()
+{
+    return NSWineskinEngine::enginesFolder() + QLatin1Char('/') + kEngine + QStringLiteral(".tar.7z");
+}
+
+class WrapperCreationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        games = TestEnvironment::makeScratchFolder(QStringLiteral("games")) + QLatin1Char('/');
+        UserDefaults::setObject(QVariantList{games}, QStringLiteral("Main Folder"));
+        // The engine in the store: no requirement for it.
+        QDir().mkpath(NSWineskinEngine::enginesFolder());
+        AtomicFile::writeData(engineArchive(), "archive");
+    }
+    void TearDown() override
+    {
+        QRXFilePanel::setResponder({});
+        UserDefaults::removeObjectForKey(QStringLiteral("Main Folder"));
+        QFile::remove(engineArchive());
+        QFile::remove(NSMarrowgateClient::dependencyCachePath());
+        NSMarrowgateClient::resetCachesForTesting();
+    }
+
+    std::unique_ptr<InstallationRun> start(const NSWineskinPortData &description, bool advanced = false)
+    {
+        return std::make_unique<InstallationRun>([this, description, advanced] {
+            return creator.buildPortWithName(description.mainExeName(), QImage(), description.dependencyID(),
+                                             description.source(), description, QUrl(), advanced);
+        });
+    }
+
+    QString games;
+    AlertRecorder alerts;
+    ScriptedController creator;
+    WizardDriver driver{creator};
+};
+
+} // namespace
+
+TEST_F(WrapperCreationTest, TheWizardWaitsOnlyWhereTheUserHasSomethingToDo)
+{
+    struct Case
+    {
+        const char *name;
+        bool advanced;
+        bool engineInStore;
+        bool needsInstaller;
+        QList<quint64> waits;
+    };
+    const QList<Case> cases = {
+        {"plain", false, true, false, {0, 1, 5, 8}},
+        // The options panel with no dependency checked asks for the Windows installer.
+        {"advanced", true, true, false, {0, 1, 3, 4, 5, 8}},
+        {"engine to download", false, false, false, {0, 1, 4, 5, 8}},
+        {"installer needed, advanced", true, true, true, {0, 1, 3, 4, 5, 8}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        if (test.engineInStore)
+            AtomicFile::writeData(engineArchive(), "archive");
+        else
+            QFile::remove(engineArchive());
+        DescriptionOptions options;
+        options.needsInstaller = test.needsInstaller;
+        auto run = start(makeDescription(options), test.advanced);
+        EXPECT_EQ(driver.runToSummary(), test.waits);
+        EXPECT_EQ(driver.summaryTitle(), QStringLiteral("The installation was successful."));
+        driver.pressNext(); // Close
+        ASSERT_TRUE(run->waitUntilFinished());
+        EXPECT_EQ(run->result().toLocalFile(), games + QStringLiteral("Game.app"));
+        QDir(games + QStringLiteral("Game.app")).removeRecursively();
+    }
+    EXPECT_TRUE(alerts.requests().isEmpty());
+}
+
+TEST_F(WrapperCreationTest, BackAndNextMoveBetweenTheWaitingStepsAndValidateTheDescriptionAgain)
+{
+    DescriptionOptions options;
+    options.signedByAuthor = false;
+    options.fromDatabase = true;
+    options.needsInstaller = true;
+    auto run = start(makeDescription(options), true);
+    const QString signatureQuestion = QStringLiteral(
+        "That WSI file doesn't have a valid signature, but it seems to have been downloaded from our server. Please, "
+        "send us an email about that. Do you want to install it anyway? We don't recommend that.");
+
+    const QList<quint64> waits = {0, 1, 3, 4, 5};
+    ASSERT_TRUE(driver.waitUntilIdle());
+    EXPECT_EQ(driver.selected(), 0u);
+    EXPECT_FALSE(driver.backEnabled());
+    EXPECT_TRUE(driver.nextEnabled());
+    for (qsizetype i = 1; i < waits.size(); ++i) {
+        driver.pressNext();
+        ASSERT_TRUE(driver.waitUntilIdle());
+        EXPECT_EQ(driver.selected(), waits[i]);
+        EXPECT_TRUE(driver.backEnabled());
+    }
+    EXPECT_EQ(driver.window().nextButton()->text(), QStringLiteral("Install"));
+    EXPECT_EQ(alerts.messages().count(signatureQuestion), 1);
+
+    // Back from each waiting step lands on the one before; passing the
+    // download step on the way asks about the signature again.
+    for (qsizetype i = waits.size() - 1; i > 0; --i) {
+        driver.pressBack();
+        ASSERT_TRUE(driver.waitUntilIdle());
+        EXPECT_EQ(driver.selected(), waits[i - 1]) << "back from " << waits[i];
+    }
+    EXPECT_EQ(alerts.messages().count(signatureQuestion), 2);
+    EXPECT_FALSE(driver.backEnabled());
+
+    EXPECT_EQ(driver.runToSummary(), (QList<quint64>{0, 1, 3, 4, 5, 8}));
+    EXPECT_EQ(alerts.messages().count(signatureQuestion), 3);
+    EXPECT_FALSE(driver.backEnabled());
+    EXPECT_FALSE(driver.cancelEnabled());
+    EXPECT_EQ(driver.window().nextButton()->text(), QStringLiteral("Close"));
+    driver.pressNext();
+    ASSERT_TRUE(run->waitUntilFinished());
+    EXPECT_FALSE(run->result().isEmpty());
+}
+
+TEST_F(WrapperCreationTest, AnUnsignedCatalogueDescriptionThatTheUserRefusesEndsAtTheSummary)
+{
+    DescriptionOptions options;
+    options.signedByAuthor = false;
+    options.fromDatabase = true;
+    alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
+    auto run = start(makeDescription(options));
+    EXPECT_EQ(driver.runToSummary(), (QList<quint64>{0, 1, 8}));
+    EXPECT_EQ(driver.summaryTitle(), QStringLiteral("The installation failed."));
+    EXPECT_EQ(driver.summaryText(), QStringLiteral("The installer encountered an error that caused the installation to "
+                                                   "fail: The port creation was canceled."));
+    driver.pressNext();
+    ASSERT_TRUE(run->waitUntilFinished());
+    EXPECT_TRUE(run->result().isEmpty());
+    EXPECT_EQ(creator.portCreations.load(), 0);
+}
+
+TEST_F(WrapperCreationTest, WrapperPreparationIsTriedAtMostFourTimes)
+{
+    struct Case
+    {
+        int failures;
+        int expectedTries;
+        bool succeeds;
+    };
+    for (const Case &test : {Case{0, 1, true}, Case{2, 3, true}, Case{3, 4, true}, Case{-1, 4, false}}) {
+        SCOPED_TRACE(test.failures);
+        creator.failuresBeforePort = test.failures;
+        creator.portCreations = 0;
+        auto run = start(makeDescription());
+        EXPECT_EQ(driver.runToSummary(), (QList<quint64>{0, 1, 5, 8}));
+        EXPECT_EQ(creator.portCreations.load(), test.expectedTries);
+        EXPECT_EQ(creator.installerWinePrefixCreationTry(), test.expectedTries - 1);
+        EXPECT_EQ(driver.summaryTitle(), test.succeeds ? QStringLiteral("The installation was successful.")
+                                                       : QStringLiteral("The installation failed."));
+        EXPECT_EQ(creator.configurations.load() > 0, test.succeeds);
+        driver.pressNext();
+        ASSERT_TRUE(run->waitUntilFinished());
+        EXPECT_EQ(run->result().isEmpty(), !test.succeeds);
+        QDir(games + QStringLiteral("Game.app")).removeRecursively();
+        creator.configurations = 0;
+    }
+}
+
+TEST_F(WrapperCreationTest, TheSummaryTellsSuccessANonCriticalProblemOrFailure)
+{
+    struct Case
+    {
+        bool configured;
+        QString message;
+        int state;
+        QString title;
+        QString text;
+        bool returnsWrapper;
+    };
+    const QList<Case> cases = {
+        {true, QString(), 0, QStringLiteral("The installation was successful."),
+         QStringLiteral("You should be able to launch the app by pressing the play button in the Library or by "
+                        "double-clicking the app directly on Finder."),
+         true},
+        {true, QStringLiteral("Failed to save user.reg overrides."), 1, QStringLiteral("The installation may have failed."),
+         QStringLiteral("The installer encountered a non-critical error that may have made the port unfunctional: "
+                        "Failed to save user.reg overrides."),
+         true},
+        {false, QStringLiteral("Engine extraction failed."), 2, QStringLiteral("The installation failed."),
+         QStringLiteral("The installer encountered an error that caused the installation to fail: Engine extraction "
+                        "failed."),
+         false},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.title.toStdString());
+        creator.configureResult = test.configured;
+        creator.configureMessage = test.message;
+        auto run = start(makeDescription());
+        EXPECT_EQ(driver.runToSummary().last(), quint64(WrapperCreation::ActionSummary));
+        EXPECT_EQ(driver.summaryState(), test.state);
+        EXPECT_EQ(driver.summaryTitle(), test.title);
+        EXPECT_EQ(driver.summaryText(), test.text);
+        EXPECT_EQ(driver.actionTitle(), test.state == 0 ? QStringLiteral("The installation was completed successfully.")
+                                                        : QStringLiteral("There were errors with the installation."));
+        driver.pressNext();
+        ASSERT_TRUE(run->waitUntilFinished());
+        EXPECT_EQ(!run->result().isEmpty(), test.returnsWrapper);
+        EXPECT_FALSE(creator.isCreatingPort());
+        EXPECT_EQ(creator.installerWizard(), nullptr);
+        EXPECT_EQ(creator.portManager(), nullptr);
+        QDir(games + QStringLiteral("Game.app")).removeRecursively();
+    }
+}
+
+TEST_F(WrapperCreationTest, ASecondInstallationIsRefusedAndTheFirstGoesOn)
+{
+    auto run = start(makeDescription());
+    ASSERT_TRUE(driver.waitUntilIdle());
+
+    InstallationRun second([this] {
+        return creator.installServerWsiAtUrl(QUrl(QStringLiteral("http://127.0.0.1:1/x.wsi")), QStringLiteral("Other"),
+                                             QImage(), 0, QString(), false);
+    });
+    ASSERT_TRUE(second.waitUntilFinished());
+    EXPECT_TRUE(second.result().isEmpty());
+    std::atomic<int> completions{0};
+    std::atomic<bool> failed{false};
+    creator.createPortFromWSI(makeDescription(), [&](bool didFail, const QString &) {
+        failed = didFail;
+        ++completions;
+    });
+    ASSERT_TRUE(processEventsUntil([&] { return completions.load() == 1; }));
+    EXPECT_TRUE(failed.load());
+    EXPECT_EQ(alerts.messages(), QStringList(2, QStringLiteral("You can't install two wrappers at the same time!")));
+    EXPECT_EQ(alerts.requests().first().alertType, int(AlertTypeWarning));
+
+    EXPECT_EQ(creator.installerPortName(), QStringLiteral("Game"));
+    EXPECT_EQ(driver.runToSummary(), (QList<quint64>{0, 1, 5, 8}));
+    driver.pressNext();
+    ASSERT_TRUE(run->waitUntilFinished());
+    EXPECT_FALSE(run->result().isEmpty());
+}
+
+TEST_F(WrapperCreationTest, CancelBeforeTheWrapperExistsDeletesNothingAndShowsWhy)
+{
+    // A port already stands at the default place: the new one gets a free name,
+    // and Cancel leaves the old one alone.
+    const QString existing = games + QStringLiteral("Game.app");
+    QDir().mkpath(existing + QStringLiteral("/Contents"));
+    auto run = start(makeDescription());
+    ASSERT_TRUE(driver.waitUntilIdle());
+    driver.pressNext();
+    ASSERT_TRUE(driver.waitUntilIdle());
+    driver.pressNext();
+    ASSERT_TRUE(driver.waitUntilIdle());
+    ASSERT_EQ(driver.selected(), quint64(WrapperCreation::ActionDestinationSelect));
+    EXPECT_EQ(creator.installerPortUrl().toLocalFile(), games + QStringLiteral("Game 2.app"));
+
+    // No keeps the installation.
+    alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
+    driver.pressCancel();
+    ASSERT_TRUE(driver.waitUntilIdle());
+    EXPECT_EQ(driver.selected(), quint64(WrapperCreation::ActionDestinationSelect));
+    EXPECT_TRUE(creator.isCreatingPort());
+
+    alerts.answerWith({});
+    driver.pressCancel();
+    ASSERT_TRUE(driver.waitUntilIdle());
+    EXPECT_EQ(alerts.messages(), QStringList(2, QStringLiteral("Are you sure that you want to cancel the wrapper creation?")));
+    EXPECT_EQ(driver.selected(), quint64(WrapperCreation::ActionSummary));
+    EXPECT_EQ(driver.summaryText(), QStringLiteral("The installer encountered an error that caused the installation to "
+                                                   "fail: Port creation cancelled."));
+    driver.pressNext();
+    ASSERT_TRUE(run->waitUntilFinished());
+    EXPECT_TRUE(run->result().isEmpty());
+    EXPECT_TRUE(QFileInfo(existing + QStringLiteral("/Contents")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(games + QStringLiteral("Game 2.app")));
+    EXPECT_EQ(creator.portCreations.load(), 0);
+}
+
+TEST_F(WrapperCreationTest, CancelAfterTheWrapperExistsDeletesOnlyAWrapperThisRunMade)
+{
+    for (const bool madeByThisRun : {true, false}) {
+        SCOPED_TRACE(madeByThisRun ? "made by this run" : "already there");
+        const QString host = games + QStringLiteral("Host.app");
+        if (!madeByThisRun)
+            QDir().mkpath(host + QStringLiteral("/Contents/MacOS"));
+        creator.holdConfiguration = true;
+        auto run = start(makeDescription());
+        ASSERT_TRUE(driver.waitUntilIdle());
+        driver.pressNext();
+        ASSERT_TRUE(driver.waitUntilIdle());
+        driver.pressNext();
+        ASSERT_TRUE(driver.waitUntilIdle());
+        creator.setInstallerPortUrl(QUrl::fromLocalFile(host));
+        driver.pressNext(); // Install
+        ASSERT_TRUE(processEventsUntil([&] { return creator.inConfiguration.load(); }));
+        ASSERT_TRUE(QFileInfo(host).isDir());
+
+        driver.pressCancel();
+        EXPECT_EQ(alerts.messages().last(),
+                  QStringLiteral("Cancelling will stop the wrapper creation and remove what was created until now. Are "
+                                 "you sure that you want to cancel the wrapper creation?"));
+        EXPECT_EQ(QFileInfo(host).isDir(), !madeByThisRun);
+        EXPECT_FALSE(creator.isCreatingPort());
+        creator.holdConfiguration = false;
+
+        ASSERT_TRUE(driver.waitUntilIdle());
+        EXPECT_EQ(driver.selected(), quint64(WrapperCreation::ActionSummary));
+        EXPECT_EQ(driver.summaryTitle(), QStringLiteral("The installation failed."));
+        EXPECT_TRUE(driver.summaryText().endsWith(QStringLiteral("Port creation cancelled.")));
+        driver.pressNext();
+        ASSERT_TRUE(run->waitUntilFinished());
+        EXPECT_TRUE(run->result().isEmpty());
+        QDir(host).removeRecursively();
+    }
+}
+
+TEST_F(WrapperCreationTest, ADependentPortWaitsForItsHostPort)
+{
+    const QString host = games + QStringLiteral("Store.app");
+    QDir().mkpath(host + QStringLiteral("/Contents/MacOS"));
+    AtomicFile::writeData(host + QStringLiteral("/Contents/MacOS/WineskinLauncher"), "#!/bin/sh\n");
+    AtomicFile::writeData(host + QStringLiteral("/mg_desc.json"), R"({"ID": "123"})");
+    QList<QRXFilePanelRequest> panels;
+    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+        panels.append(request);
+        // The first panel is declined; the second admits any port.
+        if (panels.size() % 2 == 1)
+            return QStringList();
+        return request.shouldEnablePath && request.shouldEnablePath(host) ? QStringList{host} : QStringList();
+    });
+
+    DescriptionOptions options;
+    options.dependencyID = 123;
+    auto run = start(makeDescription(options));
+    EXPECT_EQ(driver.runToSummary(), (QList<quint64>{0, 1, 5}));
+    EXPECT_FALSE(driver.nextEnabled());
+    EXPECT_TRUE(driver.description().startsWith(QStringLiteral("\"Game\" needs to be installed inside another port.")));
+    EXPECT_TRUE(creator.installerPortUrl().isEmpty());
+
+    driver.pressLocation();
+    ASSERT_TRUE(processEventsUntil([&] { return panels.size() == 2; }));
+    ASSERT_TRUE(driver.waitUntilIdle());
+    EXPECT_EQ(panels[0].message, QStringLiteral("Install at port..."));
+    EXPECT_EQ(panels[0].allowedFileTypes, QStringList{QStringLiteral("app")});
+    EXPECT_TRUE(driver.nextEnabled());
+    EXPECT_EQ(creator.installerPortUrl().toLocalFile(), host);
+    EXPECT_TRUE(driver.description().startsWith(QStringLiteral("\"Game\" will be installed at \"")));
+
+    EXPECT_EQ(driver.runToSummary(), (QList<quint64>{5, 8}));
+    EXPECT_EQ(driver.summaryTitle(), QStringLiteral("The installation was successful."));
+    driver.pressNext();
+    ASSERT_TRUE(run->waitUntilFinished());
+    EXPECT_EQ(run->result().toLocalFile(), host);
+}
+
+TEST_F(WrapperCreationTest, NextOnTheAdvancedSettingsCommitsTheOptionsPanel)
+{
+    const QVariantList catalogue = {
+        QVariantMap{{QStringLiteral("name"), QStringLiteral("Store")},
+                    {QStringLiteral("runnable-path"), QStringLiteral("%ProgramFiles%/Store/store.exe")}},
+        QVariantMap{{QStringLiteral("name"), QStringLiteral("Runtime")}},
+        QVariantMap{{QStringLiteral("name"), QStringLiteral("Launcher")},
+                    {QStringLiteral("runnable-path"), QStringLiteral("C:/Launcher/launcher.exe")}},
+    };
+    QDir().mkpath(QFileInfo(NSMarrowgateClient::dependencyCachePath()).absolutePath());
+    AtomicFile::writeData(NSMarrowgateClient::dependencyCachePath(), QJsonDocument::fromVariant(catalogue).toJson());
+    NSMarrowgateClient::resetCachesForTesting();
+
+    DescriptionOptions options;
+    options.needsInstaller = true;
+    auto run = start(makeDescription(options), true);
+    ASSERT_TRUE(driver.waitUntilIdle());
+    driver.pressNext();
+    ASSERT_TRUE(driver.waitUntilIdle());
+    driver.pressNext();
+    ASSERT_TRUE(driver.waitUntilIdle());
+    ASSERT_EQ(driver.selected(), quint64(WrapperCreation::ActionAdvancedSettings));
+    NSCustomPortView *panel = creator.customPortView();
+    EXPECT_EQ(panel->engineBox()->currentText(), kEngine);
+    EXPECT_TRUE(panel->dependenciesCheckBoxes()->selectedCheckBoxes().isEmpty());
+
+    panel->dependenciesCheckBoxes()->setSelectedCheckBoxes({QStringLiteral("Store"), QStringLiteral("Runtime")});
+    panel->engineBox()->setEditText(QStringLiteral("WS11WineCX64Bit20.0.2"));
+    driver.pressNext();
+    ASSERT_TRUE(driver.waitUntilIdle());
+    const std::optional<NSWineskinPortData> committed = creator.installerPortData();
+    ASSERT_TRUE(committed);
+    EXPECT_EQ(committed->dependencies(), (QStringList{QStringLiteral("Runtime"), QStringLiteral("Store")}));
+    EXPECT_FALSE(committed->originalInstallerNeeded());
+    EXPECT_EQ(committed->engine()->engineName(), QStringLiteral("WS11WineCX64Bit20.0.2"));
+    EXPECT_EQ(committed->mainExe().value(QStringLiteral("path")).toString(), QStringLiteral("C:/*/Store/store.exe"));
+    // The new engine isn't in the store: the requirements say so.
+    EXPECT_EQ(driver.selected(), quint64(WrapperCreation::ActionRequirements));
+    EXPECT_TRUE(driver.description().contains(
+        QStringLiteral("- Internet connection to download the port engine (WS11WineCX64Bit20.0.2)")));
+
+    driver.pressCancel();
+    ASSERT_TRUE(driver.waitUntilIdle());
+    driver.pressNext();
+    ASSERT_TRUE(run->waitUntilFinished());
+}
+
+TEST(WrapperCreationRequirements, OneLinePerThingTheUserMustHave)
+{
+    struct Case
+    {
+        const char *name;
+        QVariantMap wsi;
+        QString expected;
+    };
+    auto exe = QVariantList{QVariantMap{{QStringLiteral("main"), 1}, {QStringLiteral("name"), QStringLiteral("Game")},
+                                        {QStringLiteral("path"), QStringLiteral("C:/game.exe")}}};
+    auto base = [&](const QVariantMap &more) {
+        QVariantMap wsi{{QStringLiteral("WSI Version"), QStringLiteral("2.1")},
+                        {QStringLiteral("Engine"), QStringLiteral("WS11WineCX64Bit19.0.1")},
+                        {QStringLiteral("EXEs"), exe}};
+        for (auto it = more.cbegin(); it != more.cend(); ++it)
+            wsi.insert(it.key(), it.value());
+        return wsi;
+    };
+    const QString engineLine = QStringLiteral("- Internet connection to download the port engine (WS11WineCX64Bit19.0.1)");
+    const QString installer = QStringLiteral("- The original application installer for Windows");
+    const QList<Case> cases = {
+        {"nothing but the engine", base({}), engineLine},
+        {"an installer from a named source", base({{QStringLiteral("Original Installer Needed"), true},
+                                                   {QStringLiteral("Original Installer Name"), QStringLiteral("setup.exe")},
+                                                   {QStringLiteral("Source"), QStringLiteral("Steam")}}),
+         installer + QStringLiteral(" (EXE setup file from Steam)\n") + engineLine},
+        {"an installer, source Other", base({{QStringLiteral("Original Installer Needed"), true},
+                                             {QStringLiteral("Original Installer Name"), QStringLiteral("setup.msi")},
+                                             {QStringLiteral("Source"), QStringLiteral("Other")}}),
+         installer + QStringLiteral(" (MSI setup file)\n") + engineLine},
+        {"no installer name, source Other", base({{QStringLiteral("Original Installer Needed"), true},
+                                                  {QStringLiteral("Source"), QStringLiteral("Other")}}),
+         installer + QStringLiteral("\n") + engineLine},
+        {"no installer name, GOG", base({{QStringLiteral("Original Installer Needed"), true},
+                                         {QStringLiteral("Source"), QStringLiteral("GOG")}}),
+         installer + QStringLiteral(" (Setup file from GOG) (GOG games might also have BIN files, which are required as "
+                                    "well)\n") + engineLine},
+        {"an installer name without extension", base({{QStringLiteral("Original Installer Needed"), true},
+                                                      {QStringLiteral("Original Installer Name"), QStringLiteral("setup")},
+                                                      {QStringLiteral("Source"), QStringLiteral("Other")}}),
+         installer + QStringLiteral(" ( setup file)\n") + engineLine},
+        {"manual extra files", base({{QStringLiteral("Before Extra Files"),
+                                      QVariantList{QVariantMap{{QStringLiteral("origin"), QStringLiteral("on the disc")},
+                                                               {QStringLiteral("destiny"), QStringLiteral("C:/Game/data.bin")}},
+                                                   QVariantMap{{QStringLiteral("origin"), QStringLiteral("https://files.example/a.zip")},
+                                                               {QStringLiteral("destiny"), QStringLiteral("C:/Game/a.zip")}}}}}),
+         QStringLiteral("- The data.bin file\n") + engineLine},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto description = NSWineskinPortData::initWithDictionary(test.wsi, QString(), false, false);
+        ASSERT_TRUE(description);
+        EXPECT_EQ(WrapperCreation::requirementsListForPortData(*description), test.expected);
+    }
+}
+
+TEST(WrapperCreationBlankPort, TheNameIsAskedAndAnEmptyOneRefused)
+{
+    AlertRecorder alerts;
+    WrapperCreation creator;
+    for (const bool cancel : {true, false}) {
+        alerts.clear();
+        alerts.answerWith([cancel](const QRXAlertRequest &request) {
+            if (request.kind == QRXAlertRequest::Input)
+                return cancel ? QRXAlertAnswer{ModalResponseSecondButton, QString(), true}
+                              : QRXAlertAnswer{ModalResponseFirstButton, QStringLiteral("   ")};
+            return QRXAlertAnswer{ModalResponseFirstButton};
+        });
+        std::atomic<int> completions{0};
+        std::atomic<bool> failed{false};
+        creator.createBlankPortWithCompletionHandler([&](bool didFail, const QString &path) {
+            failed = didFail && path.isNull();
+            ++completions;
+        });
+        ASSERT_TRUE(processEventsUntil([&] { return completions.load() == 1; }));
+        EXPECT_TRUE(failed.load());
+        ASSERT_FALSE(alerts.requests().isEmpty());
+        EXPECT_EQ(alerts.requests()[0].title, QStringLiteral("New custom port"));
+        EXPECT_EQ(alerts.requests()[0].message,
+                  QStringLiteral("What's the name of the app that you are going to install with that custom port?"));
+        EXPECT_EQ(alerts.messages().size(), cancel ? 1 : 2);
+        if (!cancel) {
+            EXPECT_EQ(alerts.messages().last(), QStringLiteral("Input a valid name for a port."));
+        }
+    }
+}
