@@ -17,7 +17,7 @@
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
 #include "platform/QRXFileManager.h"
-#include "platform/QRXOpenPanel.h"
+#include "platform/QRXFilePanel.h"
 #include "platform/QRXString.h"
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSMarrowgateClient.h"
@@ -178,19 +178,19 @@ QString exeFileName(const QVariantMap &exe, QString *message)
 
 std::optional<QString> programChosenInOpenPanel(const QVariantMap &exe, const QString &wrapperPath)
 {
-    QRXOpenPanel panel;
+    QRXFilePanelRequest panel;
     panel.title = MGLocalized("Select the EXE of %1").arg(stringValue(exe, exeName));
     panel.allowsMultipleSelection = false;
     panel.canChooseFiles = true;
     panel.canChooseDirectories = false;
-    panel.treatsFilePackagesAsDirectories = true;
+    panel.treatsPackagesAsDirectories = true;
     panel.allowedFileTypes = {QStringLiteral("exe"), QStringLiteral("EXE"), QStringLiteral("bat"),
                               QStringLiteral("BAT"), QStringLiteral("msi"), QStringLiteral("MSI")};
     panel.directory = NSPathUtilities::getMacPathForWindowsDrive(QLatin1Char('C'), wrapperPath);
-    const auto chosen = QRXOpenPanel::runBackgroundThreadModalWithOpenPanel(panel);
-    if (!chosen || chosen->isEmpty())
+    const QStringList chosen = QRXFilePanel::runBackgroundThreadModalWithOpenPanel(panel);
+    if (chosen.isEmpty())
         return std::nullopt;
-    return NSPathUtilities::getWindowsPathForMacPath(chosen->first(), wrapperPath);
+    return NSPathUtilities::getWindowsPathForMacPath(chosen.first(), wrapperPath);
 }
 
 // Flags that a dependency's program needs, put in front of the given ones.

@@ -10,7 +10,7 @@
 #include "platform/PropertyList.h"
 #include "platform/QRXAlert.h"
 #include "platform/QRXFileManager.h"
-#include "platform/QRXOpenPanel.h"
+#include "platform/QRXFilePanel.h"
 #include "platform/QRXTask.h"
 #include "platform/UserDefaults.h"
 #include "server/NSMarrowgateClient.h"
@@ -132,7 +132,7 @@ protected:
     void TearDown() override
     {
         QRXAlert::setResponder({});
-        QRXOpenPanel::setResponder({});
+        QRXFilePanel::setResponder({});
         NSWineskinPortDataWriter::setVideoCardFollowUp({});
         UserDefaults::removeObjectForKey(qs("wrapperToolSiteURL"));
         UserDefaults::removeObjectForKey(qs("catalogueServerURL"));
@@ -656,8 +656,8 @@ TEST_F(WriterWineTest, TheMainProgramFoundThroughDependenciesPatternsAndThePanel
     EXPECT_EQ(port->plistObjectForKey(qs("Program Name and Path")), QVariant(qs("/Program Files (x86)/Game/game.exe")));
 
     // Without a program yet, the user picks it, from a background thread only.
-    QList<QRXOpenPanel> panels;
-    QRXOpenPanel::setResponder([&](const QRXOpenPanel &panel) -> std::optional<QStringList> {
+    QList<QRXFilePanelRequest> panels;
+    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &panel) {
         panels.append(panel);
         return QStringList{driveC + qs("/Program Files (x86)/Game/game.exe")};
     });
@@ -682,7 +682,7 @@ TEST_F(WriterWineTest, TheMainProgramFoundThroughDependenciesPatternsAndThePanel
     EXPECT_EQ(panels[0].title, qs("Select the EXE of Chooser"));
     EXPECT_FALSE(panels[0].allowsMultipleSelection);
     EXPECT_FALSE(panels[0].canChooseDirectories);
-    EXPECT_TRUE(panels[0].treatsFilePackagesAsDirectories);
+    EXPECT_TRUE(panels[0].treatsPackagesAsDirectories);
     EXPECT_EQ(panels[0].allowedFileTypes, (QStringList{qs("exe"), qs("EXE"), qs("bat"), qs("BAT"), qs("msi"), qs("MSI")}));
     EXPECT_EQ(QFileInfo(panels[0].directory).canonicalFilePath(), QFileInfo(driveC).canonicalFilePath());
     EXPECT_EQ(port->plistObjectForKey(qs("Program Name and Path")), QVariant(qs("/Program Files (x86)/Game/game.exe")));
