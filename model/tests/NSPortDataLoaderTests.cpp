@@ -17,6 +17,7 @@
 #include "shell/widgets/NSImageOthers.h"
 
 #include "tests/support/AlertRecorder.h"
+#include "model/tests/WrapperFixtures.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDate>
@@ -139,16 +140,9 @@ protected:
     void TearDown() override
     {
         QRXComputerInformation::setSystemRootForTesting({});
-        QFile::remove(NSMarrowgateClient::dependencyCachePath());
-        NSMarrowgateClient::resetCachesForTesting();
+        forgetDependencyCatalogue();
     }
 
-    static void useDependencyCatalogue(const QByteArray &json)
-    {
-        QDir().mkpath(QFileInfo(NSMarrowgateClient::dependencyCachePath()).absolutePath());
-        AtomicFile::writeData(NSMarrowgateClient::dependencyCachePath(), json);
-        NSMarrowgateClient::resetCachesForTesting();
-    }
 
     // This computer's video cards, as /sys/class/drm shows them.
     void useVideoCard(const char *vendor, const char *device)
