@@ -302,6 +302,38 @@ std::optional<QString> NSPortManager::batchEscapedFlags(const QString &flags)
     return escaped;
 }
 
+std::optional<std::pair<QString, QString>> NSPortManager::batchProgramAndFlags(const QString &givenLine)
+{
+    QString line = givenLine;
+    if (line.endsWith(QStringLiteral("\r\n")))
+        line.chop(2);
+    else if (line.endsWith(QLatin1Char('\n')))
+        line.chop(1);
+    if (breaksTheLine(line) || !line.startsWith(QLatin1Char('"')))
+        return std::nullopt;
+    const qsizetype close = line.indexOf(QLatin1Char('"'), 1);
+    if (close < 0 || line.mid(close + 1, 1) != QLatin1String(" "))
+        return std::nullopt;
+    const QString program = line.mid(1, close - 1).replace(QStringLiteral("%%"), QStringLiteral("%"));
+
+    QString flags;
+    bool quoted = false;
+    const QString escaped = line.mid(close + 2);
+    for (qsizetype i = 0; i < escaped.size(); ++i) {
+        const QChar c = escaped.at(i);
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        if (c == QLatin1Char('%') && escaped.mid(i + 1, 1) == QLatin1String("%")) {
+            ++i;
+        } else if (!quoted && c == QLatin1Char('^') && i + 1 < escaped.size()) {
+            flags += escaped.at(++i);
+            continue;
+        }
+        flags += c;
+    }
+    return std::pair{program, flags};
+}
+
 std::optional<QString> NSPortManager::batchLineForProgram(const QString &windowsPath, const QString &flags)
 {
     const auto program = batchQuotedProgram(windowsPath);
@@ -436,15 +468,22 @@ QString NSPortManager::completeWindowsPath(const QString &windowsPath) const
     return matches.isEmpty() ? QString() : NSPathUtilities::getWindowsPathForMacPath(matches.first(), mainPortPath());
 }
 
+QString NSPortManager::iconFilePath() const
+{
+    const QVariant value = plistObjectForKey(QStringLiteral("CFBundleIconFile"));
+    const QString iconFile = value.typeId() == QMetaType::QString ? value.toString() : QString();
+    // The icon file is named by the bundle itself: one file name, nothing more.
+    if (iconFile.isEmpty() || iconFile.contains(QLatin1Char('/')) || iconFile.startsWith(QLatin1Char('.')))
+        return {};
+    const QString name = iconFile.endsWith(QStringLiteral(".icns")) ? iconFile : iconFile + QStringLiteral(".icns");
+    return path() + QStringLiteral("/Contents/Resources/") + name;
+}
+
 bool NSPortManager::setIconWithImage(const QImage &image)
 {
-    const QString iconFile = plistObjectForKey(QStringLiteral("CFBundleIconFile")).toString();
+    const QString iconFile = iconFilePath();
     if (image.isNull() || iconFile.isEmpty())
         return false;
-    // The icon file is named by the bundle itself: one file name, nothing more.
-    if (iconFile.contains(QLatin1Char('/')) || iconFile.startsWith(QLatin1Char('.')))
-        return false;
-    const QString name = iconFile.endsWith(QStringLiteral(".icns")) ? iconFile : iconFile + QStringLiteral(".icns");
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -452,5 +491,5 @@ bool NSPortManager::setIconWithImage(const QImage &image)
     if (!writer.write(image.scaled(512, 512, Qt::KeepAspectRatio, Qt::SmoothTransformation)))
         return false;
     QDir().mkpath(path() + QStringLiteral("/Contents/Resources"));
-    return AtomicFile::writeData(path() + QStringLiteral("/Contents/Resources/") + name, bytes);
+    return AtomicFile::writeData(iconFile, bytes);
 }

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 enum PortManagerType : int {
     PortManagerTypeWrapper = 0,   // a Wineskin wrapper
@@ -78,6 +79,10 @@ public:
     // the quoting or the command.
     static std::optional<QString> batchQuotedProgram(const QString &windowsPath);
     static std::optional<QString> batchEscapedFlags(const QString &flags);
+    // The program and flags back from a line made of those two halves joined
+    // by a blank (a batch launcher's whole text, a final line break allowed);
+    // nothing for any other text.
+    static std::optional<std::pair<QString, QString>> batchProgramAndFlags(const QString &line);
 
     // The prefix's registries; null when the port has no prefix.
     NSWineRegistry *userRegistry() const { return m_userRegistry.get(); }
@@ -91,6 +96,9 @@ public:
     QString completeWindowsPath(const QString &windowsPath) const;
     // Writes the image as the bundle's icon file ("CFBundleIconFile").
     bool setIconWithImage(const QImage &image);
+    // Where that icon file is, ".icns" added when the name lacks it; null when
+    // the Info.plist names none, or names more than one file name.
+    QString iconFilePath() const;
 
     // Appends an entry to "Contents/Resources/install.log".
     bool addToPortCreationLog(const QString &text);

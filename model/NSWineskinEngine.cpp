@@ -1,8 +1,12 @@
 #include "model/NSWineskinEngine.h"
 
 #include "model/NSFileManagerCompression.h"
+#include "model/NSPathUtilities.h"
+#include "model/NSPortManager.h"
+#include "model/PortKind.h"
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
+#include "platform/QRXTask.h"
 #include "platform/QRXVersion.h"
 #include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
@@ -373,6 +377,84 @@ QString NSWineskinEngine::getWineskinWrapperEngineFromVersionFileOfPortAtPath(co
     else if (engineBundle.exists() && engineBundle.isSymLink())
         name = QFileInfo(engineBundle.symLinkTarget()).completeBaseName();
     return name.isEmpty() ? QString() : name;
+}
+
+QString NSWineskinEngine::getWineskinWrapperEngineFromWineBinaryAtPath(const QString &winePath)
+{
+    if (!QFileInfo(winePath).isFile())
+        return {};
+    const QRXTaskResult result = QRXTask::run({winePath, QStringLiteral("--version")});
+    QString output = result.started ? result.output : QString();
+    if (!output.startsWith(QStringLiteral("wine-")))
+        return {};
+    output.remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+    const qsizetype open = output.indexOf(QLatin1Char('('));
+    const qsizetype close = open < 0 ? -1 : output.indexOf(QLatin1Char(')'), open + 1);
+    const bool staging = close > open && output.mid(open + 1, close - open - 1) == QLatin1String("Staging");
+    // The version opens what follows "wine-"; whatever a build adds after it
+    // ("(Staging)", a distribution's own words) is no part of it.
+    const QString version = wineskinVersionFromWineskinEngineNameFinal(output.mid(5));
+    const auto engine = wineskinEngineOfType(staging ? EngineTypeWineStaging : EngineTypeWine, false, false, false,
+                                             version, QString(), getListOfAvailableEngines());
+    return engine ? engine->engineName() : QString();
+}
+
+QString NSWineskinEngine::getWineskinWrapperEngineFromInfFileAtPath(const QString &infPath)
+{
+    QFile file(infPath);
+    if (!QFileInfo(infPath).isFile() || !file.open(QIODevice::ReadOnly))
+        return {};
+    file.readLine(64 * 1024);
+    const QString second = QString::fromLatin1(file.readLine(64 * 1024)).trimmed();
+    const qsizetype at = second.indexOf(QStringLiteral("Wine "));
+    if (at < 0)
+        return {};
+    const auto engine = wineskinEngineOfType(EngineTypeWine, false, false, false, second.mid(at + 5).trimmed(), QString(),
+                                             getListOfAvailableEngines());
+    return engine ? engine->engineName() : QString();
+}
+
+std::optional<NSWineskinEngine> NSWineskinEngine::wineskinEngineOfPortAtPath(const QString &portPath)
+{
+    const QString versionFileName = getWineskinWrapperEngineFromVersionFileOfPortAtPath(portPath);
+    if (!versionFileName.isNull() && generalPattern().match(versionFileName).hasMatch())
+        return wineskinEngineWithString(versionFileName);
+
+    const QString configFile = portPath + QStringLiteral("/Contents/Resources/WineskinEngine.bundle/X11/WSConfig.txt");
+    const QString config = QFileInfo(configFile).isFile() ? firstLineOfFile(configFile) : QString();
+    if (config.size() > 3)
+        return wineskinEngineWithString(config);
+
+    const QString bin = NSPathUtilities::wineBundleBinFolderForPortAtPath(portPath);
+    if (!bin.isEmpty()) {
+        const QString name = getWineskinWrapperEngineFromWineBinaryAtPath(bin + QStringLiteral("/wine"));
+        if (!name.isNull())
+            return wineskinEngineWithString(name);
+    }
+    const QString share = NSPathUtilities::wineBundleShareFolderForPortAtPath(portPath);
+    if (!share.isEmpty()) {
+        const QString name = getWineskinWrapperEngineFromInfFileAtPath(share + QStringLiteral("/wine/wine.inf"));
+        if (!name.isNull())
+            return wineskinEngineWithString(name);
+    }
+    if (!versionFileName.isNull())
+        return wineskinEngineWithString(versionFileName);
+    return std::nullopt;
+}
+
+std::optional<NSWineskinEngine> NSWineskinEngine::oldPortTypeEngineOfPortAtPath(const QString &portPath, int portKind)
+{
+    const auto port = NSPortManager::managerForPortAtPath(portPath);
+    return oldPortTypeEngineWithInfoPlist(port && port->plist() ? *port->plist() : QVariantMap(), portKind);
+}
+
+std::optional<NSWineskinEngine> NSWineskinEngine::wineskinEngineOfPortAtPath(const QString &portPath, int portKind)
+{
+    if (portKind == PortKindWineskinNew || portKind == PortKindWineskin || portKind == PortKindWineskinOld)
+        return wineskinEngineOfPortAtPath(portPath);
+    if (isCXPortType(portKind))
+        return oldPortTypeEngineOfPortAtPath(portPath, portKind);
+    return std::nullopt;
 }
 
 QString NSWineskinEngine::engineName() const

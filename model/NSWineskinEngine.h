@@ -74,6 +74,23 @@ public:
     // The engine name a Wineskin wrapper's version file (or its engine bundle
     // link) gives, unchecked; a null string when there is neither.
     static QString getWineskinWrapperEngineFromVersionFileOfPortAtPath(const QString &portPath);
+    // The name of the engine a wine program reports with "--version"; null
+    // when it reports no Wine version.
+    static QString getWineskinWrapperEngineFromWineBinaryAtPath(const QString &winePath);
+    // The name of the engine whose "wine.inf" names its Wine version on its
+    // second line; null otherwise.
+    static QString getWineskinWrapperEngineFromInfFileAtPath(const QString &infPath);
+
+    // The engine installed in a Wineskin wrapper: its version file or engine
+    // link, its engine's configuration file, what its wine program reports,
+    // its wine.inf, and last the version file's text as it stands. Runs the
+    // wrapper's wine program and waits for it.
+    static std::optional<NSWineskinEngine> wineskinEngineOfPortAtPath(const QString &portPath);
+    // The engine of a CrossOver-derived wrapper, from its Info.plist.
+    static std::optional<NSWineskinEngine> oldPortTypeEngineOfPortAtPath(const QString &portPath, int portKind);
+    // By the wrapper's kind: the first for kinds 0 to 2, the second for 3 to
+    // 6, nothing for anything else.
+    static std::optional<NSWineskinEngine> wineskinEngineOfPortAtPath(const QString &portPath, int portKind);
 
     QString engineName() const;
     QString description() const;

@@ -2,6 +2,10 @@
 
 #include "model/DescriptionFile.h"
 #include "model/NSPathUtilities.h"
+#include "model/NSPortDataLoader.h"
+#include "model/NSPortManager.h"
+#include "model/PortKind.h"
+#include "model/WrapperSettingsKeys.h"
 #include "model/WrapperFileNames.h"
 #include "platform/LegacyAttributedText.h"
 #include "platform/Localization.h"
@@ -72,6 +76,16 @@ QStringList stringListValue(const QVariantMap &map, const QString &key)
             strings.append(item.toString());
     }
     return strings;
+}
+
+QVariantList dictionaryListValue(const QVariantMap &map, const QString &key)
+{
+    QVariantList dictionaries;
+    for (const QVariant &item : listValue(map, key)) {
+        if (item.typeId() == QMetaType::QVariantMap)
+            dictionaries.append(item);
+    }
+    return dictionaries;
 }
 
 QString extensionOf(const QString &fileName)
@@ -517,6 +531,83 @@ std::optional<NSWineskinPortData> NSWineskinPortData::initWithDictionary(const Q
     }
     port.m_overrides = overridesFromWSI(wsi);
     port.m_dependencies = dependenciesForWsiFileAtPath(wsiPath, wsi);
+    return port;
+}
+
+std::optional<NSWineskinPortData> NSWineskinPortData::initWithPortAtPath(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return std::nullopt;
+    NSWineskinPortData port;
+    port.m_customPort = false;
+    port.m_fromDatabase = false;
+    port.m_wsiVersion = kWrittenWsiVersion;
+    port.m_dependencyID = 0;
+
+    // What the description files say; a value of the wrong kind is left out.
+    const QVariantMap wsi = descriptionOfPortAtPath(path);
+    port.m_creator = stringValue(wsi, QStringLiteral("Creator"));
+    port.m_creatorMail = stringValue(wsi, QStringLiteral("Creator Mail"));
+    port.m_source = stringValue(wsi, QStringLiteral("Source"));
+    if (port.m_source.isNull())
+        port.m_source = QStringLiteral("Other");
+    port.m_sourceLink = stringValue(wsi, port.m_source + QStringLiteral(" Link"));
+    port.m_portDescription = descriptionWithObject(wsi.value(QStringLiteral("Description")));
+    port.m_portTrailer = stringValue(wsi, QStringLiteral("Trailer"));
+    port.m_portGenres = stringListValue(wsi, QStringLiteral("Genres"));
+    port.m_portCreationDate = QDateTime::currentDateTime();
+
+    const int kind = NSPortDataLoader::portTypeForWrapper(path);
+    if (!isKnownPortType(kind))
+        return std::nullopt;
+    port.m_engine = NSWineskinEngine::wineskinEngineOfPortAtPath(path, kind);
+    if (!port.m_engine) {
+        const QString answer = QRXAlert::inputDialogWithTitle(MGLocalized("No engine"),
+            MGLocalized("No valid Wineskin engine name could be found. Which is the Wineskin engine name of that port? "
+                        "If you cancel, the process will be aborted."),
+            QString());
+        if (answer.isNull())
+            return std::nullopt;
+        port.m_engine = NSWineskinEngine::wineskinEngineWithString(answer);
+    }
+    port.m_engineCustomLink = stringValue(wsi, QStringLiteral("Engine Custom Link"));
+
+    const auto wrapper = NSPortManager::managerForWrapperAtPath(path);
+    port.m_portMenu = NSPortDataLoader::menubarForPortAtPath(path, kind);
+    port.m_drives = NSPortDataLoader::drivesFromPort(*wrapper, kind);
+    port.m_supportedExtensions = NSPortDataLoader::supportedExtensionsFromPort(*wrapper);
+    port.m_useMacDriver = NSPortDataLoader::macDriverIsEnabledAtPort(*wrapper, port.m_engine);
+    port.m_decorateWindows = NSPortDataLoader::decorateWindowIsEnabledAtPort(*wrapper);
+    port.m_useDirect3DBoost = NSPortDataLoader::direct3DBoostIsEnabledAtPort(*wrapper, port.m_engine);
+    port.m_winetricks = NSPortDataLoader::installedWinetricksListAtPort(path).value_or(QStringList());
+    port.m_exes = NSPortDataLoader::mainExesAtPort(*wrapper, kind);
+
+    port.m_extraFilesBeforeInstaller = dictionaryListValue(wsi, QStringLiteral("Before Extra Files"));
+    port.m_extraFilesAfterInstaller = dictionaryListValue(wsi, QStringLiteral("After Extra Files"));
+    port.m_originalInstallerNeeded = boolWithObject(wsi.value(QStringLiteral("Original Installer Needed")));
+    port.m_originalInstallerName = stringValue(wsi, QStringLiteral("Original Installer Name"));
+    port.m_originalInstallerAutomaticWindows = boolWithObject(wsi.value(QStringLiteral("Original Installer Forces Automatic Windows")));
+
+    // The CrossOver-derived layouts have none of the switches.
+    if (!isCXPortType(kind)) {
+        using namespace WrapperSettingsKeys;
+        port.m_emulateThreeButtonsMouse = boolWithObject(wrapper->x11PlistObjectForKey(x11FakeButtons));
+        port.m_optionKeyWorksAsAlt = boolWithObject(wrapper->x11PlistObjectForKey(x11OptionSendsAlt));
+        port.m_closePortNicely = NSPortDataLoader::isCloseNicelyEnabledAtPort(*wrapper, kind);
+        port.m_singleCpuMode = boolWithObject(wrapper->plistObjectForKey(disableCPUs));
+        port.m_decorateWindowWithQuartz = boolWithObject(wrapper->plistObjectForKey(forceQuartzWM));
+        port.m_useXQuartz = boolWithObject(wrapper->plistObjectForKey(WrapperSettingsKeys::useXQuartz));
+        port.m_maxFiles10240 = boolWithObject(wrapper->plistObjectForKey(setMaxFiles));
+    }
+
+    port.m_overrides = NSPortDataLoader::mainOverridesAtPort(*wrapper, true);
+    for (const QVariant &recordValue : NSMarrowgateClient::portsDependencies()) {
+        const QVariantMap record = recordValue.toMap();
+        const QString name = stringValue(record, QStringLiteral("name"));
+        const QString runnablePath = stringValue(record, QStringLiteral("runnable-path"));
+        if (!name.isEmpty() && !runnablePath.isEmpty() && NSPortDataLoader::isDRMInstalledAtPath(runnablePath, *wrapper))
+            port.m_dependencies.append(name);
+    }
     return port;
 }
 

@@ -32,6 +32,11 @@ public:
     // `fromDatabase` tells where the bytes came from: a scrambled file opened
     // from disk is a file from disk, whatever its form.
     static std::optional<NSWineskinPortData> initWithSecureWsi2Data(const QByteArray &data, bool fromDatabase);
+    // The description of an installed wrapper, read back from its settings and
+    // its description files, for export. Nothing for a path where nothing is,
+    // for a bundle that is no port, or when the user cancels the question for
+    // an engine that can't be found. May ask about video card ids.
+    static std::optional<NSWineskinPortData> initWithPortAtPath(const QString &path);
 
     // The legacy archive of a dictionary, else whatever JSON the file holds.
     static QVariant dictionaryWithWsiAtPath(const QString &path);

@@ -7,9 +7,11 @@
 #include "model/NSWineskinPortData.h"
 #include "model/ResolutionString.h"
 #include "model/WindowsVersionNames.h"
+#include "model/WrapperAssociationCommand.h"
 #include "model/WrapperDriveLinks.h"
 #include "model/WrapperInputCheck.h"
 #include "model/WrapperMenuScripts.h"
+#include "model/WrapperQuitScript.h"
 #include "model/WrapperSettingsKeys.h"
 #include "platform/AppInfo.h"
 #include "platform/AtomicFile.h"
@@ -35,34 +37,8 @@ using namespace WrapperSettingsKeys;
 
 namespace {
 
-// Registry headers as the files write them, each backslash doubled.
-const QString kDirect3DHeader = QStringLiteral("[Software\\\\Wine\\\\Direct3D]");
-const QString kDriversHeader = QStringLiteral("[Software\\\\Wine\\\\Drivers]");
-const QString kX11DriverHeader = QStringLiteral("[Software\\\\Wine\\\\X11 Driver]");
-const QString kStartupHeader = QStringLiteral("[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Run]");
-const QString kDrivesHeader = QStringLiteral("[Software\\\\Wine\\\\Drives]");
-
-QString appDefaultsHeader(const QString &programFileName)
-{
-    return QStringLiteral("[Software\\\\Wine\\\\AppDefaults\\\\%1]").arg(programFileName);
-}
-
-QString extensionHeader(const QString &extension)
-{
-    return QStringLiteral("[Software\\\\Classes\\\\.%1]").arg(extension);
-}
-
-QString extensionCommandHeader(const QString &extension)
-{
-    return QStringLiteral("[Software\\\\Classes\\\\%1file\\\\shell\\\\open\\\\command]").arg(extension);
-}
-
-const QString kVideoMemorySize = QStringLiteral("VideoMemorySize");
-const QString kVideoDeviceID = QStringLiteral("VideoPciDeviceID");
-const QString kVideoVendorID = QStringLiteral("VideoPciVendorID");
 const int kMinimumVideoMemory = 64;
 
-const QString kQuitChoiceMarker = QStringLiteral("wineskinAppChoice=");
 const QString kBannerName = QStringLiteral("WineskinBanner.jpg");
 const QString kSettingsApplication = QStringLiteral("Wineskin");
 const QString kBrowserCommand = QStringLiteral("C:\\windows\\system32\\winebrowser.exe \"%1\"");
@@ -245,7 +221,7 @@ void setCompatibility(NSPortManager &port, const QVariantMap &exe, const QString
         return;
     }
     editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) {
-        registry.setValue(quoted(code), QStringLiteral("Version"), appDefaultsHeader(fileName));
+        registry.setValue(quoted(code), appVersion, appDefaultsHeader(fileName));
     });
 }
 
@@ -255,23 +231,13 @@ bool isUnsafeExtension(const QString &extension)
     return lower == QLatin1String("sh") || lower == QLatin1String("dmg");
 }
 
-// The command as the registry keeps it: "\" separators, each doubled, and
-// escaped quotes.
-QString registryEscapedCommand(const QString &command)
-{
-    return QString(command)
-        .replace(QLatin1Char('/'), QLatin1Char('\\'))
-        .replace(QStringLiteral("\\"), QStringLiteral("\\\\"))
-        .replace(QStringLiteral("\""), QStringLiteral("\\\""));
-}
-
 bool saveExtension(const QString &extension, const QString &command, NSPortManager &port)
 {
     return editRegistry(port.systemRegistry(), [&](NSWineRegistry &registry) {
         registry.deleteRegistryWithHeader(extensionHeader(extension));
         registry.deleteRegistryWithHeader(extensionCommandHeader(extension));
         registry.addRegistry(extensionHeader(extension) + QStringLiteral("\n@=\"%1file\"\n\n").arg(extension));
-        registry.addRegistry(extensionCommandHeader(extension) + QStringLiteral("\n@=\"%1\"\n\n").arg(registryEscapedCommand(command)));
+        registry.addRegistry(extensionCommandHeader(extension) + QStringLiteral("\n@=\"%1\"\n\n").arg(WrapperAssociationCommand::registryTextForCommand(command)));
     });
 }
 
@@ -297,7 +263,7 @@ std::optional<qint64> askedVideoMemorySize(const std::optional<QRXVideoCard> &ca
 bool writeVideoMemorySize(NSPortManager &port, qint64 size)
 {
     editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) {
-        registry.setValue(quoted(QString::number(size)), kVideoMemorySize, kDirect3DHeader);
+        registry.setValue(quoted(QString::number(size)), videoMemorySize, direct3DHeader);
     });
     return true;
 }
@@ -331,7 +297,7 @@ bool NSWineskinPortDataWriter::setVideoCardMemorySizeAtPort(NSPortManager &port,
 {
     NSWineRegistry *registry = port.userRegistry();
     const bool hadValue = registry && registry->reloadContents()
-        && !registry->getStringValueForKey(kVideoMemorySize, kDirect3DHeader).isNull();
+        && !registry->getStringValueForKey(videoMemorySize, direct3DHeader).isNull();
     std::optional<QRXVideoCard> card = videoCard;
     if (!card) {
         if (hadValue)
@@ -369,15 +335,15 @@ bool NSWineskinPortDataWriter::setVideoCardVendorAndModelAtPort(NSPortManager &p
     }
     if (!videoCard.hasRealVendorID())
         return false;
-    const QVariantMap ids{{kVideoDeviceID, QStringLiteral("dword:0000") + device.mid(2)},
-                          {kVideoVendorID, QStringLiteral("dword:0000") + vendor.mid(2)}};
+    const QVariantMap ids{{videoDeviceID, QStringLiteral("dword:0000") + device.mid(2)},
+                          {videoVendorID, QStringLiteral("dword:0000") + vendor.mid(2)}};
     NSWineRegistry *registry = port.userRegistry();
     if (registry && registry->reloadContents()) {
-        const QString entries = registry->registryEntriesWithHeader(kDirect3DHeader);
+        const QString entries = registry->registryEntriesWithHeader(direct3DHeader);
         // Ids already there were chosen for this port: they stay.
-        if (NSWineRegistry::getValueForKeyFromRegistryEntries(kVideoDeviceID, entries).isNull()
-            || NSWineRegistry::getValueForKeyFromRegistryEntries(kVideoVendorID, entries).isNull()) {
-            registry->setValues(ids, kDirect3DHeader);
+        if (NSWineRegistry::getValueForKeyFromRegistryEntries(videoDeviceID, entries).isNull()
+            || NSWineRegistry::getValueForKeyFromRegistryEntries(videoVendorID, entries).isNull()) {
+            registry->setValues(ids, direct3DHeader);
             registry->synchronize();
         }
     }
@@ -387,8 +353,8 @@ bool NSWineskinPortDataWriter::setVideoCardVendorAndModelAtPort(NSPortManager &p
 bool NSWineskinPortDataWriter::removeFromRegistryAppsThatRunAutomaticallyOnWrapperStartupAtPort(NSPortManager &port)
 {
     return editRegistry(port.userRegistry(), [](NSWineRegistry &registry) {
-        registry.deleteRegistryWithHeader(kStartupHeader);
-        registry.addRegistry(kStartupHeader + QLatin1Char('\n'));
+        registry.deleteRegistryWithHeader(startupHeader);
+        registry.addRegistry(startupHeader + QLatin1Char('\n'));
     });
 }
 
@@ -418,18 +384,9 @@ bool NSWineskinPortDataWriter::saveCloseSafely(const QVariant &closeSafely, NSPo
     if (!QRXFileManager::directoryExistsAtPath(port.path() + menuScriptsFolder))
         return true;
     const QString script = port.path() + quitScript;
-    QString text = readAsciiFile(script);
-    const qsizetype marker = text.indexOf(kQuitChoiceMarker);
-    // A script without the choice isn't one this program knows how to change.
-    if (marker < 0)
-        return true;
-    const qsizetype start = marker + kQuitChoiceMarker.size();
-    qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-    if (end < 0)
-        end = text.size();
     const bool nicely = NSWineskinPortData::integerWithObject(closeSafely) != 0;
-    text.replace(start, end - start, nicely ? QStringLiteral("2") : QStringLiteral("1"));
-    AtomicFile::writeAsciiText(script, text);
+    if (const auto changed = WrapperQuitScript::scriptWithChoice(readAsciiFile(script), nicely))
+        AtomicFile::writeAsciiText(script, *changed);
     return true;
 }
 
@@ -452,7 +409,7 @@ bool NSWineskinPortDataWriter::saveCopyrightsAtPort(NSPortManager &port)
 bool NSWineskinPortDataWriter::saveMacDriver(bool macDriver, NSPortManager &port)
 {
     editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) {
-        registry.setValue(macDriver ? QStringLiteral("\"mac\"") : QStringLiteral("\"x11\""), QStringLiteral("Graphics"), kDriversHeader);
+        registry.setValue(quoted(macDriver ? macGraphicsDriver : QStringLiteral("x11")), graphicsDriver, driversHeader);
     });
     return true;
 }
@@ -463,10 +420,9 @@ bool NSWineskinPortDataWriter::saveDirect3DBoost(bool direct3DBoost, const std::
     if (!engine || !engine->isCompatibleWithCsmt())
         return false;
     const bool newKey = engine->csmtUsesNewRegistry();
-    const QString key = newKey ? QStringLiteral("csmt") : QStringLiteral("CSMT");
-    const QString value = newKey ? (direct3DBoost ? QStringLiteral("dword:00000001") : QStringLiteral("dword:00000000"))
-                                 : (direct3DBoost ? QStringLiteral("\"enabled\"") : QStringLiteral("\"disabled\""));
-    editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) { registry.setValue(value, key, kDirect3DHeader); });
+    const QString key = newKey ? csmtKey : oldCsmtKey;
+    const QString value = newKey ? (direct3DBoost ? csmtOn : csmtOff) : quoted(direct3DBoost ? oldCsmtOn : oldCsmtOff);
+    editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) { registry.setValue(value, key, direct3DHeader); });
     return true;
 }
 
@@ -474,7 +430,7 @@ bool NSWineskinPortDataWriter::saveDecorateWindow(bool decorateWindow, NSPortMan
 {
     const QString value = decorateWindow ? QStringLiteral("\"Y\"") : QStringLiteral("\"N\"");
     editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) {
-        registry.setValues({{QStringLiteral("Managed"), value}, {QStringLiteral("Decorated"), value}}, kX11DriverHeader);
+        registry.setValues({{windowManaged, value}, {windowDecorated, value}}, x11DriverHeader);
     });
     return true;
 }
@@ -668,7 +624,7 @@ bool NSWineskinPortDataWriter::saveDrives(const std::optional<QVariantList> &dri
         WrapperDriveLinks::saveDrive(drive.toMap(), prefix, wrapper, types, refusals);
     addMessages(message, refusals);
     if (!types.isEmpty())
-        editRegistry(port.systemRegistry(), [&](NSWineRegistry &registry) { registry.setValues(types, kDrivesHeader); });
+        editRegistry(port.systemRegistry(), [&](NSWineRegistry &registry) { registry.setValues(types, drivesHeader); });
     return true;
 }
 

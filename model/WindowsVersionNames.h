@@ -12,4 +12,11 @@ public:
     static QString codeForName(const QString &name);
     // Empty for a code outside the table.
     static QString nameForCode(const QString &code);
+
+    // The code of the Windows a prefix reports in "CurrentVersion" of its NT
+    // key, matched by its beginning ("6.1" is "win2k8" for the product type
+    // "ServerNT", else "win7"); a value that matches none comes back as it is.
+    static QString codeForNTVersion(const QString &currentVersion, const QString &productType);
+    // The code of a Windows 9x prefix's "VersionNumber"; null for another one.
+    static QString codeForWindows9xVersion(const QString &versionNumber);
 };

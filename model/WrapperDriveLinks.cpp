@@ -1,5 +1,6 @@
 #include "model/WrapperDriveLinks.h"
 
+#include "model/NSWineRegistry.h"
 #include "model/NSWineskinPortData.h"
 #include "model/WrapperInputCheck.h"
 #include "model/WrapperSettingsKeys.h"
@@ -123,4 +124,24 @@ void WrapperDriveLinks::saveDrive(const QVariantMap &drive, const QString &prefi
         return;
     }
     types.insert(*letter + QStringLiteral(":"), QLatin1Char('"') + type + QLatin1Char('"'));
+}
+
+QVariantList WrapperDriveLinks::drivesOfPrefix(const QString &prefix, const QString &driveTypeEntries)
+{
+    QVariantList drives;
+    const QString dosdevices = dosdevicesOf(prefix);
+    for (char letter = 'c'; letter <= 'z'; ++letter) {
+        const QString lower = QChar::fromLatin1(letter) + QLatin1Char(':');
+        QString link = dosdevices + QLatin1Char('/') + lower;
+        if (!QRXFileManager::symbolicLinkExistsAtPath(link))
+            link = dosdevices + QLatin1Char('/') + lower.toUpper();
+        // A link to an unmounted disc, or to nothing any more, is no drive now.
+        if (!QRXFileManager::symbolicLinkExistsAtPath(link) || !QFileInfo::exists(link))
+            continue;
+        const QString type = NSWineRegistry::getStringValueForKeyFromRegistryEntries(lower, driveTypeEntries);
+        drives.append(QVariantMap{{driveLetter, QString(QChar::fromLatin1(letter).toUpper())},
+                                  {driveType, type.isEmpty() ? automaticDriveType : type},
+                                  {drivePlace, QRXFileManager::destinationOfSymbolicLinkAtPath(link)}});
+    }
+    return drives;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
 
 // The drives of a Wineskin wrapper: one link per drive in its prefix's
@@ -22,4 +23,11 @@ public:
     // can't be used adds a line to `refusals`.
     static void saveDrive(const QVariantMap &drive, const QString &prefix, const QString &wrapperPath,
                           QVariantMap &types, QStringList &refusals);
+
+    // The drives the prefix's links make, C: to Z: in order, as DriveRecords:
+    // the upper-case letter, the type the entries of "[Software\\Wine\\Drives]"
+    // give it ("auto" when they give none) and the link's target as written.
+    // A letter whose link leads to nothing that exists, or whose entry isn't
+    // a link, is no drive.
+    static QVariantList drivesOfPrefix(const QString &prefix, const QString &driveTypeEntries);
 };

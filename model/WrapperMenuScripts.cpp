@@ -8,6 +8,7 @@
 #include "model/WrapperSettingsKeys.h"
 #include "platform/AtomicFile.h"
 #include "platform/Localization.h"
+#include "platform/QRXFileManager.h"
 #include "platform/ServiceSettings.h"
 #include "server/NSMarrowgateClient.h"
 
@@ -15,18 +16,26 @@
 #include <QFile>
 #include <QList>
 #include <QPair>
+#include <QRegularExpression>
 #include <QVariantMap>
+
+#include <algorithm>
 
 using namespace WrapperSettingsKeys;
 
 namespace {
 
-const QString kScriptHeader = QStringLiteral(
-    "#!/bin/bash\n"
-    "cd \"$(dirname \"$0\")/../../\"\n"
-    "CONTENTSFOLD=\"$PWD\"\n"
-    "export PATH=\"$CONTENTSFOLD/Frameworks/bin:$CONTENTSFOLD/Frameworks/wswine.bundle/bin:$PATH\"\n"
-    "export WINEPREFIX=\"$CONTENTSFOLD/Resources\"\n");
+// The fixed lines of an entry script; its command follows the last one.
+const QString kContentsLine = QStringLiteral("CONTENTSFOLD=\"$PWD\"\n");
+const QString kPrefixLine = QStringLiteral("export WINEPREFIX=\"$CONTENTSFOLD/Resources\"\n");
+const QString kScriptHeader = QStringLiteral("#!/bin/bash\n"
+                                             "cd \"$(dirname \"$0\")/../../\"\n")
+    + kContentsLine
+    + QStringLiteral("export PATH=\"$CONTENTSFOLD/Frameworks/bin:$CONTENTSFOLD/Frameworks/wswine.bundle/bin:$PATH\"\n")
+    + kPrefixLine;
+const QString kAppEntryPrefix = QStringLiteral("AppEntry");
+const QString kHelpEntryPrefix = QStringLiteral("HelpEntry");
+const QString kNoCommand = QStringLiteral(" ");
 
 QString text(const QVariantMap &record, const QString &key)
 {
@@ -75,7 +84,7 @@ void removeEntryScripts(const QString &folder)
 {
     const QStringList scripts = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : scripts) {
-        if (name.startsWith(QStringLiteral("AppEntry")) || name.startsWith(QStringLiteral("HelpEntry")))
+        if (name.startsWith(kAppEntryPrefix) || name.startsWith(kHelpEntryPrefix))
             QFile::remove(folder + QLatin1Char('/') + name);
     }
 }
@@ -117,7 +126,7 @@ void WrapperMenuScripts::writeMenuScripts(const QVariantList &menu, const QStrin
             continue;
         }
         int &number = type == appMenu ? appNumber : helpNumber;
-        const QString file = folder + QLatin1Char('/') + (type == appMenu ? QStringLiteral("AppEntry") : QStringLiteral("HelpEntry"))
+        const QString file = folder + QLatin1Char('/') + (type == appMenu ? kAppEntryPrefix : kHelpEntryPrefix)
             + QString::number(number) + QStringLiteral("--") + name;
         if (!AtomicFile::writeAsciiText(file, kScriptHeader + *command)) {
             refusals.append(MGLocalized("The menu entry \"%1\" wasn't written: its script can't be written as ASCII text.").arg(name));
@@ -128,4 +137,62 @@ void WrapperMenuScripts::writeMenuScripts(const QVariantList &menu, const QStrin
                                         | QFileDevice::ExeOther);
         ++number;
     }
+}
+
+QString WrapperMenuScripts::commandOfScript(const std::optional<QString> &script)
+{
+    if (!script)
+        return kNoCommand;
+    const QString &text = *script;
+    qsizetype after = text.indexOf(kPrefixLine);
+    if (after >= 0) {
+        after += kPrefixLine.size();
+    } else {
+        after = text.indexOf(kContentsLine);
+        if (after < 0)
+            return kNoCommand;
+        after += kContentsLine.size();
+    }
+    qsizetype start = after;
+    qsizetype end = text.size();
+    auto isLineBreak = [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); };
+    while (start < end && isLineBreak(text.at(start)))
+        ++start;
+    while (end > start && isLineBreak(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+QVariantList WrapperMenuScripts::readMenuScripts(const QString &folder)
+{
+    static const QRegularExpression entryName(QStringLiteral("\\A(AppEntry|HelpEntry)([0-9]+)--(.+)\\z"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+    struct Entry
+    {
+        bool help;
+        qulonglong number;
+        QString fileName;
+        QString name;
+    };
+    QList<Entry> entries;
+    for (const QString &fileName : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        const QRegularExpressionMatch match = entryName.match(fileName);
+        if (!match.hasMatch())
+            continue;
+        bool ok = false;
+        const qulonglong number = match.captured(2).toULongLong(&ok);
+        if (ok)
+            entries.append({match.captured(1) == kHelpEntryPrefix, number, fileName, match.captured(3)});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        return a.help != b.help ? !a.help : a.number < b.number;
+    });
+    QVariantList menu;
+    for (const Entry &entry : entries) {
+        const QString command = commandOfScript(QRXFileManager::asciiTextAtPath(folder + QLatin1Char('/') + entry.fileName));
+        menu.append(QVariantMap{{menuItemName, entry.name},
+                                {menuItemType, entry.help ? helpMenu : appMenu},
+                                {menuItemCommand, command}});
+    }
+    return menu;
 }

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <optional>
+
 class NSPortManager;
 class NSWineskinPortData;
 
@@ -21,4 +23,13 @@ public:
     // menu from 1. An entry whose name isn't one file name, or whose command
     // isn't one of the menu's forms, is left out and adds a line to `refusals`.
     static void writeMenuScripts(const QVariantList &menu, const QString &folder, QStringList &refusals);
+
+    // The menu the folder's entry scripts make: the application entries in
+    // the order of their numbers, then the help entries in the order of
+    // theirs, each named by what follows the "--" of its file name.
+    static QVariantList readMenuScripts(const QString &folder);
+    // The command a script runs: what follows its WINEPREFIX line (or, in
+    // older scripts, its CONTENTSFOLD line), without the line breaks around
+    // it; " " for no script, or one without those lines.
+    static QString commandOfScript(const std::optional<QString> &script);
 };

@@ -19,6 +19,21 @@ inline const QString useRandR = QStringLiteral("Use RandR");
 inline const QString fullscreen = QStringLiteral("Fullscreen");
 inline const QString fnToggleEnabled = QStringLiteral("IsFnToggleEnabled");
 inline const QString associations = QStringLiteral("Associations");
+inline const QString bundleIconFile = QStringLiteral("CFBundleIconFile");
+// The wrapper switches the configuration sets and the reader carries over.
+inline const QString disableCPUs = QStringLiteral("Disable CPUs");
+inline const QString forceQuartzWM = QStringLiteral("force wrapper quartz-wm");
+inline const QString useXQuartz = QStringLiteral("Use XQuartz");
+inline const QString setMaxFiles = QStringLiteral("set max files");
+// CrossOver-derived wrappers, read only: the run path and its flags.
+inline const QString crossOverCommandLine = QStringLiteral("CXOEMCmdLine");
+inline const QString crossOverCommandLineFlags = QStringLiteral("CXOEMCmdLineFlags");
+
+// X11 preferences.
+inline const QString x11FakeButtons = QStringLiteral("enable_fake_buttons");
+inline const QString x11OptionSendsAlt = QStringLiteral("option_sends_alt");
+// Read only: the close-nicely switch of the oldest Wineskin wrappers.
+inline const QString x11NoQuitAlert = QStringLiteral("no_quit_alert");
 
 // ExeRecord.
 inline const QString exeMain = QStringLiteral("main");
@@ -52,6 +67,45 @@ inline const QString driveLetter = QStringLiteral("name");
 inline const QString driveType = QStringLiteral("typeName");
 inline const QString drivePlace = QStringLiteral("place");
 inline const QString automaticDriveType = QStringLiteral("auto");
+
+// Registry sections that carry settings, as the files write their headers
+// (each backslash doubled), and their value names.
+inline const QString direct3DHeader = QStringLiteral("[Software\\\\Wine\\\\Direct3D]");
+inline const QString driversHeader = QStringLiteral("[Software\\\\Wine\\\\Drivers]");
+inline const QString x11DriverHeader = QStringLiteral("[Software\\\\Wine\\\\X11 Driver]");
+inline const QString drivesHeader = QStringLiteral("[Software\\\\Wine\\\\Drives]");
+inline const QString dllOverridesHeader = QStringLiteral("[Software\\\\Wine\\\\DllOverrides]");
+inline const QString openGLHeader = QStringLiteral("[Software\\\\Wine\\\\Opengl]");
+// Every program's own DLL overrides, as a pattern with one "*".
+inline const QString appDllOverridesPattern = QStringLiteral("[Software\\\\Wine\\\\AppDefaults\\\\*\\\\DllOverrides]");
+inline const QString startupHeader = QStringLiteral("[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Run]");
+inline QString appDefaultsHeader(const QString &programFileName)
+{
+    return QStringLiteral("[Software\\\\Wine\\\\AppDefaults\\\\%1]").arg(programFileName);
+}
+inline QString extensionHeader(const QString &extension)
+{
+    return QStringLiteral("[Software\\\\Classes\\\\.%1]").arg(extension);
+}
+inline QString extensionCommandHeader(const QString &extension)
+{
+    return QStringLiteral("[Software\\\\Classes\\\\%1file\\\\shell\\\\open\\\\command]").arg(extension);
+}
+inline const QString videoMemorySize = QStringLiteral("VideoMemorySize");
+inline const QString videoDeviceID = QStringLiteral("VideoPciDeviceID");
+inline const QString videoVendorID = QStringLiteral("VideoPciVendorID");
+inline const QString graphicsDriver = QStringLiteral("Graphics");
+inline const QString macGraphicsDriver = QStringLiteral("mac");
+inline const QString windowManaged = QStringLiteral("Managed");
+inline const QString windowDecorated = QStringLiteral("Decorated");
+inline const QString appVersion = QStringLiteral("Version");
+// The Direct3D boost: newer engines keep a dword, older ones a text.
+inline const QString csmtKey = QStringLiteral("csmt");
+inline const QString csmtOn = QStringLiteral("dword:00000001");
+inline const QString csmtOff = QStringLiteral("dword:00000000");
+inline const QString oldCsmtKey = QStringLiteral("CSMT");
+inline const QString oldCsmtOn = QStringLiteral("enabled");
+inline const QString oldCsmtOff = QStringLiteral("disabled");
 
 // Inside the wrapper.
 inline const QString menuScriptsFolder = QStringLiteral("/Contents/Resources/WineskinMenuScripts");

@@ -139,6 +139,30 @@ bool QRXFileManager::setCustomIconForPath(const QImage &image, const QString &pa
     return false;
 }
 
+QImage QRXFileManager::customIconForPath(const QString &path)
+{
+    Q_UNUSED(path);
+    // Linux file managers keep no per-folder icon a program could read back.
+    return {};
+}
+
+std::optional<QString> QRXFileManager::asciiTextAtPath(const QString &path)
+{
+    if (!regularFileExistsAtPath(path))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    for (const char byte : bytes) {
+        if (static_cast<unsigned char>(byte) > 0x7f)
+            return std::nullopt;
+    }
+    return QString::fromLatin1(bytes);
+}
+
 bool QRXFileManager::itemExistsAtPath(const QString &path)
 {
     return !path.isEmpty() && exists(path);

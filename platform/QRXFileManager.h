@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
+
 // File shortcuts that answer with a success flag (and, when asked, the reason
 // of a failure) instead of throwing.
 class QRXFileManager
@@ -34,6 +36,13 @@ public:
     // Gives a file or folder a custom icon in the file manager; NO where the
     // file manager has no such icons.
     static bool setCustomIconForPath(const QImage &image, const QString &path);
+    // The custom icon the file manager shows for a file or folder; a null
+    // image where there is none.
+    static QImage customIconForPath(const QString &path);
+
+    // The text of a regular file read as ASCII; nothing when it isn't a
+    // regular file, can't be read, or holds a byte beyond 7 bits.
+    static std::optional<QString> asciiTextAtPath(const QString &path);
 
     // Links are not followed by these: a link that leads nowhere is an item.
     static bool itemExistsAtPath(const QString &path);

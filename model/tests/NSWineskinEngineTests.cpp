@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -550,4 +551,78 @@ TEST(NSWineskinEngine, ReadsTheEngineNameFromAWrappersVersionFile)
     EXPECT_TRUE(NSWineskinEngine::getWineskinWrapperEngineFromVersionFileOfPortAtPath(withEmptyFile).isNull());
 
     EXPECT_TRUE(NSWineskinEngine::getWineskinWrapperEngineFromVersionFileOfPortAtPath(root + qs("/Missing.app")).isNull());
+}
+
+TEST_F(OldPortTypeEngineTest, FindsTheEngineInstalledInAWrapper)
+{
+    const QString root = TestEnvironment::makeScratchFolder(qs("engine-of-wrapper"));
+    const auto executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    // A wine program that answers "--version" as a build of that kind does.
+    auto wineProgram = [&](const QString &wrapper, const char *answer) {
+        const QString wine = wrapper + qs("/Contents/Frameworks/wswine.bundle/bin/wine");
+        EXPECT_TRUE(writeFile(wine, QByteArray("#!/bin/sh\n[ \"$1\" = --version ] && printf '%s\\n' '") + answer + "'\n"));
+        QFile::setPermissions(wine, executable);
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &)> make;
+        const char *engine; // null: none
+    };
+    const Case cases[] = {
+        {"VersionFile", [](const QString &w) { writeFile(w + qs("/Contents/Frameworks/wswine.bundle/version"), "WS11WineCX64Bit19.0.1\n"); },
+         "WS11WineCX64Bit19.0.1"},
+        {"EngineLink", [&](const QString &w) {
+             QDir().mkpath(root + qs("/Engines/WS9Wine2.21.bundle"));
+             QDir().mkpath(w + qs("/Contents/Resources"));
+             QFile::link(root + qs("/Engines/WS9Wine2.21.bundle"), w + qs("/Contents/Resources/WineskinEngine.bundle"));
+         }, "WS9Wine2.21"},
+        // A version file outside the name grammar gives way to the engine's own configuration...
+        {"Configuration", [](const QString &w) {
+             writeFile(w + qs("/Contents/Frameworks/wswine.bundle/version"), "my own build\n");
+             writeFile(w + qs("/Contents/Resources/WineskinEngine.bundle/X11/WSConfig.txt"), "WS8Wine1.5.2\nmore\n");
+         }, "WS8Wine1.5.2"},
+        // ...to what its wine program reports...
+        {"StagingProgram", [&](const QString &w) { wineProgram(w, "wine-5.0 (Staging)"); }, "WS9WineStaging5.0"},
+        {"DistributionProgram", [&](const QString &w) { wineProgram(w, "wine-8.0 (Debian 8.0~repack-4)"); }, "WS9Wine8.0"},
+        // ...to its wine.inf...
+        {"InfFile", [&](const QString &w) {
+             wineProgram(w, "no version here");
+             writeFile(w + qs("/Contents/Frameworks/wswine.bundle/share/wine/wine.inf"), "; wine.inf\r\n;; Generated for Wine 6.0.1\r\n");
+         }, "WS9Wine6.0.1"},
+        // ...and is taken as it stands when nothing else names one.
+        {"OnlyTheVersionFile", [](const QString &w) { writeFile(w + qs("/Contents/Frameworks/wswine.bundle/version"), "my own build\n"); },
+         "my own build"},
+        {"Nothing", [](const QString &w) { QDir().mkpath(w + qs("/Contents/Resources")); }, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString wrapper = root + QLatin1Char('/') + qs(c.name) + qs(".app");
+        c.make(wrapper);
+        const auto engine = NSWineskinEngine::wineskinEngineOfPortAtPath(wrapper);
+        ASSERT_EQ(engine.has_value(), c.engine != nullptr);
+        if (engine)
+            EXPECT_EQ(engine->engineName(), qs(c.engine));
+        // By kind: the Wineskin kinds read the same.
+        for (const int kind : {0, 1, 2}) {
+            const auto byKind = NSWineskinEngine::wineskinEngineOfPortAtPath(wrapper, kind);
+            EXPECT_EQ(byKind.has_value(), c.engine != nullptr);
+        }
+    }
+
+    // The CrossOver-derived kinds read their Info.plist; nothing else is a port.
+    const QString crossOver = root + qs("/CrossOver.app");
+    ASSERT_TRUE(QDir().mkpath(crossOver + qs("/Contents")));
+    ASSERT_TRUE(writeFile(crossOver + qs("/Contents/Info.plist"),
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                          "<key>CXZ Engine Requirement</key><string>CrossOver Jade</string></dict></plist>\n"));
+    ASSERT_TRUE(writeFile(crossOver + qs("/Contents/Frameworks/wswine.bundle/version"), "WS11Wine5.0\n"));
+    EXPECT_EQ(NSWineskinEngine::wineskinEngineOfPortAtPath(crossOver, 4)->engineName(), qs("WS8WineCX9.1.0"));
+    EXPECT_EQ(NSWineskinEngine::oldPortTypeEngineOfPortAtPath(crossOver, 3)->engineName(), qs("WS8WineCX9.1.0"));
+    EXPECT_EQ(NSWineskinEngine::wineskinEngineOfPortAtPath(crossOver, 0)->engineName(), qs("WS11Wine5.0"));
+    EXPECT_FALSE(NSWineskinEngine::wineskinEngineOfPortAtPath(crossOver, 7));
+    EXPECT_TRUE(alerts.isEmpty());
+    // A CrossOver-derived wrapper that names no engine is told of.
+    EXPECT_FALSE(NSWineskinEngine::wineskinEngineOfPortAtPath(root + qs("/Nothing.app"), 6));
+    EXPECT_EQ(alerts.size(), 1);
 }

@@ -15,6 +15,7 @@
 #include "platform/UserDefaults.h"
 #include "server/NSMarrowgateClient.h"
 
+#include "model/tests/WrapperFixtures.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WineFixture.h"
 
@@ -136,45 +137,11 @@ protected:
         NSWineskinPortDataWriter::setVideoCardFollowUp({});
         UserDefaults::removeObjectForKey(qs("wrapperToolSiteURL"));
         UserDefaults::removeObjectForKey(qs("catalogueServerURL"));
-        QFile::remove(NSMarrowgateClient::dependencyCachePath());
-        NSMarrowgateClient::resetCachesForTesting();
+        forgetDependencyCatalogue();
     }
 
-    // A Wineskin wrapper as the master wrapper gives it: launcher, Info.plist,
-    // the settings application with its custom-EXE template, the menu folder
-    // with the quit script, and a prefix made by Wine.
-    QString makePort(const QString &name)
-    {
-        const QString wrapper = WineFixture::makeWrapperWithPrefix(folder, name);
-        if (wrapper.isEmpty())
-            return {};
-        QFile::copy(QStringLiteral(MG_WINESKIN_LAUNCHER), wrapper + qs("/Contents/MacOS/WineskinLauncher"));
-        PropertyList::writeToFile(wrapper + qs("/Contents/Info.plist"),
-                                  QVariantMap{{qs("CFBundleVersion"), qs("Wineskin 2.9.1")},
-                                              {qs("CFBundleIconFile"), qs("Wineskin")},
-                                              {qs("CFBundleName"), qs("Master")},
-                                              {qs("Program Flags"), qs("-master")}});
-        const QString customExe = wrapper + qs("/Wineskin.app/Contents/Resources/CustomEXE.app/Contents");
-        QDir().mkpath(customExe + qs("/MacOS"));
-        PropertyList::writeToFile(customExe + qs("/Info.plist.cexe"),
-                                  QVariantMap{{qs("CFBundleIconFile"), qs("Wineskin")},
-                                              {qs("Program Name and Path"), qs("/nothing.exe")},
-                                              {qs("Program Flags"), qs("-template")}});
-        QDir().mkpath(wrapper + qs("/Contents/Resources/WineskinMenuScripts"));
-        const QString quit = wrapper + qs("/Contents/Resources/WineskinMenuScripts/WineskinQuitScript");
-        AtomicFile::writeData(quit, "#!/bin/bash\nwineskinAppChoice=1\nexit 0\n");
-        QFile::setPermissions(quit, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                        | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                        | QFileDevice::ExeOther);
-        return wrapper;
-    }
+    QString makePort(const QString &name) { return makeWineskinWrapper(folder, name); }
 
-    static void useDependencyCatalogue(const QByteArray &json)
-    {
-        QDir().mkpath(QFileInfo(NSMarrowgateClient::dependencyCachePath()).absolutePath());
-        AtomicFile::writeData(NSMarrowgateClient::dependencyCachePath(), json);
-        NSMarrowgateClient::resetCachesForTesting();
-    }
 
     QString folder;
     QList<QRXAlertRequest> alerts;
