@@ -13,4 +13,11 @@ public:
     // The integer a text begins with, after leading blanks and an optional
     // sign ("2048 MB" is 2048); 0 when it begins with none.
     static qint64 integerValue(const QString &text);
+    // Every second character, from the first: a text stored with two bytes a
+    // character and read one byte a character becomes readable in one of its
+    // two alignments (this one, or the one without the first character).
+    static QString stringByRemovingEvenCharsFromString(const QString &text);
+    // The text whose UTF-8 bytes the hexadecimal digits spell ("00" is NUL,
+    // "10" is DLE); null for an odd count, a non-digit or bytes that are no UTF-8.
+    static QString stringWithHexadecimalUTF8String(const QString &hexadecimal);
 };
