@@ -1,17 +1,23 @@
 #include "model/NSPortManager.h"
 
 #include "model/DescriptionFile.h"
+#include "model/NSExeSelection.h"
 #include "model/NSPathUtilities.h"
+#include "model/NSPathsRadioMatrix.h"
 #include "model/NSPortDataLoader.h"
 #include "model/NSWineskinEngine.h"
 #include "model/PortKind.h"
 #include "model/WrapperFileNames.h"
 #include "platform/AtomicFile.h"
+#include "platform/Localization.h"
 #include "platform/OpenFilePath.h"
 #include "platform/PropertyList.h"
+#include "platform/QRXAlert.h"
 #include "platform/QRXFileManager.h"
 #include "platform/QRXTask.h"
+#include "platform/SystemPaths.h"
 
+#include <QAbstractButton>
 #include <QBuffer>
 #include <QDir>
 #include <QImageWriter>
@@ -24,6 +30,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -401,6 +408,124 @@ bool NSPortManager::mainExeHasInvalidPath() const
     while (program.contains(QStringLiteral("//")))
         program.replace(QStringLiteral("//"), QStringLiteral("/"));
     return program == kPlaceholderProgram;
+}
+
+QStringList NSPortManager::runEXEInstaller(const QString &programPath, const std::optional<QString> &flags,
+                                          bool forcingAutomaticWindows)
+{
+    const QString wrapper = path();
+    if (wrapper.isEmpty())
+        return {};
+    const auto paths = removeUselessDesktopFilesCreatedOnBlock(
+        [&] { runEXE(programPath, flags, forcingAutomaticWindows); }, wrapper);
+    return paths.value_or(QStringList());
+}
+
+namespace {
+
+const QStringList kShortcutSuffixes = {QStringLiteral(".desktop"), QStringLiteral(".lnk"), QStringLiteral(".appref-ms")};
+
+QStringList entriesOfFolder(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+bool isShortcutName(const QString &name)
+{
+    for (const QString &suffix : kShortcutSuffixes) {
+        if (name.endsWith(suffix))
+            return true;
+    }
+    return false;
+}
+
+}
+
+QStringList NSPortManager::desktopFolderBeforeExtraction() const
+{
+    return entriesOfFolder(SystemPaths::desktopFolder());
+}
+
+std::optional<QStringList> NSPortManager::removeUselessFilesFromDesktopFolderReturningTheirPathsExcept(
+    const QStringList &namesBefore, const QString &portPath)
+{
+    return harvestDesktopFolder(SystemPaths::desktopFolder(), namesBefore, portPath);
+}
+
+std::optional<QStringList> NSPortManager::harvestDesktopFolder(const QString &folder, const QStringList &namesBefore,
+                                                               const QString &portPath)
+{
+    QStringList paths;
+    for (const QString &name : entriesOfFolder(folder)) {
+        if (namesBefore.contains(name) || !isShortcutName(name))
+            continue;
+        const QString file = folder + QLatin1Char('/') + name;
+        // A folder is no shortcut, whatever its name: never read or removed.
+        if (QFileInfo(file).isDir())
+            continue;
+        if (!portPath.isNull()) {
+            const QString runPath = NSExeSelection::selectAsMainExe(file, portPath);
+            // A shortcut whose program wasn't found would offer an empty run path.
+            if (!NSPathUtilities::getFileNameOfWindowsPath(runPath).isEmpty())
+                paths.append(runPath);
+        }
+        QFile::remove(file);
+    }
+    if (portPath.isNull())
+        return std::nullopt;
+    return paths;
+}
+
+std::optional<QStringList> NSPortManager::removeUselessDesktopFilesCreatedOnBlock(const std::function<void()> &block,
+                                                                                 const QString &portPath)
+{
+    // The folder is settled before the work: a Desktop made meanwhile must
+    // not make every file of the home folder look new.
+    const QString folder = SystemPaths::desktopFolder();
+    const QStringList before = entriesOfFolder(folder);
+    if (block)
+        block();
+    auto paths = harvestDesktopFolder(folder, before, portPath);
+    if (paths)
+        paths->removeDuplicates(); // the first of equal ones stays
+    return paths;
+}
+
+QString NSPortManager::chooseNewMainExePathFromList(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return {};
+    const QString question = paths.size() == 1
+        ? MGLocalized("The installed application produced a shortcut with the following path:\n\n%1\n\n"
+                      "Do you want to use it has your \"Run path\"?").arg(paths.first())
+        : MGLocalized("The installed application produced some shortcuts which has the following paths:\n\n%1\n\n"
+                      "Do you want to use any of them has your \"Run path\"?").arg(paths.join(QLatin1Char('\n')));
+    if (!QRXAlert::showBooleanAlertOfType(AlertTypeWarning, question, true))
+        return {};
+    if (paths.size() == 1)
+        return paths.first();
+
+    // The list goes with the alert; its choice is kept as the user makes it.
+    auto selection = std::make_shared<QStringList>();
+    const int answer = QRXAlert::runThreadSafeModalWithAlert([&](QRXModalAlert &alert) {
+        auto *matrix = new NSPathsRadioMatrix;
+        matrix->setPossiblePaths(paths);
+        matrix->setFixedSize(int(std::ceil(matrix->checkBoxMinWidth())),
+                             int(std::ceil(matrix->checkBoxHeight() * paths.size())));
+        matrix->reloadButtonsMatrix();
+        *selection = matrix->selectedCheckBoxesItems();
+        for (QAbstractButton *button : matrix->checkBoxes())
+            QObject::connect(button, &QAbstractButton::toggled, matrix,
+                             [matrix, selection] { *selection = matrix->selectedCheckBoxesItems(); });
+        alert.setMessageText(MGLocalized("Run path"));
+        alert.setInformativeText(MGLocalized("Select which of the paths should be your new \"Run path\"."));
+        alert.addButtonWithTitle(MGLocalized("Apply"));
+        alert.addButtonWithTitle(MGLocalized("Cancel"));
+        alert.setAccessoryView(matrix);
+    });
+    if (answer != ModalResponseFirstButton || selection->isEmpty())
+        return {};
+    return selection->first();
 }
 
 bool NSPortManager::addToPortCreationLog(const QString &text)

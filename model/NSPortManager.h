@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -68,8 +69,26 @@ public:
     // port and waits. With flags (even empty ones) it goes through a batch file
     // on the C: drive; flags that could start a second command are refused.
     QString runEXE(const QString &programPath, const std::optional<QString> &flags, bool forcingAutomaticWindows);
+    // Runs an installer as runEXE does and answers the run paths of the
+    // shortcuts the run left on the user's Desktop, without repetitions; those
+    // shortcut files are deleted. The run's output is dropped.
+    QStringList runEXEInstaller(const QString &programPath, const std::optional<QString> &flags, bool forcingAutomaticWindows);
     // YES while the wrapper's main program is unset or the placeholder.
     bool mainExeHasInvalidPath() const;
+
+    // Shortcuts on the user's Desktop (SystemPaths::desktopFolder()): the
+    // names there now; then, for the files that came since (".desktop",
+    // ".lnk" and ".appref-ms"), their run paths for the port, the files
+    // deleted. Without a port path the files are deleted and nothing is
+    // answered. A shortcut that yields no program adds nothing.
+    QStringList desktopFolderBeforeExtraction() const;
+    std::optional<QStringList> removeUselessFilesFromDesktopFolderReturningTheirPathsExcept(const QStringList &namesBefore,
+                                                                                            const QString &portPath);
+    // The same around work run on the calling thread, repeated run paths left out.
+    std::optional<QStringList> removeUselessDesktopFilesCreatedOnBlock(const std::function<void()> &block, const QString &portPath);
+    // Asks the user whether to use one of the run paths, and which; null for
+    // none (an empty list, No or Cancel).
+    static QString chooseNewMainExePathFromList(const QStringList &paths);
 
     // The batch line that starts a program with flags; nothing when the flags
     // or the path could make cmd run something else.
@@ -113,6 +132,8 @@ public:
 
 private:
     NSPortManager() = default;
+    static std::optional<QStringList> harvestDesktopFolder(const QString &folder, const QStringList &namesBefore,
+                                                           const QString &portPath);
     QString plistFilePath() const;
     void closeMarker();
 

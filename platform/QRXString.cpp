@@ -1,5 +1,8 @@
 #include "platform/QRXString.h"
 
+#include <QByteArray>
+#include <QStringDecoder>
+
 #include <limits>
 #include <QUrl>
 
@@ -51,4 +54,48 @@ bool QRXString::isAValidURL(const QString &text)
         return false;
     const QString scheme = url.scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp");
+}
+
+namespace {
+
+int hexDigitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+}
+
+QString QRXString::stringByRemovingEvenCharsFromString(const QString &text)
+{
+    QString kept;
+    kept.reserve((text.size() + 1) / 2);
+    for (qsizetype i = 0; i < text.size(); i += 2)
+        kept += text.at(i);
+    return kept;
+}
+
+QString QRXString::stringWithHexadecimalUTF8String(const QString &hexadecimal)
+{
+    if (hexadecimal.size() % 2 != 0)
+        return {};
+    QByteArray bytes;
+    for (qsizetype i = 0; i < hexadecimal.size(); i += 2) {
+        const int high = hexDigitValue(hexadecimal.at(i));
+        const int low = hexDigitValue(hexadecimal.at(i + 1));
+        if (high < 0 || low < 0)
+            return {};
+        bytes.append(char(high * 16 + low));
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return {};
+    return text.isNull() ? QStringLiteral("") : text;
 }

@@ -17,4 +17,12 @@ public:
     // A whole web or file-transfer address: an http, https or ftp scheme and a
     // host, nothing else around it.
     static bool isAValidURL(const QString &text);
+
+    // Every second character, from the first: a text stored with two bytes a
+    // character and read one byte a character becomes readable in one of its
+    // two alignments (this one, or the one without the first character).
+    static QString stringByRemovingEvenCharsFromString(const QString &text);
+    // The text whose UTF-8 bytes the hexadecimal digits spell ("00" is NUL,
+    // "10" is DLE); null for an odd count, a non-digit or bytes that are no UTF-8.
+    static QString stringWithHexadecimalUTF8String(const QString &hexadecimal);
 };

@@ -3,6 +3,8 @@
 #include "platform/AppInfo.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -116,4 +118,60 @@ bool SystemPaths::isOnRemovableMedia(const QString &path)
             return true;
     }
     return false;
+}
+
+QString SystemPaths::xdgDesktopFolderInUserDirs(const QString &userDirsText, const QString &home)
+{
+    // The file holds lines XDG_DESKTOP_DIR="$HOME/yyy" (yyy shell-escaped) or
+    // XDG_DESKTOP_DIR="/yyy"; nothing else is part of its format.
+    const QString key = QStringLiteral("XDG_DESKTOP_DIR=");
+    QString found;
+    for (const QString &rawLine : userDirsText.split(QLatin1Char('\n'))) {
+        const QString line = rawLine.trimmed();
+        if (!line.startsWith(key))
+            continue;
+        const QString quoted = line.mid(key.size());
+        if (quoted.size() < 2 || !quoted.startsWith(QLatin1Char('"')))
+            continue;
+        QString value;
+        bool closed = false;
+        for (qsizetype i = 1; i < quoted.size(); ++i) {
+            const QChar c = quoted.at(i);
+            if (c == QLatin1Char('\\') && i + 1 < quoted.size()) {
+                value += quoted.at(++i);
+                continue;
+            }
+            if (c == QLatin1Char('"')) {
+                closed = true;
+                break;
+            }
+            value += c;
+        }
+        if (!closed)
+            continue;
+        if (value == QStringLiteral("$HOME") || value.startsWith(QStringLiteral("$HOME/")))
+            value = home + value.mid(5);
+        else if (!value.startsWith(QLatin1Char('/')))
+            continue;
+        found = QDir::cleanPath(value); // the shell reading it keeps the last line
+    }
+    return found;
+}
+
+QString SystemPaths::desktopFolder()
+{
+#ifdef Q_OS_MACOS
+    return homeSubfolder(QStringLiteral("Desktop"));
+#else
+    // Wine links a prefix's Desktop to the first of these that is a folder,
+    // so its shortcuts land there.
+    QFile userDirs(configHome() + QStringLiteral("/user-dirs.dirs"));
+    if (userDirs.open(QIODevice::ReadOnly)) {
+        const QString configured = xdgDesktopFolderInUserDirs(QString::fromUtf8(userDirs.read(64 * 1024)), homeFolder());
+        if (!configured.isEmpty() && QFileInfo(configured).isDir())
+            return configured;
+    }
+    const QString desktop = homeSubfolder(QStringLiteral("Desktop"));
+    return QFileInfo(desktop).isDir() ? desktop : homeFolder();
+#endif
 }

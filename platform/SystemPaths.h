@@ -33,6 +33,16 @@ public:
     // mount points under /media and /run/media here.
     static bool isOnRemovableMedia(const QString &path);
 
+    // The user's Desktop folder, where Windows installers run by Wine leave
+    // their shortcuts. On a Mac ~/Desktop. Here the folder Wine links a
+    // prefix's Desktop to: the XDG desktop folder named in "user-dirs.dirs"
+    // (as `xdg-user-dir DESKTOP` answers it) when it exists, else ~/Desktop
+    // when it exists, else the home folder.
+    static QString desktopFolder();
+    // The desktop folder named in the text of a "user-dirs.dirs" file, with
+    // $HOME expanded; null when the text names none.
+    static QString xdgDesktopFolderInUserDirs(const QString &userDirsText, const QString &home);
+
     static QString dataHome();
     static QString cacheHome();
     static QString configHome();

@@ -8,6 +8,7 @@
 #include "model/NSPathUtilities.h"
 #include "model/NSPortManager.h"
 #include "model/NSWineskinPortDataWriter.h"
+#include "model/WrapperSettingsKeys.h"
 #include "platform/DesktopIntegration.h"
 #include "platform/InstanceChannel.h"
 #include "library/NSLibraryTabView.h"
@@ -581,7 +582,19 @@ bool AppDelegate::shouldRunExeFile(const QString &exePath, const QString &portPa
                                              const auto port = NSPortManager::managerForWrapperAtPath(portPath);
                                              if (!port)
                                                  return;
-                                             port->runEXE(exePath, std::nullopt, false);
+                                             if (!port->mainExeHasInvalidPath()) {
+                                                 port->runEXE(exePath, std::nullopt, false);
+                                                 return;
+                                             }
+                                             // A port without its program yet: this is its installer,
+                                             // and a shortcut it leaves may name the program.
+                                             const QStringList runPaths = port->runEXEInstaller(exePath, std::nullopt, true);
+                                             const QString chosen = NSPortManager::chooseNewMainExePathFromList(runPaths);
+                                             if (chosen.isNull())
+                                                 return;
+                                             NSWineskinPortDataWriter::setMainExeDataAtPort(
+                                                 *port, QVariantMap{{WrapperSettingsKeys::exePath, chosen}}, true);
+                                             port->synchronizePlist();
                                          });
     return true;
 }

@@ -4,6 +4,7 @@
 #include "model/NSWorkspaceWineskin.h"
 #include "platform/AtomicFile.h"
 #include "platform/PropertyList.h"
+#include "platform/SystemPaths.h"
 
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WineFixture.h"
@@ -29,7 +30,7 @@ QString makePort(const QString &folder, const QString &name, const QVariantMap &
     for (auto it = extraPlist.cbegin(); it != extraPlist.cend(); ++it)
         plist.insert(it.key(), it.value());
     PropertyList::writeToFile(wrapper + QStringLiteral("/Contents/Info.plist"), plist);
-    for (const char *program : {"writefile.exe", "waiter.exe"})
+    for (const char *program : {"writefile.exe", "waiter.exe", "makeshortcut.exe"})
         QFile::copy(kWinPrograms + QLatin1Char('/') + QString::fromLatin1(program),
                     wrapper + QStringLiteral("/Contents/Resources/drive_c/") + QString::fromLatin1(program));
     return wrapper;
@@ -39,6 +40,22 @@ QStringList lines(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+// The Desktop folder of the prefix's own user (not "Public").
+QString userDesktopInPrefix(const QString &wrapper)
+{
+    const QString users = wrapper + QStringLiteral("/Contents/Resources/drive_c/users");
+    for (const QString &user : entriesOf(users)) {
+        if (user != QStringLiteral("Public"))
+            return users + QLatin1Char('/') + user + QStringLiteral("/Desktop");
+    }
+    return {};
 }
 
 class PortWineTest : public ::testing::Test
@@ -148,4 +165,50 @@ TEST_F(PortWineTest, StoppingOneWrapperLeavesTheOtherRunning)
     ASSERT_TRUE(AtomicFile::writeData(secondC + QStringLiteral("stop.txt"), "stop"));
     EXPECT_TRUE(secondRun.waitForFinished(60000));
     EXPECT_EQ(secondRun.exitCode(), 0);
+}
+
+TEST_F(PortWineTest, AnInstallersDesktopShortcutBecomesTheRunPathAndLeavesTheDesktop)
+{
+    const QString wrapper = makePort(folder, QStringLiteral("Installer"));
+    ASSERT_FALSE(wrapper.isEmpty());
+    const QString driveC = wrapper + QStringLiteral("/Contents/Resources/drive_c/");
+    const QString desktop = SystemPaths::desktopFolder();
+    // Wine put the prefix's Desktop where the user's is; there the shortcuts land.
+    ASSERT_EQ(QFileInfo(userDesktopInPrefix(wrapper)).symLinkTarget(), desktop);
+    ASSERT_TRUE(AtomicFile::writeData(desktop + QStringLiteral("/Mine.desktop"), "[Desktop Entry]\nExec=true\n"));
+    const QStringList before = entriesOf(desktop);
+
+    // The stand-in installer copies itself to Program Files and puts a
+    // shortcut to it on the Desktop, the way an installer does.
+    auto handle = NSPortManager::managerForPortAtPath(wrapper);
+    const QStringList runPaths = handle->runEXEInstaller(driveC + QStringLiteral("makeshortcut.exe"), std::nullopt, true);
+    EXPECT_EQ(runPaths, QStringList{QStringLiteral("\"C:\\Program Files\\Shortcut Test\\game.exe\" -windowed")});
+    EXPECT_TRUE(QFile::exists(driveC + QStringLiteral("Program Files/Shortcut Test/game.exe")));
+    EXPECT_EQ(entriesOf(desktop), before) << "the shortcut and its menu entry are gone, the user's own file stays";
+    EXPECT_EQ(PropertyList::readDictionaryFromFile(wrapper + QStringLiteral("/Contents/Info.plist"))
+                  ->value(QStringLiteral("force Installer to normal windows")),
+              QVariant(true));
+    QFile::remove(desktop + QStringLiteral("/Mine.desktop"));
+}
+
+TEST_F(PortWineTest, ASharedDesktopShortcutIsFoundThroughItsMenuEntry)
+{
+    const QString wrapper = makePort(folder, QStringLiteral("Shared"));
+    ASSERT_FALSE(wrapper.isEmpty());
+    const QString driveC = wrapper + QStringLiteral("/Contents/Resources/drive_c/");
+    const QString game = driveC + QStringLiteral("Program Files/Shortcut Test/game.exe");
+    QDir().mkpath(QFileInfo(game).absolutePath());
+    ASSERT_TRUE(QFile::copy(driveC + QStringLiteral("makeshortcut.exe"), game));
+    const QStringList before = entriesOf(SystemPaths::desktopFolder());
+
+    // The shared Desktop stays inside the prefix: only Wine's menu entry for
+    // it reaches the user's Desktop, naming the shortcut by its Windows path.
+    auto handle = NSPortManager::managerForPortAtPath(wrapper);
+    const QStringList runPaths = handle->runEXEInstaller(
+        QStringLiteral("C:/makeshortcut.exe"),
+        QStringLiteral("commondesktop:Shared \"C:\\Program Files\\Shortcut Test\\game.exe\" -fast \"C:\\Program Files\\Shortcut Test\""),
+        false);
+    EXPECT_EQ(runPaths, QStringList{QStringLiteral("\"C:\\Program Files\\Shortcut Test\\game.exe\" -fast")});
+    EXPECT_EQ(entriesOf(SystemPaths::desktopFolder()), before);
+    EXPECT_TRUE(QFile::exists(driveC + QStringLiteral("users/Public/Desktop/Shared.lnk"))) << "the prefix's own shortcut stays";
 }

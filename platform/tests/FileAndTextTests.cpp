@@ -156,6 +156,18 @@ TEST(QRXString, IntegerAtTheStartOfAText)
         EXPECT_EQ(QRXString::integerValue(QString::fromUtf8(text)), expected) << text;
 }
 
+TEST(QRXString, EverySecondCharacterAndHexadecimalText)
+{
+    EXPECT_EQ(QRXString::stringByRemovingEvenCharsFromString(QString::fromLatin1(QByteArray("C\0:\0\\\0x", 7))), QString::fromUtf8("C:\\x"));
+    EXPECT_EQ(QRXString::stringByRemovingEvenCharsFromString(QString::fromUtf8("abcde")), QString::fromUtf8("ace"));
+    EXPECT_EQ(QRXString::stringByRemovingEvenCharsFromString(QString()), QString());
+    EXPECT_EQ(QRXString::stringWithHexadecimalUTF8String(QString::fromUtf8("00")), QString(QChar(0)));
+    EXPECT_EQ(QRXString::stringWithHexadecimalUTF8String(QString::fromUtf8("10")), QString(QChar(16)));
+    EXPECT_EQ(QRXString::stringWithHexadecimalUTF8String(QString::fromUtf8("c3a9")), QString::fromUtf8("é"));
+    for (const char *bad : {"0", "zz", "+1", " 1", "c3"})
+        EXPECT_TRUE(QRXString::stringWithHexadecimalUTF8String(QString::fromUtf8(bad)).isNull()) << bad;
+}
+
 TEST(QRXJson, ParsedObjectOrNothing)
 {
     const QVariant object = QRXJson::objectWithJsonData(R"({"Name":"Game","EXEs":[{"Path":"C:\\game.exe"}],"Count":3})");
@@ -183,4 +195,50 @@ TEST(SystemPaths, FoldersFollowHomeAndTheXdgVariables)
     qunsetenv("XDG_DATA_HOME");
     EXPECT_EQ(SystemPaths::applicationSupportFolder(QStringLiteral("Marrowgate")), home + QStringLiteral("/.local/share/Marrowgate"));
     qputenv("XDG_DATA_HOME", saved);
+}
+
+TEST(SystemPaths, TheDesktopFolderIsWhereWineLinksAPrefixsDesktop)
+{
+    const QString home = QStringLiteral("/home/someone");
+    const struct
+    {
+        const char *text;
+        const char *folder; // null: none named
+    } cases[] = {
+        {"# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_MUSIC_DIR=\"$HOME/Musique\"\n",
+         "/home/someone/Bureau"},
+        {"XDG_DESKTOP_DIR=\"/data/desk top\"", "/data/desk top"},
+        {"XDG_DESKTOP_DIR=\"$HOME/My \\\"Desk\\\"\"", "/home/someone/My \"Desk\""},
+        {"XDG_DESKTOP_DIR=\"$HOME/\"", "/home/someone"},
+        {"XDG_DESKTOP_DIR=\"$HOME/a\"\nXDG_DESKTOP_DIR=\"$HOME/b\"", "/home/someone/b"},
+        {"XDG_DESKTOP_DIR=\"relative/path\"", nullptr},
+        {"XDG_DESKTOP_DIR=\"$HOMEWARD\"", nullptr},
+        {"XDG_DESKTOP_DIR=\"$HOME/unclosed", nullptr},
+        {"XDG_DESKTOP_DIR=$HOME/Desktop", nullptr},
+        {"XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"", nullptr},
+        {"", nullptr},
+    };
+    for (const auto &c : cases) {
+        const QString folder = SystemPaths::xdgDesktopFolderInUserDirs(QString::fromUtf8(c.text), home);
+        if (c.folder)
+            EXPECT_EQ(folder, QString::fromUtf8(c.folder)) << c.text;
+        else
+            EXPECT_TRUE(folder.isEmpty()) << c.text;
+    }
+
+    // No Desktop folder: Wine's shortcuts land in the home folder itself.
+    const QString realHome = SystemPaths::homeFolder();
+    const QString userDirs = SystemPaths::configHome() + QStringLiteral("/user-dirs.dirs");
+    QDir(realHome + QStringLiteral("/Desktop")).removeRecursively();
+    QFile::remove(userDirs);
+    EXPECT_EQ(SystemPaths::desktopFolder(), realHome);
+    ASSERT_TRUE(QDir().mkpath(realHome + QStringLiteral("/Desktop")));
+    EXPECT_EQ(SystemPaths::desktopFolder(), realHome + QStringLiteral("/Desktop"));
+    // The configured folder wins once it exists.
+    ASSERT_TRUE(AtomicFile::writeData(userDirs, "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"));
+    EXPECT_EQ(SystemPaths::desktopFolder(), realHome + QStringLiteral("/Desktop"));
+    ASSERT_TRUE(QDir().mkpath(realHome + QStringLiteral("/Schreibtisch")));
+    EXPECT_EQ(SystemPaths::desktopFolder(), realHome + QStringLiteral("/Schreibtisch"));
+    QFile::remove(userDirs);
+    QDir(realHome + QStringLiteral("/Schreibtisch")).removeRecursively();
 }

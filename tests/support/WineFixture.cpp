@@ -46,6 +46,9 @@ QString WineFixture::templatePrefix()
         return {};
     // Under the run's private TMPDIR, which goes with the run.
     const QString prefix = QDir::tempPath() + QStringLiteral("/wine-template-prefix");
+    // As on a desktop machine, the user has a Desktop folder, and Wine links
+    // the prefix's Desktop to it.
+    QDir().mkpath(QDir::homePath() + QStringLiteral("/Desktop"));
     if (runInPrefix(prefix, {QStringLiteral("wineboot"), QStringLiteral("--init")})
         && QFile::exists(prefix + QStringLiteral("/system.reg")))
         madeTemplate = prefix;

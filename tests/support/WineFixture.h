@@ -10,7 +10,8 @@ public:
     // False (and the reason) when this machine has no usable Wine.
     static bool available(QString *reason = nullptr);
 
-    // The prefix made once for this run; empty when Wine failed.
+    // The prefix made once for this run; empty when Wine failed. The test
+    // home gets a Desktop folder first, so the prefix's Desktop links to it.
     static QString templatePrefix();
 
     // A fresh copy of the template prefix at `destination` (which must not exist).

@@ -1,0 +1,11 @@
+#include "model/NSPathsRadioMatrix.h"
+
+NSPathsRadioMatrix::NSPathsRadioMatrix(QWidget *parent)
+    : NSRadioButtonsMatrix(parent)
+{
+}
+
+double NSPathsRadioMatrix::checkBoxMinWidth() const
+{
+    return widthFittingWidestTitle(m_possiblePaths);
+}

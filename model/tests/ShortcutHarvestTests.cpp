@@ -1,0 +1,175 @@
+// Shortcuts that appear on the user's Desktop become candidate run paths, and
+// the user picks the new main program among them.
+#include "model/NSPathsRadioMatrix.h"
+#include "model/NSPortManager.h"
+#include "platform/AtomicFile.h"
+#include "platform/SystemPaths.h"
+
+#include "tests/support/AlertRecorder.h"
+#include "tests/support/ShellLinkWriter.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString qs(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QByteArray shortcutTo(const char *target)
+{
+    ShellLinkWriter writer;
+    writer.localBasePath = qs(target);
+    return writer.bytes();
+}
+
+class ShortcutHarvestTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        desktop = SystemPaths::homeFolder() + qs("/Desktop");
+        QDir(desktop).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(desktop));
+        ASSERT_EQ(SystemPaths::desktopFolder(), desktop);
+        wrapper = TestEnvironment::makeScratchFolder(qs("harvest")) + qs("/Port.app");
+        QDir().mkpath(wrapper + qs("/Contents/Resources/drive_c"));
+        QDir().mkpath(wrapper + qs("/Contents/Resources/dosdevices"));
+        QFile::link(qs("../drive_c"), wrapper + qs("/Contents/Resources/dosdevices/c:"));
+        port = NSPortManager::managerForWrapperAtPath(wrapper);
+    }
+    void TearDown() override { QDir(desktop).removeRecursively(); }
+
+    void put(const char *name, const QByteArray &bytes) { ASSERT_TRUE(AtomicFile::writeData(desktop + QLatin1Char('/') + qs(name), bytes)); }
+    QStringList onDesktop() const { return QDir(desktop).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name); }
+
+    QString desktop;
+    QString wrapper;
+    std::unique_ptr<NSPortManager> port;
+};
+
+} // namespace
+
+TEST_F(ShortcutHarvestTest, OnlyShortcutsMadeDuringTheWorkAreHarvestedAndRemoved)
+{
+    put("Old.lnk", shortcutTo("C:\\Old\\old.exe"));
+    put("notes before.txt", "mine");
+    const auto paths = port->removeUselessDesktopFilesCreatedOnBlock(
+        [&] {
+            put("Game.lnk", shortcutTo("C:\\Games\\Game\\game.exe"));
+            put("Game (2).lnk", shortcutTo("C:\\Games\\Game\\game.exe"));
+            put("Game.desktop", "[Desktop Entry]\nExec=env WINEPREFIX=\"/p\" wine C:\\\\\\\\Games\\\\\\\\Game\\\\\\\\game.exe\n");
+            put("Editor.lnk", shortcutTo("C:\\Games\\Game\\editor.exe"));
+            put("Readme.lnk", shortcutTo("C:\\Games\\Game\\readme.txt"));
+            put("Broken.lnk", QByteArray("L\0\0\0\x01\x14\x02", 7));
+            put("notes.txt", "a text file made meanwhile");
+            ASSERT_TRUE(QDir().mkpath(desktop + qs("/Folder.lnk")));
+        },
+        wrapper);
+    ASSERT_TRUE(paths);
+    // One for the game, however many shortcuts lead to it; nothing for the
+    // shortcuts whose program wasn't found.
+    EXPECT_EQ(*paths, (QStringList{qs("\"C:\\Games\\Game\\editor.exe\" "), qs("\"C:\\Games\\Game\\game.exe\" ")}));
+    EXPECT_EQ(onDesktop(), (QStringList{qs("Folder.lnk"), qs("Old.lnk"), qs("notes before.txt"), qs("notes.txt")}));
+}
+
+TEST_F(ShortcutHarvestTest, WithoutAPortTheNewShortcutsAreOnlyRemoved)
+{
+    const QStringList before = port->desktopFolderBeforeExtraction();
+    put("Game.lnk", shortcutTo("C:\\Games\\game.exe"));
+    put("Game.appref-ms", "https://example.org/app.application#app.application");
+    put("Game.url", "[InternetShortcut]\r\nURL=steam://rungameid/10\r\n");
+    EXPECT_FALSE(port->removeUselessFilesFromDesktopFolderReturningTheirPathsExcept(before, QString()));
+    EXPECT_EQ(onDesktop(), QStringList{qs("Game.url")});
+
+    // A Desktop that can't be listed gives nothing and removes nothing.
+    QDir(desktop).removeRecursively();
+    const auto none = port->removeUselessFilesFromDesktopFolderReturningTheirPathsExcept({}, wrapper);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->isEmpty());
+}
+
+TEST(RunPathChoice, NoCandidatesOrOneAskNoMoreThanYesOrNo)
+{
+    AlertRecorder alerts;
+    EXPECT_TRUE(NSPortManager::chooseNewMainExePathFromList({}).isNull());
+    EXPECT_TRUE(alerts.requests.isEmpty());
+
+    const QString only = qs("\"C:\\Games\\game.exe\" -w");
+    alerts.rule = [](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; };
+    EXPECT_TRUE(NSPortManager::chooseNewMainExePathFromList({only}).isNull());
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests[0].kind, QRXAlertRequest::Boolean);
+    EXPECT_EQ(alerts.requests[0].alertType, int(AlertTypeWarning));
+    EXPECT_EQ(alerts.requests[0].message, qs("The installed application produced a shortcut with the following path:\n\n"
+                                             "\"C:\\Games\\game.exe\" -w\n\nDo you want to use it has your \"Run path\"?"));
+
+    alerts.rule = {};
+    EXPECT_EQ(NSPortManager::chooseNewMainExePathFromList({only}), only);
+    EXPECT_EQ(alerts.requests.size(), 2);
+}
+
+TEST(RunPathChoice, SeveralCandidatesAreOfferedInARadioList)
+{
+    const QStringList candidates{qs("\"C:\\b.exe\" "), qs("\"C:\\c.exe\" -x"), qs("\"C:\\a.exe\" ")};
+    AlertRecorder alerts;
+    QStringList titles;
+    QStringList selectedAtStart;
+    int clicked = -1;
+    int answer = ModalResponseFirstButton;
+    alerts.rule = [&](const QRXAlertRequest &request) {
+        if (request.kind != QRXAlertRequest::Modal)
+            return QRXAlertAnswer{ModalResponseFirstButton};
+        auto *matrix = qobject_cast<NSPathsRadioMatrix *>(request.alert->accessoryView());
+        EXPECT_TRUE(matrix);
+        if (!matrix)
+            return QRXAlertAnswer{ModalResponseSecondButton};
+        titles.clear();
+        for (QAbstractButton *button : matrix->checkBoxes())
+            titles.append(button->text());
+        selectedAtStart = matrix->selectedCheckBoxesItems();
+        EXPECT_EQ(matrix->width(), int(std::ceil(matrix->checkBoxMinWidth())));
+        EXPECT_EQ(matrix->height(), int(matrix->checkBoxHeight() * 3));
+        if (clicked >= 0)
+            matrix->checkBoxes().at(clicked)->click();
+        return QRXAlertAnswer{answer};
+    };
+
+    EXPECT_EQ(NSPortManager::chooseNewMainExePathFromList(candidates), qs("\"C:\\a.exe\" "));
+    ASSERT_EQ(alerts.requests.size(), 2);
+    EXPECT_EQ(alerts.requests[0].message,
+              qs("The installed application produced some shortcuts which has the following paths:\n\n"
+                 "\"C:\\b.exe\" \n\"C:\\c.exe\" -x\n\"C:\\a.exe\" \n\nDo you want to use any of them has your \"Run path\"?"));
+    EXPECT_EQ(alerts.requests[1].message, qs("Run path"));
+    EXPECT_EQ(alerts.requests[1].informativeText, qs("Select which of the paths should be your new \"Run path\"."));
+    EXPECT_EQ(alerts.requests[1].buttons, (QStringList{qs("Apply"), qs("Cancel")}));
+    EXPECT_EQ(titles, (QStringList{qs("\"C:\\a.exe\" "), qs("\"C:\\b.exe\" "), qs("\"C:\\c.exe\" -x")}));
+    EXPECT_EQ(selectedAtStart, QStringList{qs("\"C:\\a.exe\" ")});
+
+    clicked = 2;
+    EXPECT_EQ(NSPortManager::chooseNewMainExePathFromList(candidates), qs("\"C:\\c.exe\" -x"));
+    answer = ModalResponseSecondButton;
+    EXPECT_TRUE(NSPortManager::chooseNewMainExePathFromList(candidates).isNull());
+
+    // No to the first question: no list at all.
+    alerts.requests.clear();
+    alerts.rule = [](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; };
+    EXPECT_TRUE(NSPortManager::chooseNewMainExePathFromList(candidates).isNull());
+    EXPECT_EQ(alerts.requests.size(), 1);
+}
+
+TEST(RunPathChoice, TheRadioListFitsItsWidestPath)
+{
+    NSPathsRadioMatrix matrix;
+    EXPECT_DOUBLE_EQ(matrix.checkBoxMinWidth(), 20.0);
+    matrix.setPossiblePaths({qs("short"), qs("a much longer run path")});
+    EXPECT_EQ(matrix.checkBoxesItems(), matrix.possiblePaths());
+    EXPECT_DOUBLE_EQ(matrix.checkBoxMinWidth(), NSButtonsMatrix::widthFittingWidestTitle(matrix.possiblePaths()));
+    EXPECT_GT(matrix.checkBoxMinWidth(), 20.0);
+}

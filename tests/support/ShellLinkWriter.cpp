@@ -1,0 +1,113 @@
+#include "tests/support/ShellLinkWriter.h"
+
+#include <QtEndian>
+
+namespace {
+
+// LinkFlags.
+constexpr quint32 kHasLinkInfo = 0x00000002;
+constexpr quint32 kHasRelativePath = 0x00000008;
+constexpr quint32 kHasWorkingDir = 0x00000010;
+constexpr quint32 kHasArguments = 0x00000020;
+constexpr quint32 kHasIconLocation = 0x00000040;
+constexpr quint32 kIsUnicode = 0x00000080;
+
+void put16(QByteArray &out, quint16 value)
+{
+    char bytes[2];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, 2);
+}
+
+void put32(QByteArray &out, quint32 value)
+{
+    char bytes[4];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, 4);
+}
+
+void putStringData(QByteArray &out, const QString &text)
+{
+    put16(out, quint16(text.size()));
+    for (const QChar c : text)
+        put16(out, c.unicode());
+}
+
+QByteArray linkInfo(const QString &localBasePath)
+{
+    // VolumeID: size, drive type 3 (fixed), serial number, label offset, empty label.
+    QByteArray volume;
+    put32(volume, 0);
+    put32(volume, 3);
+    put32(volume, 0x1234ABCD);
+    put32(volume, 0x10);
+    volume.append('\0');
+    qToLittleEndian(quint32(volume.size()), volume.data());
+
+    const quint32 headerSize = 0x1C;
+    const QByteArray base = localBasePath.toLatin1() + '\0';
+    const quint32 volumeOffset = headerSize;
+    const quint32 baseOffset = volumeOffset + quint32(volume.size());
+    const quint32 suffixOffset = baseOffset + quint32(base.size());
+    QByteArray info;
+    put32(info, 0); // LinkInfoSize, filled in below
+    put32(info, headerSize);
+    put32(info, 0x1); // VolumeIDAndLocalBasePath
+    put32(info, volumeOffset);
+    put32(info, baseOffset);
+    put32(info, 0); // no CommonNetworkRelativeLink
+    put32(info, suffixOffset);
+    info.append(volume);
+    info.append(base);
+    info.append('\0'); // empty CommonPathSuffix
+    qToLittleEndian(quint32(info.size()), info.data());
+    return info;
+}
+
+}
+
+QByteArray ShellLinkWriter::bytes() const
+{
+    quint32 flags = kIsUnicode;
+    if (!localBasePath.isEmpty())
+        flags |= kHasLinkInfo;
+    if (!relativePath.isEmpty())
+        flags |= kHasRelativePath;
+    if (!workingDirectory.isEmpty())
+        flags |= kHasWorkingDir;
+    if (!arguments.isEmpty())
+        flags |= kHasArguments;
+    if (!iconLocation.isEmpty())
+        flags |= kHasIconLocation;
+
+    QByteArray out;
+    put32(out, 0x4C); // HeaderSize
+    // LinkCLSID 00021401-0000-0000-C000-000000000046.
+    out.append(QByteArray::fromHex("0114020000000000c000000000000046"));
+    put32(out, flags);
+    put32(out, 0x20); // FILE_ATTRIBUTE_ARCHIVE
+    for (int time = 0; time < 3; ++time) {
+        put32(out, 0x5A3B1C00); // creation, access and write FILETIMEs
+        put32(out, 0x01D9F0E1);
+    }
+    put32(out, 4096); // FileSize
+    put32(out, 0);    // IconIndex
+    put32(out, 1);    // SW_SHOWNORMAL
+    put16(out, 0);    // HotKey
+    put16(out, 0);
+    put32(out, 0);
+    put32(out, 0);
+
+    if (flags & kHasLinkInfo)
+        out.append(linkInfo(localBasePath));
+    if (flags & kHasRelativePath)
+        putStringData(out, relativePath);
+    if (flags & kHasWorkingDir)
+        putStringData(out, workingDirectory);
+    if (flags & kHasArguments)
+        putStringData(out, arguments);
+    if (flags & kHasIconLocation)
+        putStringData(out, iconLocation);
+    put32(out, 0); // TerminalBlock
+    return out;
+}
