@@ -3,7 +3,8 @@
 # make test-asan  every test again in a build with AddressSanitizer and UBSan
 # make fuzz       each fuzzer for FUZZ_TIME seconds, in a clang build of its own
 # make bench      the benchmarks (registry edit against cp, download against curl,
-#                 start-up against a bare Qt window), in a Release build of its own
+#                 start-up against a bare Qt window, prefix creation through our
+#                 launcher against bare Wine), in a Release build of its own
 
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
@@ -61,7 +62,9 @@ fuzz: deps
 .PHONY: bench
 bench: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMG_BUILD_TESTS=OFF
-	cmake --build $(RELEASE_DIR) -j $(JOBS) --target registry-bench download-bench marrowgate-fixture-server startup-bench
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target registry-bench download-bench marrowgate-fixture-server startup-bench \
+	  prefix-bench WineskinLauncher
 	bench/registry-bench.sh $(RELEASE_DIR)/bench/registry-bench
 	bench/download-bench.sh $(RELEASE_DIR)/bench/download-bench $(RELEASE_DIR)/tests/support/marrowgate-fixture-server
 	bench/startup-bench.sh $(RELEASE_DIR)/bench/startup-bench
+	bench/prefix-bench.sh $(RELEASE_DIR)/bench/prefix-bench $(RELEASE_DIR)/platform/launcher/WineskinLauncher

@@ -1,24 +1,33 @@
 #include "install/WrapperCreation.h"
 
+#include "install/EngineArchive.h"
 #include "install/NSCustomPortView.h"
 #include "install/NSDependenciesMatrix.h"
 #include "install/NSInstallerWindow.h"
 #include "install/NSValidPortDelegate.h"
+#include "install/WrapperNaming.h"
 #include "model/NSPortManager.h"
+#include "model/NSWineRegistry.h"
+#include "model/NSPathUtilities.h"
+#include "model/NSFileManagerCompression.h"
 #include "model/NSWorkspaceWineskin.h"
 #include "platform/AppInfo.h"
+#include "platform/AtomicFile.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
+#include "platform/QRXComputerInformation.h"
 #include "platform/QRXFileManager.h"
 #include "platform/QRXFilePanel.h"
 #include "platform/QRXModals.h"
 #include "platform/QRXParentalControls.h"
 #include "platform/QRXString.h"
+#include "platform/QRXTask.h"
 #include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSMarrowgateClient.h"
+#include "server/NSWebUtilities.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -28,6 +37,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRadioButton>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -246,15 +257,8 @@ void WrapperCreation::rememberCreatedWrapper(const QString &path)
 
 QString WrapperCreation::createdWrapperPath() const
 {
-    // The wrapper may have moved since: its port handle follows it.
+    // Kept up to date by every move of the wrapper.
     std::lock_guard lock(m_fieldsMutex);
-    if (m_createdWrapperPath.isEmpty())
-        return {};
-    if (m_portManager) {
-        const QString current = QDir::cleanPath(m_portManager->path());
-        if (current == m_createdWrapperPath || !QFileInfo::exists(m_createdWrapperPath))
-            return current;
-    }
     return m_createdWrapperPath;
 }
 
@@ -269,12 +273,23 @@ void WrapperCreation::discardCreatedWrapper()
     const QString wrapper = createdWrapperPath();
     if (wrapper.isEmpty())
         return;
-    if (QFileInfo::exists(wrapper)) {
-        NSWorkspaceWineskin::terminateAllWineskinProcessesForWrapper(wrapper);
-        QRXFileManager::removeItemAtPath(wrapper);
+    // A process that was about to start when the others were killed (the
+    // launcher's wait for its Wine server) can outlive them: kill again until
+    // none is left, and the bundle is gone.
+    for (int pass = 0; pass < 25; ++pass) {
+        const int running = NSWorkspaceWineskin::terminateProcessesInsideBundle(wrapper);
+        const bool present = QFileInfo::exists(wrapper) || QFileInfo(wrapper).isSymLink();
+        if (present) {
+            NSWorkspaceWineskin::terminateAllWineskinProcessesForWrapper(wrapper);
+            QRXFileManager::removeItemAtPath(wrapper);
+        } else if (running == 0) {
+            break;
+        }
+        QThread::msleep(200);
     }
     std::lock_guard lock(m_fieldsMutex);
-    m_createdWrapperPath.clear();
+    if (m_createdWrapperPath == wrapper && !QFileInfo::exists(wrapper))
+        m_createdWrapperPath.clear();
 }
 
 // --- Entry points ----------------------------------------------------------------
@@ -1025,28 +1040,9 @@ QString WrapperCreation::defaultGamesFolder()
     return QStringLiteral("%1/Desktop/").arg(SystemPaths::homeFolder());
 }
 
-QString WrapperCreation::defaultWrapperNameForGameNamed(const QString &givenName)
+QString WrapperCreation::defaultWrapperNameForGameNamed(const QString &name)
 {
-    QString name = givenName;
-    name.replace(QLatin1Char(':'), QStringLiteral(" -"));
-    name.replace(QStringLiteral(" & "), QStringLiteral(" and "));
-    // One path component, whatever the name holds.
-    name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    name.replace(QChar(0), QLatin1Char('-'));
-    const auto kept = [](QChar c) {
-        const ushort u = c.unicode();
-        return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == ' ' || u == '-';
-    };
-    qsizetype start = 0;
-    qsizetype end = name.size();
-    while (start < end && !kept(name.at(start)))
-        ++start;
-    while (end > start && !kept(name.at(end - 1)))
-        --end;
-    name = name.mid(start, end - start);
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return QStringLiteral("Untitled");
-    return name;
+    return WrapperNaming::wrapperNameForPortNamed(name);
 }
 
 QUrl WrapperCreation::defaultPathForGameNamed(const QString &name, quint64 dependencyID)
@@ -1055,12 +1051,8 @@ QUrl WrapperCreation::defaultPathForGameNamed(const QString &name, quint64 depen
     QString folder = defaultGamesFolder();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    const QString wrapperName = defaultWrapperNameForGameNamed(name);
     // Something already there is never built over: the next free name is taken.
-    QString path = folder + wrapperName + QStringLiteral(".app");
-    for (int number = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++number)
-        path = folder + QStringLiteral("%1 %2.app").arg(wrapperName).arg(number);
-    return QUrl::fromLocalFile(path);
+    return QUrl::fromLocalFile(WrapperNaming::freeWrapperPath(folder, defaultWrapperNameForGameNamed(name)));
 }
 
 QUrl WrapperCreation::downloadPathForPortWithName(const QString &name, quint64 dependencyID)
@@ -1148,8 +1140,67 @@ QString WrapperCreation::currentWineskinWrapperVersion()
 
 bool WrapperCreation::updateWineskin()
 {
-    setInstallerStatusDetails(text("The master wrapper can't be updated yet."));
-    return false;
+    const QString folder = masterWrapperFolder();
+    QString present = currentWineskinWrapperVersion();
+    if (!present.isEmpty() && UserDefaults::integerForKey(QStringLiteral("Disable Master Wrapper integrity check"), 0) != 0)
+        return true;
+    const QString newest = NSMarrowgateClient::newestWineskinWrapperVersion();
+    if (!present.isEmpty() && (newest.isEmpty() || newest == present))
+        return true;
+    if (newest.isEmpty()) {
+        setInstallerStatusDetails(text("Internet connection is required to download the Wineskin Master Wrapper!"));
+        return false;
+    }
+    QDir().mkpath(folder);
+    for (;;) {
+        if (present == newest)
+            return true;
+        if (installationCancelled())
+            return false;
+        setProgressTitle(text("Updating Wineskin Master Wrapper..."));
+        const QString archive = folder + QLatin1Char('/') + newest + QStringLiteral(".tar.7z");
+        NSDownloadManager::downloadFile(QUrl(NSMarrowgateClient::urlForNewestWineskinWrapperVersion()), archive, false,
+                                        true, kDownloadDialogPriority);
+        if (!QRXFileManager::regularFileExistsAtPath(archive)) {
+            setInstallerStatusDetails(text("Wineskin Master Wrapper download failed."));
+            NSGoogleAnalytics::sendErrorDuringAction(QStringLiteral("Wineskin Master Wrapper download failed"),
+                                                     QStringLiteral("Wrapper creation -> Master Wrapper download failed"));
+            return false;
+        }
+        m_downloadedMasterWrapper.store(true);
+        // Only the newest master wrapper stays.
+        for (const QString &entry : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            if (folder + QLatin1Char('/') + entry != archive)
+                QRXFileManager::removeItemAtPath(folder + QLatin1Char('/') + entry);
+        }
+        setProgressTitle(MGLocalized("Extracting Wrapper %1...").arg(currentWineskinWrapperVersion()));
+        QStringList made = NSFileManagerCompression::uncompressFileAtPath(archive).value_or(QStringList());
+        QFile::remove(archive);
+        if (made.size() == 1 && made.first().endsWith(QLatin1String(".tar"))) {
+            const QString tar = made.first();
+            made = NSFileManagerCompression::uncompressFileAtPath(tar).value_or(QStringList());
+            QFile::remove(tar);
+        }
+        if (made.size() == 1 && made.first() == folder + QLatin1Char('/') + newest + QStringLiteral(".app")) {
+            present = currentWineskinWrapperVersion();
+            continue;
+        }
+        const bool replace = askYesNo(AlertTypeWarning,
+                                      MGLocalized("Your master wrapper is invalid or corrupted. %1 needs to redownload it "
+                                                  "in order to create the port. Can the actual master wrapper be "
+                                                  "replaced? Pressing No will cancel the port installation.")
+                                          .arg(AppInfo::applicationName()),
+                                      true);
+        if (!replace) {
+            setInstallerStatusDetails(text("The Wineskin Master Wrapper is corrupted."));
+            NSGoogleAnalytics::sendErrorDuringAction(QStringLiteral("Wineskin Master Wrapper is corrupted"),
+                                                     QStringLiteral("Wrapper creation -> Master wrapper corrupted"));
+            return false;
+        }
+        for (const QString &entry : made)
+            QRXFileManager::removeItemAtPath(entry);
+        present = currentWineskinWrapperVersion();
+    }
 }
 
 bool WrapperCreation::downloadFile(const QString &url, const QString &toPath, const QString &ofType,
@@ -1162,95 +1213,590 @@ bool WrapperCreation::downloadFile(const QString &url, const QString &toPath, co
 bool WrapperCreation::replaceFile(const QString &path, const QString &withFileAtURL, const QString &ofType,
                                   const QDateTime &ifModifiedSince)
 {
-    Q_UNUSED(path);
-    Q_UNUSED(withFileAtURL);
-    Q_UNUSED(ofType);
-    Q_UNUSED(ifModifiedSince);
-    return false;
+    setProgressTitle(MGLocalized("Downloading %1...").arg(ofType));
+    if (!ifModifiedSince.isValid()) {
+        bool downloaded = false;
+        for (int attempt = 0; attempt < 3 && !downloaded; ++attempt)
+            downloaded = NSDownloadManager::downloadFile(QUrl(withFileAtURL), path, false, false, kDownloadDialogPriority);
+        return downloaded;
+    }
+    const QString temporary = path + QStringLiteral(".temp");
+    QFile::remove(temporary);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (NSDownloadManager::downloadFile(QUrl(withFileAtURL), temporary, false, false, ifModifiedSince,
+                                            kDownloadDialogPriority))
+            break;
+    }
+    // Nothing newer (or nothing at all): the file stays as it was.
+    if (!QRXFileManager::regularFileExistsAtPath(temporary))
+        return false;
+    if (QFileInfo::exists(path) && !QRXFileManager::removeItemAtPath(path)) {
+        QFile::remove(temporary);
+        return false;
+    }
+    return QRXFileManager::moveItemAtPath(temporary, path);
 }
+
+// --- Engine preparation ---------------------------------------------------------------------
 
 QString WrapperCreation::localPathForOfficialEngine(const QString &engineName)
 {
     return NSWineskinEngine::enginesFolder() + QLatin1Char('/') + engineName + QStringLiteral(".tar.7z");
 }
 
+QString WrapperCreation::scratchFolder(std::unique_ptr<QTemporaryDir> &own) const
+{
+    const QString folder = temporaryFolder();
+    if (!folder.isEmpty())
+        return folder;
+    own = std::make_unique<QTemporaryDir>(SystemPaths::temporaryFolder() + QStringLiteral("/marrowgate-XXXXXX"));
+    return own->isValid() ? own->path() + QLatin1Char('/') : QString();
+}
+
 bool WrapperCreation::getLocalCustomEngine(const QString &engineName)
 {
-    Q_UNUSED(engineName);
-    return false;
+    QRXFilePanelRequest panel;
+    panel.message = MGLocalized("Select the engine %1").arg(engineName);
+    panel.allowedFileTypes = NSFileManagerCompression::archiveExtensions();
+    panel.treatsPackagesAsDirectories = true;
+    panel.canChooseDirectories = false;
+    attachNextModalToWindow();
+    const QStringList chosen = QRXFilePanel::runBackgroundThreadModalWithOpenPanel(panel);
+    if (chosen.isEmpty())
+        return false;
+    const QString target = NSWineskinEngine::enginesFolder() + QLatin1Char('/') + engineName + QLatin1Char('.')
+                           + QFileInfo(chosen.first()).suffix();
+    QDir().mkpath(NSWineskinEngine::enginesFolder());
+    QString error;
+    if (QFileInfo::exists(target))
+        QRXFileManager::removeItemAtPath(target);
+    if (!QRXFileManager::copyItemAtPath(chosen.first(), target, &error)) {
+        attachNextModalToWindow();
+        QRXAlert::showAlertOfType(AlertTypeWarning,
+                                  MGLocalized("The engine couldn't be copied into the engine store: %1").arg(error));
+        return false;
+    }
+    return true;
 }
+
 
 bool WrapperCreation::downloadEngine(const NSWineskinEngine &engine, const QString &fromURLPath)
 {
-    Q_UNUSED(engine);
-    Q_UNUSED(fromURLPath);
-    return false;
+    const QString official = localPathForOfficialEngine(engine.engineName());
+    const QString type = MGLocalized("engine %1").arg(QFileInfo(official).fileName());
+    QDir().mkpath(NSWineskinEngine::enginesFolder());
+    if (engine.requiresWineHQDownload()) {
+        std::unique_ptr<QTemporaryDir> own;
+        const QString folder = scratchFolder(own);
+        if (folder.isEmpty())
+            return false;
+        const QString archive = folder + engine.engineName() + QStringLiteral(".tar.gz");
+        if (!downloadFile(engine.winehHQDirectLink(), archive, type, true))
+            return false;
+        QString error;
+        if (EngineArchive::repackWineHQBuild(engine.engineName(), archive, official, &error))
+            return true;
+        setInstallerStatusDetails(MGLocalized("The engine %1 couldn't be unpacked: %2").arg(engine.engineName(), error));
+        return false;
+    }
+    if (fromURLPath.isEmpty())
+        return false;
+    return downloadFile(fromURLPath, official, type, true);
 }
 
 bool WrapperCreation::prepareEngine(const std::optional<NSWineskinEngine> &engine, const QString &usingCustomEngineLink,
                                     const QString &forPortNamed)
 {
-    Q_UNUSED(engine);
-    Q_UNUSED(usingCustomEngineLink);
-    Q_UNUSED(forPortNamed);
-    setInstallerStatusDetails(text("The engine can't be prepared yet."));
-    return false;
+    setProgressTitle(text("Preparing Engine..."));
+    if (!engine) {
+        setInstallerStatusDetails(text("No valid engine name found."));
+        return false;
+    }
+    if (!engine->localPath().isNull())
+        return true;
+    const QString name = engine->engineName();
+    const QString official = localPathForOfficialEngine(name);
+    const QString address = NSMarrowgateClient::wineskinEnginesAvailableForDownload().value(name);
+    if (downloadEngine(*engine, address)) {
+        if (QFileInfo(official).size() > EngineArchiveMinimumBytes) {
+            m_downloadedEngineArchive.store(true);
+            return true;
+        }
+        QFile::remove(official);
+    }
+
+    QString link = usingCustomEngineLink;
+    for (;;) {
+        if (installationCancelled())
+            return false;
+        if (!link.isEmpty() && QRXString::isAValidURL(link)) {
+            const QString extension = QFileInfo(QUrl(link).path()).suffix();
+            const QString target = NSWineskinEngine::enginesFolder() + QLatin1Char('/') + name
+                                   + (extension.isEmpty() ? QStringLiteral(".tar.7z") : QLatin1Char('.') + extension);
+            const bool downloaded = downloadFile(link, target, MGLocalized("engine %1").arg(name), true);
+            if (downloaded)
+                m_downloadedEngineArchive.store(true);
+            return downloaded;
+        }
+        QString haveItQuestion = text("Do you have the port engine (%1) in your computer?");
+        if (!address.isEmpty() && NSWebUtilities::isWebsiteAvailable(QUrl(address).host())) {
+            if (askYesNo(AlertTypeWarning,
+                         MGLocalized("Your port engine (%1) seems to be unavailable at the download source and don't "
+                                     "contains a custom link. Do you have the custom engine download link?")
+                             .arg(name),
+                         true)) {
+                attachNextModalToWindow();
+                link = QRXAlert::inputDialogWithTitle(text("Official engine URL"),
+                                                      text("Paste here the engine download link"), QString());
+                continue;
+            }
+        } else {
+            haveItQuestion = text("The download source website seems to be offline. Do you have the port engine (%1) "
+                                  "in your computer?");
+        }
+        if (askYesNo(AlertTypeWarning, haveItQuestion.arg(name), true)) {
+            if (getLocalCustomEngine(name))
+                return true;
+            continue;
+        }
+        setInstallerStatusDetails(text("The engine isn't available."));
+        NSGoogleAnalytics::sendErrorDuringAction(QStringLiteral("Engine unavailable (%1) for port \"%2\"").arg(name, forPortNamed),
+                                                 QStringLiteral("Wrapper creation -> Engine unavailable"));
+        return false;
+    }
 }
 
 int WrapperCreation::extractEngine(const QString &engineName, const QString &toWrapper)
 {
-    Q_UNUSED(engineName);
-    Q_UNUSED(toWrapper);
-    return 0;
+    const auto current = NSWineskinEngine::wineskinEngineWithString(
+        NSWineskinEngine::getWineskinWrapperEngineFromVersionFileOfPortAtPath(toWrapper));
+    if (current && current->engineName() == engineName)
+        return 2;
+    const QString archive = engineName.isEmpty() ? QString() : NSWineskinEngine::localPathForEngine(engineName);
+    if (archive.isNull())
+        return 0;
+    setProgressTitle(MGLocalized("Extracting Engine %1...").arg(engineName));
+
+    // Unpacked in a folder of this installation's own, beside the store (the
+    // same disk as the wrapper), so that two installations never meet there.
+    QTemporaryDir unpacking(NSWineskinEngine::enginesFolder() + QStringLiteral("/.unpacking-XXXXXX"));
+    if (!unpacking.isValid())
+        return 0;
+    const QString bundle = EngineArchive::unpackEngineBundle(archive, unpacking.path());
+    if (bundle.isNull())
+        return 0;
+    // The engine the wrapper had stays until the new one is in its place.
+    const QString target = toWrapper + QStringLiteral("/Contents/Frameworks/wswine.bundle");
+    const QString previous = target + QStringLiteral(".previous");
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QRXFileManager::removeItemAtPath(previous);
+    const bool hadEngine = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
+    if (hadEngine && !QRXFileManager::moveItemAtPath(target, previous))
+        return 0;
+    if (!QRXFileManager::moveItemAtPath(bundle, target)) {
+        if (hadEngine)
+            QRXFileManager::moveItemAtPath(previous, target);
+        return 0;
+    }
+    if (hadEngine)
+        QRXFileManager::removeItemAtPath(previous);
+    return 1;
+}
+
+// --- Wrapper building and Wine prefix creation ------------------------------------------------
+
+QString WrapperCreation::detourNameForDestination(const QString &destination)
+{
+    return WrapperNaming::detourNameForDestination(destination);
 }
 
 bool WrapperCreation::copyMasterWrapperToPath(const QString &path)
 {
-    Q_UNUSED(path);
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        return true; // a host port, installed into as it is
+    const QString version = currentWineskinWrapperVersion();
+    const QString master = masterWrapperFolder() + QLatin1Char('/') + version + QStringLiteral(".app");
+    if (version.isEmpty() || !QRXFileManager::directoryExistsAtPath(master)) {
+        attachNextModalToWindow();
+        QRXAlert::showAlertOfType(AlertTypeCritical,
+                                  text("Something strange happened. The master wrapper was there a second ago, but now "
+                                       "it's gone! Download Wineskin Winery and press the Update button."));
+        NSGoogleAnalytics::sendErrorDuringAction(QStringLiteral("Wineskin Master Wrapper disappeared"),
+                                                 QStringLiteral("Wrapper creation -> Master Wrapper copy failed"));
+        return false;
+    }
+    QString error;
+    const bool copied = QRXFileManager::copyItemAtPath(master, path, &error);
+    if (QFileInfo::exists(path))
+        rememberCreatedWrapper(path);
+    if (!copied) {
+        discardCreatedWrapper();
+        setInstallerStatusDetails(MGLocalized("The master wrapper couldn't be copied to \"%1\": %2").arg(path, error));
+        return false;
+    }
+    const QString settingsApp = NSPathUtilities::wineskinAppBinaryForPortAtPath(path);
+    if (QFileInfo(settingsApp).isFile())
+        QFile::setPermissions(settingsApp, QFile::permissions(settingsApp) | QFileDevice::ExeOwner | QFileDevice::ExeGroup
+                                               | QFileDevice::ExeOther);
+    if (!QFileInfo::exists(path)) {
+        attachNextModalToWindow();
+        if (QDir::cleanPath(path).startsWith(SystemPaths::homeFolder() + QStringLiteral("/Desktop/"))) {
+            QRXAlert::showAlertOfType(AlertTypeCritical,
+                                      MGLocalized("The master wrapper couldn't be copied to the specified destination! "
+                                                  "Probably your master wrapper is corrupted. Remove all the files from "
+                                                  "that folder and try again:\n%1")
+                                          .arg(masterWrapperFolder()));
+            NSGoogleAnalytics::sendErrorDuringAction(QStringLiteral("Wineskin Master Wrapper couldn't be copied to Desktop"),
+                                                     QStringLiteral("Wrapper creation -> Master Wrapper copy failed"));
+        } else {
+            QRXAlert::showAlertOfType(AlertTypeCritical,
+                                      text("The master wrapper couldn't be copied to the specified destination! Try to "
+                                           "create it in a different folder, like your Desktop."));
+        }
+        return false;
+    }
+    return true;
+}
+
+void WrapperCreation::discardPiecesOfFailedTry(const QString &engineName, bool engineArchive, bool masterWrapper)
+{
+    discardCreatedWrapper();
+    if (engineArchive && m_downloadedEngineArchive.exchange(false)) {
+        const QString archive = NSWineskinEngine::localPathForEngine(engineName);
+        if (!archive.isNull())
+            QRXFileManager::removeItemAtPath(archive);
+    }
+    if (masterWrapper && m_downloadedMasterWrapper.exchange(false)) {
+        const QString version = currentWineskinWrapperVersion();
+        if (!version.isEmpty())
+            QRXFileManager::removeItemAtPath(masterWrapperFolder() + QLatin1Char('/') + version + QStringLiteral(".app"));
+    }
+}
+
+bool WrapperCreation::moveWrapper(NSPortManager &port, const QString &to, int attempts, QString *error)
+{
+    const QString from = port.path();
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (QRXFileManager::moveItemAtPath(from, to, error)) {
+            const bool ours = isCreatedWrapper(from);
+            port.setPath(to);
+            if (ours)
+                rememberCreatedWrapper(to);
+            return true;
+        }
+        if (attempt + 1 < attempts && !installationCancelled())
+            QThread::sleep(1);
+    }
     return false;
 }
 
 std::shared_ptr<NSPortManager> WrapperCreation::createPortAtPath(const QString &path, const QString &engineName,
                                                                  const QString &name)
 {
-    Q_UNUSED(path);
-    Q_UNUSED(engineName);
-    Q_UNUSED(name);
+    const bool lastTry = isLastWinePrefixCreationTry();
+    const QString masterVersion = currentWineskinWrapperVersion();
+    if (engineName.isEmpty()) {
+        setInstallerStatusDetails(text("Engine name invalid."));
+        return nullptr;
+    }
+    setProgressSubtitle(text("Please wait. It might take a minute or two."));
+    setProgressTitle(MGLocalized("Copying Master Wrapper %1...").arg(masterVersion));
+    // Only a dependent port goes into something that is there already (its
+    // host); a port of its own never builds over what appeared meanwhile.
+    const bool standsThere = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+    if (standsThere && installerDependencyID() == 0 && !isCreatedWrapper(path)) {
+        m_preparationRefused.store(true);
+        setInstallerStatusDetails(MGLocalized("\"%1\" already exists. Choose a different name.").arg(path));
+        return nullptr;
+    }
+    if (!copyMasterWrapperToPath(path))
+        return nullptr;
+    const auto cancelled = [this] {
+        if (!installationCancelled())
+            return false;
+        discardCreatedWrapper();
+        return true;
+    };
+    if (cancelled())
+        return nullptr;
+
+    if (!QRXFileManager::regularFileExistsAtPath(NSPathUtilities::wineskinLauncherBinForPortAtPath(path))) {
+        if (lastTry) {
+            setInstallerStatusDetails(text("Framework binary missing."));
+            NSGoogleAnalytics::sendErrorDuringAction(
+                QStringLiteral("Wineskin Master Wrapper %1 without Framework binary").arg(masterVersion),
+                QStringLiteral("Wrapper creation -> Framework binary missing"));
+        }
+        discardPiecesOfFailedTry(engineName, false, !lastTry);
+        return nullptr;
+    }
+
+    std::shared_ptr<NSPortManager> port = NSPortManager::managerForWrapperAtPath(path);
+    setPortManager(port);
+
+    setProgressTitle(MGLocalized("Extracting engine %1...").arg(engineName));
+    const int extracted = extractEngine(engineName, path);
+    if (extracted == 2)
+        return port;
+    if (extracted == 0) {
+        if (lastTry) {
+            setInstallerStatusDetails(text("Engine extraction failed."));
+            NSGoogleAnalytics::sendErrorDuringAction(engineName, QStringLiteral("Wrapper creation -> Engine corrupted"));
+        }
+        discardPiecesOfFailedTry(engineName, !lastTry, false);
+        return nullptr;
+    }
+
+    setProgressTitle(text("Preparing Wrapper..."));
+    setProgressSubtitle(text("Please wait..."));
+    // Runnable by everyone, writable only by its owner.
+    const QString engineBundle = path + QStringLiteral("/Contents/Frameworks/wswine.bundle");
+    QFile::setPermissions(engineBundle, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                            | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                            | QFileDevice::ExeOther);
+    if (cancelled())
+        return nullptr;
+
+    // The prefix is made under a short path without blanks, which some
+    // winetricks need, unless the wrapper is on removable media.
+    // A host port that stood there before never leaves its place.
+    const QString temporary = temporaryFolder();
+    const bool temporaryWritable = !temporary.isEmpty() && QRXFileManager::isWritableFileAtPath(temporary);
+    const bool removable = SystemPaths::isOnRemovableMedia(path);
+    bool detoured = false;
+    if (isCreatedWrapper(path) && temporaryWritable && !removable) {
+        const QString detour = temporary + detourNameForDestination(path);
+        if (!QFileInfo::exists(detour) || QRXFileManager::removeItemAtPath(detour))
+            detoured = moveWrapper(*port, detour, 1, nullptr);
+    } else {
+        const bool blank = path.contains(QLatin1Char(' '));
+        bool proceed = true;
+        if (removable && blank)
+            proceed = askYesNo(AlertTypeWarning,
+                               text("The port installation should be made in a path with no special characters or "
+                                    "spaces. While inside the hard disk, MG can create the port in a temporary "
+                                    "directory, and then move it to the correct destination later. The same can't be "
+                                    "done with a port in a removable media. If that port uses certain winetricks, they "
+                                    "might fail to install. Do you install want to proceed?"),
+                               false);
+        if (proceed && !temporaryWritable && blank)
+            proceed = askYesNo(AlertTypeWarning,
+                               text("The port installation should be made in a path with no special characters or "
+                                    "spaces. With a temporary directory, MG can create the port with a proper path and "
+                                    "then move it to the correct destination later. For some reason, the temporary "
+                                    "directory isn't writable. If that port uses certain winetricks, they might fail "
+                                    "to install. Do you install want to proceed?"),
+                               false);
+        if (!proceed) {
+            m_preparationRefused.store(true);
+            discardCreatedWrapper();
+            setInstallerStatusDetails(text("Wrapper creation cancelled."));
+            return nullptr;
+        }
+    }
+
+    const QString framework = NSPathUtilities::wineskinFrameworkBinForPortAtPath(port->path());
+    if (QFileInfo(framework).isFile())
+        QFile::setPermissions(framework, QFile::permissions(framework) | QFileDevice::ExeOwner | QFileDevice::ExeGroup
+                                             | QFileDevice::ExeOther);
+    if (cancelled())
+        return nullptr;
+
+    const QString log = createWinePrefixAtPort(*port, NSWineskinEngine::wineskinEngineWithString(engineName));
+    if (cancelled())
+        return nullptr;
+    if (log.isNull()) {
+        if (lastTry)
+            setInstallerStatusDetails(text("Wine Prefix creation failed."));
+        discardPiecesOfFailedTry(engineName, !lastTry, !lastTry);
+        return nullptr;
+    }
+    port->addToPortCreationLog(log);
+
+    // Whatever the prefix creation started inside the wrapper ends first; a
+    // minute is far more than Wine needs to shut its server down.
+    for (int second = 0; second < 60 && NSWorkspaceWineskin::isApplicationRunning(port->path()); ++second) {
+        if (cancelled())
+            return nullptr;
+        QThread::sleep(1);
+    }
+    if (cancelled())
+        return nullptr;
+
+    if (detoured) {
+        QString error;
+        const QString temporaryPath = port->path();
+        if (!moveWrapper(*port, path, 10, &error)) {
+            setInstallerStatusDetails(MGLocalized("The wrapper couldn't be moved to \"%1\": %2").arg(path, error));
+            discardCreatedWrapper();
+            m_preparationRefused.store(true);
+            return nullptr;
+        }
+        // Configured in the temporary folder; its last step moves it back.
+        moveWrapper(*port, temporaryPath, 1, nullptr);
+    }
+
+    const QString prefix = NSPathUtilities::winePrefixForPortAtPath(port->path());
+    for (int check = 0; check < 5 && !prefix.isEmpty(); ++check) {
+        const QString regsvr32
+            = NSPathUtilities::getMacPathForWindowsPath(QStringLiteral("C:/windows/system32/regsvr32.exe"), port->path());
+        if (QRXFileManager::regularFileExistsAtPath(prefix + QStringLiteral("system.reg"))
+            && QRXFileManager::regularFileExistsAtPath(regsvr32)) {
+            // A fresh handle, which sees the new prefix's registries.
+            std::shared_ptr<NSPortManager> ready = NSPortManager::managerForWrapperAtPath(port->path());
+            setPortManager(ready);
+            return ready;
+        }
+        if (cancelled())
+            return nullptr;
+        QThread::sleep(1);
+    }
+
+    if (lastTry) {
+        setInstallerStatusDetails(text("Wine Prefix creation failed."));
+        NSGoogleAnalytics::sendErrorDuringAction(QStringLiteral("Master wrapper %1 and engine %2 on port \"%3\"")
+                                                     .arg(masterVersion, engineName, name),
+                                                 QStringLiteral("Wrapper creation -> Wine prefix creation fail"));
+    }
+    discardPiecesOfFailedTry(engineName, !lastTry, !lastTry);
     return nullptr;
 }
 
 QString WrapperCreation::createWinePrefixAtPort(NSPortManager &port, const std::optional<NSWineskinEngine> &engine)
 {
-    Q_UNUSED(port);
-    Q_UNUSED(engine);
-    return {};
+    setProgressTitle(text("Creating Wine Prefix..."));
+    const QString wrapper = port.path();
+    // The engine's offers to install Mono and Gecko never wait for the user:
+    // the launcher keeps them from starting, and anything of theirs that runs
+    // in this wrapper all the same is ended.
+    QTimer *closer = nullptr;
+    DispatchQueue::runThreadSafeBlock([&closer, wrapper] {
+        closer = new QTimer;
+        closer->setInterval(500);
+        QObject::connect(closer, &QTimer::timeout, [wrapper] { automaticallyCloseGeckoAndMonoInstallers(wrapper); });
+        closer->start();
+    });
+
+    if (engine && engine->is64Bit()) {
+        const QString defaults = wrapper + QStringLiteral("/Wineskin.app/Contents/Resources/remakedefaults.reg");
+        if (QRXFileManager::regularFileExistsAtPath(defaults)) {
+            if (const auto registry = NSWineRegistry::registriesFromFileAtPath(defaults); registry && registry->reloadContents()) {
+                registry->setValue(QStringLiteral("\"mac\""), QStringLiteral("Graphics"),
+                                   QStringLiteral("[HKEY_CURRENT_USER\\Software\\Wine\\Drivers]"));
+                registry->synchronize();
+            }
+        }
+    }
+    const QString log = port.runWithArguments({QStringLiteral("WSS-wineprefixcreate")}, true);
+    DispatchQueue::runThreadSafeBlock([closer] { delete closer; });
+    return log;
 }
 
 void WrapperCreation::automaticallyCloseGeckoAndMonoInstallers(const QString &wrapperPath)
 {
-    Q_UNUSED(wrapperPath);
+    NSWorkspaceWineskin::terminateWineskinProcessesWith({QStringLiteral("install_mono"), QStringLiteral("install_gecko")},
+                                                        wrapperPath);
 }
 
 bool WrapperCreation::shouldSaveMacDriver(bool macDriver, const std::optional<NSWineskinEngine> &engine)
 {
-    Q_UNUSED(macDriver);
-    Q_UNUSED(engine);
+    const auto ask = [this](const QString &message, const QString &first, const QString &second) {
+        attachNextModalToWindow();
+        return QRXAlert::runThreadSafeModalWithAlert([&](QRXModalAlert &alert) {
+            alert.setAlertType(AlertTypeWarning);
+            alert.setMessageText(text("Warning"));
+            alert.setInformativeText(message);
+            alert.addButtonWithTitle(first);
+            alert.addButtonWithTitle(second);
+        });
+    };
+    if (macDriver) {
+        if (!QRXComputerInformation::isComputerMacDriverCompatible())
+            return ask(text("That port should use Mac Driver, but your macOS version is incompatible with it. You may want "
+                            "to use it anyway, which may turn your port unfunctional, or use X11 instead, which may work "
+                            "or not with that application."),
+                       text("Use X11"), text("Use Mac Driver"))
+                   != ModalResponseFirstButton;
+        if (engine && !engine->isCompatibleWithMacDriver())
+            return ask(text("That port should use Mac Driver, but its engine version is incompatible with it. You may "
+                            "want to use it anyway, which may turn your port unfunctional, or use X11 instead, which may "
+                            "work or not with that application."),
+                       text("Use X11"), text("Use Mac Driver"))
+                   != ModalResponseFirstButton;
+        return true;
+    }
+    if (!QRXComputerInformation::isComputerX11Compatible())
+        return ask(text("That port should use X11, but your macOS version is incompatible with it. You may want to use "
+                        "it anyway, which may turn your port unfunctional, or use Mac Driver instead, which may work or "
+                        "not with that application."),
+                   text("Use Mac Driver"), text("Use X11"))
+               != ModalResponseFirstButton;
     return true;
 }
 
-bool WrapperCreation::moveWrapper(NSPortManager &port, const QString &to, int attempts, QString *error)
-{
-    Q_UNUSED(port);
-    Q_UNUSED(to);
-    Q_UNUSED(attempts);
-    Q_UNUSED(error);
-    return false;
-}
+// --- Wrapper configuration ---------------------------------------------------------------------
 
 bool WrapperCreation::configurePort(NSPortManager &port, const QString &atPath, NSWineskinPortData &portData)
 {
-    Q_UNUSED(port);
-    Q_UNUSED(atPath);
-    Q_UNUSED(portData);
-    return false;
+    // The settings writer, winetricks, store clients, extra files, the
+    // Windows installer and the main-program choice come with their own
+    // pieces; until then what a description asks of them is left out and
+    // said in the Summary, and what can't be left out fails.
+    QStringList leftOut;
+
+    port.setPlistObject(0, QStringLiteral("Try To Use GPU Info"));
+    port.synchronizePlist();
+    if (installationCancelled())
+        return false;
+
+    setProgressTitle(text("Configuring Data..."));
+    if (port.x11Plist()) {
+        port.setX11PlistObject(portData.emulateThreeButtonsMouse(), QStringLiteral("enable_fake_buttons"));
+        port.setX11PlistObject(portData.optionKeyWorksAsAlt(), QStringLiteral("option_sends_alt"));
+        port.synchronizeX11Plist();
+    }
+    port.setPlistObject(portData.singleCpuMode(), QStringLiteral("Disable CPUs"));
+    port.setPlistObject(portData.decorateWindowWithQuartz(), QStringLiteral("force wrapper quartz-wm"));
+    port.setPlistObject(portData.useXQuartz(), QStringLiteral("Use XQuartz"));
+    port.setPlistObject(portData.maxFiles10240(), QStringLiteral("set max files"));
+    if (!port.synchronizePlist()) {
+        setInstallerStatusDetails(MGLocalized("The settings of \"%1\" couldn't be written.").arg(port.path()));
+        return false;
+    }
+
+    if (!shouldSaveMacDriver(portData.useMacDriver(), portData.engine()))
+        portData.setUseMacDriver(!portData.useMacDriver());
+    if (installationCancelled())
+        return false;
+
+    if (!portData.winetricksBeforeApp().isEmpty() || !portData.winetricksAfterApp().isEmpty()) {
+        setInstallerStatusDetails(text("This port needs winetricks, which this version can't install yet."));
+        return false;
+    }
+    if (!portData.overrides().isEmpty()) {
+        setInstallerStatusDetails(text("Failed to save user.reg overrides."));
+        return false;
+    }
+    if (!portData.dependencies().isEmpty())
+        leftOut << portData.dependencies();
+    if (!portData.extraFilesBeforeInstaller().isEmpty() || !portData.extraFilesAfterInstaller().isEmpty())
+        leftOut << text("the extra files");
+    if (portData.originalInstallerNeeded())
+        leftOut << text("the Windows installer");
+    if (installationCancelled())
+        return false;
+
+    if (QDir::cleanPath(port.path()) != QDir::cleanPath(atPath)) {
+        QString error;
+        if (!moveWrapper(port, atPath, 10, &error)) {
+            setInstallerStatusDetails(MGLocalized("The wrapper couldn't be moved to \"%1\": %2").arg(atPath, error));
+            return false;
+        }
+    }
+    if (!leftOut.isEmpty())
+        setInstallerStatusDetails(MGLocalized("This version can't install these parts of the port yet: %1.")
+                                      .arg(leftOut.join(QStringLiteral(", "))));
+    return true;
 }

@@ -129,6 +129,9 @@ public:
     // <games folder>/<wrapper name>.app; when something stands there already,
     // the first free "<wrapper name> 2.app", "... 3.app" instead.
     static QUrl defaultPathForGameNamed(const QString &name, quint64 dependencyID);
+    // The short name, without blanks, under which a wrapper is built in the
+    // temporary folder ("Half-Life & Co.app" gives "half-lifeandco.app").
+    static QString detourNameForDestination(const QString &destination);
     // Runs the destination chooser: a save panel, or for a dependent port an
     // open panel of host ports. Blocking; never on the main thread.
     QUrl downloadPathForPortWithName(const QString &name, quint64 dependencyID);
@@ -251,13 +254,21 @@ private:
     void setProgressTitle(const QString &title) const;
     void setProgressSubtitle(const QString &subtitle) const;
     bool isLastWinePrefixCreationTry() const;
+    // The running installation was cancelled or ended; never outside one, so
+    // the operations serve other callers too.
+    bool installationCancelled() const { return m_installationActive.load() && !isCreatingPort(); }
 
     // What this installation made, so that only that is ever deleted.
     bool isCreatedWrapper(const QString &path) const;
     // Stops and deletes the wrapper this installation made, wherever it now is.
     void discardCreatedWrapper();
     QString createdWrapperPath() const;
+    // Moves the wrapper and its handle; tries again after a pause.
     bool moveWrapper(NSPortManager &port, const QString &to, int attempts, QString *error);
+    // Deletes the broken pieces of a failed try that this installation made,
+    // so that the next try fetches them again.
+    void discardPiecesOfFailedTry(const QString &engineName, bool engineArchive, bool masterWrapper);
+    QString scratchFolder(std::unique_ptr<QTemporaryDir> &own) const;
 
     std::atomic<bool> m_creatingPort{false};
     // Held from an entry point's start to the end of its clean-up, so that a

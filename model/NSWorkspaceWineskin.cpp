@@ -98,9 +98,17 @@ bool NSWorkspaceWineskin::isApplicationRunning(const QString &bundlePath)
 
 bool NSWorkspaceWineskin::terminateWineskinProcessesWith(const QStringList &words)
 {
+    return terminateWineskinProcessesWith(words, QString());
+}
+
+bool NSWorkspaceWineskin::terminateWineskinProcessesWith(const QStringList &words, const QString &insideWrapper)
+{
+    const QString wrapper = insideWrapper.isEmpty() ? QString() : QDir::cleanPath(insideWrapper);
     for (const RunningProcess &process : RunningProcesses::list()) {
         const QString line = process.line();
         if (!isWineProcessLine(line))
+            continue;
+        if (!wrapper.isEmpty() && !isInside(bundleOfProcess(process), wrapper))
             continue;
         const QString lower = line.toLower();
         if (std::any_of(words.cbegin(), words.cend(), [&](const QString &word) { return !word.isEmpty() && lower.contains(word.toLower()); }))
@@ -134,10 +142,22 @@ bool NSWorkspaceWineskin::terminateAllWineskinProcessesForWrapper(const QString 
     if (!prefix.isEmpty() && !wineserver.isEmpty())
         QRXTask::run({wineserver, QStringLiteral("-k")}, {}, WineLocator::environmentForPrefix(prefix));
 
-    for (const RunningProcess &process : RunningProcesses::list()) {
-        if (isInside(bundleOfProcess(process), wrapper))
-            RunningProcesses::kill(process.pid);
-    }
+    terminateProcessesInsideBundle(wrapper);
     removeLockFolder(lockFolderForWrapper(wrapper));
     return true;
+}
+
+int NSWorkspaceWineskin::terminateProcessesInsideBundle(const QString &bundlePath)
+{
+    if (bundlePath.isEmpty())
+        return 0;
+    const QString bundle = QDir::cleanPath(bundlePath);
+    int found = 0;
+    for (const RunningProcess &process : RunningProcesses::list()) {
+        if (isInside(bundleOfProcess(process), bundle)) {
+            RunningProcesses::kill(process.pid);
+            ++found;
+        }
+    }
+    return found;
 }

@@ -17,10 +17,15 @@ public:
 
     // Kills every Wine process whose line names one of the words (any case).
     static bool terminateWineskinProcessesWith(const QStringList &words);
+    // The same among the processes of one wrapper only.
+    static bool terminateWineskinProcessesWith(const QStringList &words, const QString &insideWrapper);
     // Kills every Wine process of this user and removes every wrapper lock folder.
     static bool terminateAllPossibleWineskinProcesses();
     // Ends that wrapper's processes only; NO when nothing exists at the path.
     static bool terminateAllWineskinProcessesForWrapper(const QString &wrapperPath);
+    // Kills the processes whose program, command line or prefix lies in the
+    // bundle, whether the bundle is still there or not; how many there were.
+    static int terminateProcessesInsideBundle(const QString &bundlePath);
 
     // A "ps ax" line of a Wine program: a loader, server, launcher or Windows program.
     static bool isWineProcessLine(const QString &line);

@@ -4,10 +4,13 @@
 
 #include "install/WrapperCreation.h"
 #include "install/tests/WizardDriver.h"
+#include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
+#include "library/NSDescriptionView.h"
 #include "library/NSLibraryTabView.h"
 #include "platform/UserDefaults.h"
 
+#include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QTimer>
@@ -72,4 +75,60 @@ TEST_F(InstallationWiringTest, ADescriptionFileIsInstalledThroughTheController)
     // Nothing was built, so nothing joins the library.
     EXPECT_TRUE(UserDefaults::arrayForKey(NSAppsArray::appListKey).isEmpty());
     EXPECT_FALSE(delegate->creator()->isCreatingPort());
+}
+
+TEST_F(InstallationWiringTest, ACatalogueEntryIsDownloadedFromItsSourceAndInstalled)
+{
+    FixtureHttpServer server;
+    ASSERT_TRUE(server.start());
+    UserDefaults::setObject(server.baseUrl() + QStringLiteral("/"), QStringLiteral("catalogueServerURL"));
+    server.setReply("/api/download.php", FixtureHttpServer::Reply::text(R"({"WSI Version": "2.1", "Creator": "Porter",
+        "Creator Mail": "porter@example.test", "Engine": "WS11WineCX64Bit19.0.1",
+        "EXEs": [{"main": 1, "name": "Some Game", "path": "C:/game.exe"}]})"));
+    const std::optional<NSAppData> entry = NSAppData::initWithDictionary(
+        1234, {{QStringLiteral("name"), QStringLiteral("Some Game")},
+               {QStringLiteral("path"), QStringLiteral("some-game")},
+               {QStringLiteral("sources"), QVariantList{QVariantMap{{QStringLiteral("name"), QStringLiteral("Steam")},
+                                                                    {QStringLiteral("url"), QStringLiteral("https://store.example/1")}}}}});
+    ASSERT_TRUE(entry);
+    NSDescriptionView *page = delegate->libraryTabSelector()->gameDescriptionView();
+    page->setAppData(entry, {});
+    page->installGame();
+
+    // The port page's queue waits for the wizard: the user goes as far as the
+    // requirements (the engine is downloaded), then cancels.
+    WizardDriver driver(*delegate->creator());
+    ASSERT_TRUE(driver.waitUntilIdle());
+    EXPECT_TRUE(driver.description().contains(QStringLiteral("This is a Windows Steam port.")));
+    driver.pressNext();
+    ASSERT_TRUE(driver.waitUntilIdle());
+    driver.pressNext();
+    ASSERT_TRUE(driver.waitUntilIdle());
+    EXPECT_EQ(driver.selected(), quint64(WrapperCreation::ActionRequirements));
+    const auto requests = server.requestsTo("/api/download.php");
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(FixtureHttpServer::formFields(requests[0].query).value(QStringLiteral("id")), QStringLiteral("1234"));
+    EXPECT_EQ(FixtureHttpServer::formFields(requests[0].query).value(QStringLiteral("type")), QStringLiteral("Steam"));
+    driver.pressCancel();
+    ASSERT_TRUE(driver.waitUntilIdle());
+    driver.pressNext();
+    ASSERT_TRUE(processEventsUntil([&] { return !delegate->creator()->isCreatingPort() && !delegate->creator()->installerWizard(); }));
+    EXPECT_TRUE(UserDefaults::arrayForKey(NSAppsArray::appListKey).isEmpty());
+    UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
+}
+
+TEST(InstallationWiring, TheCatalogueDataKeptInAWrapperNamesItsEntryAndSources)
+{
+    const std::optional<NSAppData> entry = NSAppData::initWithDictionary(
+        55, {{QStringLiteral("path"), QStringLiteral("game")},
+             {QStringLiteral("description"), QStringLiteral("<p>Text</p>")},
+             {QStringLiteral("genres"), QVariantList{QStringLiteral("RPG")}},
+             {QStringLiteral("sources"), QVariantList{QVariantMap{{QStringLiteral("name"), QStringLiteral("GOG")},
+                                                                  {QStringLiteral("url"), QStringLiteral("https://gog.example/g")}}}}});
+    ASSERT_TRUE(entry);
+    const QVariantMap kept = AppDelegate::catalogueDescriptionOfEntry(*entry);
+    EXPECT_EQ(kept.value(QStringLiteral("ID")).toLongLong(), 55);
+    EXPECT_EQ(kept.value(QStringLiteral("Description")).toString(), QStringLiteral("<p>Text</p>"));
+    EXPECT_EQ(kept.value(QStringLiteral("Genres")).toList(), QVariantList{QStringLiteral("RPG")});
+    EXPECT_EQ(kept.value(QStringLiteral("GOG Link")).toString(), QStringLiteral("https://gog.example/g"));
 }

@@ -1,0 +1,520 @@
+// From a catalogue description to a wrapper with a real Wine prefix: the
+// description download and its checks, the destination, the master wrapper,
+// the engine, and the wrapper built through its own launcher, against the
+// fixture catalogue server and this system's Wine.
+#include "install/EngineArchive.h"
+#include "install/NSInstallerWindow.h"
+#include "install/WrapperCreation.h"
+#include "install/tests/CatalogueFixture.h"
+#include "install/tests/WizardDriver.h"
+#include "install/tests/WizardScreenshots.h"
+#include "model/NSPathUtilities.h"
+#include "model/NSPortManager.h"
+#include "model/NSWineskinEngine.h"
+#include "model/NSWorkspaceWineskin.h"
+#include "platform/PropertyList.h"
+#include "platform/QRXFilePanel.h"
+#include "platform/QRXFileManager.h"
+#include "platform/RunningProcesses.h"
+#include "platform/SystemPaths.h"
+#include "platform/UserDefaults.h"
+
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/WineFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+using namespace CatalogueFixture;
+
+namespace {
+
+constexpr int kWineTimeoutMs = 300000;
+
+QStringList entriesOf(const QString &folder, QDir::Filters filters = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+{
+    return QDir(folder).entryList(filters, QDir::Name);
+}
+
+// Runs a blocking operation of the controller off the main thread, as the
+// wizard's steps do, while the main thread answers its questions.
+template <typename Operation>
+auto offTheMainThread(Operation operation)
+{
+    using Result = decltype(operation());
+    std::optional<Result> result;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        result.emplace(operation());
+        done = true;
+    });
+    processEventsUntil([&] { return done.load(); }, kWineTimeoutMs);
+    worker.join();
+    return *result;
+}
+
+class PortBuildingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(catalogue.ready());
+        QDir(SystemPaths::applicationSupportFolder(QStringLiteral("Wineskin"))).removeRecursively();
+        QDir(SystemPaths::applicationsFolder()).removeRecursively();
+        QDir().mkpath(SystemPaths::applicationsFolder());
+        QDir().mkpath(NSWineskinEngine::enginesFolder());
+        QDir().mkpath(WrapperCreation::masterWrapperFolder());
+        UserDefaults::setObject(QVariantList{SystemPaths::applicationsFolder() + QLatin1Char('/')},
+                                QStringLiteral("Main Folder"));
+    }
+    void TearDown() override
+    {
+        UserDefaults::removeObjectForKey(QStringLiteral("Main Folder"));
+        UserDefaults::removeObjectForKey(QStringLiteral("Disable Master Wrapper integrity check"));
+    }
+
+    std::unique_ptr<InstallationRun> startInstallation()
+    {
+        return std::make_unique<InstallationRun>([this] {
+            return creator.installServerWsiAtUrl(Catalogue::descriptionAddress(), QStringLiteral("Fixture Game"),
+                                                 QImage(), 0, QStringLiteral("Other"), false);
+        });
+    }
+    // Presses Next up to the given action.
+    bool advanceTo(quint64 action)
+    {
+        while (driver.waitUntilIdle(kWineTimeoutMs)) {
+            if (driver.selected() == action)
+                return true;
+            if (driver.selected() == WrapperCreation::ActionSummary || !driver.nextEnabled())
+                return false;
+            driver.pressNext();
+        }
+        return false;
+    }
+    void closeAndWait(InstallationRun &run)
+    {
+        ASSERT_TRUE(driver.waitUntilIdle(kWineTimeoutMs));
+        ASSERT_EQ(driver.selected(), quint64(WrapperCreation::ActionSummary));
+        driver.pressNext();
+        ASSERT_TRUE(run.waitUntilFinished(kWineTimeoutMs));
+    }
+    // The master wrapper and the engine in place, as an earlier installation left them.
+    void stockTheStore(bool withLauncher = true)
+    {
+        ASSERT_TRUE(makeMasterWrapper(WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion
+                                          + QStringLiteral(".app"),
+                                      kWrapperVersion, withLauncher));
+        ASSERT_TRUE(QFile::copy(archives().engine, WrapperCreation::localPathForOfficialEngine(kEngine)));
+    }
+    QString destination() const { return SystemPaths::applicationsFolder() + QStringLiteral("/Fixture Game.app"); }
+
+    Catalogue catalogue;
+    AlertRecorder alerts;
+    WrapperCreation creator;
+    WizardDriver driver{creator};
+};
+
+} // namespace
+
+TEST_F(PortBuildingTest, ACatalogueDescriptionBecomesAWrapperWithARealPrefix)
+{
+    QString reason;
+    if (!WineFixture::available(&reason))
+        GTEST_SKIP() << qPrintable(reason);
+
+    auto run = startInstallation();
+    QString temporary;
+    QList<quint64> waits;
+    while (driver.waitUntilIdle(kWineTimeoutMs)) {
+        const quint64 action = driver.selected();
+        waits.append(action);
+        if (temporary.isEmpty())
+            temporary = creator.temporaryFolder();
+        saveWizardScreenshot(driver.window(), QStringLiteral("install-%1").arg(action));
+        if (action == WrapperCreation::ActionSummary)
+            break;
+        driver.pressNext();
+        if (action == WrapperCreation::ActionDestinationSelect) {
+            // A look at the wizard while the prefix is made.
+            if (processEventsUntil([&] {
+                    return driver.window().detailsBoxProgressIndicatorTitle()->text().startsWith(QStringLiteral("Creating"));
+                }, kWineTimeoutMs))
+                saveWizardScreenshot(driver.window(), QStringLiteral("install-prefix"));
+        }
+    }
+    // The engine isn't in the store yet: the requirements say it is downloaded.
+    EXPECT_EQ(waits, (QList<quint64>{0, 1, 4, 5, 8}));
+    EXPECT_EQ(driver.summaryTitle(), QStringLiteral("The installation was successful."));
+    EXPECT_EQ(driver.summaryText(), QStringLiteral("You should be able to launch the app by pressing the play button in "
+                                                   "the Library or by double-clicking the app directly on Finder."));
+    closeAndWait(*run);
+    EXPECT_TRUE(alerts.requests().isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
+
+    const QString wrapper = destination();
+    EXPECT_EQ(run->result().toLocalFile(), wrapper);
+    const QString prefix = NSPathUtilities::winePrefixForPortAtPath(wrapper);
+    ASSERT_FALSE(prefix.isEmpty());
+    EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("system.reg")).isFile());
+    EXPECT_TRUE(QFileInfo(NSPathUtilities::getMacPathForWindowsPath(QStringLiteral("C:/windows/system32/regsvr32.exe"), wrapper))
+                    .isFile());
+    EXPECT_TRUE(QFileInfo(wrapper + QStringLiteral("/Contents/MacOS/WineskinLauncher")).isExecutable());
+    const QFileDevice::Permissions everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                              | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                              | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile::permissions(wrapper + QStringLiteral("/Contents/Frameworks/wswine.bundle")) & everyone,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                  | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    EXPECT_EQ(NSWineskinEngine::getWineskinWrapperEngineFromVersionFileOfPortAtPath(wrapper), kEngine);
+    EXPECT_TRUE(QFileInfo(wrapper + QStringLiteral("/Contents/Resources/install.log")).isFile());
+    EXPECT_EQ(PropertyList::readDictionaryFromFile(wrapper + QStringLiteral("/Contents/Info.plist"))
+                  ->value(QStringLiteral("Try To Use GPU Info")).toInt(), 0);
+
+    // Nothing of the installation is left in the temporary folder.
+    ASSERT_FALSE(temporary.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(temporary));
+    EXPECT_TRUE(entriesOf(SystemPaths::temporaryFolder()).filter(QStringLiteral("marrowgate-")).isEmpty());
+    // The store keeps the newest master wrapper and the engine, nothing else.
+    EXPECT_EQ(entriesOf(WrapperCreation::masterWrapperFolder()), QStringList{kWrapperVersion + QStringLiteral(".app")});
+    EXPECT_EQ(entriesOf(NSWineskinEngine::enginesFolder()), QStringList{kEngine + QStringLiteral(".tar.7z")});
+
+    const auto requests = catalogue.server().requestsTo("/catalogueServerURL/api/download.php");
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(FixtureHttpServer::formFields(requests[0].query).value(QStringLiteral("id")), QStringLiteral("77"));
+    EXPECT_EQ(FixtureHttpServer::formFields(requests[0].query).value(QStringLiteral("type")), QStringLiteral("Other"));
+    EXPECT_FALSE(NSWorkspaceWineskin::isApplicationRunning(wrapper));
+}
+
+TEST_F(PortBuildingTest, TheDescriptionIsCheckedBeforeAnythingIsBuilt)
+{
+    QVariantMap oldest = descriptionDictionary();
+    oldest.insert(QStringLiteral("WSI Version"), QStringLiteral("1.5.4"));
+    QVariantMap tooOld = descriptionDictionary();
+    tooOld.insert(QStringLiteral("WSI Version"), QStringLiteral("1.5.3"));
+    const QByteArray secure = NSWineskinPortData::initWithDictionary(descriptionDictionary(), QString(), false, false)->secureWsi2();
+    struct Case
+    {
+        const char *name;
+        QByteArray served;
+        QString refusal; // empty: accepted
+        int downloads;
+    };
+    const QList<Case> cases = {
+        {"plain WSI2", json(descriptionDictionary()), QString(), 1},
+        {"the secure form", secure, QString(), 1},
+        {"version 1.5.4", json(oldest), QString(), 1},
+        {"version 1.5.3", json(tooOld), QStringLiteral("That WSI file version is incompatible."), 1},
+        {"a damaged file", QByteArray("{\"WSI Version\": \"2.1\", \"Engine\": \x01\x02"),
+         QStringLiteral("That WSI file is corrupted or the format is invalid."), WrapperCreation::PersistentAttempts},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        catalogue.server().clearRequests();
+        catalogue.setDescription(test.served);
+        alerts.clear();
+        auto run = startInstallation();
+        if (test.refusal.isEmpty()) {
+            ASSERT_TRUE(advanceTo(WrapperCreation::ActionRequirements));
+            ASSERT_TRUE(creator.installerPortData());
+            EXPECT_EQ(creator.installerPortData()->creator(), QStringLiteral("Porter"));
+            EXPECT_TRUE(creator.installerPortData()->fromDatabase());
+            driver.pressCancel();
+        } else {
+            ASSERT_TRUE(advanceTo(WrapperCreation::ActionSummary));
+            EXPECT_EQ(driver.summaryText(),
+                      QStringLiteral("The installer encountered an error that caused the installation to fail: ") + test.refusal);
+        }
+        closeAndWait(*run);
+        EXPECT_TRUE(run->result().isEmpty());
+        EXPECT_EQ(catalogue.server().requestsTo("/catalogueServerURL/api/download.php").size(), test.downloads);
+        // Nothing was fetched for building.
+        EXPECT_TRUE(catalogue.server().requestsTo("/listingMirrorURL/Wrapper/NewestVersion.txt").isEmpty());
+    }
+}
+
+TEST_F(PortBuildingTest, TheMasterWrapperUpdateLeavesOnlyTheNewestWrapper)
+{
+    const QString folder = WrapperCreation::masterWrapperFolder();
+    ASSERT_TRUE(makeMasterWrapper(folder + QStringLiteral("/Wineskin-2.8.0.app"), QStringLiteral("Wineskin-2.8.0")));
+    AtomicFile::writeData(folder + QStringLiteral("/leftover.tar"), "tar");
+
+    EXPECT_TRUE(offTheMainThread([this] { return creator.updateWineskin(); }));
+    EXPECT_EQ(entriesOf(folder), QStringList{kWrapperVersion + QStringLiteral(".app")});
+    EXPECT_EQ(WrapperCreation::currentWineskinWrapperVersion(), kWrapperVersion);
+    EXPECT_TRUE(QFileInfo(folder + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app/Contents/MacOS/WineskinLauncher")).isFile());
+    const QByteArray archivePath = "/listingMirrorURL/Wrapper/" + kWrapperVersion.toUtf8() + ".app.tar.7z";
+    EXPECT_EQ(catalogue.server().requestsTo(archivePath).size(), 1);
+
+    // Up to date: no second download.
+    EXPECT_TRUE(offTheMainThread([this] { return creator.updateWineskin(); }));
+    EXPECT_EQ(catalogue.server().requestsTo(archivePath).size(), 1);
+
+    // With the check turned off, any master wrapper will do, without asking the network.
+    QRXFileManager::removeItemAtPath(folder + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app"));
+    ASSERT_TRUE(makeMasterWrapper(folder + QStringLiteral("/Wineskin-2.8.0.app"), QStringLiteral("Wineskin-2.8.0")));
+    UserDefaults::setObject(1, QStringLiteral("Disable Master Wrapper integrity check"));
+    NSMarrowgateClient::resetCachesForTesting();
+    catalogue.server().clearRequests();
+    EXPECT_TRUE(offTheMainThread([this] { return creator.updateWineskin(); }));
+    EXPECT_TRUE(catalogue.server().requests().isEmpty());
+    EXPECT_TRUE(alerts.requests().isEmpty());
+}
+
+TEST_F(PortBuildingTest, AMasterWrapperArchiveOfAnotherNameIsCorrupted)
+{
+    const QString archive = TestEnvironment::makeScratchFolder(QStringLiteral("odd")) + QStringLiteral("/odd.tar.7z");
+    ASSERT_TRUE(buildMasterWrapperArchive(archive, kWrapperVersion, QStringLiteral("Another.app")));
+    FixtureHttpServer::Reply reply;
+    reply.bodyFile = archive;
+    catalogue.server().setReply("/listingMirrorURL/Wrapper/" + kWrapperVersion.toUtf8() + ".app.tar.7z", reply);
+    alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
+
+    EXPECT_FALSE(offTheMainThread([this] { return creator.updateWineskin(); }));
+    ASSERT_EQ(alerts.requests().size(), 1);
+    EXPECT_EQ(alerts.messages().first(),
+              QStringLiteral("Your master wrapper is invalid or corrupted. Marrowgate needs to redownload it in order to "
+                             "create the port. Can the actual master wrapper be replaced? Pressing No will cancel the "
+                             "port installation."));
+    EXPECT_EQ(creator.installerStatusDetails(), QStringLiteral("The Wineskin Master Wrapper is corrupted."));
+
+    // Without a master wrapper and without the listing, nothing can be done.
+    for (const char *key : {"wrapperToolSiteURL", "listingMirrorURL"})
+        UserDefaults::removeObjectForKey(QLatin1String(key));
+    NSMarrowgateClient::resetCachesForTesting();
+    QDir(WrapperCreation::masterWrapperFolder()).removeRecursively();
+    EXPECT_FALSE(offTheMainThread([this] { return creator.updateWineskin(); }));
+    EXPECT_EQ(creator.installerStatusDetails(),
+              QStringLiteral("Internet connection is required to download the Wineskin Master Wrapper!"));
+}
+
+TEST_F(PortBuildingTest, AnEngineInTheStoreNeedsNoRequestAndATinyDownloadIsRefused)
+{
+    const auto engine = NSWineskinEngine::wineskinEngineWithString(kEngine);
+    ASSERT_TRUE(engine);
+    AtomicFile::writeData(WrapperCreation::localPathForOfficialEngine(kEngine), "stored earlier");
+    EXPECT_TRUE(offTheMainThread([&] { return creator.prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
+    EXPECT_TRUE(catalogue.server().requests().isEmpty());
+    EXPECT_TRUE(alerts.requests().isEmpty());
+
+    // An archive of exactly 1 MiB is no engine: it is deleted and the user asked.
+    QFile::remove(WrapperCreation::localPathForOfficialEngine(kEngine));
+    catalogue.server().setReply("/listingMirrorURL/Engines/" + kEngine.toUtf8() + ".tar.7z",
+                                FixtureHttpServer::Reply::text(QByteArray(1048576, 'x')));
+    alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
+    EXPECT_FALSE(offTheMainThread([&] { return creator.prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
+    EXPECT_FALSE(QFileInfo::exists(WrapperCreation::localPathForOfficialEngine(kEngine)));
+    EXPECT_EQ(alerts.messages(),
+              (QStringList{QStringLiteral("Your port engine (WS11WineCX64Bit19.0.1) seems to be unavailable at the download "
+                                          "source and don't contains a custom link. Do you have the custom engine "
+                                          "download link?"),
+                           QStringLiteral("Do you have the port engine (WS11WineCX64Bit19.0.1) in your computer?")}));
+    EXPECT_EQ(creator.installerStatusDetails(), QStringLiteral("The engine isn't available."));
+
+    // The real archive, from the listing, goes into the store.
+    FixtureHttpServer::Reply reply;
+    reply.bodyFile = archives().engine;
+    catalogue.server().setReply("/listingMirrorURL/Engines/" + kEngine.toUtf8() + ".tar.7z", reply);
+    alerts.clear();
+    EXPECT_TRUE(offTheMainThread([&] { return creator.prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
+    EXPECT_TRUE(QFileInfo(WrapperCreation::localPathForOfficialEngine(kEngine)).size() > WrapperCreation::EngineArchiveMinimumBytes);
+    EXPECT_TRUE(alerts.requests().isEmpty());
+
+    // And comes out of it into a wrapper, once.
+    const QString wrapper = TestEnvironment::makeScratchFolder(QStringLiteral("engine")) + QStringLiteral("/Game.app");
+    QDir().mkpath(wrapper + QStringLiteral("/Contents"));
+    EXPECT_EQ(creator.extractEngine(kEngine, wrapper), 1);
+    EXPECT_TRUE(QFileInfo(wrapper + QStringLiteral("/Contents/Frameworks/wswine.bundle/bin/wine")).isExecutable());
+    EXPECT_EQ(creator.extractEngine(kEngine, wrapper), 2);
+    EXPECT_EQ(entriesOf(NSWineskinEngine::enginesFolder()), QStringList{kEngine + QStringLiteral(".tar.7z")});
+}
+
+TEST(WrapperNaming, NamesArePlainFileNamesOfOneComponent)
+{
+    const QList<QPair<QString, QString>> names = {
+        {QStringLiteral("Half-Life: Opposing Force"), QStringLiteral("Half-Life - Opposing Force")},
+        {QStringLiteral("Tom & Jerry"), QStringLiteral("Tom and Jerry")},
+        {QStringLiteral("(Beta) Game!"), QStringLiteral("Beta) Game")},
+        {QStringLiteral("***"), QStringLiteral("Untitled")},
+        {QString(), QStringLiteral("Untitled")},
+        {QStringLiteral("."), QStringLiteral("Untitled")},
+        {QStringLiteral(".."), QStringLiteral("Untitled")},
+        {QStringLiteral("AC/DC Live"), QStringLiteral("AC-DC Live")},
+        {QStringLiteral("../../etc/passwd"), QStringLiteral("-..-etc-passwd")},
+        {QStringLiteral("Game") + QChar(0) + QStringLiteral("Two"), QStringLiteral("Game-Two")},
+    };
+    for (const auto &[name, expected] : names)
+        EXPECT_EQ(WrapperCreation::defaultWrapperNameForGameNamed(name), expected) << name.toStdString();
+
+    const QList<QPair<QString, QString>> detours = {
+        {QStringLiteral("/x/Half-Life & Co.app"), QStringLiteral("half-lifeandco.app")},
+        {QStringLiteral("/x/My Game.app"), QStringLiteral("mygame.app")},
+        {QStringLiteral("/x/(Beta) Game!.app"), QStringLiteral("beta)game.app")},
+        {QStringLiteral("/x/***.app"), QStringLiteral("wrapper.app")},
+    };
+    for (const auto &[path, expected] : detours)
+        EXPECT_EQ(WrapperCreation::detourNameForDestination(path), expected) << path.toStdString();
+
+    for (const auto &[path, removable] : QList<QPair<QString, bool>>{{QStringLiteral("/Volumes/Disk/Game.app"), true},
+                                                                     {QStringLiteral("/media/u/USB/Game.app"), true},
+                                                                     {QStringLiteral("/run/media/u/USB/Game.app"), true},
+                                                                     {QStringLiteral("/home/u/Applications/Game.app"), false},
+                                                                     {QStringLiteral("/mediaX/Game.app"), false}})
+        EXPECT_EQ(SystemPaths::isOnRemovableMedia(path), removable) << path.toStdString();
+}
+
+TEST(WrapperNaming, TheGamesFolderIsTheFirstWritableMainFolderAndTakenNamesAreSkipped)
+{
+    // A folder that isn't there can't be written, whoever runs the test.
+    const QString locked = TestEnvironment::makeScratchFolder(QStringLiteral("gone")) + QStringLiteral("/missing/");
+    const QString open = TestEnvironment::makeScratchFolder(QStringLiteral("open")) + QLatin1Char('/');
+    UserDefaults::setObject(QVariantList{locked, open}, QStringLiteral("Main Folder"));
+    EXPECT_EQ(WrapperCreation::defaultGamesFolder(), open);
+    UserDefaults::setObject(QVariantList{locked}, QStringLiteral("Main Folder"));
+    EXPECT_EQ(WrapperCreation::defaultGamesFolder(), SystemPaths::homeFolder() + QStringLiteral("/Desktop/"));
+    UserDefaults::removeObjectForKey(QStringLiteral("Main Folder"));
+    EXPECT_EQ(WrapperCreation::defaultGamesFolder(), SystemPaths::homeFolder() + QStringLiteral("/Desktop/"));
+
+    UserDefaults::setObject(QVariantList{open}, QStringLiteral("Main Folder"));
+    EXPECT_EQ(WrapperCreation::defaultPathForGameNamed(QStringLiteral("Game"), 0).toLocalFile(), open + QStringLiteral("Game.app"));
+    QDir().mkpath(open + QStringLiteral("Game.app"));
+    QFile::link(open + QStringLiteral("nowhere"), open + QStringLiteral("Game 2.app"));
+    EXPECT_EQ(WrapperCreation::defaultPathForGameNamed(QStringLiteral("Game"), 0).toLocalFile(), open + QStringLiteral("Game 3.app"));
+    UserDefaults::removeObjectForKey(QStringLiteral("Main Folder"));
+}
+
+TEST_F(PortBuildingTest, AFailedTryDeletesOnlyWhatThisInstallationMade)
+{
+    // A master wrapper of the newest version, but without its launcher.
+    ASSERT_NO_FATAL_FAILURE(stockTheStore(false));
+    const QString master = WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app");
+    auto run = startInstallation();
+    ASSERT_TRUE(advanceTo(WrapperCreation::ActionSummary));
+    EXPECT_EQ(creator.installerWinePrefixCreationTry(), WrapperCreation::WinePrefixCreationTries - 1);
+    EXPECT_EQ(driver.summaryText(), QStringLiteral("The installer encountered an error that caused the installation to "
+                                                   "fail: Framework binary missing."));
+    closeAndWait(*run);
+    EXPECT_TRUE(run->result().isEmpty());
+    EXPECT_TRUE(QFileInfo(master + QStringLiteral("/Contents/Info.plist")).isFile());
+    EXPECT_TRUE(QFileInfo(WrapperCreation::localPathForOfficialEngine(kEngine)).isFile());
+    EXPECT_TRUE(entriesOf(SystemPaths::applicationsFolder()).isEmpty());
+    EXPECT_TRUE(catalogue.server().requestsTo("/listingMirrorURL/Wrapper/" + kWrapperVersion.toUtf8() + ".app.tar.7z").isEmpty());
+}
+
+TEST_F(PortBuildingTest, CancelDuringThePreparationDeletesOnlyThisRunsPieces)
+{
+    QString reason;
+    if (!WineFixture::available(&reason))
+        GTEST_SKIP() << qPrintable(reason);
+    ASSERT_NO_FATAL_FAILURE(stockTheStore());
+    const QString other = SystemPaths::applicationsFolder() + QStringLiteral("/Other Port.app");
+    ASSERT_TRUE(makeMasterWrapper(other, kWrapperVersion));
+
+    auto run = startInstallation();
+    ASSERT_TRUE(advanceTo(WrapperCreation::ActionDestinationSelect));
+    const QString temporary = creator.temporaryFolder();
+    driver.pressNext(); // Install
+    // Cancel while Wine makes the prefix, in the wrapper's temporary place.
+    const QString building = temporary + QStringLiteral("fixturegame.app");
+    ASSERT_TRUE(processEventsUntil([&] { return NSWorkspaceWineskin::isApplicationRunning(building); }, kWineTimeoutMs));
+    driver.pressCancel();
+    EXPECT_FALSE(QFileInfo::exists(building)) << alerts.messages().join(QLatin1Char('|')).toStdString() << " / "
+                                               << creator.installerStatusDetails().toStdString() << " / "
+                                               << entriesOf(temporary).join(QLatin1Char(',')).toStdString() << " / "
+                                               << entriesOf(building).join(QLatin1Char(',')).toStdString();
+    ASSERT_TRUE(driver.waitUntilIdle(kWineTimeoutMs));
+    EXPECT_EQ(driver.summaryText(), QStringLiteral("The installer encountered an error that caused the installation to "
+                                                   "fail: Port creation cancelled."));
+    closeAndWait(*run);
+    EXPECT_TRUE(run->result().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(destination()));
+    EXPECT_FALSE(QFileInfo::exists(temporary));
+    // The wrapper's Wine processes end (they may take a moment to go).
+    EXPECT_TRUE(processEventsUntil([&] { return !NSWorkspaceWineskin::isApplicationRunning(building); }, 10000))
+        << [&] {
+               QStringList lines;
+               for (const RunningProcess &process : RunningProcesses::list())
+                   if (NSWorkspaceWineskin::bundleOfProcess(process) == building)
+                       lines << process.line() + QStringLiteral(" exe=") + process.executable + QStringLiteral(" prefix=") + process.winePrefix;
+               return lines.join(QLatin1Char('\n')).toStdString();
+           }();
+    // What stood there before is untouched.
+    EXPECT_TRUE(QFileInfo(other + QStringLiteral("/Contents/MacOS/WineskinLauncher")).isFile());
+    EXPECT_TRUE(QFileInfo(WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app")).isDir());
+    EXPECT_TRUE(QFileInfo(WrapperCreation::localPathForOfficialEngine(kEngine)).isFile());
+    EXPECT_EQ(entriesOf(SystemPaths::applicationsFolder()), QStringList{QStringLiteral("Other Port.app")});
+}
+
+TEST_F(PortBuildingTest, ADependentPortGoesIntoItsHostWhereItStands)
+{
+    ASSERT_NO_FATAL_FAILURE(stockTheStore());
+    // The host runs the engine the dependent port asks for already.
+    const QString host = SystemPaths::applicationsFolder() + QStringLiteral("/Store Host.app");
+    ASSERT_TRUE(makeMasterWrapper(host, kWrapperVersion));
+    QDir().mkpath(host + QStringLiteral("/Contents/Frameworks/wswine.bundle"));
+    ASSERT_TRUE(AtomicFile::writeText(host + QStringLiteral("/Contents/Frameworks/wswine.bundle/version"), kEngine));
+    ASSERT_TRUE(AtomicFile::writeData(host + QStringLiteral("/mg_desc.json"), R"({"ID": 123})"));
+    QVariantMap dependent = descriptionDictionary(QStringLiteral("Store Add-on"));
+    dependent.insert(QStringLiteral("DependencyID"), 123);
+    catalogue.setDescription(json(dependent));
+    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+        return request.shouldEnablePath && request.shouldEnablePath(host) ? QStringList{host} : QStringList();
+    });
+
+    auto run = std::make_unique<InstallationRun>([this] {
+        return creator.installServerWsiAtUrl(Catalogue::descriptionAddress(), QStringLiteral("Store Add-on"), QImage(), 123,
+                                             QStringLiteral("Other"), false);
+    });
+    ASSERT_TRUE(advanceTo(WrapperCreation::ActionDestinationSelect));
+    EXPECT_FALSE(driver.nextEnabled());
+    driver.pressLocation();
+    ASSERT_TRUE(processEventsUntil([&] { return !creator.installerPortUrl().isEmpty(); }));
+    ASSERT_TRUE(advanceTo(WrapperCreation::ActionDestinationSelect));
+    ASSERT_TRUE(driver.nextEnabled());
+    driver.pressNext();
+    ASSERT_TRUE(advanceTo(WrapperCreation::ActionSummary));
+    EXPECT_EQ(driver.summaryTitle(), QStringLiteral("The installation was successful."));
+    closeAndWait(*run);
+    QRXFilePanel::setResponder({});
+
+    EXPECT_EQ(run->result().toLocalFile(), host);
+    EXPECT_TRUE(QFileInfo(host + QStringLiteral("/Contents/MacOS/WineskinLauncher")).isFile());
+    EXPECT_EQ(entriesOf(SystemPaths::applicationsFolder()), QStringList{QStringLiteral("Store Host.app")});
+    EXPECT_TRUE(catalogue.server().requestsTo("/listingMirrorURL/Engines/" + kEngine.toUtf8() + ".tar.7z").isEmpty());
+}
+
+TEST(EngineArchives, AWineHQBuildIsRepackedIntoTheStoresForm)
+{
+    const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("winehq"));
+    const QString tree = folder + QStringLiteral("/tree");
+    for (const char *file : {"usr/local/bin/wine", "usr/local/lib/wine/ntdll.so", "usr/local/include/windows.h",
+                             "usr/local/share/man/man1/wine.1", "usr/local/share/doc/README", "usr/local/share/wine/wine.inf"})
+        ASSERT_TRUE(writeExecutable(tree + QLatin1Char('/') + QLatin1String(file), "x"));
+    const QString build = folder + QStringLiteral("/WS11Wine8.0.tar.gz");
+    ASSERT_TRUE(QRXTask::run({QStringLiteral("tar"), QStringLiteral("czf"), build, QStringLiteral("usr")}, tree).succeeded());
+    const QString official = folder + QStringLiteral("/WS11Wine8.0.tar.7z");
+
+    QString error;
+    ASSERT_TRUE(EngineArchive::repackWineHQBuild(QStringLiteral("WS11Wine8.0"), build, official, &error)) << error.toStdString();
+    EXPECT_EQ(entriesOf(folder), (QStringList{QStringLiteral("WS11Wine8.0.tar.7z"), QStringLiteral("tree")}));
+
+    const QString unpacked = TestEnvironment::makeScratchFolder(QStringLiteral("unpacked"));
+    const QString bundle = EngineArchive::unpackEngineBundle(official, unpacked);
+    ASSERT_EQ(bundle, unpacked + QStringLiteral("/wswine.bundle"));
+    QFile version(bundle + QStringLiteral("/version"));
+    ASSERT_TRUE(version.open(QIODevice::ReadOnly));
+    EXPECT_EQ(version.readAll(), QByteArray("WS11Wine8.0"));
+    EXPECT_TRUE(QFileInfo(bundle + QStringLiteral("/bin/wine")).isFile());
+    EXPECT_TRUE(QFileInfo(bundle + QStringLiteral("/share/wine/wine.inf")).isFile());
+    for (const char *gone : {"include", "share/man", "share/doc"})
+        EXPECT_FALSE(QFileInfo::exists(bundle + QLatin1Char('/') + QLatin1String(gone))) << gone;
+
+    // A build that isn't one fails, says why and leaves no archive.
+    AtomicFile::writeData(build, "not a tarball");
+    EXPECT_FALSE(EngineArchive::repackWineHQBuild(QStringLiteral("WS11Wine8.0"), build, official, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(official));
+}
