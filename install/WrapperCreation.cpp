@@ -115,8 +115,7 @@ WrapperCreation::~WrapperCreation()
 
 std::shared_ptr<NSPortManager> WrapperCreation::portManager() const
 {
-    std::lock_guard lock(m_fieldsMutex);
-    return m_portManager;
+    return guarded(m_portManager);
 }
 
 void WrapperCreation::setPortManager(std::shared_ptr<NSPortManager> portManager)
@@ -127,98 +126,82 @@ void WrapperCreation::setPortManager(std::shared_ptr<NSPortManager> portManager)
 
 std::optional<NSWineskinPortData> WrapperCreation::installerPortData() const
 {
-    std::lock_guard lock(m_fieldsMutex);
-    return m_installerPortData;
+    return guarded(m_installerPortData);
 }
 
 void WrapperCreation::setInstallerPortData(const std::optional<NSWineskinPortData> &portData)
 {
-    std::lock_guard lock(m_fieldsMutex);
-    m_installerPortData = portData;
+    setGuarded(m_installerPortData, portData);
 }
 
 QString WrapperCreation::installerPortName() const
 {
-    std::lock_guard lock(m_fieldsMutex);
-    return m_installerPortName;
+    return guarded(m_installerPortName);
 }
 
 void WrapperCreation::setInstallerPortName(const QString &name)
 {
-    std::lock_guard lock(m_fieldsMutex);
-    m_installerPortName = name;
+    setGuarded(m_installerPortName, name);
 }
 
 QImage WrapperCreation::installerPortImage() const
 {
-    std::lock_guard lock(m_fieldsMutex);
-    return m_installerPortImage;
+    return guarded(m_installerPortImage);
 }
 
 void WrapperCreation::setInstallerPortImage(const QImage &image)
 {
-    std::lock_guard lock(m_fieldsMutex);
-    m_installerPortImage = image;
+    setGuarded(m_installerPortImage, image);
 }
 
 QString WrapperCreation::installerPortSource() const
 {
-    std::lock_guard lock(m_fieldsMutex);
-    return m_installerPortSource;
+    return guarded(m_installerPortSource);
 }
 
 void WrapperCreation::setInstallerPortSource(const QString &source)
 {
-    std::lock_guard lock(m_fieldsMutex);
-    m_installerPortSource = source;
+    setGuarded(m_installerPortSource, source);
 }
 
 QUrl WrapperCreation::installerPortUrl() const
 {
-    std::lock_guard lock(m_fieldsMutex);
-    return m_installerPortUrl;
+    return guarded(m_installerPortUrl);
 }
 
 void WrapperCreation::setInstallerPortUrl(const QUrl &url)
 {
-    std::lock_guard lock(m_fieldsMutex);
-    m_installerPortUrl = url;
+    setGuarded(m_installerPortUrl, url);
 }
 
 QUrl WrapperCreation::installerWsiUrl() const
 {
-    std::lock_guard lock(m_fieldsMutex);
-    return m_installerWsiUrl;
+    return guarded(m_installerWsiUrl);
 }
 
 void WrapperCreation::setInstallerWsiUrl(const QUrl &url)
 {
-    std::lock_guard lock(m_fieldsMutex);
-    m_installerWsiUrl = url;
+    setGuarded(m_installerWsiUrl, url);
 }
 
 QString WrapperCreation::installerStatusDetails() const
 {
-    std::lock_guard lock(m_fieldsMutex);
-    return m_installerStatusDetails;
+    return guarded(m_installerStatusDetails);
 }
 
 void WrapperCreation::setInstallerStatusDetails(const QString &details)
 {
-    std::lock_guard lock(m_fieldsMutex);
-    m_installerStatusDetails = details;
+    setGuarded(m_installerStatusDetails, details);
 }
 
 QString WrapperCreation::originalInstallerName() const
 {
-    std::lock_guard lock(m_fieldsMutex);
-    return m_originalInstallerName;
+    return guarded(m_originalInstallerName);
 }
 
 void WrapperCreation::setOriginalInstallerName(const QString &name)
 {
-    std::lock_guard lock(m_fieldsMutex);
-    m_originalInstallerName = name;
+    setGuarded(m_originalInstallerName, name);
 }
 
 QString WrapperCreation::temporaryFolder() const

@@ -284,6 +284,20 @@ private:
     std::atomic<bool> m_downloadedEngineArchive{false};
     std::atomic<bool> m_downloadedMasterWrapper{false};
 
+    // One field read or written under the fields' lock.
+    template <typename T>
+    T guarded(const T &field) const
+    {
+        std::lock_guard lock(m_fieldsMutex);
+        return field;
+    }
+    template <typename T>
+    void setGuarded(T &field, const T &value)
+    {
+        std::lock_guard lock(m_fieldsMutex);
+        field = value;
+    }
+
     mutable std::mutex m_fieldsMutex; // guards the fields below
     std::shared_ptr<NSPortManager> m_portManager;
     std::optional<NSWineskinPortData> m_installerPortData;
