@@ -6,9 +6,12 @@
 
 #include "tests/support/WineFixture.h"
 
+#include <QBuffer>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QString>
 #include <QVariantMap>
 
@@ -16,6 +19,18 @@
 // Info.plist, the settings application with its custom-EXE template, the menu
 // folder with the quit script, and a prefix made by Wine. Empty when Wine
 // couldn't make the prefix.
+// An icon as the EXE records carry it: a PNG of one colour, in Base64.
+inline QString pngBase64(const QColor &colour, int size = 32)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QString::fromLatin1(bytes.toBase64());
+}
+
 inline QString makeWineskinWrapper(const QString &folder, const QString &name)
 {
     const QString wrapper = WineFixture::makeWrapperWithPrefix(folder, name);

@@ -34,17 +34,6 @@ QString qs(const char *text)
 
 const QString kWinPrograms = QStringLiteral(MG_WINPROGRAMS_DIR);
 
-QString pngBase64(const QColor &colour)
-{
-    QImage image(48, 48, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QString::fromLatin1(bytes.toBase64());
-}
-
 QImage iconOf(const QVariantMap &exe)
 {
     return QImage::fromData(QByteArray::fromBase64(exe.value(qs("icon")).toString().toLatin1()));
@@ -155,10 +144,10 @@ TEST_F(ReaderWineTest, AWrittenDescriptionReadsBackFieldByField)
     const QVariantMap main{{qs("main"), 1}, {qs("name"), qs("Full")}, {qs("version"), qs("2.0")},
                            {qs("path"), qs("\"D:/Game/game.exe\" C:\\ran.txt -fast")}, {qs("compatibility"), qs("Windows 7")},
                            {qs("fntoggle"), 1}, {qs("automatic"), 0}, {qs("fullscreen"), 1}, {qs("virtualdesktop"), 1},
-                           {qs("resolution"), qs("800x600")}, {qs("colours"), qs("16 bits")}, {qs("icon"), pngBase64(Qt::red)}};
+                           {qs("resolution"), qs("800x600")}, {qs("colours"), qs("16 bits")}, {qs("icon"), pngBase64(Qt::red, 48)}};
     const QVariantMap editor{{qs("main"), 0}, {qs("name"), qs("Editor")}, {qs("version"), qs("1.1")},
                              {qs("path"), qs("\"C:/windows/notepad.exe\" C:\\notes.txt")}, {qs("compatibility"), qs("Windows XP")},
-                             {qs("automatic"), 1}, {qs("colours"), qs("256 colors")}, {qs("icon"), pngBase64(Qt::blue)}};
+                             {qs("automatic"), 1}, {qs("colours"), qs("256 colors")}, {qs("icon"), pngBase64(Qt::blue, 48)}};
     const QVariantMap extraFile{{qs("origin"), qs("https://files.example/patch.zip")}, {qs("destiny"), qs("C:/Game/patch.zip")},
                                 {qs("autorun"), false}};
     const auto written = NSWineskinPortData::initWithDictionary(
