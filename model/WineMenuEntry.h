@@ -8,8 +8,8 @@
 class WineMenuEntry
 {
 public:
-    // The words of the entry's first Exec key, unescaped and unquoted as the
-    // Desktop Entry Specification reads them; empty without one, or when its
+    // The words of the entry's first Exec key, unescaped and unquoted as
+    // freedesktop desktop files are read; empty without one, or when its
     // quoting is broken.
     static QStringList execWords(const QString &desktopFileText);
     // What the entry has Wine run: the words after "env", its NAME=value
