@@ -153,7 +153,7 @@ TEST_F(PortBuildingTest, ACatalogueDescriptionBecomesAWrapperWithARealPrefix)
     EXPECT_EQ(driver.summaryText(), QStringLiteral("You should be able to launch the app by pressing the play button in "
                                                    "the Library or by double-clicking the app directly on Finder."));
     closeAndWait(*run);
-    EXPECT_TRUE(alerts.requests().isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
 
     const QString wrapper = destination();
     EXPECT_EQ(run->result().toLocalFile(), wrapper);
@@ -261,7 +261,7 @@ TEST_F(PortBuildingTest, TheMasterWrapperUpdateLeavesOnlyTheNewestWrapper)
     catalogue.server().clearRequests();
     EXPECT_TRUE(offTheMainThread([this] { return creator.updateWineskin(); }));
     EXPECT_TRUE(catalogue.server().requests().isEmpty());
-    EXPECT_TRUE(alerts.requests().isEmpty());
+    EXPECT_TRUE(alerts.requests.isEmpty());
 }
 
 TEST_F(PortBuildingTest, AMasterWrapperArchiveOfAnotherNameIsCorrupted)
@@ -274,7 +274,7 @@ TEST_F(PortBuildingTest, AMasterWrapperArchiveOfAnotherNameIsCorrupted)
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
 
     EXPECT_FALSE(offTheMainThread([this] { return creator.updateWineskin(); }));
-    ASSERT_EQ(alerts.requests().size(), 1);
+    ASSERT_EQ(alerts.requests.size(), 1);
     EXPECT_EQ(alerts.messages().first(),
               QStringLiteral("Your master wrapper is invalid or corrupted. Marrowgate needs to redownload it in order to "
                              "create the port. Can the actual master wrapper be replaced? Pressing No will cancel the "
@@ -298,7 +298,7 @@ TEST_F(PortBuildingTest, AnEngineInTheStoreNeedsNoRequestAndATinyDownloadIsRefus
     AtomicFile::writeData(WrapperCreation::localPathForOfficialEngine(kEngine), "stored earlier");
     EXPECT_TRUE(offTheMainThread([&] { return creator.prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
     EXPECT_TRUE(catalogue.server().requests().isEmpty());
-    EXPECT_TRUE(alerts.requests().isEmpty());
+    EXPECT_TRUE(alerts.requests.isEmpty());
 
     // An archive of exactly 1 MiB is no engine: it is deleted and the user asked.
     QFile::remove(WrapperCreation::localPathForOfficialEngine(kEngine));
@@ -321,7 +321,7 @@ TEST_F(PortBuildingTest, AnEngineInTheStoreNeedsNoRequestAndATinyDownloadIsRefus
     alerts.clear();
     EXPECT_TRUE(offTheMainThread([&] { return creator.prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
     EXPECT_TRUE(QFileInfo(WrapperCreation::localPathForOfficialEngine(kEngine)).size() > WrapperCreation::EngineArchiveMinimumBytes);
-    EXPECT_TRUE(alerts.requests().isEmpty());
+    EXPECT_TRUE(alerts.requests.isEmpty());
 
     // And comes out of it into a wrapper, once.
     const QString wrapper = TestEnvironment::makeScratchFolder(QStringLiteral("engine")) + QStringLiteral("/Game.app");

@@ -4,6 +4,7 @@
 #include "install/WrapperCreation.h"
 #include "platform/QRXAlert.h"
 
+#include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -100,31 +101,3 @@ private:
     std::thread m_thread;
 };
 
-// Records every alert and answers it.
-class AlertRecorder
-{
-public:
-    AlertRecorder()
-    {
-        QRXAlert::setResponder([this](const QRXAlertRequest &request) {
-            m_requests.append(request);
-            return m_answer ? m_answer(request) : QRXAlertAnswer{ModalResponseFirstButton};
-        });
-    }
-    ~AlertRecorder() { QRXAlert::setResponder({}); }
-
-    void answerWith(std::function<QRXAlertAnswer(const QRXAlertRequest &)> answer) { m_answer = std::move(answer); }
-    const QList<QRXAlertRequest> &requests() const { return m_requests; }
-    QStringList messages() const
-    {
-        QStringList texts;
-        for (const QRXAlertRequest &request : m_requests)
-            texts << request.message;
-        return texts;
-    }
-    void clear() { m_requests.clear(); }
-
-private:
-    QList<QRXAlertRequest> m_requests;
-    std::function<QRXAlertAnswer(const QRXAlertRequest &)> m_answer;
-};

@@ -183,7 +183,7 @@ TEST_F(WrapperCreationTest, TheWizardWaitsOnlyWhereTheUserHasSomethingToDo)
         EXPECT_EQ(run->result().toLocalFile(), games + QStringLiteral("Game.app"));
         QDir(games + QStringLiteral("Game.app")).removeRecursively();
     }
-    EXPECT_TRUE(alerts.requests().isEmpty());
+    EXPECT_TRUE(alerts.requests.isEmpty());
 }
 
 TEST_F(WrapperCreationTest, BackAndNextMoveBetweenTheWaitingStepsAndValidateTheDescriptionAgain)
@@ -341,7 +341,7 @@ TEST_F(WrapperCreationTest, ASecondInstallationIsRefusedAndTheFirstGoesOn)
     ASSERT_TRUE(processEventsUntil([&] { return completions.load() == 1; }));
     EXPECT_TRUE(failed.load());
     EXPECT_EQ(alerts.messages(), QStringList(2, QStringLiteral("You can't install two wrappers at the same time!")));
-    EXPECT_EQ(alerts.requests().first().alertType, int(AlertTypeWarning));
+    EXPECT_EQ(alerts.requests.first().alertType, int(AlertTypeWarning));
 
     EXPECT_EQ(creator.installerPortName(), QStringLiteral("Game"));
     EXPECT_EQ(driver.runToSummary(), (QList<quint64>{0, 1, 5, 8}));
@@ -587,9 +587,9 @@ TEST(WrapperCreationBlankPort, TheNameIsAskedAndAnEmptyOneRefused)
         });
         ASSERT_TRUE(processEventsUntil([&] { return completions.load() == 1; }));
         EXPECT_TRUE(failed.load());
-        ASSERT_FALSE(alerts.requests().isEmpty());
-        EXPECT_EQ(alerts.requests()[0].title, QStringLiteral("New custom port"));
-        EXPECT_EQ(alerts.requests()[0].message,
+        ASSERT_FALSE(alerts.requests.isEmpty());
+        EXPECT_EQ(alerts.requests[0].title, QStringLiteral("New custom port"));
+        EXPECT_EQ(alerts.requests[0].message,
                   QStringLiteral("What's the name of the app that you are going to install with that custom port?"));
         EXPECT_EQ(alerts.messages().size(), cancel ? 1 : 2);
         if (!cancel) {

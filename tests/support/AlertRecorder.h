@@ -3,6 +3,7 @@
 #include "platform/QRXAlert.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <functional>
 
@@ -23,6 +24,16 @@ public:
     ~AlertRecorder() { QRXAlert::setResponder({}); }
     AlertRecorder(const AlertRecorder &) = delete;
     AlertRecorder &operator=(const AlertRecorder &) = delete;
+
+    void answerWith(Rule answer) { rule = std::move(answer); }
+    QStringList messages() const
+    {
+        QStringList texts;
+        for (const QRXAlertRequest &request : requests)
+            texts << request.message;
+        return texts;
+    }
+    void clear() { requests.clear(); }
 
     QList<QRXAlertRequest> requests;
     Rule rule;
