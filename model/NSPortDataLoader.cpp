@@ -33,8 +33,6 @@ namespace {
 const QString kWineskinPrefix = QStringLiteral("Wineskin ");
 const QString kDisabled = QStringLiteral("Disabled");
 const QString kDefaultVersion = QStringLiteral("1.0");
-const QString kTrueColours = QStringLiteral("24/32 bits");
-const QString kCurrentResolution = QStringLiteral("Current Resolution");
 
 const QString kNTVersionHeader = QStringLiteral("[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion]");
 const QString kProductOptionsHeader = QStringLiteral("[System\\\\CurrentControlSet\\\\Control\\\\ProductOptions]");
@@ -332,11 +330,11 @@ QVariantMap NSPortDataLoader::dictionaryByLoadingScreenOptionsForDictionary(QVar
 {
     // CrossOver-derived wrappers follow the screen, always.
     if (isCXPortType(type)) {
-        dictionary.insert(exeColours, kTrueColours);
+        dictionary.insert(exeColours, ResolutionString::trueColours);
         dictionary.insert(exeAutomatic, true);
         dictionary.insert(exeFullscreen, false);
         dictionary.insert(exeVirtualDesktop, false);
-        dictionary.insert(exeResolution, kCurrentResolution);
+        dictionary.insert(exeResolution, ResolutionString::currentResolution);
         return dictionary;
     }
     const ResolutionString screen = ResolutionString::parse(text(port.plistObjectForKey(resolution)), false);
@@ -347,13 +345,13 @@ QVariantMap NSPortDataLoader::dictionaryByLoadingScreenOptionsForDictionary(QVar
         dictionary.insert(exeAutomatic, true);
         dictionary.insert(exeFullscreen, false);
         dictionary.insert(exeVirtualDesktop, false);
-        dictionary.insert(exeResolution, kCurrentResolution);
+        dictionary.insert(exeResolution, ResolutionString::currentResolution);
         return dictionary;
     }
     dictionary.insert(exeAutomatic, false);
     dictionary.insert(exeFullscreen, NSWineskinPortData::boolWithObject(port.plistObjectForKey(fullscreen)));
     dictionary.insert(exeVirtualDesktop, screen.virtualDesktop);
-    dictionary.insert(exeResolution, screen.virtualDesktop ? screen.resolution : kCurrentResolution);
+    dictionary.insert(exeResolution, screen.virtualDesktop ? screen.resolution : ResolutionString::currentResolution);
     return dictionary;
 }
 

@@ -130,13 +130,20 @@ QByteArray asciiJson(const QByteArray &utf8)
     return ascii;
 }
 
+// The user's name for a port's engine; null when cancelled.
+QString askForEngineName()
+{
+    return QRXAlert::inputDialogWithTitle(
+        MGLocalized("No engine"),
+        MGLocalized("No valid Wineskin engine name could be found. Which is the Wineskin engine name of that port? "
+                    "If you cancel, the process will be aborted."),
+        QString());
+}
+
 std::optional<NSWineskinEngine> askForEngine()
 {
     for (;;) {
-        const QString answer = QRXAlert::inputDialogWithTitle(MGLocalized("No engine"),
-            MGLocalized("No valid Wineskin engine name could be found. Which is the Wineskin engine name of that port? "
-                        "If you cancel, the process will be aborted."),
-            QString());
+        const QString answer = askForEngineName();
         if (answer.isNull())
             return std::nullopt;
         if (auto engine = NSWineskinEngine::wineskinEngineWithString(answer))
@@ -562,10 +569,7 @@ std::optional<NSWineskinPortData> NSWineskinPortData::initWithPortAtPath(const Q
         return std::nullopt;
     port.m_engine = NSWineskinEngine::wineskinEngineOfPortAtPath(path, kind);
     if (!port.m_engine) {
-        const QString answer = QRXAlert::inputDialogWithTitle(MGLocalized("No engine"),
-            MGLocalized("No valid Wineskin engine name could be found. Which is the Wineskin engine name of that port? "
-                        "If you cancel, the process will be aborted."),
-            QString());
+        const QString answer = askForEngineName();
         if (answer.isNull())
             return std::nullopt;
         port.m_engine = NSWineskinEngine::wineskinEngineWithString(answer);

@@ -9,10 +9,10 @@
 
 namespace {
 
-const QString kCurrentResolution = QStringLiteral("Current Resolution");
+const QString &kCurrentResolution = ResolutionString::currentResolution;
 const QString kNoVirtualDesktop = QStringLiteral("novd");
 const QString kSleep = QStringLiteral("sleep");
-const QString kTrueColours = QStringLiteral("24/32 bits");
+const QString &kTrueColours = ResolutionString::trueColours;
 const QString kHighColours = QStringLiteral("16 bits");
 const QString kIndexedColours = QStringLiteral("256 colors");
 

@@ -12,6 +12,10 @@
 class ResolutionString
 {
 public:
+    // The screen texts of an EXE record.
+    static inline const QString currentResolution = QStringLiteral("Current Resolution");
+    static inline const QString trueColours = QStringLiteral("24/32 bits");
+
     bool automatic = false;
     bool fullscreen = false;
     bool virtualDesktop = false;
