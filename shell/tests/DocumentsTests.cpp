@@ -1,6 +1,8 @@
 #include "shell/AppDelegate.h"
 
 #include "editing/NSWineLogView.h"
+#include "install/WrapperCreation.h"
+#include "install/tests/WizardDriver.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
 #include "library/NSLibraryTabView.h"
@@ -22,6 +24,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -248,6 +251,60 @@ TEST_F(DocumentsTest, ALaterStartHandsItsArgumentsToTheRunningProgram)
     delegate->stopHandlingUrlEvents();
     EXPECT_FALSE(delegate->isHandlingUrlEvents());
     EXPECT_FALSE(InstanceChannel::sendToRunningInstance({QStringLiteral("mgid://5")}, 200));
+}
+
+TEST_F(DocumentsTest, DescriptionsHandedToTheRunningProgramAreInstalledAndItKeepsRunning)
+{
+    delegate->startHandlingUrlEvents();
+    const QString description = fixturePath(QStringLiteral("wsi/full-description.wsi2"));
+    WizardDriver driver(*delegate->creator());
+    // The user plays each wizard from a timer: the program waits for the
+    // installation while its events run. The first is taken to its end, the
+    // second is cancelled on its first page; both are closed at their Summary.
+    bool cancel = false;
+    QStringList summaries;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (!driver.isIdle())
+            return;
+        if (driver.selected() == WrapperCreation::ActionSummary) {
+            summaries.append(driver.summaryText());
+            driver.pressNext();
+        } else if (cancel) {
+            driver.pressCancel();
+        } else if (driver.nextEnabled()) {
+            driver.pressNext();
+        }
+    });
+    user.start(10);
+    const auto handOver = [&](const QStringList &arguments) {
+        QProcess second;
+        second.start(QStringLiteral(MG_MARROWGATE_PROGRAM), arguments);
+        // Its arguments are taken by this program's events: never block them.
+        EXPECT_TRUE(processEventsUntil([&] { return second.state() == QProcess::NotRunning; }, 20000));
+        EXPECT_EQ(second.exitCode(), 0);
+    };
+
+    for (const bool cancelIt : {false, true}) {
+        cancel = cancelIt;
+        const qsizetype before = summaries.size();
+        handOver({description});
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return summaries.size() > before && !delegate->creator()->installerWizard(); }, 120000))
+            << (cancelIt ? "cancelled" : "completed");
+        EXPECT_FALSE(delegate->creator()->isCreatingPort());
+    }
+    user.stop();
+    ASSERT_EQ(summaries.size(), 2);
+    // Without a catalogue server the first ends at its download; the second was cancelled.
+    EXPECT_FALSE(summaries.first().endsWith(QStringLiteral("Port creation cancelled.")));
+    EXPECT_TRUE(summaries.last().endsWith(QStringLiteral("Port creation cancelled.")));
+
+    // Still running, and still taking what later starts hand over.
+    ASSERT_TRUE(delegate->isHandlingUrlEvents());
+    steps.clear();
+    handOver({QStringLiteral("mgid://1")});
+    EXPECT_TRUE(processEventsUntil([&] { return steps.contains(QStringLiteral("showDescriptionOfAppWithID 1")); }));
 }
 
 TEST_F(DocumentsTest, AProgramOpenedForAPortWithoutItsProgramIsItsInstaller)
