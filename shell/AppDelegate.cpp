@@ -38,6 +38,7 @@
 #include "shell/widgets/NSColoredButton.h"
 #include "shell/widgets/NSProgressView.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -85,6 +86,8 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
     auto *layout = new QVBoxLayout(m_debugWindow);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_debugTextView);
+    // The Quit command asks first while a port is being installed.
+    connect(m_window->quitAction(), &QAction::triggered, this, &AppDelegate::closeSafely);
     wireInstallations();
 }
 

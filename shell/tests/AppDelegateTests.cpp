@@ -19,7 +19,10 @@
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QFileInfo>
 #include <QStackedWidget>
 
@@ -258,13 +261,25 @@ TEST_F(AppDelegateTest, QuittingDuringAnInstallationAsksFirst)
     int terminations = 0;
     QObject::connect(delegate.get(), &AppDelegate::terminationRequested, [&] { ++terminations; });
 
-    delegate->closeSafely();
+    // The program's Quit command: in its menu, on Ctrl+Q.
+    QAction *quit = nullptr;
+    for (QAction *menu : delegate->window()->menuBar()->actions()) {
+        for (QAction *item : menu->menu()->actions()) {
+            if (item->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_Q))
+                quit = item;
+        }
+    }
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->text(), QStringLiteral("Quit Marrowgate"));
+    EXPECT_EQ(quit->shortcutContext(), Qt::ApplicationShortcut);
+
+    quit->trigger();
     EXPECT_EQ(terminations, 1) << "nothing installing: quits at once";
     EXPECT_TRUE(alerts.isEmpty());
 
     creator->setCreatingPort(true);
     answer = ModalResponseSecondButton;
-    delegate->closeSafely();
+    quit->trigger();
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0].kind, QRXAlertRequest::Boolean);
     EXPECT_EQ(alerts[0].alertType, int(AlertTypeWarning));
@@ -272,7 +287,7 @@ TEST_F(AppDelegateTest, QuittingDuringAnInstallationAsksFirst)
     EXPECT_EQ(terminations, 1) << "No keeps the program running";
 
     answer = ModalResponseFirstButton;
-    delegate->closeSafely();
+    quit->trigger();
     EXPECT_EQ(terminations, 2);
 }
 
