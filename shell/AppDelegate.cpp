@@ -44,10 +44,14 @@
 #include <QFileDialog>
 #include <QVBoxLayout>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 
 namespace {
@@ -63,6 +67,23 @@ const QList<QPair<QString, QString>> kGamesFolderNames = {
 QString marrowgateText(const char *text)
 {
     return MGLocalized(text);
+}
+
+// A window that opens on its own goes where it can be seen: over the main
+// window when that is up, else in the middle of the screen, and never past
+// the screen's edges (a window never placed opens in the screen's corner).
+void placeOnScreen(QWidget *window, const QWidget *over)
+{
+    QScreen *screen = over->isVisible() ? over->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    QRect frame(QPoint(), window->frameGeometry().size().boundedTo(available.size()));
+    frame.moveCenter(over->isVisible() ? over->frameGeometry().center() : available.center());
+    frame.moveLeft(std::clamp(frame.left(), available.left(), available.right() - frame.width() + 1));
+    frame.moveTop(std::clamp(frame.top(), available.top(), available.bottom() - frame.height() + 1));
+    window->resize(window->size().boundedTo(available.size()));
+    window->move(frame.topLeft());
 }
 
 } // namespace
@@ -551,6 +572,8 @@ bool AppDelegate::applicationOpenFile(const QString &path)
     }
     if (extension == QStringLiteral("log")) {
         DispatchQueue::runThreadSafeBlock([&] {
+            if (!m_debugWindow->isVisible())
+                placeOnScreen(m_debugWindow, m_window.get());
             m_debugWindow->show();
             m_debugWindow->raise();
             m_debugWindow->activateWindow();

@@ -22,11 +22,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -117,6 +121,38 @@ TEST(CatalogueLinks, OnlyMgidLinksWithANumberOpenAnEntry)
         EXPECT_EQ(AppDelegate::catalogueIDOfLink(QString::fromLatin1(c.link)), c.id) << c.link;
 }
 
+TEST(CommandLine, HelpAndVersionAreAnsweredWithoutADisplay)
+{
+    // A window system that can't be reached: a start that touched it would fail.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const struct
+    {
+        const char *argument;
+        QStringList printed;
+    } cases[] = {
+        {"--help",
+         {QStringLiteral("Usage: marrowgate [document | link]..."), QStringLiteral("Game.wsi, Game.wsi2"),
+          QStringLiteral("Port.app"), QStringLiteral("setup.exe, .bat, .msi"), QStringLiteral(".log"),
+          QStringLiteral("mgid://<number>"), QStringLiteral("--version")}},
+        {"-h", {QStringLiteral("Usage: marrowgate")}},
+        {"--version", {QStringLiteral("Marrowgate ")}},
+    };
+    for (const auto &c : cases) {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(MG_MARROWGATE_PROGRAM), {QString::fromLatin1(c.argument)});
+        ASSERT_TRUE(program.waitForFinished(20000)) << c.argument;
+        const QString output = QString::fromUtf8(program.readAllStandardOutput());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.argument;
+        EXPECT_EQ(program.exitCode(), 0) << c.argument << ": " << program.readAllStandardError().toStdString();
+        for (const QString &text : c.printed)
+            EXPECT_TRUE(output.contains(text)) << c.argument << " prints " << qPrintable(text);
+    }
+}
+
 TEST_F(DocumentsTest, DocumentsAreDispatchedByTheirLowerCasedExtension)
 {
     const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("documents"));
@@ -142,6 +178,39 @@ TEST_F(DocumentsTest, DocumentsAreDispatchedByTheirLowerCasedExtension)
     writeFile(folder + QStringLiteral("/notes.txt"), "text");
     EXPECT_FALSE(delegate->applicationOpenFile(folder + QStringLiteral("/notes.txt")));
     EXPECT_EQ(alerts.size(), 1);
+}
+
+TEST_F(DocumentsTest, TheLogWindowOpensOnScreen)
+{
+    const QString log = TestEnvironment::makeScratchFolder(QStringLiteral("log")) + QStringLiteral("/LastRunWine.log");
+    writeFile(log, "err:module:import_dll\n");
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto near = [](const QPoint &a, const QPoint &b) { return (a - b).manhattanLength() <= 8; };
+
+    // With the main window hidden: in the middle of the screen.
+    EXPECT_TRUE(delegate->applicationOpenFile(log));
+    ASSERT_TRUE(delegate->debugWindow()->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(available.contains(delegate->debugWindow()->frameGeometry())) << "inside the screen";
+    EXPECT_TRUE(near(delegate->debugWindow()->frameGeometry().center(), available.center()));
+    delegate->debugWindow()->close();
+
+    // Over the main window when that is up, and never past the screen's edges.
+    MainWindow *window = delegate->window();
+    window->resize(560, 460);
+    window->move(available.topLeft() + QPoint(40, 60));
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(delegate->applicationOpenFile(log));
+    QCoreApplication::processEvents();
+    const QRect frame = delegate->debugWindow()->frameGeometry();
+    EXPECT_TRUE(available.contains(frame)) << "inside the screen";
+    EXPECT_TRUE(frame.intersects(window->frameGeometry()));
+    QRect centred(QPoint(), frame.size());
+    centred.moveCenter(window->frameGeometry().center());
+    EXPECT_TRUE(near(frame.topLeft(), QPoint(std::clamp(centred.left(), available.left(), available.right() - frame.width() + 1),
+                                             std::clamp(centred.top(), available.top(), available.bottom() - frame.height() + 1))));
+    window->hide();
 }
 
 TEST_F(DocumentsTest, ALogIsShownOnceWithoutRefreshing)
