@@ -709,12 +709,36 @@ bool AppDelegate::isHandlingUrlEvents() const
     return m_instanceChannel->isListening();
 }
 
+bool AppDelegate::isLink(const QString &argument)
+{
+    return argument.contains(QStringLiteral("://"));
+}
+
+QStringList AppDelegate::absoluteArguments(const QStringList &arguments, const QString &workingFolder)
+{
+    QStringList absolute;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        absolute.append(i == 0 || argument.isEmpty() || isLink(argument)
+                            ? argument
+                            : QDir::cleanPath(QDir(workingFolder).absoluteFilePath(argument)));
+    }
+    return absolute;
+}
+
 void AppDelegate::openArguments(const QStringList &arguments)
 {
     for (const QString &argument : arguments) {
-        if (argument.contains(QStringLiteral("://")))
+        if (isLink(argument)) {
             handleURLEvent(argument);
-        else
-            applicationOpenFile(QFileInfo(argument).absoluteFilePath());
+            continue;
+        }
+        const QString path = QFileInfo(argument).absoluteFilePath();
+        if (!QFileInfo::exists(path)) {
+            QRXAlert::showAlertOfType(AlertTypeError,
+                                      marrowgateText("The document \"%1\" couldn't be found.").arg(path));
+            continue;
+        }
+        applicationOpenFile(path);
     }
 }

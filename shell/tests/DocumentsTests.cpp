@@ -376,6 +376,35 @@ TEST_F(DocumentsTest, DescriptionsHandedToTheRunningProgramAreInstalledAndItKeep
     EXPECT_TRUE(processEventsUntil([&] { return steps.contains(QStringLiteral("showDescriptionOfAppWithID 1")); }));
 }
 
+TEST_F(DocumentsTest, ALaterStartHandsOverItsDocumentsAsItsOwnFolderNamesThem)
+{
+    delegate->startHandlingUrlEvents();
+    // The second start runs in a folder of its own, not the running program's.
+    const QString downloads = TestEnvironment::makeScratchFolder(QStringLiteral("Downloads"));
+    writeFile(downloads + QStringLiteral("/LastRunWine.log"), "err:module:import_dll\n");
+    ASSERT_NE(QDir::currentPath(), downloads);
+    const auto handOver = [&](const QString &argument) {
+        QProcess second;
+        second.setWorkingDirectory(downloads);
+        second.start(QStringLiteral(MG_MARROWGATE_PROGRAM), {argument});
+        EXPECT_TRUE(processEventsUntil([&] { return second.state() == QProcess::NotRunning; }, 20000));
+        EXPECT_EQ(second.exitCode(), 0);
+    };
+
+    handOver(QStringLiteral("LastRunWine.log"));
+    ASSERT_TRUE(processEventsUntil([&] { return delegate->debugWindow()->isVisible(); }));
+    EXPECT_EQ(delegate->debugTextView()->toPlainText(), QStringLiteral("err:module:import_dll\n"));
+    EXPECT_TRUE(alerts.isEmpty());
+
+    // A document that isn't there is told, not silently dropped.
+    delegate->debugWindow()->close();
+    handOver(QStringLiteral("writefile.exe"));
+    ASSERT_TRUE(processEventsUntil([&] { return !alerts.isEmpty(); }));
+    EXPECT_EQ(alerts[0].message,
+              QStringLiteral("The document \"%1\" couldn't be found.").arg(downloads + QStringLiteral("/writefile.exe")));
+    EXPECT_FALSE(delegate->debugWindow()->isVisible());
+}
+
 TEST_F(DocumentsTest, AProgramOpenedForAPortWithoutItsProgramIsItsInstaller)
 {
     QString reason;
