@@ -1,6 +1,7 @@
 #include "shell/AppDelegate.h"
 
 #include "editing/NSWineLogView.h"
+#include "install/NSInstallerWindow.h"
 #include "install/WrapperCreation.h"
 #include "library/NSAppData.h"
 #include "model/NSWineskinPortData.h"
@@ -694,6 +695,13 @@ void AppDelegate::startHandlingUrlEvents()
         m_window->raise();
         m_window->activateWindow();
         openArguments(arguments);
+        // An installation under way keeps its wizard in front: the main
+        // window came forward over it for what was handed over.
+        NSInstallerWindow *wizard = m_creator ? m_creator->installerWizard() : nullptr;
+        if (wizard && wizard->isVisible()) {
+            wizard->raise();
+            wizard->activateWindow();
+        }
     });
     DesktopIntegration::registerProgram(QCoreApplication::applicationFilePath());
 }

@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
@@ -374,6 +375,69 @@ TEST_F(DocumentsTest, DescriptionsHandedToTheRunningProgramAreInstalledAndItKeep
     steps.clear();
     handOver({QStringLiteral("mgid://1")});
     EXPECT_TRUE(processEventsUntil([&] { return steps.contains(QStringLiteral("showDescriptionOfAppWithID 1")); }));
+}
+
+TEST_F(DocumentsTest, ADocumentHandedOverDuringAnInstallationLeavesTheWizardInFront)
+{
+    delegate->startHandlingUrlEvents();
+    delegate->window()->show();
+    const QString description = fixturePath(QStringLiteral("wsi/full-description.wsi2"));
+    const QString twoInstallations = QStringLiteral("You can't install two wrappers at the same time!");
+    WizardDriver driver(*delegate->creator());
+    QProcess first;
+    QProcess second;
+
+    // The program waits for the first installation while its events run: the
+    // user plays from a timer. With the first wizard in front, a second
+    // description comes; the program comes forward, tells that two can't be
+    // installed at once, and gives the front back to the wizard, which the
+    // user then cancels and closes.
+    enum { WaitingForTheWizard, HandingOverTheSecond, AtTheWarning, Closing, Done } stage = WaitingForTheWizard;
+    bool wizardInFrontAfterTheWarning = false;
+    int ticksAfterTheWarning = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (!driver.isIdle())
+            return;
+        switch (stage) {
+        case WaitingForTheWizard:
+            if (QApplication::activeWindow() == &driver.window()) {
+                stage = HandingOverTheSecond;
+                second.start(QStringLiteral(MG_MARROWGATE_PROGRAM), {description});
+            }
+            return;
+        case HandingOverTheSecond:
+            if (!alerts.isEmpty() && alerts.last().message == twoInstallations)
+                stage = AtTheWarning;
+            return;
+        case AtTheWarning:
+            wizardInFrontAfterTheWarning = QApplication::activeWindow() == &driver.window();
+            // A little while for the front to come back, then on either way.
+            if (wizardInFrontAfterTheWarning || ++ticksAfterTheWarning > 300) {
+                stage = Closing;
+                driver.pressCancel();
+            }
+            return;
+        case Closing:
+            if (driver.selected() == WrapperCreation::ActionSummary) {
+                stage = Done;
+                driver.pressNext();
+            }
+            return;
+        case Done:
+            return;
+        }
+    });
+    user.start(10);
+    first.start(QStringLiteral(MG_MARROWGATE_PROGRAM), {description});
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return stage == Done && !delegate->creator()->installerWizard() && !delegate->creator()->isCreatingPort(); },
+        120000));
+    user.stop();
+    EXPECT_TRUE(wizardInFrontAfterTheWarning);
+    EXPECT_EQ(recorder.messages().count(twoInstallations), 1);
+    EXPECT_TRUE(processEventsUntil([&] { return first.state() == QProcess::NotRunning && second.state() == QProcess::NotRunning; }));
+    delegate->window()->hide();
 }
 
 TEST_F(DocumentsTest, ALaterStartHandsOverItsDocumentsAsItsOwnFolderNamesThem)
