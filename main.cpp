@@ -4,12 +4,37 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+const char kUsage[] = "Usage: marrowgate [document | link]...\n"
+                      "\n"
+                      "Installs, runs and manages Windows programs through Wine, each in a port of its own.\n"
+                      "\n"
+                      "Documents and links:\n"
+                      "  Game.wsi, Game.wsi2      install the port the description names\n"
+                      "  Port.app                 run the port\n"
+                      "  setup.exe, .bat, .msi    run the Windows program in a port\n"
+                      "  LastRunWine.log          show a Wine log\n"
+                      "  mgid://<number>          open a catalogue entry and install it\n"
+                      "\n"
+                      "Options:\n"
+                      "  --version                print the version and end\n"
+                      "  -h, --help               print this help and end\n"
+                      "\n"
+                      "When Marrowgate is running already, the documents and links go to it.\n";
+
+} // namespace
+
 int main(int argc, char **argv)
 {
-    // Answered before any window system is touched, so it works without a display.
+    // Answered before any window system is touched, so they work without a display.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("%s %s\n", qPrintable(AppInfo::applicationName()), qPrintable(AppInfo::version()));
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
             return 0;
         }
     }

@@ -19,7 +19,12 @@ QString AppInfo::bundleIdentifier()
 
 QString AppInfo::resourcesFolder()
 {
-    return QStringLiteral(MG_RESOURCES_DIR);
+#ifdef Q_OS_MACOS
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources");
+#else
+    // Built into the program: no folder has to travel with it.
+    return QStringLiteral(":/Resources");
+#endif
 }
 
 bool AppInfo::isAppTranslocationActive()

@@ -11,7 +11,8 @@ public:
     static QString version();
     static QString bundleIdentifier();
     // The program's own read-only resources (shipped data such as the
-    // dependency catalogue copy).
+    // dependency catalogue copy), found from the program itself: the
+    // bundle's resources on a Mac, the resources built into it elsewhere.
     static QString resourcesFolder();
 
     // A copy of the program run from a quarantine folder (macOS's app

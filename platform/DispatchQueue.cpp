@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <sys/resource.h>
@@ -12,6 +13,57 @@
 
 namespace {
 thread_local QString currentQueueLabel;
+
+// A block handed to the main thread by a caller that waits for it.
+struct MainThreadCall
+{
+    enum State { Waiting, Running, Done, Dropped };
+    State state = Waiting;
+};
+
+// Guards every call's state and the main loop's.
+std::mutex mainThreadCallsMutex;
+std::condition_variable mainThreadCallsChanged;
+// From the end of the main loop until the main thread runs events again.
+bool mainLoopStopped = false;
+
+void setMainLoopStopped(bool stopped)
+{
+    std::lock_guard lock(mainThreadCallsMutex);
+    mainLoopStopped = stopped;
+    mainThreadCallsChanged.notify_all();
+}
+
+// Frees the caller of a call that is destroyed before it ran.
+struct MainThreadCallTicket
+{
+    explicit MainThreadCallTicket(std::shared_ptr<MainThreadCall> call)
+        : call(std::move(call))
+    {
+    }
+    ~MainThreadCallTicket()
+    {
+        std::lock_guard lock(mainThreadCallsMutex);
+        if (call->state == MainThreadCall::Waiting)
+            call->state = MainThreadCall::Dropped;
+        mainThreadCallsChanged.notify_all();
+    }
+    std::shared_ptr<MainThreadCall> call;
+};
+
+// Once the main loop has ended nothing runs the main thread's events, so a
+// caller waiting for it would wait until the application is destroyed, or
+// for ever when the main thread itself waits for that caller.
+void watchTheMainLoop()
+{
+    setMainLoopStopped(false);
+    QCoreApplication *app = QCoreApplication::instance();
+    QObject::connect(app, &QCoreApplication::aboutToQuit, app, [app] {
+        setMainLoopStopped(true);
+        // Runs only when the main thread runs events again.
+        QMetaObject::invokeMethod(app, [] { setMainLoopStopped(false); }, Qt::QueuedConnection);
+    });
+}
 
 void enterQueue(const QString &label, int priority)
 {
@@ -113,6 +165,8 @@ void DispatchQueue::dispatchQueueWithName(const QString &name, int priority, boo
     }).detach();
 }
 
+Q_COREAPP_STARTUP_FUNCTION(watchTheMainLoop)
+
 bool DispatchQueue::isMainThread()
 {
     const QCoreApplication *app = QCoreApplication::instance();
@@ -129,11 +183,45 @@ void DispatchQueue::dispatchBlockInMainQueue(std::function<void()> block)
     QMetaObject::invokeMethod(app, std::move(block), Qt::QueuedConnection);
 }
 
-void DispatchQueue::runThreadSafeBlock(const std::function<void()> &block)
+bool DispatchQueue::runThreadSafeBlock(const std::function<void()> &block)
 {
     if (isMainThread()) {
         block();
-        return;
+        return true;
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), block, Qt::BlockingQueuedConnection);
+    auto call = std::make_shared<MainThreadCall>();
+    {
+        std::lock_guard lock(mainThreadCallsMutex);
+        if (mainLoopStopped)
+            return false;
+    }
+    // The ticket goes with the posted call only: when the call is dropped
+    // unrun (the application ends with it still queued), the caller is freed.
+    auto ticket = std::make_shared<MainThreadCallTicket>(call);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [call, ticket, &block] {
+            {
+                std::lock_guard lock(mainThreadCallsMutex);
+                if (call->state != MainThreadCall::Waiting)
+                    return; // its caller has given up on it
+                call->state = MainThreadCall::Running;
+            }
+            const auto finish = qScopeGuard([&call] {
+                std::lock_guard lock(mainThreadCallsMutex);
+                call->state = MainThreadCall::Done;
+                mainThreadCallsChanged.notify_all();
+            });
+            block();
+        },
+        Qt::QueuedConnection);
+    ticket.reset();
+
+    std::unique_lock lock(mainThreadCallsMutex);
+    mainThreadCallsChanged.wait(lock, [&call] {
+        if (call->state == MainThreadCall::Waiting && mainLoopStopped)
+            call->state = MainThreadCall::Dropped;
+        return call->state == MainThreadCall::Done || call->state == MainThreadCall::Dropped;
+    });
+    return call->state == MainThreadCall::Done;
 }

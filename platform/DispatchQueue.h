@@ -41,14 +41,19 @@ public:
     static bool isMainThread();
     // Posts the block to the main thread without waiting.
     static void dispatchBlockInMainQueue(std::function<void()> block);
-    // Runs the block on the main thread and waits; runs inline on the main thread.
-    static void runThreadSafeBlock(const std::function<void()> &block);
+    // Runs the block on the main thread and waits; runs inline on the main
+    // thread. Once the main loop has stopped (the program is ending) no block
+    // runs there any more: the call returns NO at once, without running it.
+    static bool runThreadSafeBlock(const std::function<void()> &block);
 
+    // The block's answer from the main thread; `fallback` when the main loop
+    // has stopped and the block could not run.
     template <typename T>
-    static T returnThreadSafeBlock(const std::function<T()> &block)
+    static T returnThreadSafeBlock(const std::function<T()> &block, T fallback = T())
     {
         std::optional<T> result;
-        runThreadSafeBlock([&] { result.emplace(block()); });
+        if (!runThreadSafeBlock([&] { result.emplace(block()); }) || !result)
+            return fallback;
         return std::move(*result);
     }
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMetaObject>
 
 #include <unistd.h>
 
@@ -84,8 +85,16 @@ bool InstanceChannel::listen(std::function<void(const QStringList &)> handler)
                 socket->read(message.size());
                 socket->write("ok");
                 socket->flush();
-                if (m_handler)
-                    m_handler(arguments);
+                // Handled once this read handler has returned: a document may
+                // run an installation that waits in an event loop of its own,
+                // and the socket may be deleted meanwhile.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, arguments] {
+                        if (m_handler)
+                            m_handler(arguments);
+                    },
+                    Qt::QueuedConnection);
             });
         }
     });

@@ -25,7 +25,8 @@ public:
     static bool sendToRunningInstance(const QStringList &arguments, int timeoutMs = 1000);
 
     // Listens for later starts; each start's arguments reach the handler on
-    // the main thread. NO when the channel can't be opened.
+    // the main thread, queued after the read that brought them, one start
+    // after another. NO when the channel can't be opened.
     bool listen(std::function<void(const QStringList &arguments)> handler);
     void close();
     bool isListening() const;

@@ -58,7 +58,7 @@ QRXAlertAnswer answer(QRXAlertRequest request, const std::function<QRXAlertAnswe
             return fallback;
         }
         return show(parent);
-    });
+    }, fallback);
 }
 
 // The accessory goes between the texts and the buttons, as on a Mac.

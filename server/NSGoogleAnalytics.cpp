@@ -50,7 +50,7 @@ QString screenSize()
             return QStringLiteral("0x0");
         const QRect frame = screen->geometry();
         return QStringLiteral("%1x%2").arg(frame.x() + frame.width()).arg(frame.y() + frame.height());
-    });
+    }, QStringLiteral("0x0")); // no screen to ask once the program is ending
 }
 
 QString operatingSystem()

@@ -1,6 +1,7 @@
 #include "shell/AppDelegate.h"
 
 #include "editing/NSWineLogView.h"
+#include "install/NSInstallerWindow.h"
 #include "install/WrapperCreation.h"
 #include "library/NSAppData.h"
 #include "model/NSWineskinPortData.h"
@@ -38,15 +39,20 @@
 #include "shell/widgets/NSColoredButton.h"
 #include "shell/widgets/NSProgressView.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QVBoxLayout>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 
 namespace {
@@ -62,6 +68,23 @@ const QList<QPair<QString, QString>> kGamesFolderNames = {
 QString marrowgateText(const char *text)
 {
     return MGLocalized(text);
+}
+
+// A window that opens on its own goes where it can be seen: over the main
+// window when that is up, else in the middle of the screen, and never past
+// the screen's edges (a window never placed opens in the screen's corner).
+void placeOnScreen(QWidget *window, const QWidget *over)
+{
+    QScreen *screen = over->isVisible() ? over->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    QRect frame(QPoint(), window->frameGeometry().size().boundedTo(available.size()));
+    frame.moveCenter(over->isVisible() ? over->frameGeometry().center() : available.center());
+    frame.moveLeft(std::clamp(frame.left(), available.left(), available.right() - frame.width() + 1));
+    frame.moveTop(std::clamp(frame.top(), available.top(), available.bottom() - frame.height() + 1));
+    window->resize(window->size().boundedTo(available.size()));
+    window->move(frame.topLeft());
 }
 
 } // namespace
@@ -85,6 +108,8 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
     auto *layout = new QVBoxLayout(m_debugWindow);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_debugTextView);
+    // The Quit command asks first while a port is being installed.
+    connect(m_window->quitAction(), &QAction::triggered, this, &AppDelegate::closeSafely);
     wireInstallations();
 }
 
@@ -548,6 +573,8 @@ bool AppDelegate::applicationOpenFile(const QString &path)
     }
     if (extension == QStringLiteral("log")) {
         DispatchQueue::runThreadSafeBlock([&] {
+            if (!m_debugWindow->isVisible())
+                placeOnScreen(m_debugWindow, m_window.get());
             m_debugWindow->show();
             m_debugWindow->raise();
             m_debugWindow->activateWindow();
@@ -668,6 +695,13 @@ void AppDelegate::startHandlingUrlEvents()
         m_window->raise();
         m_window->activateWindow();
         openArguments(arguments);
+        // An installation under way keeps its wizard in front: the main
+        // window came forward over it for what was handed over.
+        NSInstallerWindow *wizard = m_creator ? m_creator->installerWizard() : nullptr;
+        if (wizard && wizard->isVisible()) {
+            wizard->raise();
+            wizard->activateWindow();
+        }
     });
     DesktopIntegration::registerProgram(QCoreApplication::applicationFilePath());
 }
@@ -683,12 +717,36 @@ bool AppDelegate::isHandlingUrlEvents() const
     return m_instanceChannel->isListening();
 }
 
+bool AppDelegate::isLink(const QString &argument)
+{
+    return argument.contains(QStringLiteral("://"));
+}
+
+QStringList AppDelegate::absoluteArguments(const QStringList &arguments, const QString &workingFolder)
+{
+    QStringList absolute;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        absolute.append(i == 0 || argument.isEmpty() || isLink(argument)
+                            ? argument
+                            : QDir::cleanPath(QDir(workingFolder).absoluteFilePath(argument)));
+    }
+    return absolute;
+}
+
 void AppDelegate::openArguments(const QStringList &arguments)
 {
     for (const QString &argument : arguments) {
-        if (argument.contains(QStringLiteral("://")))
+        if (isLink(argument)) {
             handleURLEvent(argument);
-        else
-            applicationOpenFile(QFileInfo(argument).absoluteFilePath());
+            continue;
+        }
+        const QString path = QFileInfo(argument).absoluteFilePath();
+        if (!QFileInfo::exists(path)) {
+            QRXAlert::showAlertOfType(AlertTypeError,
+                                      marrowgateText("The document \"%1\" couldn't be found.").arg(path));
+            continue;
+        }
+        applicationOpenFile(path);
     }
 }

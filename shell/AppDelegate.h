@@ -107,7 +107,12 @@ public:
     bool isHandlingUrlEvents() const;
     void showDescriptionOfAppWithID(qint64 appID);
     // What a start was given after the program's own path: documents and links.
+    // A document that isn't there is told.
     void openArguments(const QStringList &arguments);
+    // A start's arguments with its documents named from `workingFolder`, so
+    // that they mean the same to a program running elsewhere; links and the
+    // program's own path stay as they are.
+    static QStringList absoluteArguments(const QStringList &arguments, const QString &workingFolder);
 
     QWidget *debugWindow() const { return m_debugWindow; }
     NSWineLogView *debugTextView() const { return m_debugTextView; }
@@ -123,6 +128,7 @@ private:
         std::atomic<bool> usingFnKeys{false};
     };
 
+    static bool isLink(const QString &argument);
     void step(const QString &name) const;
     void wireInstallations();
     static void runRequirementChecks();

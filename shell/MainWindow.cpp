@@ -8,7 +8,10 @@
 #include "shell/TabsManager.h"
 #include "shell/widgets/NSProgressView.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -36,6 +39,14 @@ MainWindow::MainWindow(QWidget *parent)
 {
     setWindowTitle(AppInfo::applicationName());
     resize(1024, 680);
+
+    QMenu *programMenu = menuBar()->addMenu(AppInfo::applicationName());
+    m_quitAction = programMenu->addAction(MGLocalized("Quit %1").arg(AppInfo::applicationName()));
+    // Ctrl+Q whatever the desktop's own key scheme (Command-Q on a Mac).
+    m_quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    // Also from the program's other windows, such as an installation's wizard.
+    m_quitAction->setShortcutContext(Qt::ApplicationShortcut);
+    m_quitAction->setMenuRole(QAction::QuitRole);
 
     auto *toolbar = addToolBar(MGLocalized("Tabs"));
     toolbar->setMovable(false);

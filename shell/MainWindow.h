@@ -7,6 +7,7 @@ class NSLibraryTabView;
 class NSMGWebView;
 class NSProgressView;
 class QAbstractButton;
+class QAction;
 class QRXView;
 class QStackedWidget;
 class TabsManager;
@@ -30,6 +31,9 @@ public:
     NSLibraryTabView *libraryTabSelector() const { return m_libraryTabSelector; }
     NSMGWebView *newsWebView() const { return m_newsWebView; }
     NSMGWebView *communityView() const { return m_communityView; }
+    // The program's Quit command (its menu and Ctrl+Q); whoever ends the
+    // program decides what it does.
+    QAction *quitAction() const { return m_quitAction; }
 
 private:
     QWidget *addPage(const QString &label, QWidget *page);
@@ -41,5 +45,6 @@ private:
     NSLibraryTabView *m_libraryTabSelector = nullptr;
     NSMGWebView *m_newsWebView = nullptr;
     NSMGWebView *m_communityView = nullptr;
+    QAction *m_quitAction = nullptr;
     QList<QAbstractButton *> m_toolbarButtons;
 };

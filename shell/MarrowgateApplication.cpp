@@ -12,6 +12,7 @@
 #include "shell/MainWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
 
 int MarrowgateApplication::run(int argc, char **argv, const std::function<void(AppDelegate &)> &whenShown)
@@ -22,8 +23,10 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     QApplication::setOrganizationDomain(QStringLiteral("marrowgate.org"));
     QApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
-    // A program already running takes what this start was given, and shows itself.
-    const QStringList arguments = QApplication::arguments();
+    // A program already running takes what this start was given, and shows
+    // itself. It runs in a working folder of its own: documents are named
+    // from this start's.
+    const QStringList arguments = AppDelegate::absoluteArguments(QApplication::arguments(), QDir::currentPath());
     if (InstanceChannel::sendToRunningInstance(arguments.mid(1)))
         return 0;
 

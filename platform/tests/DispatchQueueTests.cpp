@@ -4,10 +4,12 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -88,4 +90,47 @@ TEST(DispatchQueue, NamedQueueRunsItsBlockAwayFromTheCaller)
     ASSERT_TRUE(processEventsUntil([&] { return done.load(); }));
     EXPECT_EQ(label, QStringLiteral("wrapper-creation-task"));
     EXPECT_FALSE(onMain);
+}
+
+TEST(DispatchQueue, ACallerWaitingForTheMainThreadIsAnsweredOnceTheMainLoopHasStopped)
+{
+    // As at the end of the program: the main loop ends, and work it started
+    // on its way out (the end-of-run analytics hit) asks the main thread.
+    std::thread worker;
+    std::promise<void> answered;
+    std::future<void> answer = answered.get_future();
+    std::atomic<bool> ran{false};
+    QString result = QStringLiteral("unset");
+    const QMetaObject::Connection ending = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] {
+        worker = std::thread([&] {
+            result = DispatchQueue::returnThreadSafeBlock<QString>([&] {
+                ran = true;
+                return QStringLiteral("from main");
+            });
+            answered.set_value();
+        });
+    });
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    QObject::disconnect(ending);
+
+    // The main thread runs no events any more: the answer comes without them.
+    const bool inTime = answer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!inTime)
+        processEventsUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    worker.join();
+    EXPECT_TRUE(inTime);
+    EXPECT_FALSE(ran.load());
+    EXPECT_TRUE(result.isEmpty()) << qPrintable(result);
+
+    // Once the main thread runs its events again, callers reach it as before.
+    std::atomic<bool> done{false};
+    QString again;
+    std::thread later([&] {
+        again = DispatchQueue::returnThreadSafeBlock<QString>([] { return QStringLiteral("from main"); });
+        done = true;
+    });
+    EXPECT_TRUE(processEventsUntil([&] { return done.load(); }));
+    later.join();
+    EXPECT_EQ(again, QStringLiteral("from main"));
 }

@@ -1,13 +1,20 @@
 #include "server/NSGoogleAnalytics.h"
+#include "platform/PropertyList.h"
+#include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"
 
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -147,15 +154,27 @@ TEST_F(AnalyticsTest, AMachineWithoutADescribableCardSendsCardReports)
     EXPECT_TRUE(hit.value(QStringLiteral("el")).contains(QStringLiteral("Name: Test GPU")));
 }
 
-TEST(AnalyticsClientId, MadeOnceEvenWhenFirstCallersRace)
+namespace {
+const char kFreshRunVariable[] = "MG_ANALYTICS_FRESH_RUN";
+}
+
+// Run only by MadeOnceEvenWhenFirstCallersRace, each time in a process of its own:
+// no id in memory and none stored, as at the first start of the program.
+TEST(AnalyticsClientId, DISABLED_FirstCallersOfAFreshRun)
 {
-    UserDefaults::removeObjectForKey(QStringLiteral("UUID"));
-    // A fresh run would start without the id in memory; the default is what later runs read.
+    if (!qEnvironmentVariableIsSet(kFreshRunVariable))
+        GTEST_SKIP() << "runs in a fresh process of its own";
+    ASSERT_FALSE(UserDefaults::hasKey(QStringLiteral("UUID")));
+    ASSERT_FALSE(QFileInfo::exists(SystemPaths::userDefaultsFile()));
+
+    constexpr int kCallers = 8;
+    std::latch start(kCallers);
     QStringList ids;
     std::mutex mutex;
     std::vector<std::thread> threads;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < kCallers; ++i) {
         threads.emplace_back([&] {
+            start.arrive_and_wait();
             const QString id = NSGoogleAnalytics::userUniqueIdentifier();
             std::lock_guard lock(mutex);
             ids.append(id);
@@ -163,7 +182,31 @@ TEST(AnalyticsClientId, MadeOnceEvenWhenFirstCallersRace)
     }
     for (auto &thread : threads)
         thread.join();
+    ASSERT_EQ(ids.size(), kCallers);
     ids.removeDuplicates();
-    EXPECT_EQ(ids.size(), 1);
+    ASSERT_EQ(ids.size(), 1) << qPrintable(ids.join(QStringLiteral(", ")));
     EXPECT_FALSE(ids.first().isEmpty());
+    // Exactly that one id is stored, on disk, for the later runs.
+    const std::optional<QVariantMap> stored = PropertyList::readDictionaryFromFile(SystemPaths::userDefaultsFile());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->value(QStringLiteral("UUID")), QVariant(ids.first()));
+}
+
+TEST(AnalyticsClientId, MadeOnceEvenWhenFirstCallersRace)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kFreshRunVariable), QStringLiteral("1"));
+    for (int run = 0; run < 5; ++run) {
+        QProcess fresh;
+        fresh.setProcessEnvironment(environment);
+        fresh.setProcessChannelMode(QProcess::MergedChannels);
+        fresh.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_also_run_disabled_tests"),
+                     QStringLiteral("--gtest_filter=AnalyticsClientId.DISABLED_FirstCallersOfAFreshRun")});
+        ASSERT_TRUE(fresh.waitForFinished(60000));
+        const QByteArray output = fresh.readAll();
+        EXPECT_EQ(fresh.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+        EXPECT_FALSE(output.contains("SKIPPED")) << output.toStdString();
+    }
 }

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -70,11 +72,28 @@ TEST_F(DependencyCatalogueTest, ABadReplyFallsBackToTheCacheWhichStaysAsItWas)
 TEST_F(DependencyCatalogueTest, WithoutServerOrCacheTheShippedCopyIsUsedAndBecomesTheCache)
 {
     server.stop();
-    const QByteArray shipped = fileBytes(AppInfo::resourcesFolder() + QStringLiteral("/dependencies.json"));
-    ASSERT_FALSE(shipped.isEmpty());
+    // The copy travels inside the program itself, wherever the program is put.
+    EXPECT_EQ(AppInfo::resourcesFolder(), QStringLiteral(":/Resources"));
+    const QByteArray shipped = fileBytes(QStringLiteral(":/Resources/dependencies.json"));
+    const QVariantList records = QJsonDocument::fromJson(shipped).toVariant().toList();
+    ASSERT_GE(records.size(), 2) << "a copy with records";
+
     const QVariantList catalogue = NSMarrowgateClient::portsDependencies();
+    EXPECT_EQ(catalogue, records);
     EXPECT_EQ(fileBytes(NSMarrowgateClient::dependencyCachePath()), shipped);
-    for (const QVariant &record : catalogue)
-        EXPECT_FALSE(record.toMap().value(QStringLiteral("name")).toString().isEmpty());
+    QStringList names;
+    for (const QVariant &record : records) {
+        const QVariantMap fields = record.toMap();
+        const QString name = fields.value(QStringLiteral("name")).toString();
+        ASSERT_FALSE(name.isEmpty());
+        names.append(name);
+        EXPECT_FALSE(fields.value(QStringLiteral("runnable-path")).toString().isEmpty()) << qPrintable(name);
+        EXPECT_FALSE(fields.value(QStringLiteral("files")).toList().isEmpty()) << qPrintable(name);
+        // Each record is read back whole by its name.
+        const std::optional<QVariantMap> read = NSMarrowgateClient::portsDependencyOfName(name);
+        ASSERT_TRUE(read) << qPrintable(name);
+        EXPECT_EQ(*read, fields) << qPrintable(name);
+    }
+    EXPECT_EQ(names.size(), QSet<QString>(names.cbegin(), names.cend()).size()) << "names are unique";
     EXPECT_FALSE(NSMarrowgateClient::portsDependencyOfName(QStringLiteral("No Such Dependency")));
 }

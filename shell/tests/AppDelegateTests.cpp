@@ -3,12 +3,15 @@
 #include "install/WrapperCreation.h"
 #include "library/NSLibraryTabView.h"
 #include "platform/AppInfo.h"
+#include "platform/DesktopIntegration.h"
+#include "platform/InstanceChannel.h"
 #include "platform/QRXAlert.h"
 #include "platform/QRXDeviceObserver.h"
 #include "platform/QRXUpdater.h"
 #include "platform/QRXView.h"
 #include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"
+#include "server/NSGoogleAnalytics.h"
 #include "server/NSMarrowgateClient.h"
 #include "shell/MGThemeResources.h"
 #include "shell/MainWindow.h"
@@ -19,10 +22,14 @@
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QFileInfo>
 #include <QStackedWidget>
 
+#include <atomic>
 #include <future>
 
 #include <gtest/gtest.h>
@@ -76,6 +83,7 @@ protected:
         QDir(SystemPaths::winetricksCacheFolder()).removeRecursively();
         QDir(SystemPaths::gamesFolder()).removeRecursively();
         QDir().mkpath(SystemPaths::applicationsFolder());
+        QFile::remove(DesktopIntegration::desktopEntryPath());
         NSMarrowgateClient::resetCachesForTesting();
         recorder.rule = [this](const QRXAlertRequest &) { return QRXAlertAnswer{answer}; };
     }
@@ -138,6 +146,13 @@ TEST_F(AppDelegateTest, APortDescriptionAmongTheArgumentsSkipsTheRestOfTheStart)
         EXPECT_EQ(installed, name);
         EXPECT_TRUE(QRXDeviceObserver::sharedObserver().observedTypesForDelegate(delegate.get()).isEmpty());
         EXPECT_FALSE(UserDefaults::hasKey(AppDelegate::spellingCorrectionKey));
+        // The first phase's folders are there; nothing of the second phase is.
+        for (const QString &folder : AppDelegate::neededFolders())
+            EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
+        EXPECT_FALSE(delegate->isHandlingUrlEvents());
+        EXPECT_FALSE(QFileInfo::exists(DesktopIntegration::desktopEntryPath()));
+        EXPECT_TRUE(delegate->window()->windowView()->backgroundImage().isNull());
+        EXPECT_FALSE(UserDefaults::hasKey(AppDelegate::useOldLibraryKey));
     }
 
     // The extension is compared as it is written, and only the first argument counts.
@@ -258,13 +273,25 @@ TEST_F(AppDelegateTest, QuittingDuringAnInstallationAsksFirst)
     int terminations = 0;
     QObject::connect(delegate.get(), &AppDelegate::terminationRequested, [&] { ++terminations; });
 
-    delegate->closeSafely();
+    // The program's Quit command: in its menu, on Ctrl+Q.
+    QAction *quit = nullptr;
+    for (QAction *menu : delegate->window()->menuBar()->actions()) {
+        for (QAction *item : menu->menu()->actions()) {
+            if (item->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_Q))
+                quit = item;
+        }
+    }
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->text(), QStringLiteral("Quit Marrowgate"));
+    EXPECT_EQ(quit->shortcutContext(), Qt::ApplicationShortcut);
+
+    quit->trigger();
     EXPECT_EQ(terminations, 1) << "nothing installing: quits at once";
     EXPECT_TRUE(alerts.isEmpty());
 
     creator->setCreatingPort(true);
     answer = ModalResponseSecondButton;
-    delegate->closeSafely();
+    quit->trigger();
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0].kind, QRXAlertRequest::Boolean);
     EXPECT_EQ(alerts[0].alertType, int(AlertTypeWarning));
@@ -272,7 +299,7 @@ TEST_F(AppDelegateTest, QuittingDuringAnInstallationAsksFirst)
     EXPECT_EQ(terminations, 1) << "No keeps the program running";
 
     answer = ModalResponseFirstButton;
-    delegate->closeSafely();
+    quit->trigger();
     EXPECT_EQ(terminations, 2);
 }
 
@@ -309,6 +336,89 @@ protected:
 
     FixtureHttpServer server;
 };
+
+TEST_F(AppDelegateServerTest, TheStartUpLeavesEachStepsMarksPhaseByPhase)
+{
+    useServer();
+    server.setReply("/api/mgRequirements.json", FixtureHttpServer::Reply::text("{}"));
+    server.setReply("/collect", FixtureHttpServer::Reply::text(""));
+    UserDefaults::setObject(server.urlFor(QStringLiteral("/collect")), QStringLiteral("analyticsCollectURL"));
+    NSGoogleAnalytics::setInternalVideoCardProvider([] {
+        return std::optional<QRXVideoCard>(QRXVideoCard(QVariantMap{{QStringLiteral("name"), QStringLiteral("Test GPU")},
+                                                                    {QStringLiteral("type"), QStringLiteral("NVIDIA")}}));
+    });
+    const auto allFoldersMade = [] {
+        for (const QString &folder : AppDelegate::neededFolders()) {
+            if (!QFileInfo(folder).isDir())
+                return false;
+        }
+        return true;
+    };
+    const auto launchHits = [this] {
+        int count = 0;
+        for (const auto &request : server.requestsTo("/collect"))
+            count += FixtureHttpServer::formFields(request.body).value(QStringLiteral("sc")) == QStringLiteral("start");
+        return count;
+    };
+    // Whatever reaches the server comes after the folders of the first phase.
+    std::atomic<int> requestsBeforeTheFolders{0};
+    server.setHandler([&](const FixtureHttpServer::Request &) -> std::optional<FixtureHttpServer::Reply> {
+        if (!allFoldersMade())
+            ++requestsBeforeTheFolders;
+        return std::nullopt;
+    });
+
+    // First phase: the folders, then the games folder's question, and
+    // nothing of the second phase yet.
+    bool foldersMadeAtTheQuestion = false;
+    qsizetype requestsAtTheQuestion = -1;
+    recorder.rule = [&](const QRXAlertRequest &request) {
+        if (request.message == QStringLiteral("Games folder")) {
+            foldersMadeAtTheQuestion = allFoldersMade();
+            requestsAtTheQuestion = server.requests().size();
+        }
+        return QRXAlertAnswer{ModalResponseSecondButton};
+    };
+    auto delegate = makeDelegate();
+    delegate->applicationWillFinishLaunching();
+    EXPECT_TRUE(foldersMadeAtTheQuestion);
+    EXPECT_EQ(requestsAtTheQuestion, 0);
+    EXPECT_TRUE(allFoldersMade());
+    EXPECT_EQ(UserDefaults::integerForKey(AppDelegate::offeredGamesFolderKey, 0), 1);
+    EXPECT_FALSE(delegate->isHandlingUrlEvents());
+    EXPECT_FALSE(QFileInfo::exists(DesktopIntegration::desktopEntryPath()));
+    EXPECT_TRUE(delegate->window()->windowView()->backgroundImage().isNull());
+    EXPECT_FALSE(UserDefaults::hasKey(AppDelegate::useOldLibraryKey));
+
+    // Second phase: the launch hit and the requirements document reach the
+    // server, the window is themed, the panel registered, links taken, the
+    // defaults written and the keyboards observed.
+    delegate->applicationDidFinishLaunching();
+    EXPECT_FALSE(delegate->window()->windowView()->backgroundImage().isNull());
+    EXPECT_EQ(delegate->window()->mainTabView()->currentIndex(), int(MainWindow::LibraryTab));
+    EXPECT_EQ(NSProgressView::sharedInstance(), delegate->progressView());
+    EXPECT_TRUE(delegate->isHandlingUrlEvents());
+    EXPECT_TRUE(QFileInfo::exists(DesktopIntegration::desktopEntryPath()));
+    EXPECT_TRUE(UserDefaults::hasKey(AppDelegate::useOldLibraryKey));
+    EXPECT_TRUE(UserDefaults::hasKey(AppDelegate::spellingCorrectionKey));
+    EXPECT_EQ(QRXDeviceObserver::sharedObserver().observedTypesForDelegate(delegate.get()),
+              (QList<int>{HIDUsageKeyboard, HIDUsageKeypad}));
+    EXPECT_TRUE(processEventsUntil([&] { return launchHits() == 1; }));
+    EXPECT_TRUE(processEventsUntil([&] { return server.requestsTo("/api/mgRequirements.json").size() == 1; }));
+    EXPECT_TRUE(processEventsUntil([&] { return delegate->hasMeasuredFnKeys() && delegate->hasFinishedRequirementChecks(); }));
+    EXPECT_EQ(requestsBeforeTheFolders.load(), 0);
+    EXPECT_EQ(recorder.messages(), QStringList{QStringLiteral("Games folder")});
+
+    // What a later start hands over is taken now (from another thread: this
+    // one answers it).
+    std::future<bool> handedOver = std::async(std::launch::async, [] { return InstanceChannel::sendToRunningInstance({}, 5000); });
+    EXPECT_TRUE(processEventsUntil([&] { return handedOver.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_TRUE(handedOver.get());
+
+    delegate->stopHandlingUrlEvents();
+    NSGoogleAnalytics::setInternalVideoCardProvider({});
+    UserDefaults::removeObjectForKey(QStringLiteral("analyticsCollectURL"));
+}
 
 TEST_F(AppDelegateServerTest, ASlowServerDoesNotHoldTheStartBack)
 {

@@ -1,6 +1,8 @@
 #include "shell/AppDelegate.h"
 
 #include "editing/NSWineLogView.h"
+#include "install/WrapperCreation.h"
+#include "install/tests/WizardDriver.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
 #include "library/NSLibraryTabView.h"
@@ -19,11 +21,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -114,6 +122,38 @@ TEST(CatalogueLinks, OnlyMgidLinksWithANumberOpenAnEntry)
         EXPECT_EQ(AppDelegate::catalogueIDOfLink(QString::fromLatin1(c.link)), c.id) << c.link;
 }
 
+TEST(CommandLine, HelpAndVersionAreAnsweredWithoutADisplay)
+{
+    // A window system that can't be reached: a start that touched it would fail.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const struct
+    {
+        const char *argument;
+        QStringList printed;
+    } cases[] = {
+        {"--help",
+         {QStringLiteral("Usage: marrowgate [document | link]..."), QStringLiteral("Game.wsi, Game.wsi2"),
+          QStringLiteral("Port.app"), QStringLiteral("setup.exe, .bat, .msi"), QStringLiteral(".log"),
+          QStringLiteral("mgid://<number>"), QStringLiteral("--version")}},
+        {"-h", {QStringLiteral("Usage: marrowgate")}},
+        {"--version", {QStringLiteral("Marrowgate ")}},
+    };
+    for (const auto &c : cases) {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(MG_MARROWGATE_PROGRAM), {QString::fromLatin1(c.argument)});
+        ASSERT_TRUE(program.waitForFinished(20000)) << c.argument;
+        const QString output = QString::fromUtf8(program.readAllStandardOutput());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.argument;
+        EXPECT_EQ(program.exitCode(), 0) << c.argument << ": " << program.readAllStandardError().toStdString();
+        for (const QString &text : c.printed)
+            EXPECT_TRUE(output.contains(text)) << c.argument << " prints " << qPrintable(text);
+    }
+}
+
 TEST_F(DocumentsTest, DocumentsAreDispatchedByTheirLowerCasedExtension)
 {
     const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("documents"));
@@ -139,6 +179,39 @@ TEST_F(DocumentsTest, DocumentsAreDispatchedByTheirLowerCasedExtension)
     writeFile(folder + QStringLiteral("/notes.txt"), "text");
     EXPECT_FALSE(delegate->applicationOpenFile(folder + QStringLiteral("/notes.txt")));
     EXPECT_EQ(alerts.size(), 1);
+}
+
+TEST_F(DocumentsTest, TheLogWindowOpensOnScreen)
+{
+    const QString log = TestEnvironment::makeScratchFolder(QStringLiteral("log")) + QStringLiteral("/LastRunWine.log");
+    writeFile(log, "err:module:import_dll\n");
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto near = [](const QPoint &a, const QPoint &b) { return (a - b).manhattanLength() <= 8; };
+
+    // With the main window hidden: in the middle of the screen.
+    EXPECT_TRUE(delegate->applicationOpenFile(log));
+    ASSERT_TRUE(delegate->debugWindow()->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(available.contains(delegate->debugWindow()->frameGeometry())) << "inside the screen";
+    EXPECT_TRUE(near(delegate->debugWindow()->frameGeometry().center(), available.center()));
+    delegate->debugWindow()->close();
+
+    // Over the main window when that is up, and never past the screen's edges.
+    MainWindow *window = delegate->window();
+    window->resize(560, 460);
+    window->move(available.topLeft() + QPoint(40, 60));
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(delegate->applicationOpenFile(log));
+    QCoreApplication::processEvents();
+    const QRect frame = delegate->debugWindow()->frameGeometry();
+    EXPECT_TRUE(available.contains(frame)) << "inside the screen";
+    EXPECT_TRUE(frame.intersects(window->frameGeometry()));
+    QRect centred(QPoint(), frame.size());
+    centred.moveCenter(window->frameGeometry().center());
+    EXPECT_TRUE(near(frame.topLeft(), QPoint(std::clamp(centred.left(), available.left(), available.right() - frame.width() + 1),
+                                             std::clamp(centred.top(), available.top(), available.bottom() - frame.height() + 1))));
+    window->hide();
 }
 
 TEST_F(DocumentsTest, ALogIsShownOnceWithoutRefreshing)
@@ -248,6 +321,152 @@ TEST_F(DocumentsTest, ALaterStartHandsItsArgumentsToTheRunningProgram)
     delegate->stopHandlingUrlEvents();
     EXPECT_FALSE(delegate->isHandlingUrlEvents());
     EXPECT_FALSE(InstanceChannel::sendToRunningInstance({QStringLiteral("mgid://5")}, 200));
+}
+
+TEST_F(DocumentsTest, DescriptionsHandedToTheRunningProgramAreInstalledAndItKeepsRunning)
+{
+    delegate->startHandlingUrlEvents();
+    const QString description = fixturePath(QStringLiteral("wsi/full-description.wsi2"));
+    WizardDriver driver(*delegate->creator());
+    // The user plays each wizard from a timer: the program waits for the
+    // installation while its events run. The first is taken to its end, the
+    // second is cancelled on its first page; both are closed at their Summary.
+    bool cancel = false;
+    QStringList summaries;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (!driver.isIdle())
+            return;
+        if (driver.selected() == WrapperCreation::ActionSummary) {
+            summaries.append(driver.summaryText());
+            driver.pressNext();
+        } else if (cancel) {
+            driver.pressCancel();
+        } else if (driver.nextEnabled()) {
+            driver.pressNext();
+        }
+    });
+    user.start(10);
+    const auto handOver = [&](const QStringList &arguments) {
+        QProcess second;
+        second.start(QStringLiteral(MG_MARROWGATE_PROGRAM), arguments);
+        // Its arguments are taken by this program's events: never block them.
+        EXPECT_TRUE(processEventsUntil([&] { return second.state() == QProcess::NotRunning; }, 20000));
+        EXPECT_EQ(second.exitCode(), 0);
+    };
+
+    for (const bool cancelIt : {false, true}) {
+        cancel = cancelIt;
+        const qsizetype before = summaries.size();
+        handOver({description});
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return summaries.size() > before && !delegate->creator()->installerWizard(); }, 120000))
+            << (cancelIt ? "cancelled" : "completed");
+        EXPECT_FALSE(delegate->creator()->isCreatingPort());
+    }
+    user.stop();
+    ASSERT_EQ(summaries.size(), 2);
+    // Without a catalogue server the first ends at its download; the second was cancelled.
+    EXPECT_FALSE(summaries.first().endsWith(QStringLiteral("Port creation cancelled.")));
+    EXPECT_TRUE(summaries.last().endsWith(QStringLiteral("Port creation cancelled.")));
+
+    // Still running, and still taking what later starts hand over.
+    ASSERT_TRUE(delegate->isHandlingUrlEvents());
+    steps.clear();
+    handOver({QStringLiteral("mgid://1")});
+    EXPECT_TRUE(processEventsUntil([&] { return steps.contains(QStringLiteral("showDescriptionOfAppWithID 1")); }));
+}
+
+TEST_F(DocumentsTest, ADocumentHandedOverDuringAnInstallationLeavesTheWizardInFront)
+{
+    delegate->startHandlingUrlEvents();
+    delegate->window()->show();
+    const QString description = fixturePath(QStringLiteral("wsi/full-description.wsi2"));
+    const QString twoInstallations = QStringLiteral("You can't install two wrappers at the same time!");
+    WizardDriver driver(*delegate->creator());
+    QProcess first;
+    QProcess second;
+
+    // The program waits for the first installation while its events run: the
+    // user plays from a timer. With the first wizard in front, a second
+    // description comes; the program comes forward, tells that two can't be
+    // installed at once, and gives the front back to the wizard, which the
+    // user then cancels and closes.
+    enum { WaitingForTheWizard, HandingOverTheSecond, AtTheWarning, Closing, Done } stage = WaitingForTheWizard;
+    bool wizardInFrontAfterTheWarning = false;
+    int ticksAfterTheWarning = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (!driver.isIdle())
+            return;
+        switch (stage) {
+        case WaitingForTheWizard:
+            if (QApplication::activeWindow() == &driver.window()) {
+                stage = HandingOverTheSecond;
+                second.start(QStringLiteral(MG_MARROWGATE_PROGRAM), {description});
+            }
+            return;
+        case HandingOverTheSecond:
+            if (!alerts.isEmpty() && alerts.last().message == twoInstallations)
+                stage = AtTheWarning;
+            return;
+        case AtTheWarning:
+            wizardInFrontAfterTheWarning = QApplication::activeWindow() == &driver.window();
+            // A little while for the front to come back, then on either way.
+            if (wizardInFrontAfterTheWarning || ++ticksAfterTheWarning > 300) {
+                stage = Closing;
+                driver.pressCancel();
+            }
+            return;
+        case Closing:
+            if (driver.selected() == WrapperCreation::ActionSummary) {
+                stage = Done;
+                driver.pressNext();
+            }
+            return;
+        case Done:
+            return;
+        }
+    });
+    user.start(10);
+    first.start(QStringLiteral(MG_MARROWGATE_PROGRAM), {description});
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return stage == Done && !delegate->creator()->installerWizard() && !delegate->creator()->isCreatingPort(); },
+        120000));
+    user.stop();
+    EXPECT_TRUE(wizardInFrontAfterTheWarning);
+    EXPECT_EQ(recorder.messages().count(twoInstallations), 1);
+    EXPECT_TRUE(processEventsUntil([&] { return first.state() == QProcess::NotRunning && second.state() == QProcess::NotRunning; }));
+    delegate->window()->hide();
+}
+
+TEST_F(DocumentsTest, ALaterStartHandsOverItsDocumentsAsItsOwnFolderNamesThem)
+{
+    delegate->startHandlingUrlEvents();
+    // The second start runs in a folder of its own, not the running program's.
+    const QString downloads = TestEnvironment::makeScratchFolder(QStringLiteral("Downloads"));
+    writeFile(downloads + QStringLiteral("/LastRunWine.log"), "err:module:import_dll\n");
+    ASSERT_NE(QDir::currentPath(), downloads);
+    const auto handOver = [&](const QString &argument) {
+        QProcess second;
+        second.setWorkingDirectory(downloads);
+        second.start(QStringLiteral(MG_MARROWGATE_PROGRAM), {argument});
+        EXPECT_TRUE(processEventsUntil([&] { return second.state() == QProcess::NotRunning; }, 20000));
+        EXPECT_EQ(second.exitCode(), 0);
+    };
+
+    handOver(QStringLiteral("LastRunWine.log"));
+    ASSERT_TRUE(processEventsUntil([&] { return delegate->debugWindow()->isVisible(); }));
+    EXPECT_EQ(delegate->debugTextView()->toPlainText(), QStringLiteral("err:module:import_dll\n"));
+    EXPECT_TRUE(alerts.isEmpty());
+
+    // A document that isn't there is told, not silently dropped.
+    delegate->debugWindow()->close();
+    handOver(QStringLiteral("writefile.exe"));
+    ASSERT_TRUE(processEventsUntil([&] { return !alerts.isEmpty(); }));
+    EXPECT_EQ(alerts[0].message,
+              QStringLiteral("The document \"%1\" couldn't be found.").arg(downloads + QStringLiteral("/writefile.exe")));
+    EXPECT_FALSE(delegate->debugWindow()->isVisible());
 }
 
 TEST_F(DocumentsTest, AProgramOpenedForAPortWithoutItsProgramIsItsInstaller)
