@@ -66,7 +66,10 @@ int run(const QString &path)
         std::fprintf(stderr, "registry-bench: %s is no registry file\n", qPrintable(path));
         return 2;
     }
-    registry->setValue(QStringLiteral("\"after\""), QStringLiteral("Changed"), QString::fromLatin1(kMiddleHeader));
+    if (!registry->setValue(QStringLiteral("\"after\""), QStringLiteral("Changed"), QString::fromLatin1(kMiddleHeader))) {
+        std::fprintf(stderr, "registry-bench: the edit of %s was refused\n", qPrintable(path));
+        return 1;
+    }
     if (!registry->synchronize()) {
         std::fprintf(stderr, "registry-bench: can't write %s\n", qPrintable(path));
         return 1;

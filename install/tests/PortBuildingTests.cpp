@@ -240,7 +240,7 @@ TEST_F(PortBuildingTest, TheMasterWrapperUpdateLeavesOnlyTheNewestWrapper)
 {
     const QString folder = WrapperCreation::masterWrapperFolder();
     ASSERT_TRUE(makeMasterWrapper(folder + QStringLiteral("/Wineskin-2.8.0.app"), QStringLiteral("Wineskin-2.8.0")));
-    AtomicFile::writeData(folder + QStringLiteral("/leftover.tar"), "tar");
+    EXPECT_TRUE(AtomicFile::writeData(folder + QStringLiteral("/leftover.tar"), "tar"));
 
     EXPECT_TRUE(offTheMainThread([this] { return creator.updateWineskin(); }));
     EXPECT_EQ(entriesOf(folder), QStringList{kWrapperVersion + QStringLiteral(".app")});
@@ -295,7 +295,7 @@ TEST_F(PortBuildingTest, AnEngineInTheStoreNeedsNoRequestAndATinyDownloadIsRefus
 {
     const auto engine = NSWineskinEngine::wineskinEngineWithString(kEngine);
     ASSERT_TRUE(engine);
-    AtomicFile::writeData(WrapperCreation::localPathForOfficialEngine(kEngine), "stored earlier");
+    EXPECT_TRUE(AtomicFile::writeData(WrapperCreation::localPathForOfficialEngine(kEngine), "stored earlier"));
     EXPECT_TRUE(offTheMainThread([&] { return creator.prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
     EXPECT_TRUE(catalogue.server().requests().isEmpty());
     EXPECT_TRUE(alerts.requests.isEmpty());
@@ -513,7 +513,7 @@ TEST(EngineArchives, AWineHQBuildIsRepackedIntoTheStoresForm)
         EXPECT_FALSE(QFileInfo::exists(bundle + QLatin1Char('/') + QLatin1String(gone))) << gone;
 
     // A build that isn't one fails, says why and leaves no archive.
-    AtomicFile::writeData(build, "not a tarball");
+    EXPECT_TRUE(AtomicFile::writeData(build, "not a tarball"));
     EXPECT_FALSE(EngineArchive::repackWineHQBuild(QStringLiteral("WS11Wine8.0"), build, official, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(official));

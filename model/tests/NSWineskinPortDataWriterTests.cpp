@@ -606,9 +606,9 @@ TEST_F(WriterWineTest, TheMainProgramFoundThroughDependenciesPatternsAndThePanel
                                "runnable-path-flags":["-no-cef-sandbox","-silent"]}])");
     auto port = NSPortManager::managerForPortAtPath(wrapper);
 
-    NSWineskinPortDataWriter::setMainExeDataAtPort(*port, {{qs("path"), qs("\"C:/Program Files (x86)/Steam/Steam.exe\" -SILENT")}}, true);
+    EXPECT_TRUE(NSWineskinPortDataWriter::setMainExeDataAtPort(*port, {{qs("path"), qs("\"C:/Program Files (x86)/Steam/Steam.exe\" -SILENT")}}, true));
     EXPECT_EQ(port->plistObjectForKey(qs("Program Flags")), QVariant(qs("-no-cef-sandbox -SILENT")));
-    NSWineskinPortDataWriter::setMainExeDataAtPort(*port, {{qs("path"), qs("C:/Program Files*/Game/*.exe")}}, true);
+    EXPECT_TRUE(NSWineskinPortDataWriter::setMainExeDataAtPort(*port, {{qs("path"), qs("C:/Program Files*/Game/*.exe")}}, true));
     EXPECT_EQ(port->plistObjectForKey(qs("Program Name and Path")), QVariant(qs("/Program Files (x86)/Game/game.exe")));
 
     // Without a program yet, the user picks it, from a background thread only.
@@ -618,14 +618,14 @@ TEST_F(WriterWineTest, TheMainProgramFoundThroughDependenciesPatternsAndThePanel
         return QStringList{driveC + qs("/Program Files (x86)/Game/game.exe")};
     });
     const QVariantMap nothing{{qs("name"), qs("Chooser")}, {qs("path"), qs("C:/nothing.exe")}};
-    NSWineskinPortDataWriter::setMainExeDataAtPort(*port, nothing, false);
+    EXPECT_TRUE(NSWineskinPortDataWriter::setMainExeDataAtPort(*port, nothing, false));
     EXPECT_TRUE(panels.isEmpty());
     EXPECT_EQ(port->plistObjectForKey(qs("Program Name and Path")), QVariant(qs("/nothing.exe")));
 
     auto inBackground = [&](bool allowNothingExe) {
         std::atomic<bool> done{false};
         std::thread worker([&] {
-            NSWineskinPortDataWriter::setMainExeDataAtPort(*port, nothing, allowNothingExe);
+            EXPECT_TRUE(NSWineskinPortDataWriter::setMainExeDataAtPort(*port, nothing, allowNothingExe));
             done = true;
         });
         EXPECT_TRUE(processEventsUntil([&] { return done.load(); }));
@@ -675,17 +675,17 @@ TEST_F(WriterWineTest, AFullWriteReadsBackFromTheWrapper)
 
     auto port = NSPortManager::managerForPortAtPath(wrapper);
     QString message;
-    NSWineskinPortDataWriter::addTarvelinBannerAtPort(*port);
-    NSWineskinPortDataWriter::addThiefSecurityFilesAtPort(*port);
-    NSWineskinPortDataWriter::saveCloseSafely(portData->closePortNicely() ? 1 : 0, *port);
-    NSWineskinPortDataWriter::saveCopyrightsAtPort(*port);
-    NSWineskinPortDataWriter::saveMacDriver(portData->useMacDriver(), *port);
-    NSWineskinPortDataWriter::saveDirect3DBoost(portData->useDirect3DBoost(), portData->engine(), *port);
-    NSWineskinPortDataWriter::saveDecorateWindow(portData->decorateWindows(), *port);
-    NSWineskinPortDataWriter::saveWineskinWrapperMenuForPort(*portData, *port, &message);
+    EXPECT_TRUE(NSWineskinPortDataWriter::addTarvelinBannerAtPort(*port));
+    EXPECT_TRUE(NSWineskinPortDataWriter::addThiefSecurityFilesAtPort(*port));
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveCloseSafely(portData->closePortNicely() ? 1 : 0, *port));
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveCopyrightsAtPort(*port));
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveMacDriver(portData->useMacDriver(), *port));
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveDirect3DBoost(portData->useDirect3DBoost(), portData->engine(), *port));
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveDecorateWindow(portData->decorateWindows(), *port));
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveWineskinWrapperMenuForPort(*portData, *port, &message));
     ASSERT_TRUE(NSWineskinPortDataWriter::saveDrives(portData->drives(), *port, &message));
-    NSWineskinPortDataWriter::saveExtensions(portData->supportedExtensions(), *port, &message);
-    NSWineskinPortDataWriter::saveEXEs(portData->exes(), *port, false, &message);
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveExtensions(portData->supportedExtensions(), *port, &message));
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveEXEs(portData->exes(), *port, false, &message));
     ASSERT_TRUE(NSWineskinPortDataWriter::saveUserOverrides(QVariantList(portData->overrides().cbegin(), portData->overrides().cend()), *port));
     ASSERT_TRUE(NSWineskinPortDataWriter::removeFromRegistryAppsThatRunAutomaticallyOnWrapperStartupAtPort(*port));
     EXPECT_TRUE(message.isEmpty()) << qPrintable(message);

@@ -29,7 +29,7 @@ QString makePort(const QString &folder, const QString &name, const QVariantMap &
                       {QStringLiteral("CFBundleIconFile"), QStringLiteral("Wineskin")}};
     for (auto it = extraPlist.cbegin(); it != extraPlist.cend(); ++it)
         plist.insert(it.key(), it.value());
-    PropertyList::writeToFile(wrapper + QStringLiteral("/Contents/Info.plist"), plist);
+    EXPECT_TRUE(PropertyList::writeToFile(wrapper + QStringLiteral("/Contents/Info.plist"), plist));
     for (const char *program : {"writefile.exe", "waiter.exe", "makeshortcut.exe"})
         QFile::copy(kWinPrograms + QLatin1Char('/') + QString::fromLatin1(program),
                     wrapper + QStringLiteral("/Contents/Resources/drive_c/") + QString::fromLatin1(program));
