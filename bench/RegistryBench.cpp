@@ -1,6 +1,7 @@
 // One registry edit as the program makes it: load the file, set one value in
-// the section in the middle, write the whole file back. Timed from outside,
-// against `cp` of the same file, by registry-bench.sh.
+// the section in the middle, write the whole file back, flushed to the disk.
+// Timed from outside by registry-bench.sh, against `cp` of the same file and
+// against `cp` followed by a flush of the copy, the like work.
 //
 //   registry-bench generate <file.reg> [MiB]   writes a registry text like Wine's
 //   registry-bench run <file.reg>              the edit itself

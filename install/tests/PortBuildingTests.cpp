@@ -173,6 +173,10 @@ TEST_F(PortBuildingTest, ACatalogueDescriptionBecomesAWrapperWithARealPrefix)
     EXPECT_TRUE(QFileInfo(wrapper + QStringLiteral("/Contents/Resources/install.log")).isFile());
     EXPECT_EQ(PropertyList::readDictionaryFromFile(wrapper + QStringLiteral("/Contents/Info.plist"))
                   ->value(QStringLiteral("Try To Use GPU Info")).toInt(), 0);
+    // The wrapper's switches are the numbers 0 and 1 its own settings application reads.
+    const auto info = PropertyList::readDictionaryFromFile(wrapper + QStringLiteral("/Contents/Info.plist"));
+    for (const char *key : {"Disable CPUs", "force wrapper quartz-wm", "Use XQuartz", "set max files"})
+        EXPECT_EQ(info->value(QString::fromLatin1(key)).typeId(), QMetaType::Int) << key;
 
     // Nothing of the installation is left in the temporary folder.
     ASSERT_FALSE(temporary.isEmpty());

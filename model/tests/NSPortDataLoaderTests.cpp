@@ -757,7 +757,8 @@ TEST_F(PortDataLoaderTest, ExeRecordsOfTheMainAndTheCustomExes)
                                        {qs("CFBundleShortVersionString"), qs("2.5")}, {qs("CFBundleIconFile"), qs("Editor")},
                                        {qs("Resolution"), qs("640x480x8sleep0")}, {qs("Use RandR"), 0}});
     ASSERT_TRUE(NSPortManager::managerForCustomExeAtPath(editor)->setIconWithImage(filled(Qt::blue)));
-    makeBundle("Another.app", "Info.plist.cexe", {{qs("Program Name and Path"), qs("/other.exe")}});
+    // The switch as the writer stores it, a number; the main EXE's is a boolean.
+    makeBundle("Another.app", "Info.plist.cexe", {{qs("Program Name and Path"), qs("/other.exe")}, {qs("IsFnToggleEnabled"), 1}});
     // Neither a bundle of an EXE nor the settings application is an EXE.
     makeBundle("Wineskin.app", "Info.plist", {{qs("CFBundleName"), qs("Wineskin")}});
     QDir().mkpath(wrapper.path + qs("/Empty.app/Contents"));
@@ -779,6 +780,7 @@ TEST_F(PortDataLoaderTest, ExeRecordsOfTheMainAndTheCustomExes)
 
     EXPECT_EQ(exes[1].toMap().value(qs("name")), QVariant(qs("Another")));
     EXPECT_EQ(exes[1].toMap().value(qs("compatibility")), QVariant(qs("Disabled")));
+    EXPECT_EQ(exes[1].toMap().value(qs("fntoggle")), QVariant(true));
     const QVariantMap custom = exes[2].toMap();
     EXPECT_EQ(custom.value(qs("main")), QVariant(false));
     EXPECT_EQ(custom.value(qs("name")), QVariant(qs("Editor")));

@@ -187,7 +187,7 @@ TEST_F(PortWineTest, AnInstallersDesktopShortcutBecomesTheRunPathAndLeavesTheDes
     EXPECT_EQ(entriesOf(desktop), before) << "the shortcut and its menu entry are gone, the user's own file stays";
     EXPECT_EQ(PropertyList::readDictionaryFromFile(wrapper + QStringLiteral("/Contents/Info.plist"))
                   ->value(QStringLiteral("force Installer to normal windows")),
-              QVariant(true));
+              QVariant(1));
     QFile::remove(desktop + QStringLiteral("/Mine.desktop"));
 }
 

@@ -4,6 +4,7 @@
 #include "server/NSMarrowgateClient.h"
 #include "platform/PropertyList.h"
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/WineFixture.h"
 
 #include <QBuffer>
