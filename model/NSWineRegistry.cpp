@@ -149,24 +149,27 @@ qsizetype findAtLineStart(const QByteArray &text, const QByteArray &head, qsizet
 {
     if (head.isEmpty() || from < 0)
         return -1;
+    const char *data = text.constData();
+    const qsizetype size = text.size();
     const char first = head.at(0);
+    // Headers begin with "[", which has no case: each "[" is found at
+    // memchr's speed and looked at only where it starts a line. Any other
+    // start is looked for line by line.
     const bool foldable = asciiLower(first) != first || (first >= 'a' && first <= 'z');
-    auto matchesAt = [&](qsizetype at) {
-        return at + head.size() <= text.size() && equalIgnoringCase(text.constData() + at, head.constData(), head.size());
-    };
-    if (startsLine(text, from) && matchesAt(from))
-        return from;
-    // Headers begin with "[", which has no case: a line break followed by it
-    // is found at memmem's speed. Any other start is looked for line by line.
-    const QByteArray lineStart = QByteArray("\n") + first;
-    for (qsizetype at = from;;) {
-        const qsizetype hit = foldable ? findBytes(text, "\n", 1, at) : findBytes(text, lineStart, at);
-        if (hit < 0)
-            return -1;
-        if (matchesAt(hit + 1))
-            return hit + 1;
-        at = hit + 1;
+    for (qsizetype at = from; at < size;) {
+        qsizetype candidate = at;
+        if (!foldable || !startsLine(text, at)) {
+            const void *hit = std::memchr(data + at, foldable ? '\n' : first, size_t(size - at));
+            if (!hit)
+                return -1;
+            candidate = static_cast<const char *>(hit) - data + (foldable ? 1 : 0);
+        }
+        if (candidate + head.size() <= size && startsLine(text, candidate)
+            && equalIgnoringCase(data + candidate, head.constData(), head.size()))
+            return candidate;
+        at = candidate + 1;
     }
+    return -1;
 }
 
 // A header counts only where Wine writes one: at the start of a line, followed

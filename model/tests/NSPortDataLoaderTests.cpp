@@ -226,7 +226,7 @@ TEST_F(PortDataLoaderTest, EveryKindReadsBackIntoADescription)
                   "#!/bin/bash\nCONTENTSFOLD=\"$PWD\"\nexport WINEPREFIX=\"$CONTENTSFOLD/Resources\"\nwine go.exe");
         writeFile(wrapper.path + qs("/Contents/Resources/WineskinMenuScripts/WineskinQuitScript"), "wineskinAppChoice=2\n");
         EXPECT_TRUE(PropertyList::writeToFile(wrapper.path + qs("/Contents/Resources/WSX11Prefs.plist"),
-                                  QVariantMap{{qs("enable_fake_buttons"), true}, {qs("option_sends_alt"), 1}, {qs("no_quit_alert"), false}}));
+                                              QVariantMap{{qs("enable_fake_buttons"), true}, {qs("option_sends_alt"), 1}, {qs("no_quit_alert"), false}}));
         writeFile(wrapper.prefix + qs("winetricks.log"), "vcrun2008\ncorefonts\n");
 
         const auto port = NSWineskinPortData::initWithPortAtPath(wrapper.path);

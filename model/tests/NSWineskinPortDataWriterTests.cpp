@@ -546,9 +546,12 @@ TEST_F(WriterWineTest, MainAndCustomExes)
     EXPECT_EQ(main.value(qs("use start.exe")), QVariant(0));
     EXPECT_EQ(main.value(qs("Resolution")), QVariant(qs("800x600x15sleep0")));
     EXPECT_EQ(main.value(qs("Use RandR")), QVariant(0));
-    // Switches are the numbers the wrapper's own settings application reads.
+    // Switches are the numbers the wrapper's own settings application reads,
+    // not property-list booleans.
     EXPECT_EQ(main.value(qs("Fullscreen")), QVariant(1));
     EXPECT_EQ(main.value(qs("IsFnToggleEnabled")), QVariant(1));
+    for (const char *key : {"Fullscreen", "IsFnToggleEnabled", "Use RandR", "use start.exe"})
+        EXPECT_EQ(main.value(qs(key)).typeId(), QMetaType::Int) << key;
     EXPECT_TRUE(QFileInfo(wrapper + qs("/Contents/Resources/Wineskin.icns")).size() > 0);
 
     // Off drive C the EXE runs through a batch file, which Wine's cmd runs.
@@ -560,6 +563,7 @@ TEST_F(WriterWineTest, MainAndCustomExes)
     EXPECT_EQ(editorPlist.value(qs("Resolution")), QVariant(qs("novdx15sleep0")));
     EXPECT_EQ(editorPlist.value(qs("Use RandR")), QVariant(1));
     EXPECT_EQ(editorPlist.value(qs("Fullscreen")), QVariant(0));
+    EXPECT_EQ(editorPlist.value(qs("Fullscreen")).typeId(), QMetaType::Int);
     EXPECT_EQ(readText(driveC + qs("/execEditor.bat")), qs("\"D:/Tools/editor.exe\" C:\\editor.txt -w"));
     EXPECT_EQ(rawLink(folder + qs("/Editor.app")), qs("Game.app/Editor.app"));
     WineFixture::runInPrefix(wrapper + qs("/Contents/Resources"), {qs("cmd"), qs("/c"), qs("C:\\execEditor.bat")});

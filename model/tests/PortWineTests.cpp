@@ -188,6 +188,10 @@ TEST_F(PortWineTest, AnInstallersDesktopShortcutBecomesTheRunPathAndLeavesTheDes
     EXPECT_EQ(PropertyList::readDictionaryFromFile(wrapper + QStringLiteral("/Contents/Info.plist"))
                   ->value(QStringLiteral("force Installer to normal windows")),
               QVariant(1));
+    // A number, as the wrapper's own settings application reads it.
+    EXPECT_EQ(PropertyList::readDictionaryFromFile(wrapper + QStringLiteral("/Contents/Info.plist"))
+                  ->value(QStringLiteral("force Installer to normal windows")).typeId(),
+              QMetaType::Int);
     QFile::remove(desktop + QStringLiteral("/Mine.desktop"));
 }
 

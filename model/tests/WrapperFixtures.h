@@ -41,16 +41,16 @@ inline QString makeWineskinWrapper(const QString &folder, const QString &name)
         return {};
     QFile::copy(QStringLiteral(MG_WINESKIN_LAUNCHER), wrapper + QStringLiteral("/Contents/MacOS/WineskinLauncher"));
     EXPECT_TRUE(PropertyList::writeToFile(wrapper + QStringLiteral("/Contents/Info.plist"),
-                              QVariantMap{{QStringLiteral("CFBundleVersion"), QStringLiteral("Wineskin 2.9.1")},
-                                          {QStringLiteral("CFBundleIconFile"), QStringLiteral("Wineskin")},
-                                          {QStringLiteral("CFBundleName"), QStringLiteral("Master")},
-                                          {QStringLiteral("Program Flags"), QStringLiteral("-master")}}));
+                                          QVariantMap{{QStringLiteral("CFBundleVersion"), QStringLiteral("Wineskin 2.9.1")},
+                                                      {QStringLiteral("CFBundleIconFile"), QStringLiteral("Wineskin")},
+                                                      {QStringLiteral("CFBundleName"), QStringLiteral("Master")},
+                                                      {QStringLiteral("Program Flags"), QStringLiteral("-master")}}));
     const QString customExe = wrapper + QStringLiteral("/Wineskin.app/Contents/Resources/CustomEXE.app/Contents");
     QDir().mkpath(customExe + QStringLiteral("/MacOS"));
     EXPECT_TRUE(PropertyList::writeToFile(customExe + QStringLiteral("/Info.plist.cexe"),
-                              QVariantMap{{QStringLiteral("CFBundleIconFile"), QStringLiteral("Wineskin")},
-                                          {QStringLiteral("Program Name and Path"), QStringLiteral("/nothing.exe")},
-                                          {QStringLiteral("Program Flags"), QStringLiteral("-template")}}));
+                                          QVariantMap{{QStringLiteral("CFBundleIconFile"), QStringLiteral("Wineskin")},
+                                                      {QStringLiteral("Program Name and Path"), QStringLiteral("/nothing.exe")},
+                                                      {QStringLiteral("Program Flags"), QStringLiteral("-template")}}));
     QDir().mkpath(wrapper + QStringLiteral("/Contents/Resources/WineskinMenuScripts"));
     const QString quit = wrapper + QStringLiteral("/Contents/Resources/WineskinMenuScripts/WineskinQuitScript");
     EXPECT_TRUE(AtomicFile::writeData(quit, "#!/bin/bash\nwineskinAppChoice=1\nexit 0\n"));

@@ -74,8 +74,8 @@ void writeDescription(const NSWineskinPortData &description, const QString &wrap
     port->setPlistObject(description.maxFiles10240(), qs("set max files"));
     EXPECT_TRUE(port->synchronizePlist());
     EXPECT_TRUE(PropertyList::writeToFile(wrapper + qs("/Contents/Resources/WSX11Prefs.plist"),
-                              QVariantMap{{qs("enable_fake_buttons"), description.emulateThreeButtonsMouse()},
-                                          {qs("option_sends_alt"), description.optionKeyWorksAsAlt()}}));
+                                          QVariantMap{{qs("enable_fake_buttons"), description.emulateThreeButtonsMouse()},
+                                                      {qs("option_sends_alt"), description.optionKeyWorksAsAlt()}}));
     EXPECT_TRUE(AtomicFile::writeData(wrapper + QLatin1Char('/') + WrapperFileNames::installedDescription, description.wsi2()));
 }
 
