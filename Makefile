@@ -2,7 +2,7 @@
 # make test       the same set-up, then every test
 # make test-asan  every test again in a build with AddressSanitizer and UBSan
 # make fuzz       each fuzzer for FUZZ_TIME seconds, in a clang build of its own
-# make bench      the benchmarks (registry edit against cp, download against curl,
+# make bench      the benchmarks (registry edit against cp and cp + sync, download against curl,
 #                 start-up against a bare Qt window, prefix creation through our
 #                 launcher against bare Wine), in a Release build of its own
 

@@ -1,6 +1,7 @@
 // One registry edit as the program makes it: load the file, set one value in
-// the section in the middle, write the whole file back. Timed from outside,
-// against `cp` of the same file, by registry-bench.sh.
+// the section in the middle, write the whole file back, flushed to the disk.
+// Timed from outside by registry-bench.sh, against `cp` of the same file and
+// against `cp` followed by a flush of the copy, the like work.
 //
 //   registry-bench generate <file.reg> [MiB]   writes a registry text like Wine's
 //   registry-bench run <file.reg>              the edit itself
@@ -66,7 +67,10 @@ int run(const QString &path)
         std::fprintf(stderr, "registry-bench: %s is no registry file\n", qPrintable(path));
         return 2;
     }
-    registry->setValue(QStringLiteral("\"after\""), QStringLiteral("Changed"), QString::fromLatin1(kMiddleHeader));
+    if (!registry->setValue(QStringLiteral("\"after\""), QStringLiteral("Changed"), QString::fromLatin1(kMiddleHeader))) {
+        std::fprintf(stderr, "registry-bench: the edit of %s was refused\n", qPrintable(path));
+        return 1;
+    }
     if (!registry->synchronize()) {
         std::fprintf(stderr, "registry-bench: can't write %s\n", qPrintable(path));
         return 1;

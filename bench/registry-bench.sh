@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Times the registry edit (load, set one value in the middle section,
 # synchronize) of a 20 MiB registry against `cp` of the same file, as whole
-# processes, in pairs (ours, cp, ours, cp ...) so that drift in the machine's
-# speed hits both. Prints the medians and the median of the pairwise ratios.
+# processes, in rounds (ours, cp, cp + sync ...) so that drift in the
+# machine's speed hits all three. The edit flushes its file to the disk
+# before it renames it into place, and plain `cp` doesn't: `cp` followed by
+# `sync` of the copy is the floor for a durable write, and the target is set
+# against it. Prints the medians and the medians of the per-round ratios.
 #
 #   bench/registry-bench.sh <path of registry-bench> [runs]
 set -euo pipefail
@@ -26,20 +29,30 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 "$bench" run "$registry"
 cp "$registry" "$copy"
 
-ours=() theirs=() ratios=()
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+
+ours=() theirs=() durable=() ratios=() durable_ratios=()
 for ((i = 0; i < runs; i++)); do
-  start=$(now_us); "$bench" run "$registry"; middle=$(now_us)
-  cp "$registry" "$copy"; end=$(now_us)
-  ours+=($((middle - start))); theirs+=($((end - middle)))
-  ratios+=("$(awk -v a=$((middle - start)) -v b=$((end - middle)) 'BEGIN { printf "%.3f", a / b }')")
+  start=$(now_us); "$bench" run "$registry"; edited=$(now_us)
+  cp "$registry" "$copy"; copied=$(now_us)
+  rm -f "$copy"; removed=$(now_us)
+  cp "$registry" "$copy"; sync "$copy"; synced=$(now_us)
+  ours+=($((edited - start))); theirs+=($((copied - edited))); durable+=($((synced - removed)))
+  ratios+=("$(ratio $((edited - start)) $((copied - edited)))")
+  durable_ratios+=("$(ratio $((edited - start)) $((synced - removed)))")
 done
 
 "$bench" check "$registry"
 
-ours_ms=$(printf '%s\n' "${ours[@]}" | median | awk '{ printf "%.1f", $1 / 1000 }')
-cp_ms=$(printf '%s\n' "${theirs[@]}" | median | awk '{ printf "%.1f", $1 / 1000 }')
+in_ms() { printf '%s\n' "$@" | median | awk '{ printf "%.1f", $1 / 1000 }'; }
+ours_ms=$(in_ms "${ours[@]}")
+cp_ms=$(in_ms "${theirs[@]}")
+durable_ms=$(in_ms "${durable[@]}")
 ratio=$(printf '%s\n' "${ratios[@]}" | median)
-echo "registry edit of a ${size_mib} MiB file, ${runs} pairs, wall-clock medians:"
+durable_ratio=$(printf '%s\n' "${durable_ratios[@]}" | median)
+echo "registry edit of a ${size_mib} MiB file, ${runs} rounds, wall-clock medians:"
 echo "  load + set + synchronize  ${ours_ms} ms"
 echo "  cp of the same file       ${cp_ms} ms"
-echo "  ratio (pairwise median)   ${ratio}x   (target: within 3x)"
+echo "  cp + sync of the copy     ${durable_ms} ms"
+echo "  ratio to cp               ${ratio}x"
+echo "  ratio to cp + sync        ${durable_ratio}x   (target: at most 1.5x)"

@@ -11,6 +11,7 @@
 #include "model/NSPathUtilities.h"
 #include "model/NSFileManagerCompression.h"
 #include "model/NSWorkspaceWineskin.h"
+#include "model/WrapperSettingsKeys.h"
 #include "platform/AppInfo.h"
 #include "platform/AtomicFile.h"
 #include "platform/DispatchQueue.h"
@@ -1596,7 +1597,8 @@ std::shared_ptr<NSPortManager> WrapperCreation::createPortAtPath(const QString &
         discardPiecesOfFailedTry(engineName, !lastTry, !lastTry);
         return nullptr;
     }
-    port->addToPortCreationLog(log);
+    if (!port->addToPortCreationLog(log))
+        setInstallerStatusDetails(text("The wrapper's creation log couldn't be written."));
 
     // Whatever the prefix creation started inside the wrapper ends first; a
     // minute is far more than Wine needs to shut its server down.
@@ -1666,9 +1668,10 @@ QString WrapperCreation::createWinePrefixAtPort(NSPortManager &port, const std::
         const QString defaults = wrapper + QStringLiteral("/Wineskin.app/Contents/Resources/remakedefaults.reg");
         if (QRXFileManager::regularFileExistsAtPath(defaults)) {
             if (const auto registry = NSWineRegistry::registriesFromFileAtPath(defaults); registry && registry->reloadContents()) {
-                registry->setValue(QStringLiteral("\"mac\""), QStringLiteral("Graphics"),
-                                   QStringLiteral("[HKEY_CURRENT_USER\\Software\\Wine\\Drivers]"));
-                registry->synchronize();
+                if (!registry->setValue(QStringLiteral("\"mac\""), QStringLiteral("Graphics"),
+                                        QStringLiteral("[HKEY_CURRENT_USER\\Software\\Wine\\Drivers]"))
+                    || !registry->synchronize())
+                    setInstallerStatusDetails(text("The wrapper's default registry couldn't be written."));
             }
         }
     }
@@ -1730,7 +1733,10 @@ bool WrapperCreation::configurePort(NSPortManager &port, const QString &atPath, 
     QStringList leftOut;
 
     port.setPlistObject(0, QStringLiteral("Try To Use GPU Info"));
-    port.synchronizePlist();
+    if (!port.synchronizePlist()) {
+        setInstallerStatusDetails(MGLocalized("The settings of \"%1\" couldn't be written.").arg(port.path()));
+        return false;
+    }
     if (installationCancelled())
         return false;
 
@@ -1738,12 +1744,15 @@ bool WrapperCreation::configurePort(NSPortManager &port, const QString &atPath, 
     if (port.x11Plist()) {
         port.setX11PlistObject(portData.emulateThreeButtonsMouse(), QStringLiteral("enable_fake_buttons"));
         port.setX11PlistObject(portData.optionKeyWorksAsAlt(), QStringLiteral("option_sends_alt"));
-        port.synchronizeX11Plist();
+        if (!port.synchronizeX11Plist()) {
+            setInstallerStatusDetails(MGLocalized("The settings of \"%1\" couldn't be written.").arg(port.path()));
+            return false;
+        }
     }
-    port.setPlistObject(portData.singleCpuMode(), QStringLiteral("Disable CPUs"));
-    port.setPlistObject(portData.decorateWindowWithQuartz(), QStringLiteral("force wrapper quartz-wm"));
-    port.setPlistObject(portData.useXQuartz(), QStringLiteral("Use XQuartz"));
-    port.setPlistObject(portData.maxFiles10240(), QStringLiteral("set max files"));
+    port.setPlistObject(WrapperSettingsKeys::plistBoolean(portData.singleCpuMode()), WrapperSettingsKeys::disableCPUs);
+    port.setPlistObject(WrapperSettingsKeys::plistBoolean(portData.decorateWindowWithQuartz()), WrapperSettingsKeys::forceQuartzWM);
+    port.setPlistObject(WrapperSettingsKeys::plistBoolean(portData.useXQuartz()), WrapperSettingsKeys::useXQuartz);
+    port.setPlistObject(WrapperSettingsKeys::plistBoolean(portData.maxFiles10240()), WrapperSettingsKeys::setMaxFiles);
     if (!port.synchronizePlist()) {
         setInstallerStatusDetails(MGLocalized("The settings of \"%1\" couldn't be written.").arg(port.path()));
         return false;

@@ -157,6 +157,7 @@ void NSLibraryTabView::installWsiFile(const QString &path)
     addPort(wrapper);
     // A port of its own keeps the description it came from; a dependent one
     // lives in its host, which keeps its own.
-    if (description->dependencyID() < 2)
-        AtomicFile::writeData(wrapper + QLatin1Char('/') + WrapperFileNames::installedDescription, description->wsi2());
+    if (description->dependencyID() < 2
+        && !AtomicFile::writeData(wrapper + QLatin1Char('/') + WrapperFileNames::installedDescription, description->wsi2()))
+        QRXAlert::showAlertOfType(AlertTypeWarning, MGLocalized("The description of \"%1\" couldn't be kept in it.").arg(wrapper));
 }

@@ -507,10 +507,15 @@ QStringList NSPortDataLoader::mainOverridesAtPort(const NSPortManager &port, boo
 
     QString direct3D = registry->registryEntriesWithHeader(direct3DHeader);
     if (removingVideoCardDetails) {
-        NSWineRegistry::setValueForKeyAtRegistryEntries(QString(), videoMemorySize, direct3D);
+        // Removing a value by one of the format's own names is never refused.
+        auto remove = [&direct3D](const QString &key) {
+            [[maybe_unused]] const bool removed = NSWineRegistry::setValueForKeyAtRegistryEntries(QString(), key, direct3D);
+            Q_ASSERT(removed);
+        };
+        remove(videoMemorySize);
         if (shouldRemoveVideoCardDetailsFromDirect3dOverride(direct3D)) {
-            NSWineRegistry::setValueForKeyAtRegistryEntries(QString(), videoDeviceID, direct3D);
-            NSWineRegistry::setValueForKeyAtRegistryEntries(QString(), videoVendorID, direct3D);
+            remove(videoDeviceID);
+            remove(videoVendorID);
         }
     }
     // A value taken off the end leaves its line break behind.

@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -41,6 +42,21 @@ std::optional<QVariantMap> readPlistIfFile(const QString &path)
     if (!QRXFileManager::regularFileExistsAtPath(path))
         return std::nullopt;
     return PropertyList::readDictionaryFromFile(path);
+}
+
+// The marker where it stands, never through a link, and only when it is a
+// regular file; -1 otherwise. Not blocking, so that a pipe there can't stall.
+int openMarker(const QByteArray &marker, int creation)
+{
+    const int descriptor = ::open(marker.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | creation, 0644);
+    if (descriptor < 0)
+        return -1;
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
 }
 
 }
@@ -127,12 +143,16 @@ void NSPortManager::setPath(const QString &path)
     if (!path.endsWith(QStringLiteral(".app")))
         return;
     const QString marker = path + QLatin1Char('/') + kMarkerName;
-    if (!QRXFileManager::regularFileExistsAtPath(marker) && QRXFileManager::directoryExistsAtPath(path)) {
-        QFile file(marker);
-        if (file.open(QIODevice::WriteOnly))
-            file.close();
-    }
-    m_markerDescriptor = ::open(QFile::encodeName(marker).constData(), O_RDONLY | O_CLOEXEC);
+    const QByteArray markerName = QFile::encodeName(marker);
+    m_markerDescriptor = openMarker(markerName, 0);
+    if (m_markerDescriptor >= 0)
+        return;
+    // Whatever else stands there (a link, a folder, a pipe) would make the
+    // handle follow something that isn't this bundle: a fresh marker takes its place.
+    struct stat status;
+    if (::lstat(markerName.constData(), &status) == 0 && !QRXFileManager::removeItemAtPath(marker))
+        return;
+    m_markerDescriptor = openMarker(markerName, O_CREAT | O_EXCL);
 }
 
 QString NSPortManager::path() const
@@ -252,14 +272,18 @@ QString NSPortManager::runWithArguments(const QStringList &arguments, bool forci
         return {};
     if (forcingLogReturn) {
         setPlistObject(1, QStringLiteral("Debug Mode"));
-        synchronizePlist();
+        // Without the switch on disk there would be no log to answer.
+        if (!synchronizePlist())
+            return {};
     }
     const QString launcher = NSPathUtilities::wineskinLauncherBinForPortAtPath(wrapper);
     QRXTaskResult result = QRXTask::run(QStringList{launcher} + arguments);
     QString output = result.started ? result.output : QString();
     if (forcingLogReturn) {
         setPlistObject(QVariant(), QStringLiteral("Debug Mode"));
-        synchronizePlist();
+        // A wrapper left in debug mode would log every later run: that is a failure too.
+        if (!synchronizePlist())
+            return {};
         const QString log = path() + QStringLiteral("/Contents/Resources/Logs/LastRunWine.log");
         if (output.size() <= 9 && QRXFileManager::regularFileExistsAtPath(log))
             output = readAsciiFile(log);
@@ -272,6 +296,12 @@ namespace {
 bool breaksTheLine(const QString &text)
 {
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+// A program that wasn't started says why; nothing of it ran.
+void reportUnstartedRun(const QString &program, const QString &reason)
+{
+    QRXAlert::showAlertOfType(AlertTypeError, MGLocalized("\"%1\" couldn't be started: %2").arg(program, reason));
 }
 
 }
@@ -379,7 +409,11 @@ QString NSPortManager::runEXE(const QString &programPath, const std::optional<QS
         }
         if (batchFile.isEmpty())
             return {};
-        AtomicFile::writeData(batchFile, line->toLatin1() + "\r\n");
+        QString error;
+        if (!AtomicFile::writeData(batchFile, line->toLatin1() + "\r\n", &error)) {
+            reportUnstartedRun(windowsPath, error);
+            return {};
+        }
         runPath = batchFile;
     } else {
         runPath = NSPathUtilities::getMacPathForWindowsPath(windowsPath, wrapper);
@@ -389,8 +423,13 @@ QString NSPortManager::runEXE(const QString &programPath, const std::optional<QS
 
     QStringList arguments{runPath};
     if (forcingAutomaticWindows) {
-        setPlistObject(true, QStringLiteral("force Installer to normal windows"));
-        synchronizePlist();
+        setPlistObject(1, QStringLiteral("force Installer to normal windows"));
+        if (!synchronizePlist()) {
+            if (!batchFile.isEmpty())
+                QFile::remove(batchFile);
+            reportUnstartedRun(windowsPath, MGLocalized("the wrapper's settings couldn't be written"));
+            return {};
+        }
         arguments.prepend(QStringLiteral("WSS-installer"));
     }
     const QString output = runWithArguments(arguments, false);

@@ -51,23 +51,26 @@ public:
     QVariant plistObjectForKey(const QString &key) const;
     // An invalid value removes the key; without a copy nothing happens.
     void setPlistObject(const QVariant &value, const QString &key);
-    bool synchronizePlist();
+    [[nodiscard]] bool synchronizePlist();
 
     const std::optional<QVariantMap> &x11Plist() const { return m_x11Plist; }
     QVariant x11PlistObjectForKey(const QString &key) const;
     void setX11PlistObject(const QVariant &value, const QString &key);
-    bool synchronizeX11Plist();
+    [[nodiscard]] bool synchronizeX11Plist();
 
     // "CFBundleVersion" trimmed, inner blanks as "-" ("Wineskin-2.9.0.2"); null when absent.
     QString wineskinWrapperVersion() const;
 
     // Runs the wrapper's launcher with the arguments and waits; its output, or
     // null without a path. Forcing the log runs in debug mode and answers the
-    // Wine log when the launcher itself said (almost) nothing.
+    // Wine log when the launcher itself said (almost) nothing; null when the
+    // debug switch couldn't be written on or back off.
     QString runWithArguments(const QStringList &arguments, bool forcingLogReturn);
     // Runs a program (a host path, or a Windows path of the port) inside the
     // port and waits. With flags (even empty ones) it goes through a batch file
     // on the C: drive; flags that could start a second command are refused.
+    // Null when nothing ran; a batch file or a setting that couldn't be
+    // written is told to the user and nothing is started.
     QString runEXE(const QString &programPath, const std::optional<QString> &flags, bool forcingAutomaticWindows);
     // Runs an installer as runEXE does and answers the run paths of the
     // shortcuts the run left on the user's Desktop, without repetitions; those
@@ -114,13 +117,13 @@ public:
     // hold "*" or begin with "%ProgramFiles%"; null when none matches.
     QString completeWindowsPath(const QString &windowsPath) const;
     // Writes the image as the bundle's icon file ("CFBundleIconFile").
-    bool setIconWithImage(const QImage &image);
+    [[nodiscard]] bool setIconWithImage(const QImage &image);
     // Where that icon file is, ".icns" added when the name lacks it; null when
     // the Info.plist names none, or names more than one file name.
     QString iconFilePath() const;
 
     // Appends an entry to "Contents/Resources/install.log".
-    bool addToPortCreationLog(const QString &text);
+    [[nodiscard]] bool addToPortCreationLog(const QString &text);
     QString joysticksMappingPlistFilePath() const;
 
     // The catalogue data kept in the wrapper: "mg_desc.json" when it holds a
@@ -128,7 +131,7 @@ public:
     static QVariantMap descriptionOfPortAtPath(const QString &wrapperPath);
     // Writes the catalogue data as "mg_desc.json", whole; a failed write
     // leaves the old file.
-    static bool setDescription(const QVariantMap &description, const QString &wrapperPath);
+    [[nodiscard]] static bool setDescription(const QVariantMap &description, const QString &wrapperPath);
 
 private:
     NSPortManager() = default;

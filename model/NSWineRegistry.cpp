@@ -118,27 +118,71 @@ qsizetype sectionEnd(const QByteArray &text, qsizetype from)
     return blank < 0 ? text.size() : blank;
 }
 
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// Wine compares key names without regard to case. The file is ASCII (Wine
+// escapes everything else), so ASCII letters are all there is to fold.
+bool equalIgnoringCase(const char *a, const char *b, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; ++i) {
+        if (a[i] != b[i] && asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool containsIgnoringCase(const QByteArray &text, const QByteArray &part)
+{
+    for (qsizetype at = 0; at + part.size() <= text.size(); ++at) {
+        if (equalIgnoringCase(text.constData() + at, part.constData(), part.size()))
+            return true;
+    }
+    return false;
+}
+
+// The first line from `from` on that begins with `head`, whatever the case
+// of its letters.
+qsizetype findAtLineStart(const QByteArray &text, const QByteArray &head, qsizetype from)
+{
+    if (head.isEmpty() || from < 0)
+        return -1;
+    const char *data = text.constData();
+    const qsizetype size = text.size();
+    const char first = head.at(0);
+    // Headers begin with "[", which has no case: each "[" is found at
+    // memchr's speed and looked at only where it starts a line. Any other
+    // start is looked for line by line.
+    const bool foldable = asciiLower(first) != first || (first >= 'a' && first <= 'z');
+    for (qsizetype at = from; at < size;) {
+        qsizetype candidate = at;
+        if (!foldable || !startsLine(text, at)) {
+            const void *hit = std::memchr(data + at, foldable ? '\n' : first, size_t(size - at));
+            if (!hit)
+                return -1;
+            candidate = static_cast<const char *>(hit) - data + (foldable ? 1 : 0);
+        }
+        if (candidate + head.size() <= size && startsLine(text, candidate)
+            && equalIgnoringCase(data + candidate, head.constData(), head.size()))
+            return candidate;
+        at = candidate + 1;
+    }
+    return -1;
+}
+
 // A header counts only where Wine writes one: at the start of a line, followed
 // by its time stamp or the line's end. Anywhere else the same characters are
 // part of a value or of a longer key path.
 qsizetype findHeader(const QByteArray &text, const QByteArray &header, qsizetype from = 0)
 {
-    if (header.isEmpty())
-        return -1;
-    for (qsizetype at = findBytes(text, header, from); at >= 0; at = findBytes(text, header, at + 1)) {
+    for (qsizetype at = findAtLineStart(text, header, from); at >= 0; at = findAtLineStart(text, header, at + 1)) {
         const qsizetype after = at + header.size();
         const char next = after < text.size() ? text.at(after) : '\n';
-        if (startsLine(text, at) && (next == ' ' || next == '\t' || next == '\r' || next == '\n'))
+        if (next == ' ' || next == '\t' || next == '\r' || next == '\n')
             return at;
     }
-    return -1;
-}
-
-qsizetype findAtLineStart(const QByteArray &text, const QByteArray &head, qsizetype from)
-{
-    for (qsizetype at = findBytes(text, head, from); at >= 0; at = findBytes(text, head, at + 1))
-        if (startsLine(text, at))
-            return at;
     return -1;
 }
 
@@ -287,6 +331,15 @@ bool isAcceptedEdit(const QString &value, const QString &key)
 QString stringOrNull(const QVariant &value)
 {
     return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+bool areAcceptedEdits(const QVariantMap &values)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!isAcceptedEdit(stringOrNull(it.value()), it.key()))
+            return false;
+    }
+    return true;
 }
 
 bool isValidSectionHeader(const QString &header)
@@ -509,18 +562,19 @@ QStringList NSWineRegistry::registriesWhichHeaderMatchesWithGramar(const QString
         const qsizetype headerLineEnd = text.indexOf('\n', pieceStart);
         const QByteArray headerLine
             = text.mid(at, (headerLineEnd < 0 || headerLineEnd > end ? end : headerLineEnd) - at);
-        if (headerLine.contains(tail))
+        if (containsIgnoringCase(headerLine, tail))
             listIfEntries(text.mid(at, end - at));
         at = next;
     }
     return sections;
 }
 
-void NSWineRegistry::addRegistry(const QString &section)
+bool NSWineRegistry::addRegistry(const QString &section)
 {
     if (!m_registryContents || section.isNull())
-        return;
+        return false;
     appendSection(section.toUtf8());
+    return true;
 }
 
 void NSWineRegistry::deleteRegistryWithHeader(const QString &header)
@@ -553,40 +607,39 @@ QStringList NSWineRegistry::getKeysAtRegistryHeader(const QString &header) const
     return getKeysFromRegistryEntries(registryEntriesWithHeader(header));
 }
 
-void NSWineRegistry::setValue(const QString &value, const QString &key, const QString &header)
+bool NSWineRegistry::setValue(const QString &value, const QString &key, const QString &header)
 {
-    setValues(QVariantMap{{key, value.isEmpty() ? QVariant() : QVariant(value)}}, header);
+    return setValues(QVariantMap{{key, value.isEmpty() ? QVariant() : QVariant(value)}}, header);
 }
 
-void NSWineRegistry::setValues(const QVariantMap &values, const QString &header)
+bool NSWineRegistry::setValues(const QVariantMap &values, const QString &header)
 {
-    if (!m_registryContents || !isValidSectionHeader(header))
-        return;
+    if (!m_registryContents || !isValidSectionHeader(header) || !areAcceptedEdits(values))
+        return false;
+    if (values.isEmpty())
+        return true;
     const QByteArray headerBytes = header.toUtf8();
-
-    // Input that would break the file is refused; when nothing is left the text stays as it is.
-    bool anyAccepted = false;
-    for (auto it = values.cbegin(); it != values.cend() && !anyAccepted; ++it)
-        anyAccepted = isAcceptedEdit(stringOrNull(it.value()), it.key());
-    if (!anyAccepted)
-        return;
 
     qsizetype at = findHeader(*m_registryContents, headerBytes);
     QString entries = at < 0 ? emptyText() : textOf(entriesAfterHeader(*m_registryContents, at + headerBytes.size()));
-    setValuesAtRegistryEntries(values, entries);
+    if (!setValuesAtRegistryEntries(values, entries))
+        return false;
     // Removing a value from a key that doesn't exist must not make the key.
     if (at < 0 && entries.isEmpty())
-        return;
+        return true;
     if (!m_knownTight && at >= 0) {
         makeTight();
         at = findHeader(*m_registryContents, headerBytes);
     }
 
+    // The section keeps the file's own spelling of its header.
+    const QByteArray fileHeader = at >= 0 ? m_registryContents->mid(at, headerBytes.size()) : headerBytes;
     if (at >= 0)
         removeSectionAt(at, headerBytes.size());
     QByteArray section = entries.toUtf8();
     dropTrailingLineBreaks(section);
-    appendSection(headerBytes + '\n' + section + '\n');
+    appendSection(fileHeader + '\n' + section + '\n');
+    return true;
 }
 
 QString NSWineRegistry::getValueForKeyFromRegistryEntries(const QString &key, const QString &entries)
@@ -642,10 +695,10 @@ QStringList NSWineRegistry::getKeysFromRegistryEntries(const QString &entries)
     return keys;
 }
 
-void NSWineRegistry::setValueForKeyAtRegistryEntries(const QString &value, const QString &key, QString &entries)
+bool NSWineRegistry::setValueForKeyAtRegistryEntries(const QString &value, const QString &key, QString &entries)
 {
     if (!isAcceptedEdit(value, key))
-        return;
+        return false;
     const QString marker = markerForKey(key);
     const qsizetype at = findMarker(entries, marker);
 
@@ -656,20 +709,26 @@ void NSWineRegistry::setValueForKeyAtRegistryEntries(const QString &value, const
         } else {
             entries.prepend(marker + value + QLatin1Char('\n'));
         }
-        return;
+        return true;
     }
 
     if (at < 0)
-        return;
+        return true;
     entries.remove(at, valueEnd(entries, at + marker.size()) - at);
     if (at < entries.size() && entries.at(at) == QLatin1Char('\n'))
         entries.remove(at, 1);
     if (entries.contains(QStringLiteral("\n\n")))
         entries.replace(QStringLiteral("\n\n"), QStringLiteral("\n"));
+    return true;
 }
 
-void NSWineRegistry::setValuesAtRegistryEntries(const QVariantMap &values, QString &entries)
+bool NSWineRegistry::setValuesAtRegistryEntries(const QVariantMap &values, QString &entries)
 {
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        setValueForKeyAtRegistryEntries(stringOrNull(it.value()), it.key(), entries);
+    if (!areAcceptedEdits(values))
+        return false;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!setValueForKeyAtRegistryEntries(stringOrNull(it.value()), it.key(), entries))
+            return false; // not reached: every edit was checked above
+    }
+    return true;
 }

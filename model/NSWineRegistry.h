@@ -55,34 +55,39 @@ public:
     // Writes the whole text beside the file, then renames it over the file, so
     // that a crash or a full disk leaves the old file whole. False when there
     // is no path or no text, when the text isn't ASCII, or when the write fails.
-    bool synchronize();
+    [[nodiscard]] bool synchronize();
 
     // Null when there is no text.
     QString registryContents() const;
     void setRegistryContents(const QString &text);
 
-    // The entries text of the first section with this header; empty when there
-    // is none.
+    // The entries text of the first section with this header, whatever the
+    // case of its letters; empty when there is none.
     QString registryEntriesWithHeader(const QString &header) const;
     // The whole sections (header line, "#time=" line, entries) whose header
     // matches a pattern with one "*", in file order; sections without entries
     // are left out.
     QStringList registriesWhichHeaderMatchesWithGramar(const QString &pattern) const;
     // Appends a section text (header, line break, entries) after one blank
-    // line; longer runs of blank lines anywhere shrink to one.
-    void addRegistry(const QString &section);
+    // line; longer runs of blank lines anywhere shrink to one. False, and
+    // nothing appended, without a text or a section.
+    [[nodiscard]] bool addRegistry(const QString &section);
     // Removes the first section with this header and every identical copy.
+    // Headers are found without regard to case, as Wine compares key names.
     void deleteRegistryWithHeader(const QString &header);
 
     QString getValueForKey(const QString &key, const QString &header) const;
     QString getStringValueForKey(const QString &key, const QString &header) const;
     QStringList getKeysAtRegistryHeader(const QString &header) const;
     // A null or empty value removes the key. The section moves to the end of
-    // the text; a missing section is made there. Removing from a missing
-    // section, or a key or value that would break the file, changes nothing.
-    void setValue(const QString &value, const QString &key, const QString &header);
-    // A value that isn't a string removes its key.
-    void setValues(const QVariantMap &values, const QString &header);
+    // the text, under the file's own spelling of its header; a missing section
+    // is made there. Removing from a missing section changes nothing. False,
+    // and the text left as it was, when there is no text, the header isn't
+    // one, or a key or value would break the file.
+    [[nodiscard]] bool setValue(const QString &value, const QString &key, const QString &header);
+    // A value that isn't a string removes its key. All or nothing: one refused
+    // key or value leaves the whole text as it was and gives false.
+    [[nodiscard]] bool setValues(const QVariantMap &values, const QString &header);
 
     // On an entries text. The raw value runs to the end of its line, over the
     // continuation lines of a long hex value; null when the key is absent.
@@ -92,11 +97,11 @@ public:
     static QString getStringValueForKeyFromRegistryEntries(const QString &key, const QString &entries);
     // In the file's form, "@" for the default value.
     static QStringList getKeysFromRegistryEntries(const QString &entries);
-    // A new key goes to the top; a changed key keeps its place. Keys or values
-    // that would break the line structure are ignored.
-    static void setValueForKeyAtRegistryEntries(const QString &value, const QString &key, QString &entries);
-    // In the map's order.
-    static void setValuesAtRegistryEntries(const QVariantMap &values, QString &entries);
+    // A new key goes to the top; a changed key keeps its place. A key or value
+    // that would break the line structure is refused: false, entries unchanged.
+    [[nodiscard]] static bool setValueForKeyAtRegistryEntries(const QString &value, const QString &key, QString &entries);
+    // In the map's order; all or nothing, as setValues.
+    [[nodiscard]] static bool setValuesAtRegistryEntries(const QVariantMap &values, QString &entries);
 
 private:
     NSWineRegistry();

@@ -98,13 +98,21 @@ QString quoted(const QString &text)
 }
 
 // Reload, edit, write back; false when the registry is missing or unreadable,
-// or when the write fails.
-bool editRegistry(NSWineRegistry *registry, const std::function<void(NSWineRegistry &)> &edit)
+// when the edit is refused (nothing is written then), or when the write fails.
+bool editRegistry(NSWineRegistry *registry, const std::function<bool(NSWineRegistry &)> &edit)
 {
     if (!registry || !registry->reloadContents())
         return false;
-    edit(*registry);
-    return registry->synchronize();
+    return edit(*registry) && registry->synchronize();
+}
+
+// A setting written into the wrapper's registry; the user is told when it
+// couldn't be.
+bool noteRegistryWrite(bool written, const QString &what, QString *message)
+{
+    if (!written)
+        addMessage(message, MGLocalized("%1 couldn't be written into the wrapper's registry.").arg(what));
+    return written;
 }
 
 QString readAsciiFile(const QString &path)
@@ -115,29 +123,43 @@ QString readAsciiFile(const QString &path)
 
 bool makeEmptyFile(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    return !path.isEmpty() && AtomicFile::writeData(path, QByteArray());
 }
 
-void setIconOfExe(NSPortManager &port, const QVariantMap &exe)
+// False only when an icon was given and couldn't be written; an icon that
+// isn't an image, or a bundle that names no icon file, leaves the icon alone.
+bool setIconOfExe(NSPortManager &port, const QVariantMap &exe, QString *message)
 {
     const QVariant icon = exe.value(exeIcon);
+    QImage image;
     if (icon.typeId() == QMetaType::QString)
-        port.setIconWithImage(QImage::fromData(QByteArray::fromBase64(icon.toString().toLatin1())));
+        image = QImage::fromData(QByteArray::fromBase64(icon.toString().toLatin1()));
     else if (icon.typeId() == QMetaType::QImage)
-        port.setIconWithImage(icon.value<QImage>());
+        image = icon.value<QImage>();
+    if (image.isNull() || port.iconFilePath().isEmpty() || port.setIconWithImage(image))
+        return true;
+    addMessage(message, MGLocalized("The icon of \"%1\" couldn't be written.").arg(stringValue(exe, exeName)));
+    return false;
 }
 
 // What the main EXE and a custom EXE have in common: version, icon, program
-// and screen options.
-void setExeSettings(NSPortManager &port, const QVariantMap &exe, bool allowNothingExe, QString *message)
+// and screen options. False when something of it couldn't be written.
+bool setExeSettings(NSPortManager &port, const QVariantMap &exe, bool allowNothingExe, QString *message)
 {
     const QVariant version = exe.value(exeVersion);
     port.setPlistObject(version.isValid() && !version.isNull() ? QVariant(version.toString()) : QVariant(),
                         bundleShortVersion);
-    setIconOfExe(port, exe);
-    NSWineskinPortDataWriter::setMainExeDataAtPort(port, exe, allowNothingExe, message);
+    const bool icon = setIconOfExe(port, exe, message);
+    const bool data = NSWineskinPortDataWriter::setMainExeDataAtPort(port, exe, allowNothingExe, message);
     NSWineskinPortDataWriter::setScreenOptionsAtPort(port, exe);
+    return icon && data;
+}
+
+bool notePlistWrite(bool written, const QString &bundlePath, QString *message)
+{
+    if (!written)
+        addMessage(message, MGLocalized("The settings of \"%1\" couldn't be written.").arg(bundlePath));
+    return written;
 }
 
 // The name of an EXE that becomes a file or bundle name; null, with the
@@ -186,43 +208,47 @@ QString flagsWithDependencyFlags(const QString &program, QString flags)
 }
 
 // A program off drive C runs through a batch file at the top of drive C.
-void setBatchLauncher(NSPortManager &port, const QVariantMap &exe, const QString &program, const QString &flags,
+// False when the batch file couldn't be written; the settings then stay as
+// they were, so that the wrapper never names a launcher that isn't there.
+bool setBatchLauncher(NSPortManager &port, const QVariantMap &exe, const QString &program, const QString &flags,
                       QString *message)
 {
     const QString name = exeFileName(exe, message);
     if (name.isNull())
-        return;
+        return true;
     const QString launcher = QStringLiteral("/exec%1.bat").arg(name);
     const QString file = NSPathUtilities::getMacPathForWindowsPath(QStringLiteral("C:") + launcher, port.mainPortPath());
     const auto quotedProgram = NSPortManager::batchQuotedProgram(program);
     const auto escapedFlags = NSPortManager::batchEscapedFlags(flags);
     if (!quotedProgram || !escapedFlags) {
         addMessage(message, MGLocalized("The EXE \"%1\" wasn't set up: its path or flags would make the batch file run something else.").arg(name));
-        return;
+        return true;
     }
     if (file.isEmpty() || !AtomicFile::writeAsciiText(file, *quotedProgram + QLatin1Char(' ') + *escapedFlags)) {
         addMessage(message, MGLocalized("The EXE \"%1\" wasn't set up: its batch file couldn't be written on drive C.").arg(name));
-        return;
+        return false;
     }
     port.setPlistObject(1, useStartExe);
     port.setPlistObject(launcher, programNameAndPath);
+    return true;
 }
 
-void setCompatibility(NSPortManager &port, const QVariantMap &exe, const QString &program, QString *message)
+bool setCompatibility(NSPortManager &port, const QVariantMap &exe, const QString &program, QString *message)
 {
     const QString code = NSWineskinPortDataWriter::windowsSystemCodeFromSystemName(stringValue(exe, exeCompatibility));
     if (code.isNull())
-        return;
+        return true;
     const QString fileName = program.section(QLatin1Char('/'), -1);
     // The file name becomes a registry key: nothing in it may end the header.
     if (fileName.isEmpty() || !WrapperInputCheck::isPrintableAscii(fileName) || fileName.contains(QLatin1Char('['))
         || fileName.contains(QLatin1Char(']')) || fileName.contains(QLatin1Char('"'))) {
         addMessage(message, MGLocalized("The Windows version of \"%1\" wasn't set: its file name can't be a registry key.").arg(fileName));
-        return;
+        return true;
     }
-    editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) {
-        registry.setValue(quoted(code), appVersion, appDefaultsHeader(fileName));
+    const bool written = editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) {
+        return registry.setValue(quoted(code), appVersion, appDefaultsHeader(fileName));
     });
+    return noteRegistryWrite(written, MGLocalized("The Windows version of \"%1\"").arg(fileName), message);
 }
 
 bool isUnsafeExtension(const QString &extension)
@@ -236,8 +262,8 @@ bool saveExtension(const QString &extension, const QString &command, NSPortManag
     return editRegistry(port.systemRegistry(), [&](NSWineRegistry &registry) {
         registry.deleteRegistryWithHeader(extensionHeader(extension));
         registry.deleteRegistryWithHeader(extensionCommandHeader(extension));
-        registry.addRegistry(extensionHeader(extension) + QStringLiteral("\n@=\"%1file\"\n\n").arg(extension));
-        registry.addRegistry(extensionCommandHeader(extension) + QStringLiteral("\n@=\"%1\"\n\n").arg(WrapperAssociationCommand::registryTextForCommand(command)));
+        return registry.addRegistry(extensionHeader(extension) + QStringLiteral("\n@=\"%1file\"\n\n").arg(extension))
+            && registry.addRegistry(extensionCommandHeader(extension) + QStringLiteral("\n@=\"%1\"\n\n").arg(WrapperAssociationCommand::registryTextForCommand(command)));
     });
 }
 
@@ -262,10 +288,9 @@ std::optional<qint64> askedVideoMemorySize(const std::optional<QRXVideoCard> &ca
 
 bool writeVideoMemorySize(NSPortManager &port, qint64 size)
 {
-    editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) {
-        registry.setValue(quoted(QString::number(size)), videoMemorySize, direct3DHeader);
+    return editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) {
+        return registry.setValue(quoted(QString::number(size)), videoMemorySize, direct3DHeader);
     });
-    return true;
 }
 
 }
@@ -288,8 +313,10 @@ bool NSWineskinPortDataWriter::saveUserOverrides(const QVariantList &overrides, 
             if (close <= open + 1)
                 continue;
             registry.deleteRegistryWithHeader(section.mid(open, close - open + 1));
-            registry.addRegistry(section);
+            if (!registry.addRegistry(section))
+                return false;
         }
+        return true;
     });
 }
 
@@ -337,24 +364,21 @@ bool NSWineskinPortDataWriter::setVideoCardVendorAndModelAtPort(NSPortManager &p
         return false;
     const QVariantMap ids{{videoDeviceID, QStringLiteral("dword:0000") + device.mid(2)},
                           {videoVendorID, QStringLiteral("dword:0000") + vendor.mid(2)}};
-    NSWineRegistry *registry = port.userRegistry();
-    if (registry && registry->reloadContents()) {
-        const QString entries = registry->registryEntriesWithHeader(direct3DHeader);
+    return editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) {
+        const QString entries = registry.registryEntriesWithHeader(direct3DHeader);
         // Ids already there were chosen for this port: they stay.
-        if (NSWineRegistry::getValueForKeyFromRegistryEntries(videoDeviceID, entries).isNull()
-            || NSWineRegistry::getValueForKeyFromRegistryEntries(videoVendorID, entries).isNull()) {
-            registry->setValues(ids, direct3DHeader);
-            registry->synchronize();
-        }
-    }
-    return true;
+        if (!NSWineRegistry::getValueForKeyFromRegistryEntries(videoDeviceID, entries).isNull()
+            && !NSWineRegistry::getValueForKeyFromRegistryEntries(videoVendorID, entries).isNull())
+            return true;
+        return registry.setValues(ids, direct3DHeader);
+    });
 }
 
 bool NSWineskinPortDataWriter::removeFromRegistryAppsThatRunAutomaticallyOnWrapperStartupAtPort(NSPortManager &port)
 {
     return editRegistry(port.userRegistry(), [](NSWineRegistry &registry) {
         registry.deleteRegistryWithHeader(startupHeader);
-        registry.addRegistry(startupHeader + QLatin1Char('\n'));
+        return registry.addRegistry(startupHeader + QLatin1Char('\n'));
     });
 }
 
@@ -362,21 +386,24 @@ bool NSWineskinPortDataWriter::addTarvelinBannerAtPort(NSPortManager &port)
 {
     const QString banner = AppInfo::resourcesFolder() + QLatin1Char('/') + kBannerName;
     QFile source(banner);
-    if (QRXFileManager::regularFileExistsAtPath(banner) && source.open(QIODevice::ReadOnly)) {
-        // Written beside and renamed over the old banner, so that a failed copy keeps it.
-        AtomicFile::writeData(port.path() + QStringLiteral("/Wineskin.app/Contents/Resources/") + kBannerName, source.readAll());
-    }
-    return true;
+    if (!QRXFileManager::regularFileExistsAtPath(banner))
+        return true;
+    const QString resources = port.path() + QStringLiteral("/Wineskin.app/Contents/Resources/");
+    // A wrapper without the settings application has no banner to replace.
+    if (!QRXFileManager::directoryExistsAtPath(resources))
+        return true;
+    // Written beside and renamed over the old banner, so that a failed copy keeps it.
+    return source.open(QIODevice::ReadOnly) && AtomicFile::writeData(resources + kBannerName, source.readAll());
 }
 
 bool NSWineskinPortDataWriter::addThiefSecurityFilesAtPort(NSPortManager &port)
 {
-    makeEmptyFile(port.path() + QStringLiteral("/.marrowgate"));
+    const bool wrapperMarker = makeEmptyFile(port.path() + QStringLiteral("/.marrowgate"));
     const QString system32Marker = NSPathUtilities::getMacPathForWindowsPath(QStringLiteral("C:/windows/system32/.etagworram"),
                                                                              port.mainPortPath());
-    if (!system32Marker.isEmpty())
-        makeEmptyFile(system32Marker);
-    return true;
+    // Both or the wrapper doesn't count as made here: each one is tried.
+    const bool prefixMarker = makeEmptyFile(system32Marker);
+    return wrapperMarker && prefixMarker;
 }
 
 bool NSWineskinPortDataWriter::saveCloseSafely(const QVariant &closeSafely, NSPortManager &port)
@@ -385,9 +412,13 @@ bool NSWineskinPortDataWriter::saveCloseSafely(const QVariant &closeSafely, NSPo
         return true;
     const QString script = port.path() + quitScript;
     const bool nicely = NSWineskinPortData::integerWithObject(closeSafely) != 0;
-    if (const auto changed = WrapperQuitScript::scriptWithChoice(readAsciiFile(script), nicely))
-        AtomicFile::writeAsciiText(script, *changed);
-    return true;
+    const QString text = readAsciiFile(script);
+    // A script that can't be read can't take the choice either.
+    if (text.isNull())
+        return false;
+    // A script without the choice is the wrapper tool's own business: it stays.
+    const auto changed = WrapperQuitScript::scriptWithChoice(text, nicely);
+    return !changed || AtomicFile::writeAsciiText(script, *changed);
 }
 
 bool NSWineskinPortDataWriter::saveCopyrightsAtPort(NSPortManager &port)
@@ -398,20 +429,18 @@ bool NSWineskinPortDataWriter::saveCopyrightsAtPort(NSPortManager &port)
     QDir().mkpath(folder);
     // The wrapper tool's own strings would show its name and copyright for the port.
     const QString line = QStringLiteral("Ported with %1").arg(AppInfo::applicationName());
-    AtomicFile::writeText(folder + QStringLiteral("/InfoPlist.strings"),
-                          QStringLiteral("/* Localized versions of Info.plist keys */\n\n"
-                                         "CFBundleGetInfoString = \"%1\";\n"
-                                         "NSHumanReadableCopyright = \"%1\";\n")
-                              .arg(line));
-    return true;
+    return AtomicFile::writeText(folder + QStringLiteral("/InfoPlist.strings"),
+                                 QStringLiteral("/* Localized versions of Info.plist keys */\n\n"
+                                                "CFBundleGetInfoString = \"%1\";\n"
+                                                "NSHumanReadableCopyright = \"%1\";\n")
+                                     .arg(line));
 }
 
 bool NSWineskinPortDataWriter::saveMacDriver(bool macDriver, NSPortManager &port)
 {
-    editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) {
-        registry.setValue(quoted(macDriver ? macGraphicsDriver : QStringLiteral("x11")), graphicsDriver, driversHeader);
+    return editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) {
+        return registry.setValue(quoted(macDriver ? macGraphicsDriver : QStringLiteral("x11")), graphicsDriver, driversHeader);
     });
-    return true;
 }
 
 bool NSWineskinPortDataWriter::saveDirect3DBoost(bool direct3DBoost, const std::optional<NSWineskinEngine> &engine,
@@ -422,21 +451,20 @@ bool NSWineskinPortDataWriter::saveDirect3DBoost(bool direct3DBoost, const std::
     const bool newKey = engine->csmtUsesNewRegistry();
     const QString key = newKey ? csmtKey : oldCsmtKey;
     const QString value = newKey ? (direct3DBoost ? csmtOn : csmtOff) : quoted(direct3DBoost ? oldCsmtOn : oldCsmtOff);
-    editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) { registry.setValue(value, key, direct3DHeader); });
-    return true;
+    return editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) { return registry.setValue(value, key, direct3DHeader); });
 }
 
 bool NSWineskinPortDataWriter::saveDecorateWindow(bool decorateWindow, NSPortManager &port)
 {
     const QString value = decorateWindow ? QStringLiteral("\"Y\"") : QStringLiteral("\"N\"");
-    editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) {
-        registry.setValues({{windowManaged, value}, {windowDecorated, value}}, x11DriverHeader);
+    return editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) {
+        return registry.setValues({{windowManaged, value}, {windowDecorated, value}}, x11DriverHeader);
     });
-    return true;
 }
 
 bool NSWineskinPortDataWriter::saveEXEs(const QVariantList &exes, NSPortManager &port, bool allowNothingExe, QString *message)
 {
+    bool written = true;
     for (const QVariant &value : exes) {
         if (value.typeId() != QMetaType::QVariantMap)
             continue;
@@ -444,28 +472,38 @@ bool NSWineskinPortDataWriter::saveEXEs(const QVariantList &exes, NSPortManager 
         const QVariant main = exe.value(exeMain);
         const bool isMain = (isNumber(main) && NSWineskinPortData::boolWithObject(main))
             || (main.typeId() == QMetaType::QString && main.toString() == QLatin1String("X"));
-        if (isMain)
-            setMainExe(exe, port, allowNothingExe, message);
-        else
-            addCustomExe(exe, port.path(), allowNothingExe, message);
+        if (isMain) {
+            written = setMainExe(exe, port, allowNothingExe, message) && written;
+        } else {
+            bool customWritten = true;
+            addCustomExe(exe, port.path(), allowNothingExe, message, &customWritten);
+            written = customWritten && written;
+        }
     }
-    return true;
+    return written;
 }
 
-void NSWineskinPortDataWriter::setMainExe(const QVariantMap &exe, NSPortManager &port, bool allowNothingExe, QString *message)
+bool NSWineskinPortDataWriter::setMainExe(const QVariantMap &exe, NSPortManager &port, bool allowNothingExe, QString *message)
 {
-    setExeSettings(port, exe, allowNothingExe, message);
+    const bool settings = setExeSettings(port, exe, allowNothingExe, message);
     const QString name = stringValue(exe, exeName);
     if (!name.isNull()) {
         port.setPlistObject(name, bundleName);
         port.setPlistObject(QStringLiteral("%1.Wineskin.prefs").arg(name), bundleIdentifier);
     }
-    port.synchronizePlist();
+    return notePlistWrite(port.synchronizePlist(), port.path(), message) && settings;
 }
 
 QString NSWineskinPortDataWriter::addCustomExe(const QVariantMap &exe, const QString &wrapperPath, bool allowNothingExe,
-                                               QString *message)
+                                               QString *message, bool *written)
 {
+    auto failed = [&](const QString &line) {
+        addMessage(message, line);
+        if (written)
+            *written = false;
+    };
+    if (written)
+        *written = true;
     const QString name = exeFileName(exe, message);
     if (name.isNull())
         return {};
@@ -475,53 +513,67 @@ QString NSWineskinPortDataWriter::addCustomExe(const QVariantMap &exe, const QSt
     }
     const QString bundle = wrapperPath + QLatin1Char('/') + name + QStringLiteral(".app");
     const QString customExeTemplate = wrapperPath + QStringLiteral("/Wineskin.app/Contents/Resources/CustomEXE.app");
-    if (!QRXFileManager::directoryExistsAtPath(customExeTemplate))
+    if (!QRXFileManager::directoryExistsAtPath(customExeTemplate)) {
+        failed(MGLocalized("The EXE \"%1\" wasn't set up: the wrapper has no custom-EXE template.").arg(name));
         return bundle;
+    }
 
     // The new bundle is made beside and then takes the old one's place, so
     // that a failed copy leaves the old bundle as it was.
     const QString staging = wrapperPath + QStringLiteral("/.") + name + QStringLiteral(".app-")
         + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
-    if (!QRXFileManager::copyItemAtPath(customExeTemplate, staging))
+    const QString notMade = MGLocalized("The EXE \"%1\" wasn't set up: its bundle couldn't be made in the wrapper.").arg(name);
+    if (!QRXFileManager::copyItemAtPath(customExeTemplate, staging)) {
+        QRXFileManager::removeItemAtPath(staging);
+        failed(notMade);
         return bundle;
+    }
     if (QRXFileManager::itemExistsAtPath(bundle) && !QRXFileManager::removeItemAtPath(bundle)) {
         QRXFileManager::removeItemAtPath(staging);
+        failed(notMade);
         return bundle;
     }
     if (!QRXFileManager::moveItemAtPath(staging, bundle)) {
         QRXFileManager::removeItemAtPath(staging);
+        failed(notMade);
         return bundle;
     }
 
     const auto customExe = NSPortManager::managerForCustomExeAtPath(bundle);
-    setExeSettings(*customExe, exe, allowNothingExe, message);
-    createAliasToCustomEXE(customExe->path(), wrapperPath);
-    customExe->synchronizePlist();
+    const bool settings = setExeSettings(*customExe, exe, allowNothingExe, message);
+    if (!createAliasToCustomEXE(customExe->path(), wrapperPath))
+        failed(MGLocalized("The link beside the wrapper to \"%1\" couldn't be made.").arg(name + QStringLiteral(".app")));
+    if (!notePlistWrite(customExe->synchronizePlist(), customExe->path(), message) || !settings) {
+        if (written)
+            *written = false;
+    }
     return bundle;
 }
 
-void NSWineskinPortDataWriter::createAliasToCustomEXE(const QString &customExePath, const QString &wrapperPath)
+bool NSWineskinPortDataWriter::createAliasToCustomEXE(const QString &customExePath, const QString &wrapperPath)
 {
     const QString bundleName = QFileInfo(customExePath).fileName();
     const QFileInfo wrapper(wrapperPath);
     if (!WrapperInputCheck::isSafeFileName(bundleName) || !WrapperInputCheck::isSafeFileName(wrapper.fileName()))
-        return;
+        return true; // no name a link could have: nothing to make
     const QString alias = wrapper.absolutePath() + QLatin1Char('/') + bundleName;
     const QString target = wrapper.fileName() + QLatin1Char('/') + bundleName;
     if (QRXFileManager::symbolicLinkExistsAtPath(alias)) {
         if (QRXFileManager::destinationOfSymbolicLinkAtPath(alias) == target)
-            return;
+            return true;
         // A link elsewhere, even one that leads nowhere any more, is an old alias.
-        QFile::remove(alias);
+        if (!QFile::remove(alias))
+            return false;
     } else if (QRXFileManager::itemExistsAtPath(alias)) {
-        return;
+        return true; // the user's own item of that name stays
     }
-    QRXFileManager::createSymbolicLinkAtPath(alias, target);
+    return QRXFileManager::createSymbolicLinkAtPath(alias, target);
 }
 
-void NSWineskinPortDataWriter::setMainExeDataAtPort(NSPortManager &port, const QVariantMap &exe, bool allowNothingExe,
+bool NSWineskinPortDataWriter::setMainExeDataAtPort(NSPortManager &port, const QVariantMap &exe, bool allowNothingExe,
                                                     QString *message)
 {
+    bool written = true;
     const QString path = stringValue(exe, exePath);
     if (!path.isNull()) {
         const QString runPath = QString(path).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
@@ -545,12 +597,13 @@ void NSWineskinPortDataWriter::setMainExeDataAtPort(NSPortManager &port, const Q
             port.setPlistObject(program.toLower().endsWith(QStringLiteral(".exe")) ? 0 : 1, useStartExe);
             port.setPlistObject(flags, programFlags);
         } else {
-            setBatchLauncher(port, exe, program, flags, message);
+            written = setBatchLauncher(port, exe, program, flags, message);
         }
-        setCompatibility(port, exe, program, message);
+        written = setCompatibility(port, exe, program, message) && written;
     }
     if (exe.contains(exeFnToggle))
-        port.setPlistObject(NSWineskinPortData::boolWithObject(exe.value(exeFnToggle)), fnToggleEnabled);
+        port.setPlistObject(plistBoolean(NSWineskinPortData::boolWithObject(exe.value(exeFnToggle))), fnToggleEnabled);
+    return written;
 }
 
 void NSWineskinPortDataWriter::setScreenOptionsAtPort(NSPortManager &port, const QVariantMap &exe)
@@ -558,12 +611,12 @@ void NSWineskinPortDataWriter::setScreenOptionsAtPort(NSPortManager &port, const
     const int depth = ResolutionString::depthForColours(exe.value(exeColours));
     if (NSWineskinPortData::integerWithObject(exe.value(exeAutomatic)) != 0) {
         port.setPlistObject(1, useRandR);
-        port.setPlistObject(false, fullscreen);
+        port.setPlistObject(plistBoolean(false), fullscreen);
         port.setPlistObject(getResolutionStringWithValuesVirtualDesktop(false, {}, depth, 0), resolution);
         return;
     }
     port.setPlistObject(0, useRandR);
-    port.setPlistObject(NSWineskinPortData::boolWithObject(exe.value(exeFullscreen)), fullscreen);
+    port.setPlistObject(plistBoolean(NSWineskinPortData::boolWithObject(exe.value(exeFullscreen))), fullscreen);
     // A virtual desktop without a size it can have is none.
     const bool virtualDesktop = NSWineskinPortData::integerWithObject(exe.value(exeVirtualDesktop)) != 0;
     port.setPlistObject(getResolutionStringWithValuesVirtualDesktop(virtualDesktop, stringValue(exe, exeResolution), depth, 0),
@@ -602,9 +655,9 @@ bool NSWineskinPortDataWriter::saveWineskinWrapperMenuForPort(const NSWineskinPo
     if (!QRXFileManager::directoryExistsAtPath(folder))
         return true;
     QStringList refusals;
-    WrapperMenuScripts::writeMenuScripts(WrapperMenuScripts::menuForPort(portData, port), folder, refusals);
+    const bool written = WrapperMenuScripts::writeMenuScripts(WrapperMenuScripts::menuForPort(portData, port), folder, refusals);
     addMessages(message, refusals);
-    return true;
+    return written;
 }
 
 bool NSWineskinPortDataWriter::saveDrives(const std::optional<QVariantList> &drives, NSPortManager &port, QString *message)
@@ -616,16 +669,20 @@ bool NSWineskinPortDataWriter::saveDrives(const std::optional<QVariantList> &dri
     if (prefix.isEmpty())
         return false;
     QDir().mkpath(prefix + QStringLiteral("dosdevices"));
-    WrapperDriveLinks::clearDriveLinks(prefix);
+    QStringList refusals;
+    bool written = WrapperDriveLinks::clearDriveLinks(prefix, refusals);
 
     QVariantMap types;
-    QStringList refusals;
     for (const QVariant &drive : *drives)
-        WrapperDriveLinks::saveDrive(drive.toMap(), prefix, wrapper, types, refusals);
+        written = WrapperDriveLinks::saveDrive(drive.toMap(), prefix, wrapper, types, refusals) && written;
     addMessages(message, refusals);
-    if (!types.isEmpty())
-        editRegistry(port.systemRegistry(), [&](NSWineRegistry &registry) { registry.setValues(types, drivesHeader); });
-    return true;
+    if (!types.isEmpty()) {
+        const bool typesWritten = editRegistry(port.systemRegistry(), [&](NSWineRegistry &registry) {
+            return registry.setValues(types, drivesHeader);
+        });
+        written = noteRegistryWrite(typesWritten, MGLocalized("The types of the drives"), message) && written;
+    }
+    return written;
 }
 
 bool NSWineskinPortDataWriter::saveExtensions(const std::optional<QVariantList> &extensions, NSPortManager &port,
@@ -636,6 +693,7 @@ bool NSWineskinPortDataWriter::saveExtensions(const std::optional<QVariantList> 
         MGMutableArrayWrapperMenu::addExtensionSupportDictionaryWithExtension(list, QString::fromLatin1(extension), kBrowserCommand);
 
     QStringList noted;
+    bool written = true;
     for (const QVariant &value : list) {
         const QVariantMap entry = value.toMap();
         const QString extension = stringValue(entry, extensionName);
@@ -654,10 +712,13 @@ bool NSWineskinPortDataWriter::saveExtensions(const std::optional<QVariantList> 
             addMessage(message, MGLocalized("The extension \"%1\" wasn't associated: its command holds a line break or a character the registry can't keep.").arg(extension));
             continue;
         }
-        if (saveExtension(extension, command, port))
-            noted.append(extension);
+        if (!noteRegistryWrite(saveExtension(extension, command, port),
+                               MGLocalized("The association of the extension \"%1\"").arg(extension), message)) {
+            written = false;
+            continue;
+        }
+        noted.append(extension);
     }
     port.setPlistObject(noted.join(QLatin1Char(' ')), associations);
-    port.synchronizePlist();
-    return true;
+    return notePlistWrite(port.synchronizePlist(), port.path(), message) && written;
 }

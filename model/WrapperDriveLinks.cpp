@@ -61,28 +61,35 @@ std::optional<DrivePlace> checkedDrivePlace(const QString &place, const QString 
     return DrivePlace{place, folder, QStringLiteral("Contents/Resources") + place.mid(2)};
 }
 
-void replaceLink(const QString &link, const QString &target)
+bool replaceLink(const QString &link, const QString &target)
 {
-    if (QRXFileManager::itemExistsAtPath(link))
-        QFile::remove(link);
-    QRXFileManager::createSymbolicLinkAtPath(link, target);
+    if (QRXFileManager::symbolicLinkExistsAtPath(link) || QRXFileManager::itemExistsAtPath(link)) {
+        if (!QFile::remove(link))
+            return false;
+    }
+    return QRXFileManager::createSymbolicLinkAtPath(link, target);
 }
 
 }
 
-void WrapperDriveLinks::clearDriveLinks(const QString &prefix)
+bool WrapperDriveLinks::clearDriveLinks(const QString &prefix, QStringList &failures)
 {
+    bool cleared = true;
     const QString dosdevices = dosdevicesOf(prefix);
     const QStringList entries = QDir(dosdevices).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QString &entry : entries) {
         const QString path = dosdevices + QLatin1Char('/') + entry;
         // Wine keeps links there; a real folder is no drive of ours to remove.
-        if (entry != kOwnDriveC && (QRXFileManager::symbolicLinkExistsAtPath(path) || QFileInfo(path).isFile()))
-            QFile::remove(path);
+        if (entry != kOwnDriveC && (QRXFileManager::symbolicLinkExistsAtPath(path) || QFileInfo(path).isFile())
+            && !QFile::remove(path)) {
+            failures.append(MGLocalized("The old drive link \"%1\" couldn't be removed.").arg(entry));
+            cleared = false;
+        }
     }
+    return cleared;
 }
 
-void WrapperDriveLinks::saveDrive(const QVariantMap &drive, const QString &prefix, const QString &wrapperPath,
+bool WrapperDriveLinks::saveDrive(const QVariantMap &drive, const QString &prefix, const QString &wrapperPath,
                                   QVariantMap &types, QStringList &refusals)
 {
     const QString name = NSWineskinPortData::stringWithObject(drive.value(driveLetter));
@@ -90,40 +97,53 @@ void WrapperDriveLinks::saveDrive(const QVariantMap &drive, const QString &prefi
     const auto letter = WrapperInputCheck::driveLetter(name);
     if (!letter) {
         refusals.append(MGLocalized("The drive \"%1\" wasn't set up: only the drives D: to Z: can be set.").arg(name));
-        return;
+        return true;
     }
     if (*letter == QLatin1Char('c')) {
         const QString ownLink = dosdevicesOf(prefix) + QLatin1Char('/') + kOwnDriveC;
-        if (place != kOwnDriveCPlace)
+        if (place != kOwnDriveCPlace) {
             refusals.append(MGLocalized("The drive C: is the wrapper's own and stays as it is."));
-        else if (!QRXFileManager::itemExistsAtPath(ownLink))
-            QRXFileManager::createSymbolicLinkAtPath(ownLink, kOwnDriveCPlace);
-        return;
+        } else if (!QRXFileManager::itemExistsAtPath(ownLink)
+                   && !QRXFileManager::createSymbolicLinkAtPath(ownLink, kOwnDriveCPlace)) {
+            refusals.append(MGLocalized("The link of the drive C: couldn't be made."));
+            return false;
+        }
+        return true;
     }
     const auto checked = checkedDrivePlace(place, prefix, wrapperPath);
     if (!checked) {
         refusals.append(MGLocalized("The drive %1: wasn't set up: its place \"%2\" is neither a folder inside the wrapper nor an absolute path.")
                             .arg(letter->toUpper(), place));
-        return;
+        return true;
     }
 
-    replaceLink(dosdevicesOf(prefix) + QLatin1Char('/') + *letter + QLatin1Char(':'), checked->place);
+    if (!replaceLink(dosdevicesOf(prefix) + QLatin1Char('/') + *letter + QLatin1Char(':'), checked->place)) {
+        refusals.append(MGLocalized("The drive %1: wasn't set up: its link couldn't be made.").arg(letter->toUpper()));
+        return false;
+    }
+    bool written = true;
     // A real folder where the top link would go is left alone.
     const QString topLink = wrapperPath + QStringLiteral("/drive_") + *letter;
-    if (QRXFileManager::symbolicLinkExistsAtPath(topLink) || !QRXFileManager::itemExistsAtPath(topLink))
-        replaceLink(topLink, checked->topLinkTarget);
-    if (!checked->folderToMake.isEmpty())
-        QDir().mkpath(checked->folderToMake);
+    if ((QRXFileManager::symbolicLinkExistsAtPath(topLink) || !QRXFileManager::itemExistsAtPath(topLink))
+        && !replaceLink(topLink, checked->topLinkTarget)) {
+        refusals.append(MGLocalized("The link beside the wrapper's contents to the drive %1: couldn't be made.").arg(letter->toUpper()));
+        written = false;
+    }
+    if (!checked->folderToMake.isEmpty() && !QDir().mkpath(checked->folderToMake)) {
+        refusals.append(MGLocalized("The folder of the drive %1: couldn't be made.").arg(letter->toUpper()));
+        written = false;
+    }
 
     const QString type = NSWineskinPortData::stringWithObject(drive.value(driveType));
     if (type.isEmpty() || type == automaticDriveType)
-        return;
+        return written;
     if (!knownDriveTypes().contains(type)) {
         refusals.append(MGLocalized("The drive %1: was set up without its type \"%2\", which isn't auto, hd, cdrom, ramdisk or floppy.")
                             .arg(letter->toUpper(), type));
-        return;
+        return written;
     }
     types.insert(*letter + QStringLiteral(":"), QLatin1Char('"') + type + QLatin1Char('"'));
+    return written;
 }
 
 QVariantList WrapperDriveLinks::drivesOfPrefix(const QString &prefix, const QString &driveTypeEntries)

@@ -16,12 +16,14 @@
 class WrapperDriveLinks
 {
 public:
-    // Removes every drive link of the prefix but C:.
-    static void clearDriveLinks(const QString &prefix);
+    // Removes every drive link of the prefix but C:. False, with a line in
+    // `failures` for each, when some link couldn't be removed.
+    [[nodiscard]] static bool clearDriveLinks(const QString &prefix, QStringList &failures);
     // Links one DriveRecord. Its value name ("d:") and quoted type go into
     // `types` when it has a type other than "auto"; a record, or a type, that
-    // can't be used adds a line to `refusals`.
-    static void saveDrive(const QVariantMap &drive, const QString &prefix, const QString &wrapperPath,
+    // can't be used adds a line to `refusals`. False when a link or folder of
+    // the drive couldn't be made, also told in `refusals`.
+    [[nodiscard]] static bool saveDrive(const QVariantMap &drive, const QString &prefix, const QString &wrapperPath,
                           QVariantMap &types, QStringList &refusals);
 
     // The drives the prefix's links make, C: to Z: in order, as DriveRecords:

@@ -80,13 +80,22 @@ void addHelpPages(QVariantList &menu)
                                                                      QStringLiteral("open \"%1smf/\"").arg(catalogue));
 }
 
-void removeEntryScripts(const QString &folder)
+bool removeEntryScripts(const QString &folder, QStringList &failures)
 {
+    bool removed = true;
     const QStringList scripts = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : scripts) {
-        if (name.startsWith(kAppEntryPrefix) || name.startsWith(kHelpEntryPrefix))
-            QFile::remove(folder + QLatin1Char('/') + name);
+        if ((name.startsWith(kAppEntryPrefix) || name.startsWith(kHelpEntryPrefix)) && !QFile::remove(folder + QLatin1Char('/') + name)) {
+            failures.append(MGLocalized("The old menu entry \"%1\" couldn't be removed.").arg(name));
+            removed = false;
+        }
     }
+    return removed;
+}
+
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
 }
@@ -104,9 +113,9 @@ QVariantList WrapperMenuScripts::menuForPort(const NSWineskinPortData &portData,
     return menu;
 }
 
-void WrapperMenuScripts::writeMenuScripts(const QVariantList &menu, const QString &folder, QStringList &refusals)
+bool WrapperMenuScripts::writeMenuScripts(const QVariantList &menu, const QString &folder, QStringList &refusals)
 {
-    removeEntryScripts(folder);
+    bool written = removeEntryScripts(folder, refusals);
     int appNumber = 1;
     int helpNumber = 1;
     for (const QVariant &value : menu) {
@@ -128,15 +137,28 @@ void WrapperMenuScripts::writeMenuScripts(const QVariantList &menu, const QStrin
         int &number = type == appMenu ? appNumber : helpNumber;
         const QString file = folder + QLatin1Char('/') + (type == appMenu ? kAppEntryPrefix : kHelpEntryPrefix)
             + QString::number(number) + QStringLiteral("--") + name;
-        if (!AtomicFile::writeAsciiText(file, kScriptHeader + *command)) {
+        if (!isAscii(*command)) {
             refusals.append(MGLocalized("The menu entry \"%1\" wasn't written: its script can't be written as ASCII text.").arg(name));
             continue;
         }
-        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                        | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                        | QFileDevice::ExeOther);
+        QString error;
+        if (!AtomicFile::writeAsciiText(file, kScriptHeader + *command, &error)) {
+            refusals.append(MGLocalized("The menu entry \"%1\" wasn't written: %2").arg(name, error));
+            written = false;
+            continue;
+        }
+        // A script the wrapper tool can't run is no menu entry: it goes again.
+        if (!QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                             | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                             | QFileDevice::ExeOther)) {
+            QFile::remove(file);
+            refusals.append(MGLocalized("The menu entry \"%1\" wasn't written: its script couldn't be made executable.").arg(name));
+            written = false;
+            continue;
+        }
         ++number;
     }
+    return written;
 }
 
 QString WrapperMenuScripts::commandOfScript(const std::optional<QString> &script)

@@ -22,7 +22,9 @@ public:
     // Replaces the folder's entry scripts with those of the menu, numbered per
     // menu from 1. An entry whose name isn't one file name, or whose command
     // isn't one of the menu's forms, is left out and adds a line to `refusals`.
-    static void writeMenuScripts(const QVariantList &menu, const QString &folder, QStringList &refusals);
+    // False when a script couldn't be written or an old one removed, each
+    // told in `refusals` too.
+    [[nodiscard]] static bool writeMenuScripts(const QVariantList &menu, const QString &folder, QStringList &refusals);
 
     // The menu the folder's entry scripts make: the application entries in
     // the order of their numbers, then the help entries in the order of

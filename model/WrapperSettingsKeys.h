@@ -6,7 +6,14 @@
 // the code that reads them back.
 namespace WrapperSettingsKeys {
 
-// Info.plist of a wrapper (and of its custom-EXE bundles).
+// Info.plist of a wrapper (and of its custom-EXE bundles). Its switches are
+// the numbers 0 and 1, not property-list booleans, as the wrapper's own
+// settings application reads them; readers take either form.
+inline int plistBoolean(bool value)
+{
+    return value ? 1 : 0;
+}
+
 inline const QString bundleName = QStringLiteral("CFBundleName");
 inline const QString bundleIdentifier = QStringLiteral("CFBundleIdentifier");
 inline const QString bundleShortVersion = QStringLiteral("CFBundleShortVersionString");

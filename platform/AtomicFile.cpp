@@ -21,7 +21,10 @@ bool AtomicFile::writeData(const QString &path, const QByteArray &data, QString 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
-    if (file.write(data) != data.size()) {
+    // A small text sits in the device's buffer until it is flushed, and the
+    // commit doesn't count a failed flush: flushed here, a full disk is seen
+    // before the rename.
+    if (file.write(data) != data.size() || !file.flush()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return fail(reason);

@@ -8,9 +8,9 @@
 class AtomicFile
 {
 public:
-    static bool writeData(const QString &path, const QByteArray &data, QString *error = nullptr);
-    static bool writeText(const QString &path, const QString &text, QString *error = nullptr);
+    [[nodiscard]] static bool writeData(const QString &path, const QByteArray &data, QString *error = nullptr);
+    [[nodiscard]] static bool writeText(const QString &path, const QString &text, QString *error = nullptr);
     // For the text files the wrapper tool reads as ASCII: a text with any
     // character beyond 7 bits is not written at all.
-    static bool writeAsciiText(const QString &path, const QString &text, QString *error = nullptr);
+    [[nodiscard]] static bool writeAsciiText(const QString &path, const QString &text, QString *error = nullptr);
 };

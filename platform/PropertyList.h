@@ -26,5 +26,5 @@ public:
     // A dictionary or list as XML text; nothing when it holds a value no
     // property list can carry.
     static std::optional<QByteArray> toXml(const QVariant &value, QString *error = nullptr);
-    static bool writeToFile(const QString &path, const QVariant &value, QString *error = nullptr);
+    [[nodiscard]] static bool writeToFile(const QString &path, const QVariant &value, QString *error = nullptr);
 };

@@ -146,7 +146,8 @@ void AppDelegate::wireInstallations()
                 if (wrapper.isEmpty() || dependency != 0)
                     return;
                 const QString path = wrapper.toLocalFile();
-                NSPortManager::setDescription(catalogueDescriptionOfEntry(entry), path);
+                if (!NSPortManager::setDescription(catalogueDescriptionOfEntry(entry), path))
+                    QRXAlert::showAlertOfType(AlertTypeWarning, MGLocalized("The catalogue data of \"%1\" couldn't be written into it.").arg(path));
                 DispatchQueue::dispatchBlockInMainQueue([library, path] {
                     if (library)
                         library->addPort(path);
@@ -458,7 +459,8 @@ void AppDelegate::createOrFixGamesFolder()
         // UTF-16 with its byte-order mark, as the file manager reads strings files.
         QByteArray bytes("\xFF\xFE", 2);
         bytes.append(reinterpret_cast<const char *>(line.utf16()), line.size() * 2);
-        AtomicFile::writeData(localized + QLatin1Char('/') + language + QStringLiteral(".strings"), bytes);
+        // Not reported: the next launch writes them again.
+        static_cast<void>(AtomicFile::writeData(localized + QLatin1Char('/') + language + QStringLiteral(".strings"), bytes));
     }
 }
 
@@ -619,9 +621,11 @@ bool AppDelegate::shouldRunExeFile(const QString &exePath, const QString &portPa
                                              const QString chosen = NSPortManager::chooseNewMainExePathFromList(runPaths);
                                              if (chosen.isNull())
                                                  return;
-                                             NSWineskinPortDataWriter::setMainExeDataAtPort(
-                                                 *port, QVariantMap{{WrapperSettingsKeys::exePath, chosen}}, true);
-                                             port->synchronizePlist();
+                                             QString message;
+                                             const bool written = NSWineskinPortDataWriter::setMainExeDataAtPort(
+                                                 *port, QVariantMap{{WrapperSettingsKeys::exePath, chosen}}, true, &message);
+                                             if (!written || !port->synchronizePlist())
+                                                 QRXAlert::showAlertOfType(AlertTypeError, MGLocalized("The new run path of \"%1\" couldn't be saved.\n\n%2").arg(port->path(), message).trimmed());
                                          });
     return true;
 }

@@ -173,6 +173,10 @@ TEST_F(PortBuildingTest, ACatalogueDescriptionBecomesAWrapperWithARealPrefix)
     EXPECT_TRUE(QFileInfo(wrapper + QStringLiteral("/Contents/Resources/install.log")).isFile());
     EXPECT_EQ(PropertyList::readDictionaryFromFile(wrapper + QStringLiteral("/Contents/Info.plist"))
                   ->value(QStringLiteral("Try To Use GPU Info")).toInt(), 0);
+    // The wrapper's switches are the numbers 0 and 1 its own settings application reads.
+    const auto info = PropertyList::readDictionaryFromFile(wrapper + QStringLiteral("/Contents/Info.plist"));
+    for (const char *key : {"Disable CPUs", "force wrapper quartz-wm", "Use XQuartz", "set max files"})
+        EXPECT_EQ(info->value(QString::fromLatin1(key)).typeId(), QMetaType::Int) << key;
 
     // Nothing of the installation is left in the temporary folder.
     ASSERT_FALSE(temporary.isEmpty());
@@ -240,7 +244,7 @@ TEST_F(PortBuildingTest, TheMasterWrapperUpdateLeavesOnlyTheNewestWrapper)
 {
     const QString folder = WrapperCreation::masterWrapperFolder();
     ASSERT_TRUE(makeMasterWrapper(folder + QStringLiteral("/Wineskin-2.8.0.app"), QStringLiteral("Wineskin-2.8.0")));
-    AtomicFile::writeData(folder + QStringLiteral("/leftover.tar"), "tar");
+    EXPECT_TRUE(AtomicFile::writeData(folder + QStringLiteral("/leftover.tar"), "tar"));
 
     EXPECT_TRUE(offTheMainThread([this] { return creator.updateWineskin(); }));
     EXPECT_EQ(entriesOf(folder), QStringList{kWrapperVersion + QStringLiteral(".app")});
@@ -295,7 +299,7 @@ TEST_F(PortBuildingTest, AnEngineInTheStoreNeedsNoRequestAndATinyDownloadIsRefus
 {
     const auto engine = NSWineskinEngine::wineskinEngineWithString(kEngine);
     ASSERT_TRUE(engine);
-    AtomicFile::writeData(WrapperCreation::localPathForOfficialEngine(kEngine), "stored earlier");
+    EXPECT_TRUE(AtomicFile::writeData(WrapperCreation::localPathForOfficialEngine(kEngine), "stored earlier"));
     EXPECT_TRUE(offTheMainThread([&] { return creator.prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
     EXPECT_TRUE(catalogue.server().requests().isEmpty());
     EXPECT_TRUE(alerts.requests.isEmpty());
@@ -513,7 +517,7 @@ TEST(EngineArchives, AWineHQBuildIsRepackedIntoTheStoresForm)
         EXPECT_FALSE(QFileInfo::exists(bundle + QLatin1Char('/') + QLatin1String(gone))) << gone;
 
     // A build that isn't one fails, says why and leaves no archive.
-    AtomicFile::writeData(build, "not a tarball");
+    EXPECT_TRUE(AtomicFile::writeData(build, "not a tarball"));
     EXPECT_FALSE(EngineArchive::repackWineHQBuild(QStringLiteral("WS11Wine8.0"), build, official, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(official));

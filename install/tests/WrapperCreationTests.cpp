@@ -123,7 +123,7 @@ protected:
         UserDefaults::setObject(QVariantList{games}, QStringLiteral("Main Folder"));
         // The engine in the store: no requirement for it.
         QDir().mkpath(NSWineskinEngine::enginesFolder());
-        AtomicFile::writeData(engineArchive(), "archive");
+        EXPECT_TRUE(AtomicFile::writeData(engineArchive(), "archive"));
     }
     void TearDown() override
     {
@@ -170,7 +170,7 @@ TEST_F(WrapperCreationTest, TheWizardWaitsOnlyWhereTheUserHasSomethingToDo)
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
         if (test.engineInStore)
-            AtomicFile::writeData(engineArchive(), "archive");
+            EXPECT_TRUE(AtomicFile::writeData(engineArchive(), "archive"));
         else
             QFile::remove(engineArchive());
         DescriptionOptions options;
@@ -429,8 +429,8 @@ TEST_F(WrapperCreationTest, ADependentPortWaitsForItsHostPort)
 {
     const QString host = games + QStringLiteral("Store.app");
     QDir().mkpath(host + QStringLiteral("/Contents/MacOS"));
-    AtomicFile::writeData(host + QStringLiteral("/Contents/MacOS/WineskinLauncher"), "#!/bin/sh\n");
-    AtomicFile::writeData(host + QStringLiteral("/mg_desc.json"), R"({"ID": "123"})");
+    EXPECT_TRUE(AtomicFile::writeData(host + QStringLiteral("/Contents/MacOS/WineskinLauncher"), "#!/bin/sh\n"));
+    EXPECT_TRUE(AtomicFile::writeData(host + QStringLiteral("/mg_desc.json"), R"({"ID": "123"})"));
     QList<QRXFilePanelRequest> panels;
     QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
         panels.append(request);
@@ -474,7 +474,7 @@ TEST_F(WrapperCreationTest, NextOnTheAdvancedSettingsCommitsTheOptionsPanel)
                     {QStringLiteral("runnable-path"), QStringLiteral("C:/Launcher/launcher.exe")}},
     };
     QDir().mkpath(QFileInfo(NSMarrowgateClient::dependencyCachePath()).absolutePath());
-    AtomicFile::writeData(NSMarrowgateClient::dependencyCachePath(), QJsonDocument::fromVariant(catalogue).toJson());
+    EXPECT_TRUE(AtomicFile::writeData(NSMarrowgateClient::dependencyCachePath(), QJsonDocument::fromVariant(catalogue).toJson()));
     NSMarrowgateClient::resetCachesForTesting();
 
     DescriptionOptions options;

@@ -225,8 +225,8 @@ TEST_F(PortDataLoaderTest, EveryKindReadsBackIntoADescription)
         writeFile(wrapper.path + qs("/Contents/Resources/WineskinMenuScripts/AppEntry1--Go"),
                   "#!/bin/bash\nCONTENTSFOLD=\"$PWD\"\nexport WINEPREFIX=\"$CONTENTSFOLD/Resources\"\nwine go.exe");
         writeFile(wrapper.path + qs("/Contents/Resources/WineskinMenuScripts/WineskinQuitScript"), "wineskinAppChoice=2\n");
-        PropertyList::writeToFile(wrapper.path + qs("/Contents/Resources/WSX11Prefs.plist"),
-                                  QVariantMap{{qs("enable_fake_buttons"), true}, {qs("option_sends_alt"), 1}, {qs("no_quit_alert"), false}});
+        EXPECT_TRUE(PropertyList::writeToFile(wrapper.path + qs("/Contents/Resources/WSX11Prefs.plist"),
+                                              QVariantMap{{qs("enable_fake_buttons"), true}, {qs("option_sends_alt"), 1}, {qs("no_quit_alert"), false}}));
         writeFile(wrapper.prefix + qs("winetricks.log"), "vcrun2008\ncorefonts\n");
 
         const auto port = NSWineskinPortData::initWithPortAtPath(wrapper.path);
@@ -417,7 +417,7 @@ TEST_F(PortDataLoaderTest, TheWritersMenuReadsBackAndWritesTheSameScripts)
     QDir().mkpath(first);
     QDir().mkpath(second);
     QStringList refusals;
-    WrapperMenuScripts::writeMenuScripts(menu, first, refusals);
+    EXPECT_TRUE(WrapperMenuScripts::writeMenuScripts(menu, first, refusals));
     ASSERT_TRUE(refusals.isEmpty());
 
     // The commands come back as the scripts run them, quoted for the shell.
@@ -428,7 +428,7 @@ TEST_F(PortDataLoaderTest, TheWritersMenuReadsBackAndWritesTheSameScripts)
     EXPECT_EQ(read[2].toMap().value(qs("desc")), QVariant(qs("open 'https://example.org/a?b=1&c=2'")));
 
     // Written again, they make the very same scripts.
-    WrapperMenuScripts::writeMenuScripts(read, second, refusals);
+    EXPECT_TRUE(WrapperMenuScripts::writeMenuScripts(read, second, refusals));
     EXPECT_TRUE(refusals.isEmpty());
     const QStringList names = QDir(first).entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(QDir(second).entryList(QDir::Files, QDir::Name), names);
@@ -490,10 +490,10 @@ TEST_F(PortDataLoaderTest, FileAssociationsReadBackSortedWithSlashes)
     // Written by the writer, read back sorted by extension.
     const Wrapper wrapper = makeWrapper(folder, qs("Assoc"), PortKindWineskinNew);
     auto port = NSPortManager::managerForWrapperAtPath(wrapper.path);
-    NSWineskinPortDataWriter::saveExtensions(
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveExtensions(
         QVariantList{QVariantMap{{qs("app"), qs("zip")}, {qs("func"), qs("D:/Tools/unzip.exe \"%1\"")}},
                      QVariantMap{{qs("app"), qs("sav")}, {qs("func"), qs(commands[2].command)}}},
-        *port);
+        *port));
     ASSERT_EQ(port->plistObjectForKey(qs("Associations")), QVariant(qs("zip sav htm html txt url")));
     // An extension that is listed without a command is left out.
     port->setPlistObject(qs("zip  sav htm html txt url zip nocommand"), qs("Associations"));
@@ -557,8 +557,8 @@ TEST_F(PortDataLoaderTest, RegistrySwitchesByEngine)
     // What the writer writes reads back, with either kind of engine.
     for (const char *name : {"WS11Wine5.0", "WS9WineStaging1.8"}) {
         for (const bool on : {true, false}) {
-            NSWineskinPortDataWriter::saveMacDriver(on, *port);
-            NSWineskinPortDataWriter::saveDecorateWindow(on, *port);
+            EXPECT_TRUE(NSWineskinPortDataWriter::saveMacDriver(on, *port));
+            EXPECT_TRUE(NSWineskinPortDataWriter::saveDecorateWindow(on, *port));
             ASSERT_TRUE(NSWineskinPortDataWriter::saveDirect3DBoost(on, engine(name), *port));
             EXPECT_EQ(NSPortDataLoader::macDriverIsEnabledAtPort(*port, engine(name)), on) << name;
             EXPECT_EQ(NSPortDataLoader::decorateWindowIsEnabledAtPort(*port), on) << name;
@@ -704,7 +704,7 @@ TEST_F(PortDataLoaderTest, AProgramOffDriveCReadsAsWhatItsBatchLauncherStarts)
     };
     for (const Case &c : cases) {
         QString message;
-        NSWineskinPortDataWriter::setMainExeDataAtPort(*port, {{qs("name"), qs("Game")}, {qs("path"), qs(c.path)}}, true, &message);
+        EXPECT_TRUE(NSWineskinPortDataWriter::setMainExeDataAtPort(*port, {{qs("name"), qs("Game")}, {qs("path"), qs(c.path)}}, true, &message));
         ASSERT_TRUE(message.isEmpty()) << qPrintable(message);
         ASSERT_EQ(port->plistObjectForKey(qs("Program Name and Path")), QVariant(qs("/execGame.bat")));
         EXPECT_EQ(NSPortDataLoader::pathForMainExeAtPort(*port, PortKindWineskinNew), qs(c.read));
@@ -757,7 +757,8 @@ TEST_F(PortDataLoaderTest, ExeRecordsOfTheMainAndTheCustomExes)
                                        {qs("CFBundleShortVersionString"), qs("2.5")}, {qs("CFBundleIconFile"), qs("Editor")},
                                        {qs("Resolution"), qs("640x480x8sleep0")}, {qs("Use RandR"), 0}});
     ASSERT_TRUE(NSPortManager::managerForCustomExeAtPath(editor)->setIconWithImage(filled(Qt::blue)));
-    makeBundle("Another.app", "Info.plist.cexe", {{qs("Program Name and Path"), qs("/other.exe")}});
+    // The switch as the writer stores it, a number; the main EXE's is a boolean.
+    makeBundle("Another.app", "Info.plist.cexe", {{qs("Program Name and Path"), qs("/other.exe")}, {qs("IsFnToggleEnabled"), 1}});
     // Neither a bundle of an EXE nor the settings application is an EXE.
     makeBundle("Wineskin.app", "Info.plist", {{qs("CFBundleName"), qs("Wineskin")}});
     QDir().mkpath(wrapper.path + qs("/Empty.app/Contents"));
@@ -779,6 +780,7 @@ TEST_F(PortDataLoaderTest, ExeRecordsOfTheMainAndTheCustomExes)
 
     EXPECT_EQ(exes[1].toMap().value(qs("name")), QVariant(qs("Another")));
     EXPECT_EQ(exes[1].toMap().value(qs("compatibility")), QVariant(qs("Disabled")));
+    EXPECT_EQ(exes[1].toMap().value(qs("fntoggle")), QVariant(true));
     const QVariantMap custom = exes[2].toMap();
     EXPECT_EQ(custom.value(qs("main")), QVariant(false));
     EXPECT_EQ(custom.value(qs("name")), QVariant(qs("Editor")));
@@ -842,10 +844,10 @@ TEST_F(PortDataLoaderTest, IconsOfAWrapper)
     // An icon name that leads out of the bundle names no icon.
     ASSERT_TRUE(QFile::copy(wrapper.path + qs("/Contents/Resources/Icons.icns"), folder + qs("/outside2.icns")));
     port->setPlistObject(qs("../../../outside2"), qs("CFBundleIconFile"));
-    port->synchronizePlist();
+    EXPECT_TRUE(port->synchronizePlist());
     EXPECT_TRUE(NSPortDataLoader::isImage(NSPortDataLoader::getIconImageAtPort(wrapper.path), generic));
     port->setPlistObject(7, qs("CFBundleIconFile"));
-    port->synchronizePlist();
+    EXPECT_TRUE(port->synchronizePlist());
     EXPECT_TRUE(NSPortDataLoader::isImage(NSPortDataLoader::getIconImageAtPort(wrapper.path), generic));
 }
 
@@ -880,7 +882,7 @@ TEST_F(PortDataLoaderTest, CloseNicelyByKind)
         QVariantMap x11;
         if (c.noQuitAlert.isValid())
             x11.insert(qs("no_quit_alert"), c.noQuitAlert);
-        PropertyList::writeToFile(wrapper.path + qs("/Contents/Resources/WSX11Prefs.plist"), x11);
+        EXPECT_TRUE(PropertyList::writeToFile(wrapper.path + qs("/Contents/Resources/WSX11Prefs.plist"), x11));
         const auto port = NSPortManager::managerForWrapperAtPath(wrapper.path);
         EXPECT_EQ(NSPortDataLoader::isCloseNicelyEnabledAtPort(*port, c.kind), c.nicely) << number;
     }
@@ -890,7 +892,7 @@ TEST_F(PortDataLoaderTest, CloseNicelyByKind)
     writeFile(wrapper.path + qs("/Contents/Resources/WineskinMenuScripts/WineskinQuitScript"), "wineskinAppChoice=1\n");
     auto port = NSPortManager::managerForWrapperAtPath(wrapper.path);
     for (const bool nicely : {true, false, true}) {
-        NSWineskinPortDataWriter::saveCloseSafely(nicely ? 1 : 0, *port);
+        EXPECT_TRUE(NSWineskinPortDataWriter::saveCloseSafely(nicely ? 1 : 0, *port));
         EXPECT_EQ(NSPortDataLoader::isCloseNicelyEnabledAtPort(*port, PortKindWineskinNew), nicely);
     }
 }

@@ -204,11 +204,11 @@ TEST(NSWineRegistry, AppendsASectionAfterOneBlankLine)
     };
     for (const Case &c : cases) {
         const auto registry = NSWineRegistry::registriesFromString(qs(c.text));
-        registry->addRegistry(qs(c.section));
+        EXPECT_TRUE(registry->addRegistry(qs(c.section)));
         EXPECT_EQ(registry->registryContents(), qs(c.result)) << c.text;
     }
     const auto registry = sampleRegistry();
-    registry->addRegistry(qs("[Software\\\\Wine\\\\Video]\n\"Graphics\"=\"mac\"\n"));
+    EXPECT_TRUE(registry->addRegistry(qs("[Software\\\\Wine\\\\Video]\n\"Graphics\"=\"mac\"\n")));
     EXPECT_EQ(registry->registryContents(), sample() + qs("\n[Software\\\\Wine\\\\Video]\n\"Graphics\"=\"mac\"\n"));
 }
 
@@ -310,7 +310,7 @@ TEST(NSWineRegistry, AddsAndRemovesAsThePlainTextRulesSay)
         const QString header = headers[random() % 3];
 
         const auto added = NSWineRegistry::registriesFromString(text);
-        added->addRegistry(section);
+        ASSERT_TRUE(added->addRegistry(section));
         ASSERT_EQ(added->registryContents(), plainAdd(text, section)) << "add to: " << text.toStdString();
 
         const auto removed = NSWineRegistry::registriesFromString(text);
@@ -318,7 +318,7 @@ TEST(NSWineRegistry, AddsAndRemovesAsThePlainTextRulesSay)
         ASSERT_EQ(removed->registryContents(), plainDelete(text, header)) << "remove " << header.toStdString() << " from: " << text.toStdString();
 
         // And the two after each other, as a change of a value does them.
-        removed->addRegistry(section);
+        ASSERT_TRUE(removed->addRegistry(section));
         ASSERT_EQ(removed->registryContents(), plainAdd(plainDelete(text, header), section)) << text.toStdString();
     }
 }
@@ -331,7 +331,7 @@ TEST_F(WineRegistryFiles, NoticesLongBlankRunsAndOtherThanAsciiAtEveryPlace)
             QString text(length, QLatin1Char('x'));
             text.replace(at, 3, QStringLiteral("\n\n\n"));
             const auto registry = NSWineRegistry::registriesFromString(text);
-            registry->addRegistry(qs("[A]"));
+            ASSERT_TRUE(registry->addRegistry(qs("[A]")));
             ASSERT_EQ(registry->registryContents(), plainAdd(text, qs("[A]"))) << length << " " << at;
         }
         for (int at = 0; at < length; ++at) {
@@ -360,7 +360,7 @@ TEST(NSWineRegistry, SettingAValueMovesItsSectionToTheEnd)
     const QString withoutLast = qs(kIntro) + qs(kDirect3D) + qs(kDrivers) + qs(kGameOverrides) + qs(kGame)
         + qs(kSetupOverrides) + qs(kEmptyOverrides);
     const QString withoutDrivers = QString(sample()).remove(qs(kDrivers));
-    struct Case { const char *what; const char *value; const char *key; QString header; QString result; };
+    struct Case { const char *what; const char *value; const char *key; QString header; QString result; bool accepted = true; };
     const Case cases[] = {
         {"existing key keeps its place, section loses its time stamp", "\"vulkan\"", "renderer", kDirect3DHeader,
          rest + qs("\n[Software\\\\Wine\\\\Direct3D]\n\"csmt\"=dword:00000001\n\"renderer\"=\"vulkan\"\n")},
@@ -380,34 +380,68 @@ TEST(NSWineRegistry, SettingAValueMovesItsSectionToTheEnd)
          QString(sample()).remove(qs(kGame)) + qs("\n[Software\\\\Wine\\\\AppDefaults\\\\game.exe]\n@=\"x\"\n\"Version\"=\"win7\"\n")},
         // Nothing that would break the file or make a key by removing a value.
         {"removing from a missing section", nullptr, "Graphics", qs("[Software\\\\Wine\\\\Mac Driver]"), sample()},
-        {"a value with a bare line break", "\"a\"\n\"b\"=\"c\"", "renderer", kDirect3DHeader, sample()},
-        {"a value ending in a backslash", "hex:01,\\", "renderer", kDirect3DHeader, sample()},
-        {"a key with a line break", "\"1\"", "a\nb", kDirect3DHeader, sample()},
-        {"a header without brackets", "\"1\"", "a", qs("Software\\\\Wine\\\\Drivers"), sample()},
-        {"a header with a line break", "\"1\"", "a", qs("[A]\n[B]"), sample()},
+        {"a value with a bare line break", "\"a\"\n\"b\"=\"c\"", "renderer", kDirect3DHeader, sample(), false},
+        {"a value ending in a backslash", "hex:01,\\", "renderer", kDirect3DHeader, sample(), false},
+        {"a key with a line break", "\"1\"", "a\nb", kDirect3DHeader, sample(), false},
+        {"a header without brackets", "\"1\"", "a", qs("Software\\\\Wine\\\\Drivers"), sample(), false},
+        {"a header with a line break", "\"1\"", "a", qs("[A]\n[B]"), sample(), false},
     };
     for (const Case &c : cases) {
         const auto registry = sampleRegistry();
-        registry->setValue(qs(c.value), qs(c.key), c.header);
+        EXPECT_EQ(registry->setValue(qs(c.value), qs(c.key), c.header), c.accepted) << c.what;
         EXPECT_EQ(registry->registryContents(), c.result) << c.what;
     }
+}
+
+TEST(NSWineRegistry, HeadersAreFoundWhateverTheirCaseAndKeepTheFilesSpelling)
+{
+    const QString drivers = qs("[software\\\\wine\\\\DRIVERS] 1700000001\n\"Audio\"=\"alsa\"\n\n");
+    const QString overrides = qs("[Software\\\\Wine\\\\appdefaults\\\\Game.exe\\\\dlloverrides] 1700000002\n\"dinput8\"=\"native\"\n\n");
+    const QString longer = qs("[Software\\\\Wine\\\\Direct3DX] 1700000003\n\"x\"=\"1\"\n\n");
+    const QString direct3D = qs("[Software\\\\Wine\\\\Direct3d] 1700000000\n#time=1d9d2b3c4e5f607\n\"csmt\"=dword:00000001\n\n");
+    const QString text = qs(kIntro) + drivers + overrides + longer + direct3D + qs(kLast);
+
+    auto registry = NSWineRegistry::registriesFromString(text);
+    ASSERT_TRUE(registry);
+    EXPECT_EQ(registry->registryEntriesWithHeader(kDirect3DHeader), qs("\"csmt\"=dword:00000001"));
+    EXPECT_EQ(registry->getStringValueForKey(qs("Audio"), kDriversHeader), qs("alsa"));
+    EXPECT_EQ(registry->registriesWhichHeaderMatchesWithGramar(qs("[Software\\\\Wine\\\\AppDefaults\\\\*\\\\DllOverrides]")),
+              QStringList{overrides.trimmed()});
+
+    // The one section changes, under the file's own spelling; no second one is made.
+    ASSERT_TRUE(registry->setValue(qs("\"512\""), qs("VideoMemorySize"), kDirect3DHeader));
+    const QString edited = registry->registryContents();
+    EXPECT_EQ(edited.count(qs("direct3d]"), Qt::CaseInsensitive), 1);
+    EXPECT_TRUE(edited.endsWith(qs("[Software\\\\Wine\\\\Direct3d]\n\"VideoMemorySize\"=\"512\"\n\"csmt\"=dword:00000001\n")))
+        << edited.toStdString();
+    EXPECT_TRUE(edited.contains(longer));
+
+    registry->deleteRegistryWithHeader(qs("[SOFTWARE\\\\WINE\\\\DRIVERS]"));
+    EXPECT_FALSE(registry->registryContents().contains(qs("alsa")));
+    EXPECT_TRUE(registry->registryEntriesWithHeader(kDriversHeader).isEmpty());
 }
 
 TEST(NSWineRegistry, SettingValuesAppliesThemInTheMapsOrder)
 {
     const auto registry = sampleRegistry();
-    registry->setValues({{qs("renderer"), QVariant()},
-                         {qs("csmt"), qs("dword:00000000")},
-                         {qs("VideoMemorySize"), qs("\"512\"")},
-                         {qs("UseGLSL"), 3}},
-                        kDirect3DHeader);
+    EXPECT_TRUE(registry->setValues({{qs("renderer"), QVariant()},
+                                     {qs("csmt"), qs("dword:00000000")},
+                                     {qs("VideoMemorySize"), qs("\"512\"")},
+                                     {qs("UseGLSL"), 3}},
+                                    kDirect3DHeader));
     EXPECT_EQ(registry->registryEntriesWithHeader(kDirect3DHeader),
               qs("\"VideoMemorySize\"=\"512\"\n\"csmt\"=dword:00000000"));
     EXPECT_TRUE(registry->registryContents().endsWith(qs("[Software\\\\Wine\\\\Direct3D]\n\"VideoMemorySize\"=\"512\"\n\"csmt\"=dword:00000000\n")));
 
     const auto untouched = sampleRegistry();
-    untouched->setValues({}, kDirect3DHeader);
+    EXPECT_TRUE(untouched->setValues({}, kDirect3DHeader));
     EXPECT_EQ(untouched->registryContents(), sample());
+
+    // One refused value refuses them all: nothing of the others is written.
+    const auto refused = sampleRegistry();
+    EXPECT_FALSE(refused->setValues({{qs("csmt"), qs("dword:00000000")}, {qs("renderer"), qs("\"gl\"\n\"x\"=\"1\"")}},
+                                    kDirect3DHeader));
+    EXPECT_EQ(refused->registryContents(), sample());
 }
 
 TEST(NSWineRegistry, ReadsValuesThroughTheHeader)
@@ -427,8 +461,8 @@ TEST(NSWineRegistry, ARegistryWithoutTextStaysWithoutText)
     const auto registry = NSWineRegistry::registriesFromString(qs(""));
     ASSERT_TRUE(registry);
     registry->setRegistryContents(QString());
-    registry->setValue(qs("\"mac\""), qs("Graphics"), kDriversHeader);
-    registry->addRegistry(qs("[A]\n\"a\"=\"1\""));
+    EXPECT_FALSE(registry->setValue(qs("\"mac\""), qs("Graphics"), kDriversHeader));
+    EXPECT_FALSE(registry->addRegistry(qs("[A]\n\"a\"=\"1\"")));
     registry->deleteRegistryWithHeader(kDriversHeader);
     EXPECT_TRUE(registry->registryContents().isNull());
     EXPECT_TRUE(registry->registryEntriesWithHeader(kDriversHeader).isEmpty());
@@ -525,12 +559,16 @@ TEST(NSWineRegistry, ChangesEntriesInPlace)
     };
     for (const Case &c : cases) {
         QString text = qs(c.entries);
-        NSWineRegistry::setValueForKeyAtRegistryEntries(qs(c.value), qs(c.key), text);
+        const bool accepted = NSWineRegistry::setValueForKeyAtRegistryEntries(qs(c.value), qs(c.key), text);
+        // Only the refused edits leave the entries as given.
+        EXPECT_EQ(accepted, &c < std::end(cases) - 4) << c.entries << " / " << (c.key ? c.key : "(default)");
         EXPECT_EQ(text, qs(c.result)) << c.entries << " / " << (c.key ? c.key : "(default)");
     }
 
     QString text = qs(entries);
-    NSWineRegistry::setValuesAtRegistryEntries({{qs("a"), qs("\"2\"")}, {qs("b"), QVariant(5)}, {qs("new"), qs("\"n\"")}}, text);
+    EXPECT_TRUE(NSWineRegistry::setValuesAtRegistryEntries({{qs("a"), qs("\"2\"")}, {qs("b"), QVariant(5)}, {qs("new"), qs("\"n\"")}}, text));
+    EXPECT_EQ(text, qs("\"new\"=\"n\"\n\"a\"=\"2\"\n\"c\"=\"x=y\""));
+    EXPECT_FALSE(NSWineRegistry::setValuesAtRegistryEntries({{qs("a"), qs("\"3\"")}, {qs("b\nc"), qs("\"4\"")}}, text));
     EXPECT_EQ(text, qs("\"new\"=\"n\"\n\"a\"=\"2\"\n\"c\"=\"x=y\""));
 }
 
@@ -608,7 +646,7 @@ TEST_F(WineRegistryFiles, FollowsItsFileWhenTheWrapperIsMoved)
         EXPECT_EQ(registry->registryPath(), moved + QStringLiteral("/Contents/Resources/user.reg"));
 
         ASSERT_TRUE(registry->reloadContents());
-        registry->setValue(qs("\"after\""), qs("Where"), header);
+        ASSERT_TRUE(registry->setValue(qs("\"after\""), qs("Where"), header));
         ASSERT_TRUE(registry->synchronize());
         EXPECT_FALSE(QFileInfo::exists(wrapper));
         const auto check = NSWineRegistry::registriesFromFileAtPath(moved + QStringLiteral("/Contents/Resources/user.reg"));
@@ -666,7 +704,7 @@ TEST_F(WineRegistryFiles, ReloadsAndSynchronizesTheWholeText)
     QFile::setPermissions(userReg, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
     const auto registry = NSWineRegistry::registriesFromFileAtPath(userReg);
 
-    registry->setValue(qs("\"mac\""), qs("Graphics"), kDriversHeader);
+    ASSERT_TRUE(registry->setValue(qs("\"mac\""), qs("Graphics"), kDriversHeader));
     ASSERT_TRUE(registry->synchronize());
     EXPECT_EQ(readAll(userReg), registry->registryContents().toLatin1());
     const QFileDevice::Permissions ofWhoever = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
@@ -688,7 +726,7 @@ TEST_F(WineRegistryFiles, ReloadsAndSynchronizesTheWholeText)
 
     // Text that isn't ASCII never reaches the file.
     writeFile(userReg, QByteArray("[B] 1\n"));
-    registry->setValue(qs("\"caf\u00e9\""), qs("b"), qs("[B]"));
+    ASSERT_TRUE(registry->setValue(qs("\"caf\u00e9\""), qs("b"), qs("[B]")));
     EXPECT_FALSE(registry->synchronize());
     EXPECT_EQ(readAll(userReg), QByteArray("[B] 1\n"));
 
@@ -707,7 +745,7 @@ TEST_F(WineRegistryFiles, AFullDiskLeavesTheOldFileWhole)
     const QString userReg = wrapper + QStringLiteral("/Contents/Resources/user.reg");
     const auto registry = NSWineRegistry::registriesFromFileAtPath(userReg);
     ASSERT_TRUE(registry);
-    registry->setValue(qs("\"changed\""), qs("Value"), qs("[Software\\\\Marrowgate\\\\Filler\\\\0]"));
+    ASSERT_TRUE(registry->setValue(qs("\"changed\""), qs("Value"), qs("[Software\\\\Marrowgate\\\\Filler\\\\0]")));
 
     // Files may grow to only half the registry's size, as on a disk that fills up mid-write.
     rlimit saved {};
@@ -777,7 +815,7 @@ TEST(NSWineRegistryWithWine, WineReadsValuesSetBeforeAndAfterTheWrapperMoves)
     ASSERT_TRUE(user && system);
 
     ASSERT_TRUE(user->reloadContents());
-    user->setValue(qs("\"one\""), qs("First"), userHeader);
+    ASSERT_TRUE(user->setValue(qs("\"one\""), qs("First"), userHeader));
     ASSERT_TRUE(user->synchronize());
     ASSERT_TRUE(system->reloadContents());
     const QString productName = system->getStringValueForKey(qs("ProductName"), versionHeader);
@@ -785,7 +823,7 @@ TEST(NSWineRegistryWithWine, WineReadsValuesSetBeforeAndAfterTheWrapperMoves)
     ASSERT_FALSE(productName.isEmpty());
     ASSERT_TRUE(productId.contains(qs("\\\n"))) << "expected a long hex value: " << productId.toStdString();
     // An existing section of Wine's moves to the end, time stamp and all.
-    system->setValue(qs("\"Marrowgate Tests\""), qs("RegisteredOwner"), versionHeader);
+    ASSERT_TRUE(system->setValue(qs("\"Marrowgate Tests\""), qs("RegisteredOwner"), versionHeader));
     ASSERT_TRUE(system->synchronize());
 
     const QString moved = folder + QStringLiteral("/Somewhere Else/After Move.app");
@@ -796,10 +834,10 @@ TEST(NSWineRegistryWithWine, WineReadsValuesSetBeforeAndAfterTheWrapperMoves)
     EXPECT_EQ(system->registryPath(), prefix + QStringLiteral("/system.reg"));
 
     ASSERT_TRUE(user->reloadContents());
-    user->setValue(qs("dword:0000002a"), qs("Second"), userHeader);
+    ASSERT_TRUE(user->setValue(qs("dword:0000002a"), qs("Second"), userHeader));
     ASSERT_TRUE(user->synchronize());
     ASSERT_TRUE(system->reloadContents());
-    system->setValue(qs("\"two\""), qs("Moved"), qs("[Software\\\\Marrowgate\\\\Machine]"));
+    ASSERT_TRUE(system->setValue(qs("\"two\""), qs("Moved"), qs("[Software\\\\Marrowgate\\\\Machine]")));
     ASSERT_TRUE(system->synchronize());
     EXPECT_FALSE(QFileInfo::exists(wrapper));
 
@@ -845,7 +883,7 @@ TEST(NSWineRegistryWithWine, ReadsAndRemovesWhatWineWrote)
     keys.sort();
     EXPECT_EQ(keys, (QStringList{qs("Count"), qs("Greeting")}));
 
-    user->setValue(QString(), qs("Greeting"), header);
+    ASSERT_TRUE(user->setValue(QString(), qs("Greeting"), header));
     ASSERT_TRUE(user->synchronize());
     const QString values = regQuery(prefix, {QStringLiteral("HKCU\\Software\\Marrowgate\\FromWine")});
     EXPECT_FALSE(values.contains(QStringLiteral("Greeting"))) << values.toStdString();

@@ -16,21 +16,26 @@
 #include "server/NSMarrowgateClient.h"
 
 #include "model/tests/WrapperFixtures.h"
+#include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WineFixture.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -541,8 +546,12 @@ TEST_F(WriterWineTest, MainAndCustomExes)
     EXPECT_EQ(main.value(qs("use start.exe")), QVariant(0));
     EXPECT_EQ(main.value(qs("Resolution")), QVariant(qs("800x600x15sleep0")));
     EXPECT_EQ(main.value(qs("Use RandR")), QVariant(0));
-    EXPECT_EQ(main.value(qs("Fullscreen")), QVariant(true));
-    EXPECT_EQ(main.value(qs("IsFnToggleEnabled")), QVariant(true));
+    // Switches are the numbers the wrapper's own settings application reads,
+    // not property-list booleans.
+    EXPECT_EQ(main.value(qs("Fullscreen")), QVariant(1));
+    EXPECT_EQ(main.value(qs("IsFnToggleEnabled")), QVariant(1));
+    for (const char *key : {"Fullscreen", "IsFnToggleEnabled", "Use RandR", "use start.exe"})
+        EXPECT_EQ(main.value(qs(key)).typeId(), QMetaType::Int) << key;
     EXPECT_TRUE(QFileInfo(wrapper + qs("/Contents/Resources/Wineskin.icns")).size() > 0);
 
     // Off drive C the EXE runs through a batch file, which Wine's cmd runs.
@@ -553,7 +562,8 @@ TEST_F(WriterWineTest, MainAndCustomExes)
     EXPECT_EQ(editorPlist.value(qs("Program Flags")), QVariant(qs("-template")));
     EXPECT_EQ(editorPlist.value(qs("Resolution")), QVariant(qs("novdx15sleep0")));
     EXPECT_EQ(editorPlist.value(qs("Use RandR")), QVariant(1));
-    EXPECT_EQ(editorPlist.value(qs("Fullscreen")), QVariant(false));
+    EXPECT_EQ(editorPlist.value(qs("Fullscreen")), QVariant(0));
+    EXPECT_EQ(editorPlist.value(qs("Fullscreen")).typeId(), QMetaType::Int);
     EXPECT_EQ(readText(driveC + qs("/execEditor.bat")), qs("\"D:/Tools/editor.exe\" C:\\editor.txt -w"));
     EXPECT_EQ(rawLink(folder + qs("/Editor.app")), qs("Game.app/Editor.app"));
     WineFixture::runInPrefix(wrapper + qs("/Contents/Resources"), {qs("cmd"), qs("/c"), qs("C:\\execEditor.bat")});
@@ -606,9 +616,9 @@ TEST_F(WriterWineTest, TheMainProgramFoundThroughDependenciesPatternsAndThePanel
                                "runnable-path-flags":["-no-cef-sandbox","-silent"]}])");
     auto port = NSPortManager::managerForPortAtPath(wrapper);
 
-    NSWineskinPortDataWriter::setMainExeDataAtPort(*port, {{qs("path"), qs("\"C:/Program Files (x86)/Steam/Steam.exe\" -SILENT")}}, true);
+    EXPECT_TRUE(NSWineskinPortDataWriter::setMainExeDataAtPort(*port, {{qs("path"), qs("\"C:/Program Files (x86)/Steam/Steam.exe\" -SILENT")}}, true));
     EXPECT_EQ(port->plistObjectForKey(qs("Program Flags")), QVariant(qs("-no-cef-sandbox -SILENT")));
-    NSWineskinPortDataWriter::setMainExeDataAtPort(*port, {{qs("path"), qs("C:/Program Files*/Game/*.exe")}}, true);
+    EXPECT_TRUE(NSWineskinPortDataWriter::setMainExeDataAtPort(*port, {{qs("path"), qs("C:/Program Files*/Game/*.exe")}}, true));
     EXPECT_EQ(port->plistObjectForKey(qs("Program Name and Path")), QVariant(qs("/Program Files (x86)/Game/game.exe")));
 
     // Without a program yet, the user picks it, from a background thread only.
@@ -618,14 +628,14 @@ TEST_F(WriterWineTest, TheMainProgramFoundThroughDependenciesPatternsAndThePanel
         return QStringList{driveC + qs("/Program Files (x86)/Game/game.exe")};
     });
     const QVariantMap nothing{{qs("name"), qs("Chooser")}, {qs("path"), qs("C:/nothing.exe")}};
-    NSWineskinPortDataWriter::setMainExeDataAtPort(*port, nothing, false);
+    EXPECT_TRUE(NSWineskinPortDataWriter::setMainExeDataAtPort(*port, nothing, false));
     EXPECT_TRUE(panels.isEmpty());
     EXPECT_EQ(port->plistObjectForKey(qs("Program Name and Path")), QVariant(qs("/nothing.exe")));
 
     auto inBackground = [&](bool allowNothingExe) {
         std::atomic<bool> done{false};
         std::thread worker([&] {
-            NSWineskinPortDataWriter::setMainExeDataAtPort(*port, nothing, allowNothingExe);
+            EXPECT_TRUE(NSWineskinPortDataWriter::setMainExeDataAtPort(*port, nothing, allowNothingExe));
             done = true;
         });
         EXPECT_TRUE(processEventsUntil([&] { return done.load(); }));
@@ -675,17 +685,17 @@ TEST_F(WriterWineTest, AFullWriteReadsBackFromTheWrapper)
 
     auto port = NSPortManager::managerForPortAtPath(wrapper);
     QString message;
-    NSWineskinPortDataWriter::addTarvelinBannerAtPort(*port);
-    NSWineskinPortDataWriter::addThiefSecurityFilesAtPort(*port);
-    NSWineskinPortDataWriter::saveCloseSafely(portData->closePortNicely() ? 1 : 0, *port);
-    NSWineskinPortDataWriter::saveCopyrightsAtPort(*port);
-    NSWineskinPortDataWriter::saveMacDriver(portData->useMacDriver(), *port);
-    NSWineskinPortDataWriter::saveDirect3DBoost(portData->useDirect3DBoost(), portData->engine(), *port);
-    NSWineskinPortDataWriter::saveDecorateWindow(portData->decorateWindows(), *port);
-    NSWineskinPortDataWriter::saveWineskinWrapperMenuForPort(*portData, *port, &message);
+    EXPECT_TRUE(NSWineskinPortDataWriter::addTarvelinBannerAtPort(*port));
+    EXPECT_TRUE(NSWineskinPortDataWriter::addThiefSecurityFilesAtPort(*port));
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveCloseSafely(portData->closePortNicely() ? 1 : 0, *port));
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveCopyrightsAtPort(*port));
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveMacDriver(portData->useMacDriver(), *port));
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveDirect3DBoost(portData->useDirect3DBoost(), portData->engine(), *port));
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveDecorateWindow(portData->decorateWindows(), *port));
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveWineskinWrapperMenuForPort(*portData, *port, &message));
     ASSERT_TRUE(NSWineskinPortDataWriter::saveDrives(portData->drives(), *port, &message));
-    NSWineskinPortDataWriter::saveExtensions(portData->supportedExtensions(), *port, &message);
-    NSWineskinPortDataWriter::saveEXEs(portData->exes(), *port, false, &message);
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveExtensions(portData->supportedExtensions(), *port, &message));
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveEXEs(portData->exes(), *port, false, &message));
     ASSERT_TRUE(NSWineskinPortDataWriter::saveUserOverrides(QVariantList(portData->overrides().cbegin(), portData->overrides().cend()), *port));
     ASSERT_TRUE(NSWineskinPortDataWriter::removeFromRegistryAppsThatRunAutomaticallyOnWrapperStartupAtPort(*port));
     EXPECT_TRUE(message.isEmpty()) << qPrintable(message);
@@ -779,4 +789,123 @@ TEST(WriterFilesTest, QuitScriptBundleStringsAndMarkers)
     ASSERT_TRUE(QFile::remove(resources + qs("/dosdevices/c:")));
     EXPECT_TRUE(NSWineskinPortDataWriter::saveDrives(QVariantList{drive("C", "auto", "../drive_c")}, *port));
     EXPECT_EQ(rawLink(resources + qs("/dosdevices/c:")), qs("../drive_c"));
+}
+
+namespace {
+
+// Every regular file under the folder with its bytes, links left out.
+QMap<QString, QByteArray> filesUnder(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        files.insert(path, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)"));
+    }
+    return files;
+}
+
+}
+
+TEST(WriterFilesTest, AWriteThatFailsIsAnsweredAndToldAndChangesNothing)
+{
+    // A wrapper tree as the wrapper tool lays it out, with its own launcher,
+    // registries, drive C and menu folder.
+    const QString wrapper = TestEnvironment::makeScratchFolder(qs("failing")) + qs("/Port.app");
+    const QString resources = wrapper + qs("/Contents/Resources");
+    ASSERT_TRUE(QDir().mkpath(resources + qs("/dosdevices")));
+    ASSERT_TRUE(QDir().mkpath(resources + qs("/drive_c/windows/system32")));
+    ASSERT_TRUE(QDir().mkpath(resources + qs("/WineskinMenuScripts")));
+    ASSERT_TRUE(QDir().mkpath(wrapper + qs("/Contents/MacOS")));
+    ASSERT_TRUE(QFile::link(qs("../drive_c"), resources + qs("/dosdevices/c:")));
+    ASSERT_TRUE(QFile::copy(qs(MG_WINESKIN_LAUNCHER), wrapper + qs("/Contents/MacOS/WineskinLauncher")));
+    ASSERT_TRUE(AtomicFile::writeData(resources + qs("/WineskinMenuScripts/WineskinQuitScript"), "#!/bin/bash\nwineskinAppChoice=1\n"));
+    const QByteArray registryText = "WINE REGISTRY Version 2\n\n[Software\\\\Wine\\\\Drivers] 1700000000\n\"Graphics\"=\"x11\"\n";
+    ASSERT_TRUE(AtomicFile::writeData(resources + qs("/user.reg"), registryText));
+    ASSERT_TRUE(AtomicFile::writeData(resources + qs("/system.reg"), registryText));
+    ASSERT_TRUE(PropertyList::writeToFile(wrapper + qs("/Contents/Info.plist"),
+                                          QVariantMap{{qs("CFBundleVersion"), qs("Wineskin 2.9.1")},
+                                                      {qs("Program Name and Path"), qs("/old.exe")}}));
+    ASSERT_TRUE(AtomicFile::writeData(resources + qs("/install.log"), "first entry"));
+    auto port = NSPortManager::managerForWrapperAtPath(wrapper);
+    ASSERT_TRUE(port && port->userRegistry() && port->systemRegistry());
+
+    const QVariantMap offDriveC{{qs("name"), qs("Tool")}, {qs("path"), qs("\"D:/Tools/tool.exe\" -w")}};
+    const QVariantMap onDriveC{{qs("name"), qs("Game")}, {qs("path"), qs("C:/game.exe")}, {qs("compatibility"), qs("Windows XP")}};
+    struct Write
+    {
+        const char *what;
+        std::function<bool(QString *message)> write;
+        const char *told; // in the message, when the operation takes one
+    };
+    const std::vector<Write> writes = {
+        {"quit script", [&](QString *) { return NSWineskinPortDataWriter::saveCloseSafely(1, *port); }, nullptr},
+        {"bundle strings", [&](QString *) { return NSWineskinPortDataWriter::saveCopyrightsAtPort(*port); }, nullptr},
+        {"graphics driver", [&](QString *) { return NSWineskinPortDataWriter::saveMacDriver(true, *port); }, nullptr},
+        {"window decoration", [&](QString *) { return NSWineskinPortDataWriter::saveDecorateWindow(true, *port); }, nullptr},
+        {"overrides", [&](QString *) { return NSWineskinPortDataWriter::saveUserOverrides({qs("[Software\\\\Wine\\\\DllOverrides]\n\"d3d9\"=\"native\"\n")}, *port); }, nullptr},
+        {"start-up list", [&](QString *) { return NSWineskinPortDataWriter::removeFromRegistryAppsThatRunAutomaticallyOnWrapperStartupAtPort(*port); }, nullptr},
+        {"menu scripts", [&](QString *message) { return NSWineskinPortDataWriter::saveWineskinWrapperMenuForPort(NSWineskinPortData(), *port, message); }, "\"Task Manager\" wasn't written"},
+        {"drive types", [&](QString *message) { return NSWineskinPortDataWriter::saveDrives(QVariantList{drive("D", "cdrom", "/")}, *port, message); }, "types of the drives"},
+        {"associations", [&](QString *message) { return NSWineskinPortDataWriter::saveExtensions(QVariantList{}, *port, message); }, "\"htm\""},
+        {"batch launcher", [&](QString *message) { return NSWineskinPortDataWriter::setMainExeDataAtPort(*port, offDriveC, true, message); }, "batch file couldn't be written"},
+        {"Windows version", [&](QString *message) { return NSWineskinPortDataWriter::setMainExeDataAtPort(*port, onDriveC, true, message); }, "Windows version of \"game.exe\""},
+        {"main EXE", [&](QString *message) { return NSWineskinPortDataWriter::setMainExe(onDriveC, *port, true, message); }, "settings of"},
+        {"Info.plist", [&](QString *) { return port->synchronizePlist(); }, nullptr},
+        {"creation log", [&](QString *) { return port->addToPortCreationLog(qs("second entry")); }, nullptr},
+    };
+
+    const QMap<QString, QByteArray> before = filesUnder(wrapper);
+    {
+        FileSizeLimit full(0);
+        ASSERT_TRUE(full.isSet());
+        for (const Write &write : writes) {
+            QString message;
+            EXPECT_FALSE(write.write(&message)) << write.what;
+            if (write.told) {
+                EXPECT_TRUE(message.contains(qs(write.told))) << write.what << ": " << qPrintable(message);
+            }
+        }
+    }
+    // Nothing was half written, and the handle doesn't name a batch launcher that isn't there.
+    EXPECT_EQ(filesUnder(wrapper), before);
+    EXPECT_NE(port->plistObjectForKey(qs("Program Name and Path")), QVariant(qs("/execTool.bat")));
+
+    // With room on the disk again the same writes go through.
+    for (const Write &write : writes) {
+        QString message;
+        EXPECT_TRUE(write.write(&message)) << write.what << ": " << qPrintable(message);
+    }
+    EXPECT_TRUE(readText(resources + qs("/WineskinMenuScripts/WineskinQuitScript")).contains(qs("wineskinAppChoice=2")));
+    EXPECT_TRUE(QFileInfo(resources + qs("/drive_c/execTool.bat")).isFile());
+    EXPECT_EQ(plistAt(wrapper + qs("/Contents/Info.plist")).value(qs("Program Name and Path")), QVariant(qs("/game.exe")));
+}
+
+TEST(WriterFilesTest, ABatchFileThatCantBeWrittenIsToldAndNothingRuns)
+{
+    const QString wrapper = TestEnvironment::makeScratchFolder(qs("unrun")) + qs("/Port.app");
+    const QString driveC = wrapper + qs("/Contents/Resources/drive_c");
+    ASSERT_TRUE(QDir().mkpath(driveC));
+    ASSERT_TRUE(QDir().mkpath(wrapper + qs("/Contents/Resources/dosdevices")));
+    ASSERT_TRUE(QDir().mkpath(wrapper + qs("/Contents/MacOS")));
+    ASSERT_TRUE(QFile::link(qs("../drive_c"), wrapper + qs("/Contents/Resources/dosdevices/c:")));
+    ASSERT_TRUE(QFile::copy(qs(MG_WINESKIN_LAUNCHER), wrapper + qs("/Contents/MacOS/WineskinLauncher")));
+    ASSERT_TRUE(PropertyList::writeToFile(wrapper + qs("/Contents/Info.plist"), QVariantMap{{qs("CFBundleVersion"), qs("Wineskin 2.9.1")}}));
+    auto port = NSPortManager::managerForWrapperAtPath(wrapper);
+    AlertRecorder alerts;
+
+    QString output = qs("(not answered)");
+    {
+        FileSizeLimit full(0);
+        ASSERT_TRUE(full.isSet());
+        output = port->runEXE(qs("C:/game.exe"), qs("-w"), false);
+    }
+    EXPECT_TRUE(output.isNull()) << qPrintable(output);
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests.first().alertType, int(AlertTypeError));
+    EXPECT_TRUE(alerts.messages().first().startsWith(qs("\"C:\\game.exe\" couldn't be started: "))) << qPrintable(alerts.messages().first());
+    // The launcher never ran: it leaves its log whenever it does.
+    EXPECT_FALSE(QFileInfo::exists(wrapper + qs("/Contents/Resources/Logs")));
+    EXPECT_TRUE(QDir(driveC).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }

@@ -29,7 +29,7 @@ QString makePort(const QString &folder, const QString &name, const QVariantMap &
                       {QStringLiteral("CFBundleIconFile"), QStringLiteral("Wineskin")}};
     for (auto it = extraPlist.cbegin(); it != extraPlist.cend(); ++it)
         plist.insert(it.key(), it.value());
-    PropertyList::writeToFile(wrapper + QStringLiteral("/Contents/Info.plist"), plist);
+    EXPECT_TRUE(PropertyList::writeToFile(wrapper + QStringLiteral("/Contents/Info.plist"), plist));
     for (const char *program : {"writefile.exe", "waiter.exe", "makeshortcut.exe"})
         QFile::copy(kWinPrograms + QLatin1Char('/') + QString::fromLatin1(program),
                     wrapper + QStringLiteral("/Contents/Resources/drive_c/") + QString::fromLatin1(program));
@@ -187,7 +187,11 @@ TEST_F(PortWineTest, AnInstallersDesktopShortcutBecomesTheRunPathAndLeavesTheDes
     EXPECT_EQ(entriesOf(desktop), before) << "the shortcut and its menu entry are gone, the user's own file stays";
     EXPECT_EQ(PropertyList::readDictionaryFromFile(wrapper + QStringLiteral("/Contents/Info.plist"))
                   ->value(QStringLiteral("force Installer to normal windows")),
-              QVariant(true));
+              QVariant(1));
+    // A number, as the wrapper's own settings application reads it.
+    EXPECT_EQ(PropertyList::readDictionaryFromFile(wrapper + QStringLiteral("/Contents/Info.plist"))
+                  ->value(QStringLiteral("force Installer to normal windows")).typeId(),
+              QMetaType::Int);
     QFile::remove(desktop + QStringLiteral("/Mine.desktop"));
 }
 

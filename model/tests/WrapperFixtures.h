@@ -4,6 +4,7 @@
 #include "server/NSMarrowgateClient.h"
 #include "platform/PropertyList.h"
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/WineFixture.h"
 
 #include <QBuffer>
@@ -14,6 +15,8 @@
 #include <QImage>
 #include <QString>
 #include <QVariantMap>
+
+#include <gtest/gtest.h>
 
 // A Wineskin wrapper as the master wrapper gives it: the real launcher, an
 // Info.plist, the settings application with its custom-EXE template, the menu
@@ -37,20 +40,20 @@ inline QString makeWineskinWrapper(const QString &folder, const QString &name)
     if (wrapper.isEmpty())
         return {};
     QFile::copy(QStringLiteral(MG_WINESKIN_LAUNCHER), wrapper + QStringLiteral("/Contents/MacOS/WineskinLauncher"));
-    PropertyList::writeToFile(wrapper + QStringLiteral("/Contents/Info.plist"),
-                              QVariantMap{{QStringLiteral("CFBundleVersion"), QStringLiteral("Wineskin 2.9.1")},
-                                          {QStringLiteral("CFBundleIconFile"), QStringLiteral("Wineskin")},
-                                          {QStringLiteral("CFBundleName"), QStringLiteral("Master")},
-                                          {QStringLiteral("Program Flags"), QStringLiteral("-master")}});
+    EXPECT_TRUE(PropertyList::writeToFile(wrapper + QStringLiteral("/Contents/Info.plist"),
+                                          QVariantMap{{QStringLiteral("CFBundleVersion"), QStringLiteral("Wineskin 2.9.1")},
+                                                      {QStringLiteral("CFBundleIconFile"), QStringLiteral("Wineskin")},
+                                                      {QStringLiteral("CFBundleName"), QStringLiteral("Master")},
+                                                      {QStringLiteral("Program Flags"), QStringLiteral("-master")}}));
     const QString customExe = wrapper + QStringLiteral("/Wineskin.app/Contents/Resources/CustomEXE.app/Contents");
     QDir().mkpath(customExe + QStringLiteral("/MacOS"));
-    PropertyList::writeToFile(customExe + QStringLiteral("/Info.plist.cexe"),
-                              QVariantMap{{QStringLiteral("CFBundleIconFile"), QStringLiteral("Wineskin")},
-                                          {QStringLiteral("Program Name and Path"), QStringLiteral("/nothing.exe")},
-                                          {QStringLiteral("Program Flags"), QStringLiteral("-template")}});
+    EXPECT_TRUE(PropertyList::writeToFile(customExe + QStringLiteral("/Info.plist.cexe"),
+                                          QVariantMap{{QStringLiteral("CFBundleIconFile"), QStringLiteral("Wineskin")},
+                                                      {QStringLiteral("Program Name and Path"), QStringLiteral("/nothing.exe")},
+                                                      {QStringLiteral("Program Flags"), QStringLiteral("-template")}}));
     QDir().mkpath(wrapper + QStringLiteral("/Contents/Resources/WineskinMenuScripts"));
     const QString quit = wrapper + QStringLiteral("/Contents/Resources/WineskinMenuScripts/WineskinQuitScript");
-    AtomicFile::writeData(quit, "#!/bin/bash\nwineskinAppChoice=1\nexit 0\n");
+    EXPECT_TRUE(AtomicFile::writeData(quit, "#!/bin/bash\nwineskinAppChoice=1\nexit 0\n"));
     QFile::setPermissions(quit, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                     | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                     | QFileDevice::ExeOther);
@@ -61,7 +64,7 @@ inline QString makeWineskinWrapper(const QString &folder, const QString &name)
 inline void useDependencyCatalogue(const QByteArray &json)
 {
     QDir().mkpath(QFileInfo(NSMarrowgateClient::dependencyCachePath()).absolutePath());
-    AtomicFile::writeData(NSMarrowgateClient::dependencyCachePath(), json);
+    EXPECT_TRUE(AtomicFile::writeData(NSMarrowgateClient::dependencyCachePath(), json));
     NSMarrowgateClient::resetCachesForTesting();
 }
 

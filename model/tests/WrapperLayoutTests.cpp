@@ -9,6 +9,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -264,6 +270,54 @@ TEST_F(WrapperLayoutTest, HandleFollowsAMovedWrapperAndWritesThere)
     EXPECT_FALSE(written->contains(QStringLiteral("Debug Mode")));
     EXPECT_EQ(written->value(QStringLiteral("Program Name and Path")), QVariant(QStringLiteral("C:/game.exe")));
     EXPECT_FALSE(QDir(wrapper).exists());
+}
+
+TEST_F(WrapperLayoutTest, AMarkerThatIsNoRegularFileIsReplacedAndNeverFollowed)
+{
+    const QString other = makeBundle(folder, QStringLiteral("Other.app"), version(QStringLiteral("Wineskin 2.9 other")), {kLauncher});
+    const auto otherHandle = NSPortManager::managerForPortAtPath(other);
+    ASSERT_TRUE(otherHandle);
+    const QString otherMarker = other + QStringLiteral("/.mg_manager");
+    ASSERT_TRUE(QFileInfo(otherMarker).isFile());
+
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &marker)> make;
+    };
+    const std::vector<Case> cases = {
+        {"Link.app", [&](const QString &marker) { ASSERT_TRUE(QFile::link(otherMarker, marker)); }},
+        {"LinkToBundle.app", [&](const QString &marker) { ASSERT_TRUE(QFile::link(other, marker)); }},
+        {"Dangling.app", [&](const QString &marker) { ASSERT_TRUE(QFile::link(folder + QStringLiteral("/gone"), marker)); }},
+        {"Folder.app", [&](const QString &marker) { ASSERT_TRUE(QDir().mkpath(marker + QStringLiteral("/inside"))); }},
+        {"Pipe.app", [&](const QString &marker) { ASSERT_EQ(::mkfifo(QFile::encodeName(marker).constData(), 0644), 0); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString bundle = makeBundle(folder, QString::fromLatin1(c.name), version(QStringLiteral("Wineskin 2.9 own")), {kLauncher});
+        const QString marker = bundle + QStringLiteral("/.mg_manager");
+        c.make(marker);
+
+        auto handle = NSPortManager::managerForPortAtPath(bundle);
+        ASSERT_TRUE(handle);
+        EXPECT_EQ(handle->path(), bundle);
+        EXPECT_EQ(handle->wineskinWrapperVersion(), QStringLiteral("Wineskin-2.9-own"));
+        const QFileInfo fresh(marker);
+        EXPECT_FALSE(fresh.isSymLink());
+        EXPECT_TRUE(fresh.isFile());
+        EXPECT_EQ(fresh.size(), 0);
+
+        handle->setPlistObject(QString::fromLatin1(c.name), QStringLiteral("CFBundleName"));
+        ASSERT_TRUE(handle->synchronizePlist());
+        const auto own = PropertyList::readDictionaryFromFile(bundle + QStringLiteral("/Contents/Info.plist"));
+        ASSERT_TRUE(own);
+        EXPECT_EQ(own->value(QStringLiteral("CFBundleName")), QVariant(QString::fromLatin1(c.name)));
+        const auto untouched = PropertyList::readDictionaryFromFile(other + QStringLiteral("/Contents/Info.plist"));
+        ASSERT_TRUE(untouched);
+        EXPECT_EQ(*untouched, version(QStringLiteral("Wineskin 2.9 other")));
+        EXPECT_TRUE(QFileInfo(otherMarker).isFile());
+        EXPECT_EQ(otherHandle->path(), other);
+    }
 }
 
 TEST_F(WrapperLayoutTest, BoxerAndMissingPropertyLists)

@@ -55,15 +55,15 @@ void writeDescription(const NSWineskinPortData &description, const QString &wrap
 {
     auto port = NSPortManager::managerForPortAtPath(wrapper);
     QString message;
-    NSWineskinPortDataWriter::saveCloseSafely(description.closePortNicely() ? 1 : 0, *port);
-    NSWineskinPortDataWriter::saveMacDriver(description.useMacDriver(), *port);
-    NSWineskinPortDataWriter::saveDirect3DBoost(description.useDirect3DBoost(), description.engine(), *port);
-    NSWineskinPortDataWriter::saveDecorateWindow(description.decorateWindows(), *port);
-    NSWineskinPortDataWriter::saveWineskinWrapperMenuForPort(description, *port, &message);
-    NSWineskinPortDataWriter::saveDrives(description.drives(), *port, &message);
-    NSWineskinPortDataWriter::saveExtensions(description.supportedExtensions(), *port, &message);
-    NSWineskinPortDataWriter::saveEXEs(description.exes(), *port, true, &message);
-    NSWineskinPortDataWriter::saveUserOverrides(QVariantList(description.overrides().cbegin(), description.overrides().cend()), *port);
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveCloseSafely(description.closePortNicely() ? 1 : 0, *port));
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveMacDriver(description.useMacDriver(), *port));
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveDirect3DBoost(description.useDirect3DBoost(), description.engine(), *port));
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveDecorateWindow(description.decorateWindows(), *port));
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveWineskinWrapperMenuForPort(description, *port, &message));
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveDrives(description.drives(), *port, &message));
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveExtensions(description.supportedExtensions(), *port, &message));
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveEXEs(description.exes(), *port, true, &message));
+    EXPECT_TRUE(NSWineskinPortDataWriter::saveUserOverrides(QVariantList(description.overrides().cbegin(), description.overrides().cend()), *port));
     EXPECT_TRUE(message.isEmpty()) << qPrintable(message);
 
     // The switches the configuration step sets, by their keys.
@@ -72,11 +72,11 @@ void writeDescription(const NSWineskinPortData &description, const QString &wrap
     port->setPlistObject(description.decorateWindowWithQuartz(), qs("force wrapper quartz-wm"));
     port->setPlistObject(description.useXQuartz(), qs("Use XQuartz"));
     port->setPlistObject(description.maxFiles10240(), qs("set max files"));
-    port->synchronizePlist();
-    PropertyList::writeToFile(wrapper + qs("/Contents/Resources/WSX11Prefs.plist"),
-                              QVariantMap{{qs("enable_fake_buttons"), description.emulateThreeButtonsMouse()},
-                                          {qs("option_sends_alt"), description.optionKeyWorksAsAlt()}});
-    AtomicFile::writeData(wrapper + QLatin1Char('/') + WrapperFileNames::installedDescription, description.wsi2());
+    EXPECT_TRUE(port->synchronizePlist());
+    EXPECT_TRUE(PropertyList::writeToFile(wrapper + qs("/Contents/Resources/WSX11Prefs.plist"),
+                                          QVariantMap{{qs("enable_fake_buttons"), description.emulateThreeButtonsMouse()},
+                                                      {qs("option_sends_alt"), description.optionKeyWorksAsAlt()}}));
+    EXPECT_TRUE(AtomicFile::writeData(wrapper + QLatin1Char('/') + WrapperFileNames::installedDescription, description.wsi2()));
 }
 
 QVariantMap withoutIcon(QVariantMap exe)
@@ -187,7 +187,7 @@ TEST_F(ReaderWineTest, AWrittenDescriptionReadsBackFieldByField)
     ASSERT_TRUE(written);
     writeDescription(*written, wrapper);
     // Winetricks keeps its own log of what it installed.
-    AtomicFile::writeData(prefix + qs("/winetricks.log"), "vcrun2008\ncorefonts\n");
+    EXPECT_TRUE(AtomicFile::writeData(prefix + qs("/winetricks.log"), "vcrun2008\ncorefonts\n"));
     // Wine rewrites both registries in its own way when it next runs.
     ASSERT_TRUE(runWine(wrapper, {qs("reg"), qs("query"), qs("HKCU\\Software\\Wine\\DllOverrides")}));
 
@@ -290,7 +290,7 @@ TEST_F(ReaderWineTest, AWrittenDescriptionReadsBackFieldByField)
     ASSERT_TRUE(QDir().mkpath(second + qs("/Contents/Resources/drive_c/Program Files (x86)/Steam")));
     ASSERT_TRUE(QFile::copy(kWinPrograms + qs("/writefile.exe"), second + qs("/Contents/Resources/drive_c/Program Files (x86)/Steam/Steam.exe")));
     writeDescription(*exported, second);
-    AtomicFile::writeData(second + qs("/Contents/Resources/winetricks.log"), "vcrun2008\ncorefonts\n");
+    EXPECT_TRUE(AtomicFile::writeData(second + qs("/Contents/Resources/winetricks.log"), "vcrun2008\ncorefonts\n"));
     const auto again = NSWineskinPortData::initWithPortAtPath(second);
     ASSERT_TRUE(again);
     QVariantMap first = read->wsiDictionary();

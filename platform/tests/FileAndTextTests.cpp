@@ -4,6 +4,7 @@
 #include "platform/QRXString.h"
 #include "platform/SystemPaths.h"
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -118,6 +119,27 @@ TEST(AtomicFile, ReplacesWholeFilesAndFailsClearly)
     QString error;
     EXPECT_FALSE(AtomicFile::writeData(root + QStringLiteral("/missing/user.reg"), "x", &error));
     EXPECT_TRUE(error.contains(QStringLiteral("missing/user.reg")));
+}
+
+TEST(AtomicFile, AFullDiskFailsSmallAndLargeWritesAndKeepsTheOldFile)
+{
+    const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("atomic-full"));
+    const QString path = root + QStringLiteral("/Info.plist");
+    // A short text, held in a buffer until the end, and one far past any buffer.
+    for (const QByteArray &data : {QByteArray("short"), QByteArray(1024 * 1024, 'x')}) {
+        ASSERT_TRUE(AtomicFile::writeData(path, "old"));
+        QString error;
+        bool written = true;
+        {
+            FileSizeLimit full(0);
+            ASSERT_TRUE(full.isSet());
+            written = AtomicFile::writeData(path, data, &error);
+        }
+        EXPECT_FALSE(written) << data.size();
+        EXPECT_TRUE(error.contains(path)) << qPrintable(error);
+        EXPECT_EQ(readFile(path), QByteArray("old")) << data.size();
+        EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Info.plist")});
+    }
 }
 
 TEST(QRXString, FragmentBetweenMarkers)

@@ -84,7 +84,7 @@ QString makeRunnablePort(const QString &folder, const QString &name, const QVari
     QVariantMap plist{{QStringLiteral("CFBundleVersion"), QStringLiteral("Wineskin 2.9.1")}};
     for (auto it = extraPlist.cbegin(); it != extraPlist.cend(); ++it)
         plist.insert(it.key(), it.value());
-    PropertyList::writeToFile(wrapper + QStringLiteral("/Contents/Info.plist"), plist);
+    EXPECT_TRUE(PropertyList::writeToFile(wrapper + QStringLiteral("/Contents/Info.plist"), plist));
     for (const char *program : {"writefile.exe", "makeshortcut.exe"})
         QFile::copy(QStringLiteral(MG_WINPROGRAMS_DIR "/") + QString::fromLatin1(program),
                     wrapper + QStringLiteral("/Contents/Resources/drive_c/") + QString::fromLatin1(program));
