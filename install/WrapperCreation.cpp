@@ -24,6 +24,7 @@
 #include "platform/QRXString.h"
 #include "platform/QRXTask.h"
 #include "platform/SystemPaths.h"
+#include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSMarrowgateClient.h"
@@ -471,7 +472,7 @@ void WrapperCreation::openWizard(const QString &name, const QImage &icon, quint6
     setCreatingPort(true);
     m_window.reset(NSInstallerWindow::newInstallerWindowWithDelegate(this));
     setInstallerWindow(m_window.get());
-    m_window->setWindowTitle(MGLocalized("Install \"%1\" on macOS").arg(name));
+    m_window->setWindowTitle(SystemTexts::installWindowTitle(name));
 
     const QImage image = portData ? portData->mainExeIcon() : icon;
     setInstallerPortData(portData);
@@ -861,8 +862,7 @@ WrapperCreation::StepOutcome WrapperCreation::summaryStep(bool entryStatus)
         window->setSummaryState(0);
         window->setActionTitle(text("The installation was completed successfully."));
         window->setSummaryTitle(text("The installation was successful."));
-        window->setSummarySubtitleString(text("You should be able to launch the app by pressing the play button in the "
-                                              "Library or by double-clicking the app directly on Finder."));
+        window->setSummarySubtitleString(SystemTexts::launchAfterInstallationHint());
     }
     return {};
 }

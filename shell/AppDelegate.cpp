@@ -26,6 +26,7 @@
 #include "platform/QRXView.h"
 #include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
+#include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSMarrowgateClient.h"
@@ -388,11 +389,7 @@ void AppDelegate::verifyGamesFolder()
     if (!exists) {
         const bool create = QRXAlert::runThreadSafeModalWithAlert([](QRXModalAlert &alert) {
                                 alert.setMessageText(marrowgateText("Games folder"));
-                                alert.setInformativeText(marrowgateText(
-                                    "Do you want to create a games folder inside /Applications? It's a good way to "
-                                    "organize your games. It has a custom icon made by Sorvanne (DeviantArt) and is "
-                                    "localized to support many languages. You can simply remove it if you change your "
-                                    "mind."));
+                                alert.setInformativeText(SystemTexts::gamesFolderQuestion());
                                 alert.addButtonWithTitle(MGLocalized("Yes"));
                                 alert.addButtonWithTitle(MGLocalized("No"));
                             })

@@ -17,6 +17,7 @@
 #include "platform/QRXFileManager.h"
 #include "platform/RunningProcesses.h"
 #include "platform/SystemPaths.h"
+#include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
 
 #include "tests/support/TestEnvironment.h"
@@ -150,8 +151,7 @@ TEST_F(PortBuildingTest, ACatalogueDescriptionBecomesAWrapperWithARealPrefix)
     // The engine isn't in the store yet: the requirements say it is downloaded.
     EXPECT_EQ(waits, (QList<quint64>{0, 1, 4, 5, 8}));
     EXPECT_EQ(driver.summaryTitle(), QStringLiteral("The installation was successful."));
-    EXPECT_EQ(driver.summaryText(), QStringLiteral("You should be able to launch the app by pressing the play button in "
-                                                   "the Library or by double-clicking the app directly on Finder."));
+    EXPECT_EQ(driver.summaryText(), SystemTexts::launchAfterInstallationHint());
     closeAndWait(*run);
     EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
 

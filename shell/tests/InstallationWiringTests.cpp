@@ -8,6 +8,7 @@
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
 #include "library/NSLibraryTabView.h"
+#include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
 
 #include "tests/support/FixtureHttpServer.h"
@@ -68,7 +69,7 @@ TEST_F(InstallationWiringTest, ADescriptionFileIsInstalledThroughTheController)
     EXPECT_TRUE(delegate->shouldRunWsiFile(fixturePath(QStringLiteral("wsi/full-description.wsi2"))));
     user.stop();
 
-    EXPECT_EQ(wizardTitle, QStringLiteral("Install \"Game\" on macOS"));
+    EXPECT_EQ(wizardTitle, SystemTexts::installWindowTitle(QStringLiteral("Game")));
     EXPECT_TRUE(summary.endsWith(QStringLiteral("Port creation cancelled.")));
     EXPECT_EQ(alerts.messages().filter(QStringLiteral("That port wasn't downloaded directly from our server.")).size(), 1);
     EXPECT_TRUE(alerts.messages().contains(QStringLiteral("Are you sure that you want to cancel the wrapper creation?")));
