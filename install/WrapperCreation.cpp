@@ -23,6 +23,7 @@
 #include "platform/QRXParentalControls.h"
 #include "platform/QRXString.h"
 #include "platform/QRXTask.h"
+#include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
 #include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
@@ -1131,7 +1132,9 @@ bool WrapperCreation::updateWineskin()
     if (!present.isEmpty() && (newest.isEmpty() || newest == present))
         return true;
     if (newest.isEmpty()) {
-        setInstallerStatusDetails(text("Internet connection is required to download the Wineskin Master Wrapper!"));
+        const QString notSet = ServiceSettings::firstNotSet({ServiceSettings::kWrapperToolSiteURL, ServiceSettings::kListingMirrorURL});
+        setInstallerStatusDetails(notSet.isNull() ? text("Internet connection is required to download the Wineskin Master Wrapper!")
+                                                  : ServiceSettings::notSetMessage(notSet));
         return false;
     }
     QDir().mkpath(folder);

@@ -106,9 +106,7 @@ void AppDelegate::wireInstallations()
                                                  : sources.first().toMap().value(QStringLiteral("name")).toString();
         const QString address = NSMarrowgateClient::downloadLinkForPortWithID(entry.appID(), source);
         if (address.isEmpty()) {
-            QRXAlert::showAlertOfType(AlertTypeError,
-                                      marrowgateText("An error occured while connecting to the database! Please, check "
-                                                     "your internet connection and try again later."));
+            QRXAlert::showAlertOfType(AlertTypeError, ServiceSettings::notSetMessage(ServiceSettings::kCatalogueServerURL));
             return;
         }
         const quint64 dependency = entry.dictionary().value(QStringLiteral("dependency")).toULongLong();

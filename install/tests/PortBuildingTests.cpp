@@ -16,6 +16,7 @@
 #include "platform/QRXFilePanel.h"
 #include "platform/QRXFileManager.h"
 #include "platform/RunningProcesses.h"
+#include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
 #include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
@@ -281,14 +282,14 @@ TEST_F(PortBuildingTest, AMasterWrapperArchiveOfAnotherNameIsCorrupted)
                              "port installation."));
     EXPECT_EQ(creator.installerStatusDetails(), QStringLiteral("The Wineskin Master Wrapper is corrupted."));
 
-    // Without a master wrapper and without the listing, nothing can be done.
+    // Without a master wrapper and without the listing, nothing can be done,
+    // and the listing's unset address is named.
     for (const char *key : {"wrapperToolSiteURL", "listingMirrorURL"})
         UserDefaults::removeObjectForKey(QLatin1String(key));
     NSMarrowgateClient::resetCachesForTesting();
     QDir(WrapperCreation::masterWrapperFolder()).removeRecursively();
     EXPECT_FALSE(offTheMainThread([this] { return creator.updateWineskin(); }));
-    EXPECT_EQ(creator.installerStatusDetails(),
-              QStringLiteral("Internet connection is required to download the Wineskin Master Wrapper!"));
+    EXPECT_EQ(creator.installerStatusDetails(), ServiceSettings::notSetMessage(QStringLiteral("wrapperToolSiteURL")));
 }
 
 TEST_F(PortBuildingTest, AnEngineInTheStoreNeedsNoRequestAndATinyDownloadIsRefused)

@@ -8,6 +8,7 @@
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
 #include "library/NSLibraryTabView.h"
+#include "platform/ServiceSettings.h"
 #include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
 
@@ -116,6 +117,20 @@ TEST_F(InstallationWiringTest, ACatalogueEntryIsDownloadedFromItsSourceAndInstal
     ASSERT_TRUE(processEventsUntil([&] { return !delegate->creator()->isCreatingPort() && !delegate->creator()->installerWizard(); }));
     EXPECT_TRUE(UserDefaults::arrayForKey(NSAppsArray::appListKey).isEmpty());
     UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
+}
+
+TEST_F(InstallationWiringTest, ACatalogueEntryWithoutACatalogueServerNamesTheSettingToSet)
+{
+    UserDefaults::removeObjectForKey(ServiceSettings::kCatalogueServerURL);
+    const std::optional<NSAppData> entry = NSAppData::initWithDictionary(
+        1234, {{QStringLiteral("name"), QStringLiteral("Some Game")}, {QStringLiteral("path"), QStringLiteral("some-game")}});
+    ASSERT_TRUE(entry);
+    NSDescriptionView *page = delegate->libraryTabSelector()->gameDescriptionView();
+    page->setAppData(entry, {});
+    page->installGame();
+    ASSERT_EQ(alerts.messages(), QStringList{ServiceSettings::notSetMessage(ServiceSettings::kCatalogueServerURL)});
+    EXPECT_TRUE(alerts.messages().first().contains(QStringLiteral("\"catalogueServerURL\"")));
+    EXPECT_FALSE(delegate->creator()->isCreatingPort());
 }
 
 TEST(InstallationWiring, TheCatalogueDataKeptInAWrapperNamesItsEntryAndSources)
