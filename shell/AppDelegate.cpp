@@ -65,6 +65,15 @@ QString marrowgateText(const char *text)
     return MGLocalized(text);
 }
 
+// Why a catalogue entry couldn't be had: the unset server, else the connection.
+QString catalogueFailureText()
+{
+    if (ServiceSettings::catalogueServerURL().isEmpty())
+        return ServiceSettings::notSetMessage(ServiceSettings::kCatalogueServerURL);
+    return marrowgateText("An error occured while connecting to the database! Please, check your internet connection "
+                          "and try again later.");
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
@@ -106,7 +115,7 @@ void AppDelegate::wireInstallations()
                                                  : sources.first().toMap().value(QStringLiteral("name")).toString();
         const QString address = NSMarrowgateClient::downloadLinkForPortWithID(entry.appID(), source);
         if (address.isEmpty()) {
-            QRXAlert::showAlertOfType(AlertTypeError, ServiceSettings::notSetMessage(ServiceSettings::kCatalogueServerURL));
+            QRXAlert::showAlertOfType(AlertTypeError, catalogueFailureText());
             return;
         }
         const quint64 dependency = entry.dictionary().value(QStringLiteral("dependency")).toULongLong();
@@ -634,11 +643,8 @@ void AppDelegate::showDescriptionOfAppWithID(qint64 appID)
     DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("loadServerApps")),
                                          DispatchQueue::PriorityNormal, false, [page, self, appID] {
         const std::optional<NSAppData> entry = NSAppData::initServerAppWithID(appID);
-        if (!entry) {
-            QRXAlert::showAlertOfType(AlertTypeError,
-                                      marrowgateText("An error occured while connecting to the database! Please, check "
-                                                     "your internet connection and try again later."));
-        }
+        if (!entry)
+            QRXAlert::showAlertOfType(AlertTypeError, catalogueFailureText());
         DispatchQueue::dispatchBlockInMainQueue([page, self, entry] {
             if (!page || !self)
                 return;
