@@ -126,7 +126,9 @@ TEST_F(InstallationWiringTest, ACatalogueEntryWithoutACatalogueServerNamesTheSet
         1234, {{QStringLiteral("name"), QStringLiteral("Some Game")}, {QStringLiteral("path"), QStringLiteral("some-game")}});
     ASSERT_TRUE(entry);
     NSDescriptionView *page = delegate->libraryTabSelector()->gameDescriptionView();
-    page->setAppData(entry, {});
+    bool shown = false;
+    page->setAppData(entry, [&] { shown = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return shown; }));
     page->installGame();
     ASSERT_EQ(alerts.messages(), QStringList{ServiceSettings::notSetMessage(ServiceSettings::kCatalogueServerURL)});
     EXPECT_TRUE(alerts.messages().first().contains(QStringLiteral("\"catalogueServerURL\"")));
