@@ -24,7 +24,9 @@
 #include "platform/QRXParentalControls.h"
 #include "platform/QRXString.h"
 #include "platform/QRXTask.h"
+#include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
+#include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSMarrowgateClient.h"
@@ -472,7 +474,7 @@ void WrapperCreation::openWizard(const QString &name, const QImage &icon, quint6
     setCreatingPort(true);
     m_window.reset(NSInstallerWindow::newInstallerWindowWithDelegate(this));
     setInstallerWindow(m_window.get());
-    m_window->setWindowTitle(MGLocalized("Install \"%1\" on macOS").arg(name));
+    m_window->setWindowTitle(SystemTexts::installWindowTitle(name));
 
     const QImage image = portData ? portData->mainExeIcon() : icon;
     setInstallerPortData(portData);
@@ -862,8 +864,7 @@ WrapperCreation::StepOutcome WrapperCreation::summaryStep(bool entryStatus)
         window->setSummaryState(0);
         window->setActionTitle(text("The installation was completed successfully."));
         window->setSummaryTitle(text("The installation was successful."));
-        window->setSummarySubtitleString(text("You should be able to launch the app by pressing the play button in the "
-                                              "Library or by double-clicking the app directly on Finder."));
+        window->setSummarySubtitleString(SystemTexts::launchAfterInstallationHint());
     }
     return {};
 }
@@ -1132,7 +1133,9 @@ bool WrapperCreation::updateWineskin()
     if (!present.isEmpty() && (newest.isEmpty() || newest == present))
         return true;
     if (newest.isEmpty()) {
-        setInstallerStatusDetails(text("Internet connection is required to download the Wineskin Master Wrapper!"));
+        const QString notSet = ServiceSettings::firstNotSet({ServiceSettings::kWrapperToolSiteURL, ServiceSettings::kListingMirrorURL});
+        setInstallerStatusDetails(notSet.isNull() ? text("Internet connection is required to download the Wineskin Master Wrapper!")
+                                                  : ServiceSettings::notSetMessage(notSet));
         return false;
     }
     QDir().mkpath(folder);

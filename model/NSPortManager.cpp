@@ -16,6 +16,7 @@
 #include "platform/QRXFileManager.h"
 #include "platform/QRXTask.h"
 #include "platform/SystemPaths.h"
+#include "platform/launcher/BatchLine.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -293,11 +294,6 @@ QString NSPortManager::runWithArguments(const QStringList &arguments, bool forci
 
 namespace {
 
-bool breaksTheLine(const QString &text)
-{
-    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
-}
-
 // A program that wasn't started says why; nothing of it ran.
 void reportUnstartedRun(const QString &program, const QString &reason)
 {
@@ -308,78 +304,22 @@ void reportUnstartedRun(const QString &program, const QString &reason)
 
 std::optional<QString> NSPortManager::batchQuotedProgram(const QString &windowsPath)
 {
-    // A quote in the path would end its quoting.
-    if (breaksTheLine(windowsPath) || windowsPath.contains(QLatin1Char('"')))
-        return std::nullopt;
-    // "%" is doubled so that no variable is expanded.
-    return QLatin1Char('"') + QString(windowsPath).replace(QLatin1Char('%'), QStringLiteral("%%")) + QLatin1Char('"');
+    return BatchLine::quotedProgram(windowsPath);
 }
 
 std::optional<QString> NSPortManager::batchEscapedFlags(const QString &flags)
 {
-    if (breaksTheLine(flags))
-        return std::nullopt;
-    // Outside quotes cmd's operators are escaped with "^"; "%" is doubled
-    // everywhere so that no variable is expanded.
-    QString escaped;
-    bool quoted = false;
-    for (const QChar c : flags) {
-        if (c == QLatin1Char('"'))
-            quoted = !quoted;
-        if (c == QLatin1Char('%')) {
-            escaped += QStringLiteral("%%");
-            continue;
-        }
-        if (!quoted && QStringLiteral("&|<>^()").contains(c))
-            escaped += QLatin1Char('^');
-        escaped += c;
-    }
-    if (quoted)
-        return std::nullopt; // an open quote would swallow what the line ends with
-    return escaped;
+    return BatchLine::escapedFlags(flags);
 }
 
-std::optional<std::pair<QString, QString>> NSPortManager::batchProgramAndFlags(const QString &givenLine)
+std::optional<std::pair<QString, QString>> NSPortManager::batchProgramAndFlags(const QString &line)
 {
-    QString line = givenLine;
-    if (line.endsWith(QStringLiteral("\r\n")))
-        line.chop(2);
-    else if (line.endsWith(QLatin1Char('\n')))
-        line.chop(1);
-    if (breaksTheLine(line) || !line.startsWith(QLatin1Char('"')))
-        return std::nullopt;
-    const qsizetype close = line.indexOf(QLatin1Char('"'), 1);
-    if (close < 0 || line.mid(close + 1, 1) != QLatin1String(" "))
-        return std::nullopt;
-    const QString program = line.mid(1, close - 1).replace(QStringLiteral("%%"), QStringLiteral("%"));
-
-    QString flags;
-    bool quoted = false;
-    const QString escaped = line.mid(close + 2);
-    for (qsizetype i = 0; i < escaped.size(); ++i) {
-        const QChar c = escaped.at(i);
-        if (c == QLatin1Char('"'))
-            quoted = !quoted;
-        if (c == QLatin1Char('%') && escaped.mid(i + 1, 1) == QLatin1String("%")) {
-            ++i;
-        } else if (!quoted && c == QLatin1Char('^') && i + 1 < escaped.size()) {
-            flags += escaped.at(++i);
-            continue;
-        }
-        flags += c;
-    }
-    return std::pair{program, flags};
+    return BatchLine::programAndFlags(line);
 }
 
 std::optional<QString> NSPortManager::batchLineForProgram(const QString &windowsPath, const QString &flags)
 {
-    const auto program = batchQuotedProgram(windowsPath);
-    const auto escaped = batchEscapedFlags(flags);
-    if (!program || !escaped)
-        return std::nullopt;
-    // cmd's start takes a first quoted argument as the window's title: an empty
-    // title goes first, or the program itself would become the title.
-    return QStringLiteral("start \"\" %1 %2").arg(*program, *escaped);
+    return BatchLine::startLine(windowsPath, flags);
 }
 
 QString NSPortManager::runEXE(const QString &programPath, const std::optional<QString> &flags, bool forcingAutomaticWindows)
@@ -410,7 +350,7 @@ QString NSPortManager::runEXE(const QString &programPath, const std::optional<QS
         if (batchFile.isEmpty())
             return {};
         QString error;
-        if (!AtomicFile::writeData(batchFile, line->toLatin1() + "\r\n", &error)) {
+        if (!AtomicFile::writeData(batchFile, BatchLine::fileContents(*line), &error)) {
             reportUnstartedRun(windowsPath, error);
             return {};
         }

@@ -7,6 +7,7 @@
 #include "platform/QRXTask.h"
 #include "platform/RunningProcesses.h"
 #include "platform/WineLocator.h"
+#include "platform/launcher/WrapperEngine.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,6 +36,16 @@ QString bundleOfPath(const QString &path)
 bool isInside(const QString &path, const QString &bundle)
 {
     return path == bundle || path.startsWith(bundle + QLatin1Char('/'));
+}
+
+// A bundle by its canonical path, so that a wrapper reached through a linked
+// folder is the same wrapper; as it stands (cleaned) once it is gone.
+QString canonicalBundle(const QString &bundle)
+{
+    if (bundle.isEmpty())
+        return {};
+    const QString canonical = QFileInfo(bundle).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(bundle) : canonical;
 }
 
 void removeLockFolder(const QString &folder)
@@ -72,7 +83,7 @@ QString NSWorkspaceWineskin::bundleOfProcess(const RunningProcess &process)
     for (const QString &path : {process.executable, process.arguments.value(0), process.winePrefix}) {
         const QString bundle = bundleOfPath(path);
         if (!bundle.isEmpty())
-            return bundle;
+            return canonicalBundle(bundle);
     }
     return {};
 }
@@ -90,7 +101,7 @@ QStringList NSWorkspaceWineskin::runningWineskinApplications()
 
 bool NSWorkspaceWineskin::isApplicationRunning(const QString &bundlePath)
 {
-    const QString bundle = QDir::cleanPath(bundlePath);
+    const QString bundle = canonicalBundle(bundlePath);
     const auto processes = RunningProcesses::list();
     return std::any_of(processes.cbegin(), processes.cend(),
                        [&](const RunningProcess &process) { return bundleOfProcess(process) == bundle; });
@@ -103,7 +114,7 @@ bool NSWorkspaceWineskin::terminateWineskinProcessesWith(const QStringList &word
 
 bool NSWorkspaceWineskin::terminateWineskinProcessesWith(const QStringList &words, const QString &insideWrapper)
 {
-    const QString wrapper = insideWrapper.isEmpty() ? QString() : QDir::cleanPath(insideWrapper);
+    const QString wrapper = canonicalBundle(insideWrapper);
     for (const RunningProcess &process : RunningProcesses::list()) {
         const QString line = process.line();
         if (!isWineProcessLine(line))
@@ -117,33 +128,25 @@ bool NSWorkspaceWineskin::terminateWineskinProcessesWith(const QStringList &word
     return true;
 }
 
-bool NSWorkspaceWineskin::terminateAllPossibleWineskinProcesses()
-{
-    for (const RunningProcess &process : RunningProcesses::list()) {
-        if (isWineProcessLine(process.line()))
-            RunningProcesses::kill(process.pid);
-    }
-    for (const QString &entry : QDir(kLockFolderParent).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        if (entry.contains(QStringLiteral("xWSx")))
-            removeLockFolder(kLockFolderParent + QLatin1Char('/') + entry);
-    }
-    return true;
-}
-
 bool NSWorkspaceWineskin::terminateAllWineskinProcessesForWrapper(const QString &wrapperPath)
 {
     if (wrapperPath.isEmpty() || !QFileInfo::exists(wrapperPath))
         return false;
     const QString wrapper = QDir::cleanPath(wrapperPath);
 
-    // The prefix's own server ends every Windows program of this wrapper and no other.
+    // The prefix's own server ends every Windows program of this wrapper and
+    // no other. It is the server of the engine the wrapper runs with: the
+    // wrapper's own when that runs here, as a server answers only its own
+    // engine's programs.
     const QString prefix = NSPathUtilities::winePrefixForPortAtPath(wrapper);
-    const QString wineserver = WineLocator::systemWineserver();
+    const QString wineserver = WrapperEngine::find(wrapper).wineserver();
     if (!prefix.isEmpty() && !wineserver.isEmpty())
         QRXTask::run({wineserver, QStringLiteral("-k")}, {}, WineLocator::environmentForPrefix(prefix));
 
     terminateProcessesInsideBundle(wrapper);
+    // The lock folder is named after the path the wrapper was started by.
     removeLockFolder(lockFolderForWrapper(wrapper));
+    removeLockFolder(lockFolderForWrapper(canonicalBundle(wrapper)));
     return true;
 }
 
@@ -151,7 +154,7 @@ int NSWorkspaceWineskin::terminateProcessesInsideBundle(const QString &bundlePat
 {
     if (bundlePath.isEmpty())
         return 0;
-    const QString bundle = QDir::cleanPath(bundlePath);
+    const QString bundle = canonicalBundle(bundlePath);
     int found = 0;
     for (const RunningProcess &process : RunningProcesses::list()) {
         if (isInside(bundleOfProcess(process), bundle)) {

@@ -6,6 +6,8 @@
 struct RunningProcess;
 
 // Finds the running programs that belong to ports and ends Wine processes.
+// Bundles are compared by their canonical paths: a wrapper reached through a
+// linked folder is the wrapper its processes run from.
 class NSWorkspaceWineskin
 {
 public:
@@ -19,8 +21,6 @@ public:
     static bool terminateWineskinProcessesWith(const QStringList &words);
     // The same among the processes of one wrapper only.
     static bool terminateWineskinProcessesWith(const QStringList &words, const QString &insideWrapper);
-    // Kills every Wine process of this user and removes every wrapper lock folder.
-    static bool terminateAllPossibleWineskinProcesses();
     // Ends that wrapper's processes only; NO when nothing exists at the path.
     static bool terminateAllWineskinProcessesForWrapper(const QString &wrapperPath);
     // Kills the processes whose program, command line or prefix lies in the
@@ -33,6 +33,6 @@ public:
     static qint64 processNumberOfLine(const QString &line);
     // The lock folder the wrapper tool keeps while the wrapper runs.
     static QString lockFolderForWrapper(const QString &wrapperPath);
-    // The bundle a process belongs to; null when none.
+    // The bundle a process belongs to, canonical while it exists; null when none.
     static QString bundleOfProcess(const RunningProcess &process);
 };

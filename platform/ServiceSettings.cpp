@@ -1,28 +1,56 @@
 #include "platform/ServiceSettings.h"
 
+#include "platform/Localization.h"
+#include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"
 
 #include <QVariantMap>
+
+namespace {
+
+// Each service setting and what it is for, as the user is told it.
+const QList<QPair<QString, const char *>> &purposes()
+{
+    static const QList<QPair<QString, const char *>> table = {
+        {ServiceSettings::kCatalogueServerURL, "the catalogue server's address"},
+        {ServiceSettings::kCatalogueFTPHost, "the catalogue server's upload host"},
+        {ServiceSettings::kWrapperToolSiteURL, "the wrapper tool's site address"},
+        {ServiceSettings::kListingMirrorURL, "the address of the mirror of the wrapper tool's listings"},
+        {ServiceSettings::kWinetricksScriptURL, "the winetricks script's address"},
+        {ServiceSettings::kWineBuildsURL, "the address of the Wine builds"},
+        {ServiceSettings::kWebArchivePrefix, "the web archive's address prefix"},
+        {ServiceSettings::kSourceForgeDownloadBase, "the SourceForge download address"},
+        {ServiceSettings::kAnalyticsCollectURL, "the usage analytics address"},
+        {ServiceSettings::kAnalyticsPropertyID, "the usage analytics property"},
+        {ServiceSettings::kNoReplyMailAddress, "the sender address of the support mails"},
+        {ServiceSettings::kDeveloperMailDomain, "the mail domain of the developer accounts"},
+        {ServiceSettings::kNewsPageURL, "the news page's address"},
+        {ServiceSettings::kWebTestHost, "the host that tells whether the internet can be reached"},
+    };
+    return table;
+}
+
+}
 
 QString ServiceSettings::value(const QString &name)
 {
     return UserDefaults::stringForKey(name, QString());
 }
 
-QString ServiceSettings::catalogueServerURL() { return value(QStringLiteral("catalogueServerURL")); }
-QString ServiceSettings::catalogueFTPHost() { return value(QStringLiteral("catalogueFTPHost")); }
-QString ServiceSettings::wrapperToolSiteURL() { return value(QStringLiteral("wrapperToolSiteURL")); }
-QString ServiceSettings::listingMirrorURL() { return value(QStringLiteral("listingMirrorURL")); }
-QString ServiceSettings::winetricksScriptURL() { return value(QStringLiteral("winetricksScriptURL")); }
-QString ServiceSettings::wineBuildsURL() { return value(QStringLiteral("wineBuildsURL")); }
-QString ServiceSettings::webArchivePrefix() { return value(QStringLiteral("webArchivePrefix")); }
-QString ServiceSettings::sourceForgeDownloadBase() { return value(QStringLiteral("sourceForgeDownloadBase")); }
-QString ServiceSettings::analyticsCollectURL() { return value(QStringLiteral("analyticsCollectURL")); }
-QString ServiceSettings::analyticsPropertyID() { return value(QStringLiteral("analyticsPropertyID")); }
-QString ServiceSettings::noReplyMailAddress() { return value(QStringLiteral("noReplyMailAddress")); }
-QString ServiceSettings::developerMailDomain() { return value(QStringLiteral("developerMailDomain")); }
-QString ServiceSettings::newsPageURL() { return value(QStringLiteral("newsPageURL")); }
-QString ServiceSettings::webTestHost() { return value(QStringLiteral("webTestHost")); }
+QString ServiceSettings::catalogueServerURL() { return value(kCatalogueServerURL); }
+QString ServiceSettings::catalogueFTPHost() { return value(kCatalogueFTPHost); }
+QString ServiceSettings::wrapperToolSiteURL() { return value(kWrapperToolSiteURL); }
+QString ServiceSettings::listingMirrorURL() { return value(kListingMirrorURL); }
+QString ServiceSettings::winetricksScriptURL() { return value(kWinetricksScriptURL); }
+QString ServiceSettings::wineBuildsURL() { return value(kWineBuildsURL); }
+QString ServiceSettings::webArchivePrefix() { return value(kWebArchivePrefix); }
+QString ServiceSettings::sourceForgeDownloadBase() { return value(kSourceForgeDownloadBase); }
+QString ServiceSettings::analyticsCollectURL() { return value(kAnalyticsCollectURL); }
+QString ServiceSettings::analyticsPropertyID() { return value(kAnalyticsPropertyID); }
+QString ServiceSettings::noReplyMailAddress() { return value(kNoReplyMailAddress); }
+QString ServiceSettings::developerMailDomain() { return value(kDeveloperMailDomain); }
+QString ServiceSettings::newsPageURL() { return value(kNewsPageURL); }
+QString ServiceSettings::webTestHost() { return value(kWebTestHost); }
 
 ServiceSettings::HostRewrite ServiceSettings::extraFileHostRewrite()
 {
@@ -38,4 +66,28 @@ QList<ServiceSettings::StoreReferral> ServiceSettings::storeReferralTable()
         rows.append({map.value(QStringLiteral("host")).toString(), map.value(QStringLiteral("referral")).toString()});
     }
     return rows;
+}
+
+QString ServiceSettings::purpose(const QString &name)
+{
+    for (const auto &[key, purpose] : purposes()) {
+        if (key == name)
+            return MGLocalized(purpose);
+    }
+    return name;
+}
+
+QString ServiceSettings::notSetMessage(const QString &name)
+{
+    return MGLocalized("The setting \"%1\" (%2) isn't set. Set it in the settings file %3 and try again.")
+        .arg(name, purpose(name), SystemPaths::userDefaultsFile());
+}
+
+QString ServiceSettings::firstNotSet(const QStringList &names)
+{
+    for (const QString &name : names) {
+        if (value(name).isEmpty())
+            return name;
+    }
+    return {};
 }

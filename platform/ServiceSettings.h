@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 // The addresses and identifiers of outside services, read in one place. Each
@@ -11,6 +12,22 @@
 class ServiceSettings
 {
 public:
+    // The settings' names.
+    static inline const QString kCatalogueServerURL = QStringLiteral("catalogueServerURL");
+    static inline const QString kCatalogueFTPHost = QStringLiteral("catalogueFTPHost");
+    static inline const QString kWrapperToolSiteURL = QStringLiteral("wrapperToolSiteURL");
+    static inline const QString kListingMirrorURL = QStringLiteral("listingMirrorURL");
+    static inline const QString kWinetricksScriptURL = QStringLiteral("winetricksScriptURL");
+    static inline const QString kWineBuildsURL = QStringLiteral("wineBuildsURL");
+    static inline const QString kWebArchivePrefix = QStringLiteral("webArchivePrefix");
+    static inline const QString kSourceForgeDownloadBase = QStringLiteral("sourceForgeDownloadBase");
+    static inline const QString kAnalyticsCollectURL = QStringLiteral("analyticsCollectURL");
+    static inline const QString kAnalyticsPropertyID = QStringLiteral("analyticsPropertyID");
+    static inline const QString kNoReplyMailAddress = QStringLiteral("noReplyMailAddress");
+    static inline const QString kDeveloperMailDomain = QStringLiteral("developerMailDomain");
+    static inline const QString kNewsPageURL = QStringLiteral("newsPageURL");
+    static inline const QString kWebTestHost = QStringLiteral("webTestHost");
+
     static QString catalogueServerURL();
     static QString catalogueFTPHost();
     static QString wrapperToolSiteURL();
@@ -44,4 +61,12 @@ public:
     static QList<StoreReferral> storeReferralTable();
 
     static QString value(const QString &name);
+
+    // What the setting of that name is for ("the catalogue server's address").
+    static QString purpose(const QString &name);
+    // What a user is told when a service can't be used because its setting
+    // is empty: what is missing, the setting that holds it and where.
+    static QString notSetMessage(const QString &name);
+    // The first of the settings that is empty; null when all are set.
+    static QString firstNotSet(const QStringList &names);
 };

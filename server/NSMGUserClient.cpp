@@ -58,7 +58,11 @@ bool NSMGUserClient::loginWithStoredUsernameAndPassword()
 
     const QString address = loginServiceAddress();
     const QUrl url(address);
-    if (address.isEmpty() || !NSWebUtilities::isWebsiteAvailable(url.host())) {
+    if (address.isEmpty()) {
+        showLoginError(ServiceSettings::notSetMessage(ServiceSettings::kCatalogueServerURL));
+        return concludeLogin(false);
+    }
+    if (!NSWebUtilities::isWebsiteAvailable(url.host())) {
         showLoginError(MGLocalized("Error during login. Check your internet connection."));
         return concludeLogin(false);
     }

@@ -47,11 +47,12 @@ QString randomNumber()
     return QString::number(QRandomGenerator::global()->generate());
 }
 
-// A listing's text with a cache-busting query; null when the fetch failed.
-QString fetchListing(const QString &address, const QString &query, HttpReply *failure = nullptr)
+// A listing's text with a cache-busting query; nothing when the fetch failed.
+// An empty reply that succeeded is an empty listing.
+std::optional<QString> fetchListing(const QString &address, const QString &query, HttpReply *failure = nullptr)
 {
     if (address.isEmpty())
-        return {};
+        return std::nullopt;
     HttpRequest request;
     request.url = QUrl(address + QLatin1Char('?') + query);
     request.timeoutSeconds = kServiceTimeout;
@@ -59,16 +60,31 @@ QString fetchListing(const QString &address, const QString &query, HttpReply *fa
     if (!reply.succeeded()) {
         if (failure)
             *failure = reply;
-        return {};
+        return std::nullopt;
     }
     return QString::fromUtf8(reply.data);
 }
 
+// A one-line listing's text, whatever line break a server ends it with.
+QString listingText(const std::optional<QString> &text)
+{
+    return text ? QString(*text).remove(QLatin1Char('\n')).remove(QLatin1Char('\r')) : QString();
+}
+
+// The lines of a listing, without the line breaks at its end, and without the
+// carriage return of a line that ends with one.
 QStringList listingLines(QString text)
 {
-    while (text.endsWith(QLatin1Char('\n')))
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
         text.chop(1);
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    if (text.isEmpty())
+        return {};
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
+    return lines;
 }
 
 QString hostOf(const QString &address)
@@ -87,10 +103,10 @@ QMap<QString, QString> engineListAt(const QString &siteAddress)
     if (siteAddress.isEmpty())
         return table;
     const QString folder = siteAddress + QStringLiteral("Engines/");
-    const QString text = fetchListing(folder + QStringLiteral("EngineList.txt"), randomNumber());
-    if (text.isNull())
+    const std::optional<QString> text = fetchListing(folder + QStringLiteral("EngineList.txt"), randomNumber());
+    if (!text)
         return table;
-    for (const QString &line : listingLines(text))
+    for (const QString &line : listingLines(*text))
         table.insert(line, folder + line + QStringLiteral(".tar.7z"));
     return table;
 }
@@ -111,23 +127,51 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Tries the sources in order; the bytes that parsed become the new disk copy.
+// The records of a catalogue: an array of records that each have a name.
+// Anything else a source holds (an error document, a bare object) is no
+// catalogue, and would otherwise empty the one the program has.
+std::optional<QVariantList> catalogueRecords(const QByteArray &bytes)
+{
+    const QVariant parsed = QRXJson::objectWithJsonData(bytes);
+    if (parsed.typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    const QVariantList records = parsed.toList();
+    for (const QVariant &record : records) {
+        const QVariant name = record.toMap().value(QStringLiteral("name"));
+        if (record.typeId() != QMetaType::QVariantMap || name.typeId() != QMetaType::QString || name.toString().isEmpty())
+            return std::nullopt;
+    }
+    return records;
+}
+
+// Tries the sources in order; the bytes of the first catalogue become the new
+// disk copy. A service that answers with something else is reported, and the
+// disk copy stays as it was.
 QVariantList loadDependencies()
 {
     QList<QByteArray> sources;
     const QString service = NSMarrowgateClient::dependencyServiceAddress();
-    if (!service.isEmpty())
-        sources.append(QRXURLFetch::dataWithContentsOfURL(QUrl(service), kServiceTimeout));
+    if (!service.isEmpty()) {
+        bool answered = false;
+        const QByteArray reply = QRXURLFetch::dataWithContentsOfURL(
+            QUrl(service), kServiceTimeout,
+            [&answered](int status, const QByteArray &, const QString &error) {
+                answered = error.isEmpty() && status >= 200 && status < 300;
+            });
+        if (answered && !catalogueRecords(reply))
+            NSGoogleAnalytics::sendErrorDuringAction(service, QStringLiteral("Dependencies list - Not a list of dependencies"));
+        sources.append(reply);
+    }
     sources.append(fileBytes(NSMarrowgateClient::dependencyCachePath()));
     sources.append(fileBytes(AppInfo::resourcesFolder() + QStringLiteral("/dependencies.json")));
     for (const QByteArray &bytes : sources) {
-        const QVariant parsed = QRXJson::objectWithJsonData(bytes);
-        if (!parsed.isValid())
+        const std::optional<QVariantList> records = catalogueRecords(bytes);
+        if (!records)
             continue;
         const QString cache = NSMarrowgateClient::dependencyCachePath();
         QDir().mkpath(QFileInfo(cache).absolutePath());
         AtomicFile::writeData(cache, bytes);
-        return parsed.toList();
+        return *records;
     }
     return {};
 }
@@ -146,8 +190,8 @@ QString NSMarrowgateClient::newestWineskinWrapperVersion()
         return newestWrapper;
     if (!reachable(ServiceSettings::wrapperToolSiteURL()) || ServiceSettings::listingMirrorURL().isEmpty())
         return {};
-    QString text = fetchListing(ServiceSettings::listingMirrorURL() + QStringLiteral("Wrapper/NewestVersion.txt"), randomNumber());
-    text.remove(QLatin1Char('\n'));
+    const QString text = listingText(
+        fetchListing(ServiceSettings::listingMirrorURL() + QStringLiteral("Wrapper/NewestVersion.txt"), randomNumber()));
     if (text.size() >= 9 && text.startsWith(QStringLiteral("Wineskin")))
         newestWrapper = text;
     return newestWrapper;
@@ -179,14 +223,14 @@ QMap<QString, QString> NSMarrowgateClient::wineskinEnginesAvailableForDownloadAt
     const QString query = NSWebUtilities::encodeToStringGetOrPostValues(
         {{QStringLiteral("r"), randomNumber()}, {QStringLiteral("macos_version"), QRXComputerInformation::macOsVersion()}});
     HttpReply failure;
-    const QString text = fetchListing(address, query, &failure);
-    if (text.isNull()) {
+    const std::optional<QString> text = fetchListing(address, query, &failure);
+    if (!text) {
         NSGoogleAnalytics::sendError(failure.failure, failure.error,
                                      address, failure.status);
         return table;
     }
     const QString folder = server + QStringLiteral("wineskin/engines/");
-    for (const QString &line : listingLines(text)) {
+    for (const QString &line : listingLines(*text)) {
         const QString name = NSFileManagerCompression::nameWithoutArchiveExtensions(
             line.contains(QLatin1Char('/')) ? line.section(QLatin1Char('/'), 1) : line, Qt::CaseSensitive);
         table.insert(name, folder + line);
@@ -223,8 +267,7 @@ QString NSMarrowgateClient::newestEngineBaseVersion()
     const QString site = ServiceSettings::wrapperToolSiteURL();
     if (site.isEmpty())
         return {};
-    QString text = fetchListing(site + QStringLiteral("EngineBase/NewestVersion.txt"), randomNumber());
-    text.remove(QLatin1Char('\n'));
+    const QString text = listingText(fetchListing(site + QStringLiteral("EngineBase/NewestVersion.txt"), randomNumber()));
     return text.endsWith(QStringLiteral("EngineBase")) ? text : QString();
 }
 

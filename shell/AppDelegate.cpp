@@ -27,6 +27,7 @@
 #include "platform/QRXView.h"
 #include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
+#include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSMarrowgateClient.h"
@@ -87,6 +88,15 @@ void placeOnScreen(QWidget *window, const QWidget *over)
     window->move(frame.topLeft());
 }
 
+// Why a catalogue entry couldn't be had: the unset server, else the connection.
+QString catalogueFailureText()
+{
+    if (ServiceSettings::catalogueServerURL().isEmpty())
+        return ServiceSettings::notSetMessage(ServiceSettings::kCatalogueServerURL);
+    return marrowgateText("An error occured while connecting to the database! Please, check your internet connection "
+                          "and try again later.");
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
@@ -130,9 +140,7 @@ void AppDelegate::wireInstallations()
                                                  : sources.first().toMap().value(QStringLiteral("name")).toString();
         const QString address = NSMarrowgateClient::downloadLinkForPortWithID(entry.appID(), source);
         if (address.isEmpty()) {
-            QRXAlert::showAlertOfType(AlertTypeError,
-                                      marrowgateText("An error occured while connecting to the database! Please, check "
-                                                     "your internet connection and try again later."));
+            QRXAlert::showAlertOfType(AlertTypeError, catalogueFailureText());
             return;
         }
         const quint64 dependency = entry.dictionary().value(QStringLiteral("dependency")).toULongLong();
@@ -414,11 +422,7 @@ void AppDelegate::verifyGamesFolder()
     if (!exists) {
         const bool create = QRXAlert::runThreadSafeModalWithAlert([](QRXModalAlert &alert) {
                                 alert.setMessageText(marrowgateText("Games folder"));
-                                alert.setInformativeText(marrowgateText(
-                                    "Do you want to create a games folder inside /Applications? It's a good way to "
-                                    "organize your games. It has a custom icon made by Sorvanne (DeviantArt) and is "
-                                    "localized to support many languages. You can simply remove it if you change your "
-                                    "mind."));
+                                alert.setInformativeText(SystemTexts::gamesFolderQuestion());
                                 alert.addButtonWithTitle(MGLocalized("Yes"));
                                 alert.addButtonWithTitle(MGLocalized("No"));
                             })
@@ -670,11 +674,8 @@ void AppDelegate::showDescriptionOfAppWithID(qint64 appID)
     DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("loadServerApps")),
                                          DispatchQueue::PriorityNormal, false, [page, self, appID] {
         const std::optional<NSAppData> entry = NSAppData::initServerAppWithID(appID);
-        if (!entry) {
-            QRXAlert::showAlertOfType(AlertTypeError,
-                                      marrowgateText("An error occured while connecting to the database! Please, check "
-                                                     "your internet connection and try again later."));
-        }
+        if (!entry)
+            QRXAlert::showAlertOfType(AlertTypeError, catalogueFailureText());
         DispatchQueue::dispatchBlockInMainQueue([page, self, entry] {
             if (!page || !self)
                 return;

@@ -16,7 +16,9 @@
 #include "platform/QRXFilePanel.h"
 #include "platform/QRXFileManager.h"
 #include "platform/RunningProcesses.h"
+#include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
+#include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
 
 #include "tests/support/TestEnvironment.h"
@@ -150,8 +152,7 @@ TEST_F(PortBuildingTest, ACatalogueDescriptionBecomesAWrapperWithARealPrefix)
     // The engine isn't in the store yet: the requirements say it is downloaded.
     EXPECT_EQ(waits, (QList<quint64>{0, 1, 4, 5, 8}));
     EXPECT_EQ(driver.summaryTitle(), QStringLiteral("The installation was successful."));
-    EXPECT_EQ(driver.summaryText(), QStringLiteral("You should be able to launch the app by pressing the play button in "
-                                                   "the Library or by double-clicking the app directly on Finder."));
+    EXPECT_EQ(driver.summaryText(), SystemTexts::launchAfterInstallationHint());
     closeAndWait(*run);
     EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
 
@@ -285,14 +286,14 @@ TEST_F(PortBuildingTest, AMasterWrapperArchiveOfAnotherNameIsCorrupted)
                              "port installation."));
     EXPECT_EQ(creator.installerStatusDetails(), QStringLiteral("The Wineskin Master Wrapper is corrupted."));
 
-    // Without a master wrapper and without the listing, nothing can be done.
+    // Without a master wrapper and without the listing, nothing can be done,
+    // and the listing's unset address is named.
     for (const char *key : {"wrapperToolSiteURL", "listingMirrorURL"})
         UserDefaults::removeObjectForKey(QLatin1String(key));
     NSMarrowgateClient::resetCachesForTesting();
     QDir(WrapperCreation::masterWrapperFolder()).removeRecursively();
     EXPECT_FALSE(offTheMainThread([this] { return creator.updateWineskin(); }));
-    EXPECT_EQ(creator.installerStatusDetails(),
-              QStringLiteral("Internet connection is required to download the Wineskin Master Wrapper!"));
+    EXPECT_EQ(creator.installerStatusDetails(), ServiceSettings::notSetMessage(QStringLiteral("wrapperToolSiteURL")));
 }
 
 TEST_F(PortBuildingTest, AnEngineInTheStoreNeedsNoRequestAndATinyDownloadIsRefused)

@@ -12,6 +12,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/QRXFilePanel.h"
 #include "platform/SystemPaths.h"
+#include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
 #include "server/NSMarrowgateClient.h"
 
@@ -288,8 +289,7 @@ TEST_F(WrapperCreationTest, TheSummaryTellsSuccessANonCriticalProblemOrFailure)
     };
     const QList<Case> cases = {
         {true, QString(), 0, QStringLiteral("The installation was successful."),
-         QStringLiteral("You should be able to launch the app by pressing the play button in the Library or by "
-                        "double-clicking the app directly on Finder."),
+         SystemTexts::launchAfterInstallationHint(),
          true},
         {true, QStringLiteral("Failed to save user.reg overrides."), 1, QStringLiteral("The installation may have failed."),
          QStringLiteral("The installer encountered a non-critical error that may have made the port unfunctional: "

@@ -97,6 +97,46 @@ TEST_F(PortWineTest, AProgramWithFlagsRunsThroughANumberedBatchFileThatGoesAway)
     EXPECT_FALSE(lines(driveC + QStringLiteral("writefile.txt")).isEmpty());
 }
 
+TEST_F(PortWineTest, AProgramRunsInItsOwnFolderWithOrWithoutFlagsWhateverTheFolderIsCalled)
+{
+    const QString wrapper = makePort(folder, QStringLiteral("Folders"));
+    ASSERT_FALSE(wrapper.isEmpty());
+    const QString driveC = wrapper + QStringLiteral("/Contents/Resources/drive_c/");
+    auto handle = NSPortManager::managerForPortAtPath(wrapper);
+
+    struct Case { QString folder; bool givenAsHostPath; };
+    const Case cases[] = {
+        {QStringLiteral("Program Files/Game"), true},
+        {QStringLiteral("Jeu été"), true},
+        {QStringLiteral("ゲーム/Jeu été"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        ASSERT_TRUE(QDir().mkpath(driveC + c.folder));
+        ASSERT_TRUE(QFile::copy(kWinPrograms + QStringLiteral("/writefile.exe"), driveC + c.folder + QStringLiteral("/writefile.exe")));
+        const QString windowsFolder = QStringLiteral("C:\\") + QString(c.folder).replace(QLatin1Char('/'), QLatin1Char('\\'));
+        const QString program = c.givenAsHostPath ? driveC + c.folder + QStringLiteral("/writefile.exe")
+                                                  : QStringLiteral("C:/") + c.folder + QStringLiteral("/writefile.exe");
+
+        handle->runEXE(program, QStringLiteral("C:\\out\\flags.txt -w \"déjà vu\""), false);
+        const QStringList withFlags = lines(driveC + QStringLiteral("out/flags.txt"));
+        EXPECT_TRUE(withFlags.contains(QStringLiteral("cwd=") + windowsFolder)) << qPrintable(withFlags.join(QLatin1Char('|')));
+        EXPECT_TRUE(withFlags.contains(QStringLiteral("arg=-w")));
+        EXPECT_TRUE(withFlags.contains(QStringLiteral("arg=déjà vu")));
+        EXPECT_FALSE(QFile::exists(driveC + QStringLiteral("marrowgateTemp0.bat")));
+
+        // Without flags it writes its file into its working folder.
+        handle->runEXE(program, std::nullopt, false);
+        const QStringList withoutFlags = lines(driveC + c.folder + QStringLiteral("/writefile.txt"));
+        EXPECT_TRUE(withoutFlags.contains(QStringLiteral("cwd=") + windowsFolder)) << qPrintable(withoutFlags.join(QLatin1Char('|')));
+        QFile::remove(driveC + QStringLiteral("out/flags.txt"));
+    }
+
+    // A program that isn't there: the run says it couldn't start.
+    const QString output = handle->runEXE(QStringLiteral("C:/Jeu été/absent.exe"), QStringLiteral("-w"), false);
+    EXPECT_TRUE(output.contains(QStringLiteral("C:\\Jeu été\\absent.exe"))) << qPrintable(output);
+}
+
 TEST_F(PortWineTest, AForcedLogRunAnswersTheLogAndDropsDebugMode)
 {
     const QString wrapper = makePort(folder, QStringLiteral("Log"), {{QStringLiteral("Debug Mode"), 0}});

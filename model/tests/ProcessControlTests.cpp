@@ -128,6 +128,63 @@ TEST(ProcessControl, StoppingOneWrapperLeavesTheOthersRunning)
     EXPECT_FALSE(NSWorkspaceWineskin::terminateAllWineskinProcessesForWrapper(QString()));
 }
 
+TEST(ProcessControl, AWrapperReachedThroughALinkedFolderIsSeenRunningAndStopped)
+{
+    const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("linked"));
+    const QString real = folder + QStringLiteral("/Real Games");
+    ASSERT_TRUE(QDir().mkpath(real));
+    const QString linked = folder + QStringLiteral("/Games");
+    ASSERT_TRUE(QFile::link(real, linked));
+    const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+
+    // Each way a process names its wrapper (its program, its prefix), started
+    // through one path and asked about through the other.
+    struct Case { const char *name; bool startedThroughLink; bool byPrefix; };
+    const Case cases[] = {
+        {"launcher started by the real path", false, false},
+        {"launcher started through the link", true, false},
+        {"prefix named by the real path", false, true},
+        {"prefix named through the link", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("Game %1.app").arg(&c - cases);
+        makeBundleWithSleeper(real, name);
+        const QString started = (c.startedThroughLink ? linked : real) + QLatin1Char('/') + name;
+        const QString asked = (c.startedThroughLink ? real : linked) + QLatin1Char('/') + name;
+
+        std::unique_ptr<Child> child = c.byPrefix
+            ? std::make_unique<Child>(sleep, QStringList{QStringLiteral("300")}, started + QStringLiteral("/Contents/Resources/"))
+            : std::make_unique<Child>(started + QStringLiteral("/Contents/MacOS/WineskinLauncher"), QStringList{QStringLiteral("300")});
+        EXPECT_TRUE(NSWorkspaceWineskin::isApplicationRunning(asked));
+        EXPECT_TRUE(NSWorkspaceWineskin::isApplicationRunning(started));
+        ASSERT_TRUE(NSWorkspaceWineskin::terminateAllWineskinProcessesForWrapper(asked));
+        EXPECT_TRUE(processEventsUntil([&] { return !child->running(); }));
+        EXPECT_FALSE(NSWorkspaceWineskin::isApplicationRunning(started));
+    }
+}
+
+TEST(ProcessControl, StoppingAWrapperUsesItsOwnEnginesServerWhenThatRunsHere)
+{
+    const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("ownserver"));
+    const QString wrapper = makeBundleWithSleeper(folder, QStringLiteral("Game.app"));
+    const QString bin = wrapper + QStringLiteral("/Contents/Frameworks/wswine.bundle/bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString record = folder + QStringLiteral("/wineserver-calls.txt");
+    // An engine that answers like Wine, and a server that notes how it was asked.
+    const auto script = [](const QString &path, const QByteArray &text) {
+        return AtomicFile::writeData(path, "#!/bin/sh\n" + text)
+            && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    ASSERT_TRUE(script(bin + QStringLiteral("/wine"), "echo wine-8.0\n"));
+    ASSERT_TRUE(script(bin + QStringLiteral("/wineserver"), "echo \"$* $WINEPREFIX\" >> '" + record.toUtf8() + "'\n"));
+
+    ASSERT_TRUE(NSWorkspaceWineskin::terminateAllWineskinProcessesForWrapper(wrapper));
+    QFile calls(record);
+    ASSERT_TRUE(calls.open(QIODevice::ReadOnly)) << "the wrapper's own wineserver wasn't asked";
+    EXPECT_EQ(QString::fromUtf8(calls.readAll()).trimmed(), QStringLiteral("-k ") + wrapper + QStringLiteral("/Contents/Resources/"));
+}
+
 TEST(ProcessControl, KillingByWordsTakesOnlyTheNamedWineProcesses)
 {
     const QString script = QStringLiteral("sleep 300; true");

@@ -4,6 +4,7 @@
 #include "platform/PropertyList.h"
 #include "platform/QRXTask.h"
 #include "platform/WineLocator.h"
+#include "platform/launcher/BatchLine.h"
 #include "platform/launcher/WrapperDrives.h"
 
 #include <QDateTime>
@@ -287,9 +288,10 @@ std::optional<WineskinLauncher::WineCommand> WineskinLauncher::mainProgramComman
 // What runs a file inside the prefix. Wine is given the program as the
 // Windows path the programs inside see, and the program's folder is the
 // working folder, as a shortcut would start it. A batch file of the single line
-// start "<program>" <flags> (how this system hands over a program with flags)
-// runs that program directly: Wine's cmd, like Windows', would take the quoted
-// program for a window title and start nothing.
+// start "" "<program>" <flags> (how this system hands over a program with
+// flags) runs that program directly: cmd's start would run it in the batch
+// file's folder, and cmd reads a batch file in a code page that can't hold
+// every folder name.
 std::optional<WineskinLauncher::WineCommand> WineskinLauncher::commandForHostFile(const QString &hostPath,
                                                                                   const QStringList &flags,
                                                                                   QString *error,
@@ -306,19 +308,15 @@ std::optional<WineskinLauncher::WineCommand> WineskinLauncher::commandForHostFil
             *error = MGLocalized("The batch file \"%1\" can't be read.").arg(hostPath);
             return std::nullopt;
         }
-        QStringList lines;
-        for (const QString &line : QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'))) {
-            if (!line.trimmed().isEmpty())
-                lines << line.trimmed();
-        }
-        static const QRegularExpression startLine(QStringLiteral("^start\\s+\"([^\"]+)\"\\s*(.*)$"),
-                                                  QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch match = lines.size() == 1 ? startLine.match(lines.first())
-                                                                : QRegularExpressionMatch();
-        if (followStartLine && match.hasMatch()) {
-            const QString target = drives.hostPathForWindowsPath(match.captured(1));
-            if (!target.isEmpty() && QFileInfo(target).isFile())
-                return commandForHostFile(target, QProcess::splitCommand(match.captured(2)) + flags, error, false);
+        const auto started = followStartLine ? BatchLine::programAndFlagsOfStartLine(BatchLine::textOfFile(file.readAll()))
+                                             : std::nullopt;
+        if (started) {
+            const QString target = drives.hostPathForWindowsPath(started->first);
+            if (target.isEmpty() || !QFileInfo(target).isFile()) {
+                *error = MGLocalized("The program \"%1\" that \"%2\" starts doesn't exist.").arg(started->first, hostPath);
+                return std::nullopt;
+            }
+            return commandForHostFile(target, QProcess::splitCommand(started->second) + flags, error, false);
         }
         return WineCommand{QStringList{QStringLiteral("cmd"), QStringLiteral("/c"), windowsPath} + flags, folder};
     }

@@ -3,6 +3,7 @@
 #include "platform/QRXJson.h"
 #include "platform/QRXString.h"
 #include "platform/SystemPaths.h"
+#include "platform/SystemTexts.h"
 
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestEnvironment.h"
@@ -263,4 +264,28 @@ TEST(SystemPaths, TheDesktopFolderIsWhereWineLinksAPrefixsDesktop)
     EXPECT_EQ(SystemPaths::desktopFolder(), realHome + QStringLiteral("/Schreibtisch"));
     QFile::remove(userDirs);
     QDir(realHome + QStringLiteral("/Schreibtisch")).removeRecursively();
+}
+
+TEST(SystemTexts, NameThisSystemsOwnThings)
+{
+    const QString title = SystemTexts::installWindowTitle(QStringLiteral("Space Game"));
+    const QString hint = SystemTexts::launchAfterInstallationHint();
+    const QString question = SystemTexts::gamesFolderQuestion();
+#ifdef Q_OS_MACOS
+    EXPECT_EQ(title, QStringLiteral("Install \"Space Game\" on macOS"));
+    EXPECT_TRUE(hint.endsWith(QStringLiteral("double-clicking the app directly on Finder.")));
+    EXPECT_TRUE(question.contains(QStringLiteral("inside /Applications?")));
+#else
+    EXPECT_EQ(title, QStringLiteral("Install \"Space Game\" on Linux"));
+    EXPECT_EQ(hint, QStringLiteral("You should be able to launch the app by pressing the play button in the Library or "
+                                   "by running Contents/MacOS/WineskinLauncher inside the app's folder."));
+    // The games folder's own parent, and nothing of an icon or names this system doesn't make.
+    EXPECT_EQ(question, QStringLiteral("Do you want to create a games folder inside %1? It's a good way to organize your "
+                                       "games. You can simply remove it if you change your mind.")
+                            .arg(SystemPaths::applicationsFolder()));
+    for (const QString &text : {title, hint, question}) {
+        for (const char *macOnly : {"macOS", "Finder", "inside /Applications", "custom icon", "localized"})
+            EXPECT_FALSE(text.contains(QLatin1String(macOnly))) << text.toStdString();
+    }
+#endif
 }

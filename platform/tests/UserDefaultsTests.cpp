@@ -1,4 +1,5 @@
 #include "platform/PropertyList.h"
+#include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"
 
@@ -58,4 +59,21 @@ TEST(UserDefaults, AWrongTypeReadsAsTheDefault)
     EXPECT_EQ(UserDefaults::integerForKey(QStringLiteral("Counter"), 5), 5);
     EXPECT_TRUE(UserDefaults::dictionaryForKey(QStringLiteral("Counter")).isEmpty());
     EXPECT_TRUE(UserDefaults::arrayForKey(QStringLiteral("Counter")).isEmpty());
+}
+
+TEST(ServiceSettings, AnAddressThatIsNotSetIsNamedWithItsSettingAndWhereToSetIt)
+{
+    UserDefaults::removeObjectForKey(ServiceSettings::kCatalogueServerURL);
+    EXPECT_TRUE(ServiceSettings::catalogueServerURL().isEmpty());
+    EXPECT_EQ(ServiceSettings::notSetMessage(ServiceSettings::kCatalogueServerURL),
+              QStringLiteral("The setting \"catalogueServerURL\" (the catalogue server's address) isn't set. Set it in "
+                             "the settings file %1 and try again.")
+                  .arg(SystemPaths::userDefaultsFile()));
+    EXPECT_EQ(ServiceSettings::purpose(ServiceSettings::kListingMirrorURL),
+              QStringLiteral("the address of the mirror of the wrapper tool's listings"));
+
+    // Every address is read from the setting of its name.
+    UserDefaults::setObject(QStringLiteral("http://127.0.0.1:8080/"), ServiceSettings::kCatalogueServerURL);
+    EXPECT_EQ(ServiceSettings::catalogueServerURL(), QStringLiteral("http://127.0.0.1:8080/"));
+    UserDefaults::removeObjectForKey(ServiceSettings::kCatalogueServerURL);
 }

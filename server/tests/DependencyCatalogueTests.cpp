@@ -3,7 +3,9 @@
 #include "platform/AtomicFile.h"
 #include "platform/UserDefaults.h"
 
+#include "server/tests/AnalyticsEndpoint.h"
 #include "tests/support/FixtureHttpServer.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,4 +98,34 @@ TEST_F(DependencyCatalogueTest, WithoutServerOrCacheTheShippedCopyIsUsedAndBecom
     }
     EXPECT_EQ(names.size(), QSet<QString>(names.cbegin(), names.cend()).size()) << "names are unique";
     EXPECT_FALSE(NSMarrowgateClient::portsDependencyOfName(QStringLiteral("No Such Dependency")));
+}
+
+TEST_F(DependencyCatalogueTest, AReplyThatIsNoCatalogueKeepsTheCacheAndIsReported)
+{
+    const AnalyticsEndpoint analytics(server);
+    const QByteArray cached = R"([{"name":"Cached"}])";
+    const QByteArray replies[] = {
+        R"({"error":"maintenance"})",
+        R"("maintenance")",
+        R"([1, 2])",
+        R"([{"name":"Steam"},{"files":[]}])",
+        R"([{"name":""}])",
+        R"([{"name":7}])",
+        "<html>maintenance</html>",
+    };
+    for (const QByteArray &reply : replies) {
+        SCOPED_TRACE(reply.toStdString());
+        NSMarrowgateClient::resetCachesForTesting();
+        server.clearRequests();
+        ASSERT_TRUE(AtomicFile::writeData(NSMarrowgateClient::dependencyCachePath(), cached));
+        server.setReply("/api/mgDependencies1.0.json", FixtureHttpServer::Reply::text(reply));
+
+        EXPECT_EQ(NSMarrowgateClient::portsDependencyNames(), QStringList{QStringLiteral("Cached")});
+        EXPECT_EQ(fileBytes(NSMarrowgateClient::dependencyCachePath()), cached);
+        ASSERT_TRUE(processEventsUntil([&] { return !analytics.hits().isEmpty(); }));
+        const auto hit = analytics.hits().first();
+        EXPECT_EQ(hit.value(QStringLiteral("ec")), QStringLiteral("Error"));
+        EXPECT_EQ(hit.value(QStringLiteral("ea")), QStringLiteral("Dependencies list - Not a list of dependencies"));
+        EXPECT_EQ(hit.value(QStringLiteral("el")), NSMarrowgateClient::dependencyServiceAddress());
+    }
 }

@@ -2,6 +2,7 @@
 #include "server/NSWebUtilities.h"
 #include "platform/UserDefaults.h"
 
+#include "server/tests/AnalyticsEndpoint.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -90,4 +91,35 @@ TEST_F(ListingsTest, NewestWrapperAndEngineBase)
     server.setReply("/wrapperToolSiteURL/EngineBase/NewestVersion.txt", FixtureHttpServer::Reply::text("<html>"));
     EXPECT_TRUE(NSMarrowgateClient::newestEngineBaseVersion().isNull());
     EXPECT_TRUE(NSMarrowgateClient::currentEngineBaseVersion().isNull());
+}
+
+TEST_F(ListingsTest, LinesEndingInACarriageReturnLoseIt)
+{
+    server.setReply("/listingMirrorURL/Engines/EngineList.txt", FixtureHttpServer::Reply::text("WS9Wine2.22\r\nWS8WineCX11.0.0\r\n\r\n"));
+    server.setReply("/wrapperToolSiteURL/Engines/EngineList.txt", FixtureHttpServer::Reply::text("WS11Wine5.0\r\n"));
+    server.setReply("/catalogueServerURL/api/enginesList1.0.php",
+                    FixtureHttpServer::Reply::text("crossover/WS10WineCX12.0.tar.7z\r\n"));
+    const auto table = NSMarrowgateClient::wineskinEnginesAvailableForDownload();
+    EXPECT_EQ(table.keys(), (QStringList{QStringLiteral("WS10WineCX12.0"), QStringLiteral("WS11Wine5.0"),
+                                         QStringLiteral("WS8WineCX11.0.0"), QStringLiteral("WS9Wine2.22")}));
+    EXPECT_EQ(table.value(QStringLiteral("WS9Wine2.22")), base("listingMirrorURL") + QStringLiteral("Engines/WS9Wine2.22.tar.7z"));
+    EXPECT_EQ(table.value(QStringLiteral("WS10WineCX12.0")),
+              base("catalogueServerURL") + QStringLiteral("wineskin/engines/crossover/WS10WineCX12.0.tar.7z"));
+
+    server.setReply("/listingMirrorURL/Wrapper/NewestVersion.txt", FixtureHttpServer::Reply::text("Wineskin-2.9.1.1\r\n"));
+    EXPECT_EQ(NSMarrowgateClient::newestWineskinWrapperVersion(), QStringLiteral("Wineskin-2.9.1.1"));
+    server.setReply("/wrapperToolSiteURL/EngineBase/NewestVersion.txt", FixtureHttpServer::Reply::text("W2.5.5v1EngineBase\r\n"));
+    EXPECT_EQ(NSMarrowgateClient::newestEngineBaseVersion(), QStringLiteral("W2.5.5v1EngineBase"));
+}
+
+TEST_F(ListingsTest, AnEmptyReplyIsAnEmptyListingAndNoFailure)
+{
+    const AnalyticsEndpoint analytics(server);
+    server.setReply("/catalogueServerURL/api/enginesList1.0.php", FixtureHttpServer::Reply::text(""));
+    EXPECT_TRUE(NSMarrowgateClient::wineskinEnginesAvailableForDownloadAtMarrowgateWebsite().isEmpty());
+    // A failing list is reported; once its report is in, the empty one has sent none.
+    server.setReply("/catalogueServerURL/api/enginesList1.0.php", FixtureHttpServer::Reply::text("gone", 503));
+    EXPECT_TRUE(NSMarrowgateClient::wineskinEnginesAvailableForDownloadAtMarrowgateWebsite().isEmpty());
+    ASSERT_TRUE(processEventsUntil([&] { return analytics.actions().contains(QStringLiteral("Access error - Status Code 503")); }));
+    EXPECT_EQ(analytics.actions(), QStringList{QStringLiteral("Access error - Status Code 503")});
 }

@@ -1,3 +1,4 @@
+#include "platform/ServiceSettings.h"
 #include "server/tests/UserClientFixture.h"
 
 // The forum login against the fixture server's login service. Nothing here
@@ -69,7 +70,7 @@ TEST_F(UserClientTest, EveryFailedLoginTellsWhyAndLogsOff)
     }
 }
 
-TEST_F(UserClientTest, NoServiceToReachAsksForTheConnection)
+TEST_F(UserClientTest, AnUnreachableServiceAsksForTheConnectionAndAnUnsetOneNamesItsSetting)
 {
     NSWebUtilities::setHostResolver([](const QString &) { return false; });
     EXPECT_FALSE(client.loginWithUsername(kUser, kPassword));
@@ -77,7 +78,8 @@ TEST_F(UserClientTest, NoServiceToReachAsksForTheConnection)
     UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
     EXPECT_FALSE(client.loginWithUsername(kUser, kPassword));
 
-    EXPECT_EQ(alerts, (std::vector<std::string>(2, "Error during login. Check your internet connection.")));
+    EXPECT_EQ(alerts, (std::vector<std::string>{"Error during login. Check your internet connection.",
+                                                ServiceSettings::notSetMessage(QStringLiteral("catalogueServerURL")).toStdString()}));
     EXPECT_FALSE(client.isConnected());
     EXPECT_TRUE(server.requests().isEmpty());
 }

@@ -10,6 +10,7 @@
 #include "platform/QRXUpdater.h"
 #include "platform/QRXView.h"
 #include "platform/SystemPaths.h"
+#include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSMarrowgateClient.h"
@@ -212,6 +213,7 @@ TEST_F(AppDelegateTest, TheGamesFolderIsOfferedOnce)
         ASSERT_EQ(alerts.size(), 1) << c.name;
         EXPECT_EQ(alerts[0].message, QStringLiteral("Games folder"));
         EXPECT_TRUE(alerts[0].informativeText.startsWith(QStringLiteral("Do you want to create a games folder")));
+        EXPECT_EQ(alerts[0].informativeText, SystemTexts::gamesFolderQuestion());
         EXPECT_EQ(alerts[0].buttons.first(), QStringLiteral("Yes"));
         EXPECT_EQ(QFileInfo(SystemPaths::gamesFolder()).isDir(), c.created) << c.name;
         EXPECT_EQ(UserDefaults::integerForKey(AppDelegate::offeredGamesFolderKey, 0), 1) << c.name;

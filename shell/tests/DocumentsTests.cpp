@@ -11,6 +11,7 @@
 #include "platform/InstanceChannel.h"
 #include "platform/PropertyList.h"
 #include "platform/QRXAlert.h"
+#include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
 #include "shell/MainWindow.h"
 
@@ -303,6 +304,15 @@ TEST_F(DocumentsTest, AnMgidLinkOpensItsEntryAndStartsItsInstallation)
     steps.clear();
     delegate->handleURLEvent(QStringLiteral("mgid://abc"));
     EXPECT_TRUE(steps.isEmpty());
+
+    // Without a catalogue server the message names the setting to set.
+    UserDefaults::removeObjectForKey(ServiceSettings::kCatalogueServerURL);
+    alerts.clear();
+    steps.clear();
+    delegate->handleURLEvent(QStringLiteral("mgid://1234"));
+    ASSERT_TRUE(processEventsUntil([&] { return steps.contains(QStringLiteral("installGame")); }));
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0].message, ServiceSettings::notSetMessage(ServiceSettings::kCatalogueServerURL));
 }
 
 TEST_F(DocumentsTest, ALaterStartHandsItsArgumentsToTheRunningProgram)

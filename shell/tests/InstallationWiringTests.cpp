@@ -8,6 +8,8 @@
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
 #include "library/NSLibraryTabView.h"
+#include "platform/ServiceSettings.h"
+#include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
 
 #include "tests/support/FixtureHttpServer.h"
@@ -68,7 +70,7 @@ TEST_F(InstallationWiringTest, ADescriptionFileIsInstalledThroughTheController)
     EXPECT_TRUE(delegate->shouldRunWsiFile(fixturePath(QStringLiteral("wsi/full-description.wsi2"))));
     user.stop();
 
-    EXPECT_EQ(wizardTitle, QStringLiteral("Install \"Game\" on macOS"));
+    EXPECT_EQ(wizardTitle, SystemTexts::installWindowTitle(QStringLiteral("Game")));
     EXPECT_TRUE(summary.endsWith(QStringLiteral("Port creation cancelled.")));
     EXPECT_EQ(alerts.messages().filter(QStringLiteral("That port wasn't downloaded directly from our server.")).size(), 1);
     EXPECT_TRUE(alerts.messages().contains(QStringLiteral("Are you sure that you want to cancel the wrapper creation?")));
@@ -115,6 +117,22 @@ TEST_F(InstallationWiringTest, ACatalogueEntryIsDownloadedFromItsSourceAndInstal
     ASSERT_TRUE(processEventsUntil([&] { return !delegate->creator()->isCreatingPort() && !delegate->creator()->installerWizard(); }));
     EXPECT_TRUE(UserDefaults::arrayForKey(NSAppsArray::appListKey).isEmpty());
     UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
+}
+
+TEST_F(InstallationWiringTest, ACatalogueEntryWithoutACatalogueServerNamesTheSettingToSet)
+{
+    UserDefaults::removeObjectForKey(ServiceSettings::kCatalogueServerURL);
+    const std::optional<NSAppData> entry = NSAppData::initWithDictionary(
+        1234, {{QStringLiteral("name"), QStringLiteral("Some Game")}, {QStringLiteral("path"), QStringLiteral("some-game")}});
+    ASSERT_TRUE(entry);
+    NSDescriptionView *page = delegate->libraryTabSelector()->gameDescriptionView();
+    bool shown = false;
+    page->setAppData(entry, [&] { shown = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return shown; }));
+    page->installGame();
+    ASSERT_EQ(alerts.messages(), QStringList{ServiceSettings::notSetMessage(ServiceSettings::kCatalogueServerURL)});
+    EXPECT_TRUE(alerts.messages().first().contains(QStringLiteral("\"catalogueServerURL\"")));
+    EXPECT_FALSE(delegate->creator()->isCreatingPort());
 }
 
 TEST(InstallationWiring, TheCatalogueDataKeptInAWrapperNamesItsEntryAndSources)

@@ -1,3 +1,4 @@
+#include "platform/launcher/BatchLine.h"
 #include "platform/launcher/GraphicsDriverSetting.h"
 #include "platform/launcher/WineskinLauncher.h"
 #include "platform/launcher/WrapperDrives.h"
@@ -191,4 +192,29 @@ TEST(WineskinLauncher, FindsItsWrapperTwoFoldersAboveItself)
 {
     EXPECT_EQ(WineskinLauncher::wrapperPathForExecutable(qs("/games/My Game.app/Contents/MacOS/WineskinLauncher")),
               qs("/games/My Game.app"));
+}
+
+TEST(BatchLine, AStartLineReadsBackAsTheProgramAndFlagsItWasWrittenWith)
+{
+    struct Case { const char *program, *flags, *line; };
+    const Case cases[] = {
+        {"C:\\Program Files\\Game\\game.exe", "-w \"x y\"", "start \"\" \"C:\\Program Files\\Game\\game.exe\" -w \"x y\""},
+        {"C:\\Game\\game.exe", "", "start \"\" \"C:\\Game\\game.exe\" "},
+        {"C:\\100%\\game.exe", "50% a&b \"c|d\"", "start \"\" \"C:\\100%%\\game.exe\" 50%% a^&b \"c|d\""},
+        {"C:\\Jeu été\\ゲーム\\game.exe", "-nom \"déjà vu\"", "start \"\" \"C:\\Jeu été\\ゲーム\\game.exe\" -nom \"déjà vu\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.program);
+        const auto line = BatchLine::startLine(qs(c.program), qs(c.flags));
+        ASSERT_TRUE(line);
+        EXPECT_EQ(*line, qs(c.line));
+        // The file holds the line in UTF-8, so every folder name keeps its characters.
+        const QByteArray bytes = BatchLine::fileContents(*line);
+        EXPECT_EQ(bytes, QByteArray(c.line) + "\r\n");
+        EXPECT_EQ(BatchLine::programAndFlagsOfStartLine(BatchLine::textOfFile(bytes)), (std::pair{qs(c.program), qs(c.flags)}));
+    }
+    // Only the start line this system writes, one line of it, reads as one.
+    for (const char *other : {"start \"C:\\game.exe\" -w", "\"C:\\game.exe\" -w", "start \"\" C:\\game.exe -w",
+                              "start \"\" \"C:\\game.exe\" -w\r\ndel C:\\x", "start \"\" \"C:\\game.exe\""})
+        EXPECT_FALSE(BatchLine::programAndFlagsOfStartLine(qs(other))) << other;
 }

@@ -297,10 +297,16 @@ TEST_F(LauncherWithPrefix, RunsHostPathProgramsAndBatchFiles)
     const QString outside = folder + qs("/Downloads/Some Tool");
     ASSERT_TRUE(QDir().mkpath(outside));
     ASSERT_TRUE(QFile::copy(winProgram("writefile.exe"), outside + qs("/writefile.exe")));
-    // How this system hands over a program with flags, and how it starts a
-    // program that isn't on drive C.
+    // How this system hands over a program with flags (UTF-8, whatever the
+    // program's folder is called), and how it starts a program that isn't on
+    // drive C.
     ASSERT_TRUE(writeBytes(driveC(wrapper) + qs("/marrowgateTemp0.bat"),
-                           "start \"C:\\Program Files\\Game\\writefile.exe\" C:\\out\\start.txt -w \"x y\""));
+                           "start \"\" \"C:\\Program Files\\Game\\writefile.exe\" C:\\out\\start.txt -w \"x y\" 50%% a^&b\r\n"));
+    const QString accented = driveC(wrapper) + qs("/Jeu été/ゲーム");
+    ASSERT_TRUE(QDir().mkpath(accented));
+    ASSERT_TRUE(QFile::copy(winProgram("writefile.exe"), accented + qs("/writefile.exe")));
+    ASSERT_TRUE(writeBytes(driveC(wrapper) + qs("/marrowgateTemp1.bat"),
+                           "start \"\" \"C:\\Jeu été\\ゲーム\\writefile.exe\" C:\\out\\accents.txt \"déjà vu\"\r\n"));
     ASSERT_TRUE(writeBytes(driveC(wrapper) + qs("/execGame.bat"),
                            "\"C:\\Program Files\\Game\\writefile.exe\" C:\\out\\exec.txt -opengl"));
 
@@ -311,7 +317,9 @@ TEST_F(LauncherWithPrefix, RunsHostPathProgramsAndBatchFiles)
         {"a program on drive C, without arguments", {game()},
          driveC(wrapper) + qs("/Program Files/Game/writefile.txt"), {}, qs("C:\\Program Files\\Game")},
         {"a batch file starting a program with flags", {driveC(wrapper) + qs("/marrowgateTemp0.bat")},
-         driveC(wrapper) + qs("/out/start.txt"), {qs("-w"), qs("x y")}, qs("C:\\Program Files\\Game")},
+         driveC(wrapper) + qs("/out/start.txt"), {qs("-w"), qs("x y"), qs("50%"), qs("a&b")}, qs("C:\\Program Files\\Game")},
+        {"a batch file starting a program in a folder named beyond ASCII", {driveC(wrapper) + qs("/marrowgateTemp1.bat")},
+         driveC(wrapper) + qs("/out/accents.txt"), {qs("déjà vu")}, qs("C:\\Jeu été\\ゲーム")},
         {"a batch file running a program", {driveC(wrapper) + qs("/execGame.bat")},
          driveC(wrapper) + qs("/out/exec.txt"), {qs("-opengl")}, qs("C:\\")},
         {"an installer", {qs("WSS-installer"), outside + qs("/writefile.exe")},
@@ -332,6 +340,14 @@ TEST_F(LauncherWithPrefix, RunsHostPathProgramsAndBatchFiles)
         }
         EXPECT_TRUE(run.output.contains(qs("writefile: wrote"))) << run.output.toStdString();
     }
+
+    // A program handed over that isn't there is a run that couldn't start, and says so.
+    ASSERT_TRUE(writeBytes(driveC(wrapper) + qs("/marrowgateTemp2.bat"), "start \"\" \"C:\\Gone\\game.exe\" -w\r\n"));
+    const LauncherRun missing = runLauncher(wrapper, {driveC(wrapper) + qs("/marrowgateTemp2.bat")});
+    EXPECT_FALSE(missing.crashed);
+    EXPECT_NE(missing.exitCode, 0);
+    EXPECT_TRUE(missing.errors.contains(qs("\"C:\\Gone\\game.exe\""))) << missing.errors.toStdString();
+    EXPECT_TRUE(lastRunLog(wrapper).contains(qs("Error:"))) << lastRunLog(wrapper).toStdString();
 }
 
 TEST_F(LauncherWithPrefix, ForcesX11ForTheRunAndKeepsTheWrapperSetting)

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "server/NSGoogleAnalytics.h"
+#include "platform/QRXVideoCardManager.h"
+#include "platform/UserDefaults.h"
+
+#include "tests/support/FixtureHttpServer.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// While it lives, analytics hits go to the fixture server, and the machine
+// has a described video card, so that every event is sent as itself rather
+// than as a report of a card that can't be described.
+class AnalyticsEndpoint
+{
+public:
+    explicit AnalyticsEndpoint(FixtureHttpServer &server)
+        : m_server(server)
+    {
+        m_server.setReply("/collect", FixtureHttpServer::Reply::text(""));
+        UserDefaults::setObject(m_server.urlFor(QStringLiteral("/collect")), QStringLiteral("analyticsCollectURL"));
+        UserDefaults::setObject(QStringLiteral("UA-TEST-1"), QStringLiteral("analyticsPropertyID"));
+        NSGoogleAnalytics::setInternalVideoCardProvider([] {
+            return std::optional<QRXVideoCard>(QRXVideoCard(QVariantMap{
+                {QStringLiteral("name"), QStringLiteral("Test GPU")}, {QStringLiteral("type"), QStringLiteral("NVIDIA")},
+                {QStringLiteral("vendorID"), QStringLiteral("0x10de")}, {QStringLiteral("deviceID"), QStringLiteral("0x1c03")}}));
+        });
+    }
+    ~AnalyticsEndpoint()
+    {
+        NSGoogleAnalytics::setInternalVideoCardProvider({});
+        UserDefaults::removeObjectForKey(QStringLiteral("analyticsCollectURL"));
+        UserDefaults::removeObjectForKey(QStringLiteral("analyticsPropertyID"));
+    }
+
+    // The fields of each hit that has arrived.
+    QList<QMap<QString, QString>> hits() const
+    {
+        QList<QMap<QString, QString>> fields;
+        for (const auto &request : m_server.requestsTo("/collect"))
+            fields.append(FixtureHttpServer::formFields(request.body));
+        return fields;
+    }
+    // Their actions ("ea").
+    QStringList actions() const
+    {
+        QStringList actions;
+        for (const auto &hit : hits())
+            actions.append(hit.value(QStringLiteral("ea")));
+        return actions;
+    }
+
+private:
+    FixtureHttpServer &m_server;
+};
