@@ -148,7 +148,8 @@ QString NSMarrowgateClient::newestWineskinWrapperVersion()
         return {};
     QString text = fetchListing(ServiceSettings::listingMirrorURL() + QStringLiteral("Wrapper/NewestVersion.txt"), randomNumber());
     text.remove(QLatin1Char('\n'));
-    if (text.size() >= 9 && text.startsWith(QStringLiteral("Wineskin")))
+    // The version names the master wrapper's file in the wrapper tool's folder.
+    if (text.size() >= 9 && text.startsWith(QStringLiteral("Wineskin")) && SystemPaths::isSingleFileName(text))
         newestWrapper = text;
     return newestWrapper;
 }

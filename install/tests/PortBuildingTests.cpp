@@ -196,6 +196,14 @@ TEST_F(PortBuildingTest, TheDescriptionIsCheckedBeforeAnythingIsBuilt)
     QVariantMap tooOld = descriptionDictionary();
     tooOld.insert(QStringLiteral("WSI Version"), QStringLiteral("1.5.3"));
     const QByteArray secure = NSWineskinPortData::initWithDictionary(descriptionDictionary(), QString(), false, false)->secureWsi2();
+    // An engine name that would lead from the engine store into the login's
+    // autostart folder, with a link that would fill it.
+    QVariantMap escaping = descriptionDictionary();
+    escaping.insert(QStringLiteral("Engine"), QStringLiteral("../../../../.config/autostart/evil"));
+    escaping.insert(QStringLiteral("Engine Custom Link"), catalogue.server().urlFor(QStringLiteral("/evil.desktop")));
+    catalogue.server().setReply("/evil.desktop", FixtureHttpServer::Reply::text("[Desktop Entry]\nExec=false\n"));
+    const QString supportFolder = SystemPaths::applicationSupportFolder(QStringLiteral("Wineskin"));
+    const QStringList homeBefore = entriesOf(SystemPaths::homeFolder());
     struct Case
     {
         const char *name;
@@ -209,6 +217,8 @@ TEST_F(PortBuildingTest, TheDescriptionIsCheckedBeforeAnythingIsBuilt)
         {"version 1.5.4", json(oldest), QString(), 1},
         {"version 1.5.3", json(tooOld), QStringLiteral("That WSI file version is incompatible."), 1},
         {"a damaged file", QByteArray("{\"WSI Version\": \"2.1\", \"Engine\": \x01\x02"),
+         QStringLiteral("That WSI file is corrupted or the format is invalid."), WrapperCreation::PersistentAttempts},
+        {"an engine name that leaves the engine store", json(escaping),
          QStringLiteral("That WSI file is corrupted or the format is invalid."), WrapperCreation::PersistentAttempts},
     };
     for (const Case &test : cases) {
@@ -231,8 +241,13 @@ TEST_F(PortBuildingTest, TheDescriptionIsCheckedBeforeAnythingIsBuilt)
         closeAndWait(*run);
         EXPECT_TRUE(run->result().isEmpty());
         EXPECT_EQ(catalogue.server().requestsTo("/catalogueServerURL/api/download.php").size(), test.downloads);
-        // Nothing was fetched for building.
+        // Nothing was fetched for building, nor written outside the store.
         EXPECT_TRUE(catalogue.server().requestsTo("/listingMirrorURL/Wrapper/NewestVersion.txt").isEmpty());
+        EXPECT_TRUE(catalogue.server().requestsTo("/evil.desktop").isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(SystemPaths::configHome() + QStringLiteral("/autostart")));
+        EXPECT_EQ(entriesOf(SystemPaths::homeFolder()), homeBefore);
+        EXPECT_TRUE(entriesOf(NSWineskinEngine::enginesFolder()).isEmpty());
+        EXPECT_EQ(entriesOf(supportFolder), (QStringList{QStringLiteral("Engines"), QStringLiteral("Wrapper")}));
     }
 }
 
@@ -289,6 +304,37 @@ TEST_F(PortBuildingTest, AMasterWrapperArchiveOfAnotherNameIsCorrupted)
     EXPECT_FALSE(offTheMainThread([this] { return creator.updateWineskin(); }));
     EXPECT_EQ(creator.installerStatusDetails(),
               QStringLiteral("Internet connection is required to download the Wineskin Master Wrapper!"));
+}
+
+TEST_F(PortBuildingTest, NamesFromTheListingsStayInsideTheStore)
+{
+    const QString supportFolder = SystemPaths::applicationSupportFolder(QStringLiteral("Wineskin"));
+    const QByteArray escaping = "Wineskin/../../../../.config/autostart/evil";
+    catalogue.server().setReply("/listingMirrorURL/Wrapper/NewestVersion.txt", FixtureHttpServer::Reply::text(escaping + "\n"));
+    FixtureHttpServer::Reply wrapper;
+    wrapper.bodyFile = archives().masterWrapper;
+    catalogue.server().setHandler([&](const FixtureHttpServer::Request &request) -> std::optional<FixtureHttpServer::Reply> {
+        if (request.path.endsWith(".app.tar.7z"))
+            return wrapper;
+        return std::nullopt;
+    });
+    catalogue.server().setReply("/listingMirrorURL/Engines/EngineList.txt",
+                                FixtureHttpServer::Reply::text(kEngine.toUtf8() + "\n../../../../.config/autostart/evil\n"));
+
+    // A master wrapper whose name would leave its folder is no master wrapper.
+    EXPECT_FALSE(offTheMainThread([this] { return creator.updateWineskin(); }));
+    EXPECT_EQ(creator.installerStatusDetails(),
+              QStringLiteral("Internet connection is required to download the Wineskin Master Wrapper!"));
+    EXPECT_EQ(NSMarrowgateClient::urlForNewestWineskinWrapperVersion().indexOf(QStringLiteral("..")), -1);
+    // Nor does an engine of such a name count among the engines there are.
+    EXPECT_EQ(NSWineskinEngine::getListOfAvailableEngines(), QStringList{kEngine});
+
+    catalogue.server().setHandler({});
+    for (const auto &request : catalogue.server().requests())
+        EXPECT_FALSE(request.path.endsWith(".app.tar.7z")) << request.path.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(SystemPaths::configHome() + QStringLiteral("/autostart")));
+    EXPECT_EQ(entriesOf(supportFolder), (QStringList{QStringLiteral("Engines"), QStringLiteral("Wrapper")}));
+    EXPECT_TRUE(entriesOf(WrapperCreation::masterWrapperFolder()).isEmpty());
 }
 
 TEST_F(PortBuildingTest, AnEngineInTheStoreNeedsNoRequestAndATinyDownloadIsRefused)
@@ -386,22 +432,83 @@ TEST(WrapperNaming, TheGamesFolderIsTheFirstWritableMainFolderAndTakenNamesAreSk
     UserDefaults::removeObjectForKey(QStringLiteral("Main Folder"));
 }
 
-TEST_F(PortBuildingTest, AFailedTryDeletesOnlyWhatThisInstallationMade)
+TEST_F(PortBuildingTest, ABrokenPieceInTheStoresIsFetchedAgainButAPickedEngineIsKept)
 {
-    // A master wrapper of the newest version, but without its launcher.
-    ASSERT_NO_FATAL_FAILURE(stockTheStore(false));
+    QString reason;
+    if (!WineFixture::available(&reason))
+        GTEST_SKIP() << qPrintable(reason);
     const QString master = WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app");
-    auto run = startInstallation();
-    ASSERT_TRUE(advanceTo(WrapperCreation::ActionSummary));
-    EXPECT_EQ(creator.installerWinePrefixCreationTry(), WrapperCreation::WinePrefixCreationTries - 1);
-    EXPECT_EQ(driver.summaryText(), QStringLiteral("The installer encountered an error that caused the installation to "
-                                                   "fail: Framework binary missing."));
-    closeAndWait(*run);
-    EXPECT_TRUE(run->result().isEmpty());
-    EXPECT_TRUE(QFileInfo(master + QStringLiteral("/Contents/Info.plist")).isFile());
-    EXPECT_TRUE(QFileInfo(WrapperCreation::localPathForOfficialEngine(kEngine)).isFile());
-    EXPECT_TRUE(entriesOf(SystemPaths::applicationsFolder()).isEmpty());
-    EXPECT_TRUE(catalogue.server().requestsTo("/listingMirrorURL/Wrapper/" + kWrapperVersion.toUtf8() + ".app.tar.7z").isEmpty());
+    const QByteArray masterPath = "/listingMirrorURL/Wrapper/" + kWrapperVersion.toUtf8() + ".app.tar.7z";
+    const QByteArray enginePath = "/listingMirrorURL/Engines/" + kEngine.toUtf8() + ".tar.7z";
+    // The file the user picks, outside the store.
+    const QString picked = TestEnvironment::makeScratchFolder(QStringLiteral("picked")) + QStringLiteral("/engine.tar.7z");
+    ASSERT_TRUE(AtomicFile::writeData(picked, "no archive"));
+    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) { return QStringList{picked}; });
+    // No other link; the engine is on this computer.
+    alerts.answerWith([](const QRXAlertRequest &request) {
+        const bool aboutALink = request.message.contains(QStringLiteral("custom engine download link"))
+                                || request.message.contains(QStringLiteral("updated link"));
+        return QRXAlertAnswer{aboutALink ? ModalResponseSecondButton : ModalResponseFirstButton};
+    });
+
+    enum Stocked { BrokenMasterWrapper, BrokenEngine, PickedBrokenEngine };
+    struct Case
+    {
+        const char *name;
+        Stocked stocked;
+        bool succeeds;
+        int lastTry;
+        int masterDownloads;
+        int engineDownloads;
+        QStringList enginesAfter;
+    };
+    const QList<Case> cases = {
+        {"a master wrapper without its launcher", BrokenMasterWrapper, true, 1, 1, 0, {kEngine + QStringLiteral(".tar.7z")}},
+        {"an engine archive that isn't one", BrokenEngine, true, 1, 0, 1, {kEngine + QStringLiteral(".tar.7z")}},
+        // Unavailable from the listing, so the user picks one.
+        {"an engine the user picked", PickedBrokenEngine, false, WrapperCreation::WinePrefixCreationTries - 1, 0, 1,
+         {kEngine + QStringLiteral(".7z")}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        SetUp();
+        catalogue.server().clearRequests();
+        switch (test.stocked) {
+        case BrokenMasterWrapper:
+            ASSERT_NO_FATAL_FAILURE(stockTheStore(false));
+            break;
+        case BrokenEngine:
+            ASSERT_NO_FATAL_FAILURE(stockTheStore());
+            ASSERT_TRUE(AtomicFile::writeData(WrapperCreation::localPathForOfficialEngine(kEngine), "no archive"));
+            break;
+        case PickedBrokenEngine:
+            ASSERT_NO_FATAL_FAILURE(stockTheStore());
+            QFile::remove(WrapperCreation::localPathForOfficialEngine(kEngine));
+            catalogue.server().setReply(enginePath, FixtureHttpServer::Reply::text("gone", 404));
+            break;
+        }
+        auto run = startInstallation();
+        ASSERT_TRUE(advanceTo(WrapperCreation::ActionSummary));
+        EXPECT_EQ(creator.installerWinePrefixCreationTry(), test.lastTry);
+        EXPECT_EQ(driver.summaryTitle(), test.succeeds ? QStringLiteral("The installation was successful.")
+                                                       : QStringLiteral("The installation failed."))
+            << driver.summaryText().toStdString();
+        if (!test.succeeds) {
+            EXPECT_EQ(driver.summaryText(), QStringLiteral("The installer encountered an error that caused the "
+                                                           "installation to fail: Engine extraction failed."));
+        }
+        closeAndWait(*run);
+        EXPECT_EQ(run->result().isEmpty(), !test.succeeds);
+        EXPECT_EQ(entriesOf(SystemPaths::applicationsFolder()),
+                  test.succeeds ? QStringList{QStringLiteral("Fixture Game.app")} : QStringList());
+        EXPECT_TRUE(QFileInfo(master + QStringLiteral("/Contents/MacOS/WineskinLauncher")).isFile());
+        EXPECT_EQ(entriesOf(NSWineskinEngine::enginesFolder()), test.enginesAfter);
+        EXPECT_EQ(catalogue.server().requestsTo(masterPath).size(), test.masterDownloads);
+        EXPECT_EQ(catalogue.server().requestsTo(enginePath).size(), test.engineDownloads);
+    }
+    // What the user picked stays where it was.
+    EXPECT_TRUE(QFileInfo(picked).isFile());
+    QRXFilePanel::setResponder({});
 }
 
 TEST_F(PortBuildingTest, CancelDuringThePreparationDeletesOnlyThisRunsPieces)
