@@ -57,6 +57,51 @@ auto offTheMainThread(Operation operation)
     return *result;
 }
 
+// Holds the Wrapper Preparation step at one point, so that a test can press
+// Cancel right there; the work itself is the controller's own.
+class HeldPreparation : public WrapperCreation
+{
+public:
+    enum Point { AfterUpdate, BeforeEngine, AfterEngine };
+    explicit HeldPreparation(Point point)
+        : m_point(point)
+    {
+    }
+    std::atomic<bool> held{false};
+    std::atomic<bool> released{false};
+    std::atomic<int> portCreations{0};
+
+    bool updateWineskin() override
+    {
+        const bool updated = WrapperCreation::updateWineskin();
+        holdAt(AfterUpdate);
+        return updated;
+    }
+    bool prepareEngine(const std::optional<NSWineskinEngine> &engine, const QString &link, const QString &name) override
+    {
+        holdAt(BeforeEngine);
+        const bool prepared = WrapperCreation::prepareEngine(engine, link, name);
+        holdAt(AfterEngine);
+        return prepared;
+    }
+    std::shared_ptr<NSPortManager> createPortAtPath(const QString &path, const QString &engine, const QString &name) override
+    {
+        ++portCreations;
+        return WrapperCreation::createPortAtPath(path, engine, name);
+    }
+
+private:
+    void holdAt(Point point)
+    {
+        if (point != m_point)
+            return;
+        held = true;
+        while (!released.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const Point m_point;
+};
+
 class PortBuildingTest : public ::testing::Test
 {
 protected:
@@ -187,6 +232,33 @@ TEST_F(PortBuildingTest, ACatalogueDescriptionBecomesAWrapperWithARealPrefix)
     EXPECT_EQ(FixtureHttpServer::formFields(requests[0].query).value(QStringLiteral("id")), QStringLiteral("77"));
     EXPECT_EQ(FixtureHttpServer::formFields(requests[0].query).value(QStringLiteral("type")), QStringLiteral("Other"));
     EXPECT_FALSE(NSWorkspaceWineskin::isApplicationRunning(wrapper));
+}
+
+TEST_F(PortBuildingTest, TheFirstInstallationOnAFreshHomeMakesTheFoldersItNeeds)
+{
+    QString reason;
+    if (!WineFixture::available(&reason))
+        GTEST_SKIP() << qPrintable(reason);
+    // Nothing of the program's folders yet: no library folders, no stores,
+    // no Applications and no Desktop.
+    UserDefaults::removeObjectForKey(QStringLiteral("Main Folder"));
+    QDir(SystemPaths::applicationSupportFolder(QStringLiteral("Wineskin"))).removeRecursively();
+    QDir(SystemPaths::applicationsFolder()).removeRecursively();
+    const QString desktop = SystemPaths::homeFolder() + QStringLiteral("/Desktop");
+    QDir(desktop).removeRecursively();
+
+    auto run = startInstallation();
+    ASSERT_TRUE(advanceTo(WrapperCreation::ActionDestinationSelect));
+    EXPECT_EQ(creator.installerPortUrl().toLocalFile(), desktop + QStringLiteral("/Fixture Game.app"));
+    driver.pressNext(); // Install
+    ASSERT_TRUE(advanceTo(WrapperCreation::ActionSummary));
+    EXPECT_EQ(driver.summaryTitle(), QStringLiteral("The installation was successful.")) << driver.summaryText().toStdString();
+    closeAndWait(*run);
+    EXPECT_EQ(run->result().toLocalFile(), desktop + QStringLiteral("/Fixture Game.app"));
+    EXPECT_TRUE(QFileInfo(desktop + QStringLiteral("/Fixture Game.app/Contents/MacOS/WineskinLauncher")).isFile());
+    EXPECT_TRUE(QFileInfo(NSPathUtilities::winePrefixForPortAtPath(desktop + QStringLiteral("/Fixture Game.app"))
+                          + QStringLiteral("system.reg")).isFile());
+    QDir(desktop).removeRecursively();
 }
 
 TEST_F(PortBuildingTest, TheDescriptionIsCheckedBeforeAnythingIsBuilt)
@@ -430,6 +502,54 @@ TEST(WrapperNaming, TheGamesFolderIsTheFirstWritableMainFolderAndTakenNamesAreSk
     QFile::link(open + QStringLiteral("nowhere"), open + QStringLiteral("Game 2.app"));
     EXPECT_EQ(WrapperCreation::defaultPathForGameNamed(QStringLiteral("Game"), 0).toLocalFile(), open + QStringLiteral("Game 3.app"));
     UserDefaults::removeObjectForKey(QStringLiteral("Main Folder"));
+}
+
+TEST_F(PortBuildingTest, CancelBetweenThePartsOfThePreparationStopsThePartsAfterIt)
+{
+    const QByteArray enginePath = "/listingMirrorURL/Engines/" + kEngine.toUtf8() + ".tar.7z";
+    struct Case
+    {
+        const char *name;
+        HeldPreparation::Point point;
+        int engineDownloads;
+    };
+    const Case cases[] = {
+        {"after the master wrapper update", HeldPreparation::AfterUpdate, 0},
+        {"before the engine's download", HeldPreparation::BeforeEngine, 0},
+        {"after the engine preparation", HeldPreparation::AfterEngine, 1},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        SetUp();
+        // The master wrapper is current; the engine is still to be downloaded.
+        ASSERT_TRUE(makeMasterWrapper(WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion
+                                          + QStringLiteral(".app"),
+                                      kWrapperVersion));
+        catalogue.server().clearRequests();
+        HeldPreparation held(test.point);
+        WizardDriver heldDriver(held);
+        InstallationRun run([&] {
+            return held.installServerWsiAtUrl(Catalogue::descriptionAddress(), QStringLiteral("Fixture Game"), QImage(), 0,
+                                              QStringLiteral("Other"), false);
+        });
+        while (heldDriver.waitUntilIdle() && heldDriver.selected() != WrapperCreation::ActionDestinationSelect)
+            heldDriver.pressNext();
+        ASSERT_EQ(heldDriver.selected(), quint64(WrapperCreation::ActionDestinationSelect));
+        heldDriver.pressNext(); // Install
+        ASSERT_TRUE(processEventsUntil([&] { return held.held.load(); }, kWineTimeoutMs));
+        heldDriver.pressCancel();
+        held.released = true;
+        ASSERT_TRUE(heldDriver.waitUntilIdle(kWineTimeoutMs));
+        EXPECT_EQ(heldDriver.selected(), quint64(WrapperCreation::ActionSummary));
+        EXPECT_EQ(heldDriver.summaryText(), QStringLiteral("The installer encountered an error that caused the "
+                                                           "installation to fail: Port creation cancelled."));
+        heldDriver.pressNext();
+        ASSERT_TRUE(run.waitUntilFinished(kWineTimeoutMs));
+        EXPECT_TRUE(run.result().isEmpty());
+        EXPECT_EQ(held.portCreations.load(), 0);
+        EXPECT_EQ(catalogue.server().requestsTo(enginePath).size(), test.engineDownloads);
+        EXPECT_TRUE(entriesOf(SystemPaths::applicationsFolder()).isEmpty());
+    }
 }
 
 TEST_F(PortBuildingTest, ABrokenPieceInTheStoresIsFetchedAgainButAPickedEngineIsKept)
