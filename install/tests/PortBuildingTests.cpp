@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,31 @@ auto offTheMainThread(Operation operation)
     worker.join();
     return *result;
 }
+
+// An environment variable set for one test, put back as it was.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char *name, const QByteArray &value)
+        : m_name(name), m_previous(qgetenv(name)), m_wasSet(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_previous);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable &) = delete;
+    ScopedVariable &operator=(const ScopedVariable &) = delete;
+
+private:
+    const char *m_name;
+    QByteArray m_previous;
+    bool m_wasSet;
+};
 
 // Holds the Wrapper Preparation step at one point, so that a test can press
 // Cancel right there; the work itself is the controller's own.
@@ -378,6 +404,78 @@ TEST_F(PortBuildingTest, AMasterWrapperArchiveOfAnotherNameIsCorrupted)
               QStringLiteral("Internet connection is required to download the Wineskin Master Wrapper!"));
 }
 
+TEST_F(PortBuildingTest, ThePrefixIsMadeWithoutADisplayAndCheckedOnceMade)
+{
+    QString reason;
+    if (!WineFixture::available(&reason))
+        GTEST_SKIP() << qPrintable(reason);
+    const QString master = WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app");
+    const QString calls = TestEnvironment::makeScratchFolder(QStringLiteral("engine-calls")) + QStringLiteral("/calls.txt");
+    const QByteArray record = "echo \"DISPLAY=${DISPLAY-none} WAYLAND_DISPLAY=${WAYLAND_DISPLAY-none} $*\" >> '"
+                              + calls.toUtf8() + "'\n";
+    // An engine that makes prefixes through this system's Wine, and one that
+    // answers like Wine but makes nothing.
+    const QByteArray working = "#!/bin/sh\n" + record + "exec '" + WineLocator::systemWine().toUtf8() + "' \"$@\"\n";
+    const QByteArray idle = "#!/bin/sh\nif [ \"$1\" = --version ]; then echo wine-8.0; exit 0; fi\n" + record + "exit 0\n";
+    // A display the user has, for windows the prefix creation must not open.
+    const ScopedVariable display("DISPLAY", ":4242");
+    const ScopedVariable wayland("WAYLAND_DISPLAY", "wayland-4242");
+
+    struct Case
+    {
+        const char *name;
+        QByteArray wine;
+        int attempt;
+        bool made;
+        QString message;
+        bool piecesKept;
+    };
+    const QList<Case> cases = {
+        {"a prefix made", working, 0, true, QString(), true},
+        {"no prefix, an earlier try", idle, 0, false, QString(), false},
+        {"no prefix, the last try", idle, WrapperCreation::WinePrefixCreationTries - 1, false,
+         QStringLiteral("Wine Prefix creation failed."), true},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        SetUp();
+        QFile::remove(calls);
+        ASSERT_TRUE(makeMasterWrapper(master, kWrapperVersion));
+        const QString staging = TestEnvironment::makeScratchFolder(QStringLiteral("recording-engine"));
+        ASSERT_TRUE(makeEngineBundle(staging + QStringLiteral("/wswine.bundle"), kEngine, 0));
+        ASSERT_TRUE(writeExecutable(staging + QStringLiteral("/wswine.bundle/bin/wine"), test.wine));
+        ASSERT_TRUE(packTar7z(staging, QStringLiteral("wswine.bundle"), kEngine + QStringLiteral(".tar"),
+                              WrapperCreation::localPathForOfficialEngine(kEngine)));
+        creator.setInstallerStatusDetails(QString());
+        creator.setInstallerWinePrefixCreationTry(test.attempt);
+
+        const QString wrapper = SystemPaths::applicationsFolder() + QStringLiteral("/FixtureGame.app");
+        const std::shared_ptr<NSPortManager> port = offTheMainThread(
+            [&] { return creator.createPortAtPath(wrapper, kEngine, QStringLiteral("Fixture Game")); });
+        EXPECT_EQ(port != nullptr, test.made);
+        EXPECT_EQ(creator.installerStatusDetails(), test.message);
+        // The prefix's two proofs, or nothing of the wrapper.
+        EXPECT_EQ(QFileInfo(wrapper + QStringLiteral("/Contents/Resources/system.reg")).isFile(), test.made);
+        EXPECT_EQ(QFileInfo(NSPathUtilities::getMacPathForWindowsPath(QStringLiteral("C:/windows/system32/regsvr32.exe"),
+                                                                      wrapper))
+                      .isFile(),
+                  test.made);
+        EXPECT_EQ(QFileInfo::exists(wrapper), test.made);
+        EXPECT_EQ(QFileInfo::exists(master), test.piecesKept);
+        EXPECT_EQ(QFileInfo::exists(WrapperCreation::localPathForOfficialEngine(kEngine)), test.piecesKept);
+
+        QFile file(calls);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList boots = lines.filter(QStringLiteral("wineboot"));
+        EXPECT_FALSE(boots.isEmpty()) << lines.join(QLatin1Char('\n')).toStdString();
+        for (const QString &line : boots)
+            EXPECT_TRUE(line.startsWith(QStringLiteral("DISPLAY=none WAYLAND_DISPLAY=none "))) << line.toStdString();
+        if (port)
+            EXPECT_TRUE(processEventsUntil([&] { return !NSWorkspaceWineskin::isApplicationRunning(wrapper); }, 10000));
+    }
+}
+
 TEST_F(PortBuildingTest, NamesFromTheListingsStayInsideTheStore)
 {
     const QString supportFolder = SystemPaths::applicationSupportFolder(QStringLiteral("Wineskin"));
@@ -448,6 +546,127 @@ TEST_F(PortBuildingTest, AnEngineInTheStoreNeedsNoRequestAndATinyDownloadIsRefus
     EXPECT_TRUE(QFileInfo(wrapper + QStringLiteral("/Contents/Frameworks/wswine.bundle/bin/wine")).isExecutable());
     EXPECT_EQ(creator.extractEngine(kEngine, wrapper), 2);
     EXPECT_EQ(entriesOf(NSWineskinEngine::enginesFolder()), QStringList{kEngine + QStringLiteral(".tar.7z")});
+}
+
+TEST_F(PortBuildingTest, TheEngineQuestionsEndInADownloadAPickOrANo)
+{
+    const auto engine = NSWineskinEngine::wineskinEngineWithString(kEngine);
+    ASSERT_TRUE(engine);
+    // The listing offers another engine only.
+    catalogue.server().setReply("/listingMirrorURL/Engines/EngineList.txt", FixtureHttpServer::Reply::text("WS11Wine8.0\n"));
+    FixtureHttpServer::Reply archive;
+    archive.bodyFile = archives().engine;
+    catalogue.server().setReply("/custom/works.tar.7z", archive);
+    catalogue.server().setReply("/custom/gone.tar.7z", FixtureHttpServer::Reply::text("gone", 404));
+    const QString offline = QStringLiteral("The download source website seems to be offline. Do you have the port engine "
+                                           "(WS11WineCX64Bit19.0.1) in your computer?");
+    const QString unavailable = QStringLiteral("The %1.7z file isn't available. Do you want to inform an updated link?").arg(kEngine);
+    int panels = 0;
+    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) {
+        ++panels;
+        return QStringList(); // cancelled
+    });
+    struct Case
+    {
+        const char *name;
+        QString link;
+        QList<int> answers; // in order; the first button for any further question
+        bool prepared;
+        QStringList questions;
+        int panels;
+        QStringList stored;
+    };
+    const QList<Case> cases = {
+        {"missing from the listing", QString(), {ModalResponseSecondButton}, false, {offline}, 0, {}},
+        {"a cancelled engine panel asks again", QString(), {ModalResponseFirstButton, ModalResponseSecondButton}, false,
+         {offline, offline}, 1, {}},
+        // A link is tried once, and its result is final.
+        {"a link that works", catalogue.server().urlFor(QStringLiteral("/custom/works.tar.7z")), {}, true, {}, 0,
+         {kEngine + QStringLiteral(".7z")}},
+        {"a link that fails", catalogue.server().urlFor(QStringLiteral("/custom/gone.tar.7z")), {ModalResponseSecondButton},
+         false, {unavailable}, 0, {}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        QDir(NSWineskinEngine::enginesFolder()).removeRecursively();
+        catalogue.server().clearRequests();
+        alerts.clear();
+        panels = 0;
+        QList<int> answers = test.answers;
+        alerts.answerWith([&answers](const QRXAlertRequest &) {
+            return QRXAlertAnswer{answers.isEmpty() ? ModalResponseFirstButton : answers.takeFirst()};
+        });
+        creator.setInstallerStatusDetails(QString());
+        EXPECT_EQ(offTheMainThread([&] { return creator.prepareEngine(engine, test.link, QStringLiteral("Fixture Game")); }),
+                  test.prepared);
+        EXPECT_EQ(alerts.messages(), test.questions);
+        EXPECT_EQ(panels, test.panels);
+        EXPECT_EQ(entriesOf(NSWineskinEngine::enginesFolder()), test.stored);
+        if (!test.link.isEmpty()) {
+            EXPECT_EQ(catalogue.server().requestsTo(QUrl(test.link).path().toUtf8()).size(), 1);
+        }
+        EXPECT_EQ(creator.installerStatusDetails(),
+                  test.link.isEmpty() ? QStringLiteral("The engine isn't available.") : QString());
+    }
+    QRXFilePanel::setResponder({});
+}
+
+TEST_F(PortBuildingTest, AConditionalReplacementTakesOnlyANewerFile)
+{
+    const QDateTime served = QDateTime(QDate(2024, 5, 1), QTime(12, 0), QTimeZone::utc());
+    FixtureHttpServer::Reply newer = FixtureHttpServer::Reply::text("newer");
+    newer.lastModified = served;
+    catalogue.server().setReply("/files/list.txt", newer);
+    catalogue.server().setReply("/files/gone.txt", FixtureHttpServer::Reply::text("gone", 404));
+    const QString path = TestEnvironment::makeScratchFolder(QStringLiteral("replace")) + QStringLiteral("/list.txt");
+    struct Case
+    {
+        const char *name;
+        const char *served;
+        QDateTime since;
+        bool replaced;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"unchanged on the server", "/files/list.txt", served, false, "older"},
+        {"newer on the server", "/files/list.txt", served.addDays(-1), true, "newer"},
+        {"gone from the server", "/files/gone.txt", served.addDays(-1), false, "older"},
+        // Without a date the file is simply fetched.
+        {"no date", "/files/list.txt", QDateTime(), true, "newer"},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(AtomicFile::writeData(path, "older"));
+        const QString address = catalogue.server().urlFor(QString::fromLatin1(test.served));
+        EXPECT_EQ(offTheMainThread([&] { return creator.replaceFile(path, address, QStringLiteral("list"), test.since); }),
+                  test.replaced);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), test.after);
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".temp")));
+    }
+    EXPECT_TRUE(alerts.requests.isEmpty());
+}
+
+TEST_F(PortBuildingTest, ABlankInThePathIsAskedAboutWhenTheWrapperCantBeBuiltElsewhere)
+{
+    ASSERT_NO_FATAL_FAILURE(stockTheStore());
+    // Outside an installation there is no temporary folder to build in.
+    const QString wrapper = destination();
+    alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
+    EXPECT_EQ(offTheMainThread([&] { return creator.createPortAtPath(wrapper, kEngine, QStringLiteral("Fixture Game")); }),
+              nullptr);
+    EXPECT_EQ(alerts.messages(),
+              QStringList{QStringLiteral(
+                  "The port installation should be made in a path with no special characters or spaces. With a "
+                  "temporary directory, MG can create the port with a proper path and then move it to the correct "
+                  "destination later. For some reason, the temporary directory isn't writable. If that port uses "
+                  "certain winetricks, they might fail to install. Do you install want to proceed?")});
+    EXPECT_EQ(creator.installerStatusDetails(), QStringLiteral("Wrapper creation cancelled."));
+    EXPECT_FALSE(QFileInfo::exists(wrapper));
+    // The stores keep what they had.
+    EXPECT_TRUE(QFileInfo(WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app")).isDir());
+    EXPECT_TRUE(QFileInfo(WrapperCreation::localPathForOfficialEngine(kEngine)).isFile());
 }
 
 TEST(WrapperNaming, NamesArePlainFileNamesOfOneComponent)
