@@ -1471,8 +1471,8 @@ void WrapperCreation::discardPiecesOfFailedTry(const QString &engineName, bool e
 {
     discardCreatedWrapper();
     // Broken pieces in the stores would break every later try and every
-    // later installation too, whoever put them there; an engine the user
-    // picked would only be asked for again.
+    // later installation too, whoever put them there. An engine the user
+    // picked stays: it is theirs, and no download would bring it back.
     if (engineArchive && !m_enginePickedByUser.load()) {
         const QString archive = NSWineskinEngine::localPathForEngine(engineName);
         if (!archive.isNull())
