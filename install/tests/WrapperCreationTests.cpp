@@ -699,3 +699,20 @@ TEST(WrapperCreationValidation, TheHostPortChooserAdmitsFoldersAndMatchingWrappe
         }
     }
 }
+
+TEST(WrapperCreationValidation, ADescriptionNamingAnEngineOutsideTheStoreIsDamagedWhereverItCameFrom)
+{
+    AlertRecorder alerts;
+    for (const bool fromDatabase : {false, true}) {
+        SCOPED_TRACE(fromDatabase ? "from the catalogue" : "opened from disk");
+        QVariantMap wsi{{QStringLiteral("WSI Version"), QStringLiteral("2.1")},
+                        {QStringLiteral("Engine"), QStringLiteral("../../../../.config/autostart/evil")},
+                        {QStringLiteral("Engine Custom Link"), QStringLiteral("http://127.0.0.1:1/evil.desktop")}};
+        // Refused as it stands: no one is asked for another engine name.
+        EXPECT_FALSE(NSWineskinPortData::initWithDictionary(wsi, QString(), fromDatabase, false));
+        EXPECT_TRUE(alerts.requests.isEmpty());
+    }
+    WrapperCreation creator;
+    EXPECT_FALSE(creator.shouldInstallPortData(std::nullopt));
+    EXPECT_EQ(alerts.messages(), QStringList{QStringLiteral("That WSI file is corrupted or the format is invalid.")});
+}
