@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -667,6 +668,51 @@ TEST_F(PortBuildingTest, ABlankInThePathIsAskedAboutWhenTheWrapperCantBeBuiltEls
     // The stores keep what they had.
     EXPECT_TRUE(QFileInfo(WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app")).isDir());
     EXPECT_TRUE(QFileInfo(WrapperCreation::localPathForOfficialEngine(kEngine)).isFile());
+}
+
+TEST_F(PortBuildingTest, APortOnRemovableMediaWithABlankInItsPathIsAskedAbout)
+{
+    // Real removable media are mounted under /media; a folder there stands in.
+    QTemporaryDir media(QStringLiteral("/media/marrowgate-test-XXXXXX"));
+    if (!media.isValid())
+        GTEST_SKIP() << "/media can't be written here";
+    ASSERT_NO_FATAL_FAILURE(stockTheStore());
+    const QString wrapper = media.path() + QStringLiteral("/Fixture Game.app");
+    ASSERT_TRUE(SystemPaths::isOnRemovableMedia(wrapper));
+    const QString removable = QStringLiteral(
+        "The port installation should be made in a path with no special characters or spaces. While inside the hard "
+        "disk, MG can create the port in a temporary directory, and then move it to the correct destination later. The "
+        "same can't be done with a port in a removable media. If that port uses certain winetricks, they might fail to "
+        "install. Do you install want to proceed?");
+    const QString noTemporaryFolder = QStringLiteral(
+        "The port installation should be made in a path with no special characters or spaces. With a temporary "
+        "directory, MG can create the port with a proper path and then move it to the correct destination later. For "
+        "some reason, the temporary directory isn't writable. If that port uses certain winetricks, they might fail to "
+        "install. Do you install want to proceed?");
+    struct Case
+    {
+        const char *name;
+        QList<int> answers;
+        QStringList questions;
+    };
+    // Outside an installation there is no temporary folder either, so both are asked.
+    const QList<Case> cases = {
+        {"no to the first", {ModalResponseSecondButton}, {removable}},
+        {"yes, then no", {ModalResponseFirstButton, ModalResponseSecondButton}, {removable, noTemporaryFolder}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        alerts.clear();
+        QList<int> answers = test.answers;
+        alerts.answerWith([&answers](const QRXAlertRequest &) {
+            return QRXAlertAnswer{answers.isEmpty() ? ModalResponseSecondButton : answers.takeFirst()};
+        });
+        EXPECT_EQ(offTheMainThread([&] { return creator.createPortAtPath(wrapper, kEngine, QStringLiteral("Fixture Game")); }),
+                  nullptr);
+        EXPECT_EQ(alerts.messages(), test.questions);
+        EXPECT_EQ(creator.installerStatusDetails(), QStringLiteral("Wrapper creation cancelled."));
+        EXPECT_FALSE(QFileInfo::exists(wrapper));
+    }
 }
 
 TEST(WrapperNaming, NamesArePlainFileNamesOfOneComponent)
