@@ -437,10 +437,11 @@ QUrl WrapperCreation::build(const QString &name, const QImage &icon, quint64 dep
                                                             + QStringLiteral("/marrowgate-install-XXXXXX"));
         m_createdWrapperPath.clear();
     }
+    // A cancelled installation's termination ends with it.
+    clearTermination();
     m_pressNextAfterStep.store(false);
     m_preparationRefused.store(false);
-    m_downloadedEngineArchive.store(false);
-    m_downloadedMasterWrapper.store(false);
+    m_enginePickedByUser.store(false);
     {
         std::lock_guard lock(m_installerLock);
         m_closePressed = false;
@@ -463,6 +464,8 @@ QUrl WrapperCreation::build(const QString &name, const QImage &icon, quint64 dep
         std::lock_guard lock(m_fieldsMutex);
         m_temporaryFolder.reset();
     }
+    // The operations serve other callers between installations.
+    clearTermination();
     releaseInstallation();
     return result;
 }
@@ -564,8 +567,8 @@ void WrapperCreation::installerWindowCancelButtonPressed()
 {
     if (!shouldCancelWrapperCreation())
         return;
-    if (!connectionDidFinishLoading())
-        terminateDownload();
+    // Also between downloads: the next one, about to start, then stops too.
+    terminateDownload();
     // Only what this installation made is stopped and deleted: never an
     // existing port at the destination, nor the host of a dependent port.
     discardCreatedWrapper();
@@ -723,6 +726,11 @@ WrapperCreation::StepOutcome WrapperCreation::wsiDownloadStep()
         window->setActionBoxMode(NSInstallerWizardState::ModeProgress);
         window->setActionTitle(text("Download of the Port WSI"));
         portData = downloadWsiFile(installerWsiUrl().toString(), installerPortName());
+        // Cancelled: its reason stays the Summary's.
+        if (shouldKillPortCreation()) {
+            setInstallerStatus(false);
+            return {true};
+        }
     }
     if (!shouldInstallPortData(portData))
         portData.reset();
@@ -799,11 +807,15 @@ WrapperCreation::StepOutcome WrapperCreation::wrapperPreparationStep()
         setInstallerStatus(false);
         return {true};
     }
-    if (!updateWineskin()) {
+    if (installerWinePrefixCreationTry() == 0)
+        setGuarded(m_detailsBeforePreparation, installerStatusDetails());
+    // A Cancel pressed while one part ran stops the parts after it.
+    if (!updateWineskin() || shouldKillPortCreation()) {
         setInstallerStatus(false);
         return {true};
     }
-    if (!prepareEngine(portData->engine(), portData->engineCustomLink(), portData->mainExeName())) {
+    if (!prepareEngine(portData->engine(), portData->engineCustomLink(), portData->mainExeName())
+        || shouldKillPortCreation()) {
         setInstallerStatus(false);
         return {true};
     }
@@ -821,6 +833,10 @@ WrapperCreation::StepOutcome WrapperCreation::wrapperPreparationStep()
         setInstallerWinePrefixCreationTry(installerWinePrefixCreationTry() + 1);
         window->selectPriorAction();
     }
+    // What went wrong on the tries before tells nothing about the wrapper
+    // that a later try built.
+    if (port)
+        setInstallerStatusDetails(guarded(m_detailsBeforePreparation));
     return {true};
 }
 
@@ -959,6 +975,8 @@ void WrapperCreation::commitAdvancedSettings()
 
 std::optional<NSWineskinPortData> WrapperCreation::downloadWsiFile(const QString &url, const QString &portName)
 {
+    if (installationCancelled())
+        return std::nullopt;
     setProgressTitle(text("Downloading WSI..."));
     // The installation's own folder; outside an installation, one for this download.
     std::unique_ptr<QTemporaryDir> own;
@@ -1154,7 +1172,6 @@ bool WrapperCreation::updateWineskin()
                                                      QStringLiteral("Wrapper creation -> Master Wrapper download failed"));
             return false;
         }
-        m_downloadedMasterWrapper.store(true);
         // Only the newest master wrapper stays.
         for (const QString &entry : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
             if (folder + QLatin1Char('/') + entry != archive)
@@ -1193,6 +1210,8 @@ bool WrapperCreation::updateWineskin()
 bool WrapperCreation::downloadFile(const QString &url, const QString &toPath, const QString &ofType,
                                    bool promptingErrors)
 {
+    if (installationCancelled())
+        return false;
     setProgressTitle(MGLocalized("Downloading %1...").arg(ofType));
     return NSDownloadManager::downloadFile(QUrl(url), toPath, false, promptingErrors, kDownloadDialogPriority);
 }
@@ -1200,6 +1219,8 @@ bool WrapperCreation::downloadFile(const QString &url, const QString &toPath, co
 bool WrapperCreation::replaceFile(const QString &path, const QString &withFileAtURL, const QString &ofType,
                                   const QDateTime &ifModifiedSince)
 {
+    if (installationCancelled())
+        return false;
     setProgressTitle(MGLocalized("Downloading %1...").arg(ofType));
     if (!ifModifiedSince.isValid()) {
         bool downloaded = false;
@@ -1263,6 +1284,7 @@ bool WrapperCreation::getLocalCustomEngine(const QString &engineName)
                                   MGLocalized("The engine couldn't be copied into the engine store: %1").arg(error));
         return false;
     }
+    m_enginePickedByUser.store(true);
     return true;
 }
 
@@ -1305,10 +1327,8 @@ bool WrapperCreation::prepareEngine(const std::optional<NSWineskinEngine> &engin
     const QString official = localPathForOfficialEngine(name);
     const QString address = NSMarrowgateClient::wineskinEnginesAvailableForDownload().value(name);
     if (downloadEngine(*engine, address)) {
-        if (QFileInfo(official).size() > EngineArchiveMinimumBytes) {
-            m_downloadedEngineArchive.store(true);
+        if (QFileInfo(official).size() > EngineArchiveMinimumBytes)
             return true;
-        }
         QFile::remove(official);
     }
 
@@ -1320,10 +1340,7 @@ bool WrapperCreation::prepareEngine(const std::optional<NSWineskinEngine> &engin
             const QString extension = QFileInfo(QUrl(link).path()).suffix();
             const QString target = NSWineskinEngine::enginesFolder() + QLatin1Char('/') + name
                                    + (extension.isEmpty() ? QStringLiteral(".tar.7z") : QLatin1Char('.') + extension);
-            const bool downloaded = downloadFile(link, target, MGLocalized("engine %1").arg(name), true);
-            if (downloaded)
-                m_downloadedEngineArchive.store(true);
-            return downloaded;
+            return downloadFile(link, target, MGLocalized("engine %1").arg(name), true);
         }
         QString haveItQuestion = text("Do you have the port engine (%1) in your computer?");
         if (!address.isEmpty() && NSWebUtilities::isWebsiteAvailable(QUrl(address).host())) {
@@ -1414,6 +1431,13 @@ bool WrapperCreation::copyMasterWrapperToPath(const QString &path)
                                                  QStringLiteral("Wrapper creation -> Master Wrapper copy failed"));
         return false;
     }
+    // The first installation on a fresh home may go to a folder that isn't
+    // there yet (the Desktop the games folder falls back to).
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        setInstallerStatusDetails(MGLocalized("The folder \"%1\" couldn't be made.").arg(folder));
+        return false;
+    }
     QString error;
     const bool copied = QRXFileManager::copyItemAtPath(master, path, &error);
     if (QFileInfo::exists(path))
@@ -1450,12 +1474,15 @@ bool WrapperCreation::copyMasterWrapperToPath(const QString &path)
 void WrapperCreation::discardPiecesOfFailedTry(const QString &engineName, bool engineArchive, bool masterWrapper)
 {
     discardCreatedWrapper();
-    if (engineArchive && m_downloadedEngineArchive.exchange(false)) {
+    // Broken pieces in the stores would break every later try and every
+    // later installation too, whoever put them there. An engine the user
+    // picked stays: it is theirs, and no download would bring it back.
+    if (engineArchive && !m_enginePickedByUser.load()) {
         const QString archive = NSWineskinEngine::localPathForEngine(engineName);
         if (!archive.isNull())
             QRXFileManager::removeItemAtPath(archive);
     }
-    if (masterWrapper && m_downloadedMasterWrapper.exchange(false)) {
+    if (masterWrapper) {
         const QString version = currentWineskinWrapperVersion();
         if (!version.isEmpty())
             QRXFileManager::removeItemAtPath(masterWrapperFolder() + QLatin1Char('/') + version + QStringLiteral(".app"));

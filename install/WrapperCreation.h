@@ -265,8 +265,9 @@ private:
     QString createdWrapperPath() const;
     // Moves the wrapper and its handle; tries again after a pause.
     bool moveWrapper(NSPortManager &port, const QString &to, int attempts, QString *error);
-    // Deletes the broken pieces of a failed try that this installation made,
-    // so that the next try fetches them again.
+    // Deletes the wrapper this installation made and, as asked, the engine's
+    // archive and the master wrapper of a failed try, so that the next try
+    // fetches them again.
     void discardPiecesOfFailedTry(const QString &engineName, bool engineArchive, bool masterWrapper);
     QString scratchFolder(std::unique_ptr<QTemporaryDir> &own) const;
 
@@ -281,8 +282,9 @@ private:
     std::atomic<int> m_runningSteps{0};
     std::atomic<bool> m_pressNextAfterStep{false};
     std::atomic<bool> m_preparationRefused{false};
-    std::atomic<bool> m_downloadedEngineArchive{false};
-    std::atomic<bool> m_downloadedMasterWrapper{false};
+    // The engine in the store is a copy of a file the user picked: a failed
+    // try keeps it.
+    std::atomic<bool> m_enginePickedByUser{false};
 
     // One field read or written under the fields' lock.
     template <typename T>
@@ -309,6 +311,8 @@ private:
     QString m_installerStatusDetails;
     QString m_originalInstallerName;
     QString m_createdWrapperPath;
+    // The Summary's message as the first Wrapper Preparation try found it.
+    QString m_detailsBeforePreparation;
     std::unique_ptr<QTemporaryDir> m_temporaryFolder;
 
     // The condition the entry thread sleeps on until Close.

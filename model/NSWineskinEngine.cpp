@@ -162,6 +162,10 @@ std::optional<NSWineskinEngine> NSWineskinEngine::wineskinEngineWithString(const
 {
     if (string.length() <= 3)
         return std::nullopt;
+    // The name becomes a file name in the engine store: one that would lead
+    // out of it is no engine at all, wherever it came from.
+    if (!SystemPaths::isSingleFileName(string))
+        return std::nullopt;
 
     NSWineskinEngine engine;
     engine.m_engineType = EngineTypeOther;

@@ -25,9 +25,11 @@ class NSWineskinEngine
 public:
     NSWineskinEngine() = default;
 
-    // Nothing for a null text or one of 3 characters or fewer. Any longer text
-    // gives an engine; one outside the name grammar is an EngineTypeOther
-    // engine that prints back unchanged.
+    // Nothing for a null text, one of 3 characters or fewer, or one that is
+    // not a single file name (a "/", "\", NUL or "..", or a leading "."), as
+    // every engine name is joined into the engine store's paths. Any other
+    // text gives an engine; one outside the name grammar is an
+    // EngineTypeOther engine that prints back unchanged.
     static std::optional<NSWineskinEngine> wineskinEngineWithString(const QString &string);
 
     // The Wine version ("1.7.55-rc1-2", "5.0") that opens `string`, or a null

@@ -17,6 +17,7 @@
 #include "platform/QRXReversalTuring.h"
 #include "platform/QRXString.h"
 #include "platform/ServiceSettings.h"
+#include "platform/SystemPaths.h"
 #include "server/NSMarrowgateClient.h"
 #include "shell/widgets/NSImageOthers.h"
 
@@ -507,10 +508,12 @@ std::optional<NSWineskinPortData> NSWineskinPortData::initWithDictionary(const Q
     port.m_portCreationDate = dateWithObject(wsi.value(QStringLiteral("Creation Date")));
     port.m_portGenres = stringListValue(wsi, QStringLiteral("Genres"));
 
-    port.m_engine = NSWineskinEngine::wineskinEngineWithString(stringValue(wsi, QStringLiteral("Engine")));
+    const QString engineName = stringValue(wsi, QStringLiteral("Engine"));
+    port.m_engine = NSWineskinEngine::wineskinEngineWithString(engineName);
     if (!port.m_engine) {
         // A catalogue description must name its engine; a file from elsewhere may be mended by the user.
-        if (fromDatabase)
+        // A name that would lead out of the engine store marks a damaged description, never one to mend.
+        if (fromDatabase || (!engineName.isEmpty() && !SystemPaths::isSingleFileName(engineName)))
             return std::nullopt;
         port.m_engine = askForEngine();
         if (!port.m_engine)

@@ -120,6 +120,12 @@ bool SystemPaths::isOnRemovableMedia(const QString &path)
     return false;
 }
 
+bool SystemPaths::isSingleFileName(const QString &name)
+{
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) && !name.contains(QLatin1Char('/'))
+           && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0)) && !name.contains(QLatin1String(".."));
+}
+
 QString SystemPaths::xdgDesktopFolderInUserDirs(const QString &userDirsText, const QString &home)
 {
     // The file holds lines XDG_DESKTOP_DIR="$HOME/yyy" (yyy shell-escaped) or

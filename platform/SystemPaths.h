@@ -32,6 +32,10 @@ public:
     // Whether the path lies on removable media: "/Volumes/" on a Mac; the
     // mount points under /media and /run/media here.
     static bool isOnRemovableMedia(const QString &path);
+    // Whether a name that came from outside (a description, a listing, the
+    // user) is one file name that stays in the folder it is joined to: not
+    // empty, no "/", "\" or NUL, no "..", and not hidden (no leading ".").
+    static bool isSingleFileName(const QString &name);
 
     // The user's Desktop folder, where Windows installers run by Wine leave
     // their shortcuts. On a Mac ~/Desktop. Here the folder Wine links a

@@ -33,9 +33,10 @@ bool isSuccessStatus(int status)
 
 }
 
-// Marks one download (or one persistent series) in progress. The outermost
-// one starts with no termination pending; nested downloads, started by the
-// questions of an outer one, share its termination.
+// Marks one download (or one persistent series) in progress. A termination
+// that came before it stays pending, so that a Cancel pressed just before a
+// download starts still stops it; nested downloads, started by the questions
+// of an outer one, share its termination.
 class NSDownloadManager::DownloadScope
 {
 public:
@@ -43,8 +44,7 @@ public:
         : m_manager(manager)
     {
         std::lock_guard lock(m_manager.m_stateMutex);
-        if (m_manager.m_depth++ == 0)
-            m_manager.m_terminated = false;
+        ++m_manager.m_depth;
     }
     ~DownloadScope()
     {
@@ -146,11 +146,16 @@ void NSDownloadManager::terminateDownload()
     std::lock_guard lock(m_stateMutex);
     m_isSilence = true;
     m_promptingErrors = false;
-    if (m_depth > 0)
-        m_terminated = true;
+    m_terminated = true;
     if (m_cancellation)
         m_cancellation->cancel();
     m_connectionDidFinishLoading = true;
+}
+
+void NSDownloadManager::clearTermination()
+{
+    std::lock_guard lock(m_stateMutex);
+    m_terminated = false;
 }
 
 bool NSDownloadManager::isTerminated() const

@@ -62,9 +62,13 @@ public:
                       const IntegrityTest &checkingIntegrityWith);
 
     // Ends the running download at once; it then answers false without a
-    // question. Any thread. Between downloads it only marks the object
-    // finished, silent and not prompting.
+    // question. Any thread. Between downloads it marks the object finished,
+    // silent and not prompting. Either way every later download answers false
+    // at once until clearTermination().
     void terminateDownload();
+    // Lets downloads run again after terminateDownload(): the owner's next
+    // job starts with this.
+    void clearTermination();
     bool connectionDidFinishLoading() const { return m_connectionDidFinishLoading.load(); }
 
     // The owner keeps the window alive for as long as it is set here and a
@@ -135,6 +139,6 @@ private:
 
     mutable std::mutex m_stateMutex; // guards the three below
     int m_depth = 0;          // downloads in progress, nested ones included
-    bool m_terminated = false; // of the outermost download in progress
+    bool m_terminated = false; // until clearTermination()
     std::shared_ptr<HttpCancellation> m_cancellation;
 };

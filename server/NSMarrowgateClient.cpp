@@ -170,7 +170,8 @@ QVariantList loadDependencies()
             continue;
         const QString cache = NSMarrowgateClient::dependencyCachePath();
         QDir().mkpath(QFileInfo(cache).absolutePath());
-        AtomicFile::writeData(cache, bytes);
+        // A cache that can't be written only means the next run asks again.
+        [[maybe_unused]] const bool cached = AtomicFile::writeData(cache, bytes);
         return *records;
     }
     return {};
@@ -192,7 +193,8 @@ QString NSMarrowgateClient::newestWineskinWrapperVersion()
         return {};
     const QString text = listingText(
         fetchListing(ServiceSettings::listingMirrorURL() + QStringLiteral("Wrapper/NewestVersion.txt"), randomNumber()));
-    if (text.size() >= 9 && text.startsWith(QStringLiteral("Wineskin")))
+    // The version names the master wrapper's file in the wrapper tool's folder.
+    if (text.size() >= 9 && text.startsWith(QStringLiteral("Wineskin")) && SystemPaths::isSingleFileName(text))
         newestWrapper = text;
     return newestWrapper;
 }

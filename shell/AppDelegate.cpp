@@ -438,7 +438,8 @@ void AppDelegate::createOrFixGamesFolder()
 {
     const QString folder = SystemPaths::gamesFolder();
     if (!QFileInfo(folder).isDir()) {
-        QDir().mkdir(folder);
+        // On a fresh home the folder that holds it isn't there either.
+        QDir().mkpath(folder);
         if (SystemPaths::foldersHaveLocalizedNamesAndIcons()) {
             // A private folder: a fixed name in the shared temporary folder
             // could be planted by someone else.

@@ -28,6 +28,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,76 @@ auto offTheMainThread(Operation operation)
     worker.join();
     return *result;
 }
+
+// An environment variable set for one test, put back as it was.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char *name, const QByteArray &value)
+        : m_name(name), m_previous(qgetenv(name)), m_wasSet(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_previous);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable &) = delete;
+    ScopedVariable &operator=(const ScopedVariable &) = delete;
+
+private:
+    const char *m_name;
+    QByteArray m_previous;
+    bool m_wasSet;
+};
+
+// Holds the Wrapper Preparation step at one point, so that a test can press
+// Cancel right there; the work itself is the controller's own.
+class HeldPreparation : public WrapperCreation
+{
+public:
+    enum Point { AfterUpdate, BeforeEngine, AfterEngine };
+    explicit HeldPreparation(Point point)
+        : m_point(point)
+    {
+    }
+    std::atomic<bool> held{false};
+    std::atomic<bool> released{false};
+    std::atomic<int> portCreations{0};
+
+    bool updateWineskin() override
+    {
+        const bool updated = WrapperCreation::updateWineskin();
+        holdAt(AfterUpdate);
+        return updated;
+    }
+    bool prepareEngine(const std::optional<NSWineskinEngine> &engine, const QString &link, const QString &name) override
+    {
+        holdAt(BeforeEngine);
+        const bool prepared = WrapperCreation::prepareEngine(engine, link, name);
+        holdAt(AfterEngine);
+        return prepared;
+    }
+    std::shared_ptr<NSPortManager> createPortAtPath(const QString &path, const QString &engine, const QString &name) override
+    {
+        ++portCreations;
+        return WrapperCreation::createPortAtPath(path, engine, name);
+    }
+
+private:
+    void holdAt(Point point)
+    {
+        if (point != m_point)
+            return;
+        held = true;
+        while (!released.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const Point m_point;
+};
 
 class PortBuildingTest : public ::testing::Test
 {
@@ -194,6 +266,33 @@ TEST_F(PortBuildingTest, ACatalogueDescriptionBecomesAWrapperWithARealPrefix)
     EXPECT_FALSE(NSWorkspaceWineskin::isApplicationRunning(wrapper));
 }
 
+TEST_F(PortBuildingTest, TheFirstInstallationOnAFreshHomeMakesTheFoldersItNeeds)
+{
+    QString reason;
+    if (!WineFixture::available(&reason))
+        GTEST_SKIP() << qPrintable(reason);
+    // Nothing of the program's folders yet: no library folders, no stores,
+    // no Applications and no Desktop.
+    UserDefaults::removeObjectForKey(QStringLiteral("Main Folder"));
+    QDir(SystemPaths::applicationSupportFolder(QStringLiteral("Wineskin"))).removeRecursively();
+    QDir(SystemPaths::applicationsFolder()).removeRecursively();
+    const QString desktop = SystemPaths::homeFolder() + QStringLiteral("/Desktop");
+    QDir(desktop).removeRecursively();
+
+    auto run = startInstallation();
+    ASSERT_TRUE(advanceTo(WrapperCreation::ActionDestinationSelect));
+    EXPECT_EQ(creator.installerPortUrl().toLocalFile(), desktop + QStringLiteral("/Fixture Game.app"));
+    driver.pressNext(); // Install
+    ASSERT_TRUE(advanceTo(WrapperCreation::ActionSummary));
+    EXPECT_EQ(driver.summaryTitle(), QStringLiteral("The installation was successful.")) << driver.summaryText().toStdString();
+    closeAndWait(*run);
+    EXPECT_EQ(run->result().toLocalFile(), desktop + QStringLiteral("/Fixture Game.app"));
+    EXPECT_TRUE(QFileInfo(desktop + QStringLiteral("/Fixture Game.app/Contents/MacOS/WineskinLauncher")).isFile());
+    EXPECT_TRUE(QFileInfo(NSPathUtilities::winePrefixForPortAtPath(desktop + QStringLiteral("/Fixture Game.app"))
+                          + QStringLiteral("system.reg")).isFile());
+    QDir(desktop).removeRecursively();
+}
+
 TEST_F(PortBuildingTest, TheDescriptionIsCheckedBeforeAnythingIsBuilt)
 {
     QVariantMap oldest = descriptionDictionary();
@@ -201,6 +300,14 @@ TEST_F(PortBuildingTest, TheDescriptionIsCheckedBeforeAnythingIsBuilt)
     QVariantMap tooOld = descriptionDictionary();
     tooOld.insert(QStringLiteral("WSI Version"), QStringLiteral("1.5.3"));
     const QByteArray secure = NSWineskinPortData::initWithDictionary(descriptionDictionary(), QString(), false, false)->secureWsi2();
+    // An engine name that would lead from the engine store into the login's
+    // autostart folder, with a link that would fill it.
+    QVariantMap escaping = descriptionDictionary();
+    escaping.insert(QStringLiteral("Engine"), QStringLiteral("../../../../.config/autostart/evil"));
+    escaping.insert(QStringLiteral("Engine Custom Link"), catalogue.server().urlFor(QStringLiteral("/evil.desktop")));
+    catalogue.server().setReply("/evil.desktop", FixtureHttpServer::Reply::text("[Desktop Entry]\nExec=false\n"));
+    const QString supportFolder = SystemPaths::applicationSupportFolder(QStringLiteral("Wineskin"));
+    const QStringList homeBefore = entriesOf(SystemPaths::homeFolder());
     struct Case
     {
         const char *name;
@@ -214,6 +321,8 @@ TEST_F(PortBuildingTest, TheDescriptionIsCheckedBeforeAnythingIsBuilt)
         {"version 1.5.4", json(oldest), QString(), 1},
         {"version 1.5.3", json(tooOld), QStringLiteral("That WSI file version is incompatible."), 1},
         {"a damaged file", QByteArray("{\"WSI Version\": \"2.1\", \"Engine\": \x01\x02"),
+         QStringLiteral("That WSI file is corrupted or the format is invalid."), WrapperCreation::PersistentAttempts},
+        {"an engine name that leaves the engine store", json(escaping),
          QStringLiteral("That WSI file is corrupted or the format is invalid."), WrapperCreation::PersistentAttempts},
     };
     for (const Case &test : cases) {
@@ -236,8 +345,13 @@ TEST_F(PortBuildingTest, TheDescriptionIsCheckedBeforeAnythingIsBuilt)
         closeAndWait(*run);
         EXPECT_TRUE(run->result().isEmpty());
         EXPECT_EQ(catalogue.server().requestsTo("/catalogueServerURL/api/download.php").size(), test.downloads);
-        // Nothing was fetched for building.
+        // Nothing was fetched for building, nor written outside the store.
         EXPECT_TRUE(catalogue.server().requestsTo("/listingMirrorURL/Wrapper/NewestVersion.txt").isEmpty());
+        EXPECT_TRUE(catalogue.server().requestsTo("/evil.desktop").isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(SystemPaths::configHome() + QStringLiteral("/autostart")));
+        EXPECT_EQ(entriesOf(SystemPaths::homeFolder()), homeBefore);
+        EXPECT_TRUE(entriesOf(NSWineskinEngine::enginesFolder()).isEmpty());
+        EXPECT_EQ(entriesOf(supportFolder), (QStringList{QStringLiteral("Engines"), QStringLiteral("Wrapper")}));
     }
 }
 
@@ -296,6 +410,109 @@ TEST_F(PortBuildingTest, AMasterWrapperArchiveOfAnotherNameIsCorrupted)
     EXPECT_EQ(creator.installerStatusDetails(), ServiceSettings::notSetMessage(QStringLiteral("wrapperToolSiteURL")));
 }
 
+TEST_F(PortBuildingTest, ThePrefixIsMadeWithoutADisplayAndCheckedOnceMade)
+{
+    QString reason;
+    if (!WineFixture::available(&reason))
+        GTEST_SKIP() << qPrintable(reason);
+    const QString master = WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app");
+    const QString calls = TestEnvironment::makeScratchFolder(QStringLiteral("engine-calls")) + QStringLiteral("/calls.txt");
+    const QByteArray record = "echo \"DISPLAY=${DISPLAY-none} WAYLAND_DISPLAY=${WAYLAND_DISPLAY-none} $*\" >> '"
+                              + calls.toUtf8() + "'\n";
+    // An engine that makes prefixes through this system's Wine, and one that
+    // answers like Wine but makes nothing.
+    const QByteArray working = "#!/bin/sh\n" + record + "exec '" + WineLocator::systemWine().toUtf8() + "' \"$@\"\n";
+    const QByteArray idle = "#!/bin/sh\nif [ \"$1\" = --version ]; then echo wine-8.0; exit 0; fi\n" + record + "exit 0\n";
+    // A display the user has, for windows the prefix creation must not open.
+    const ScopedVariable display("DISPLAY", ":4242");
+    const ScopedVariable wayland("WAYLAND_DISPLAY", "wayland-4242");
+
+    struct Case
+    {
+        const char *name;
+        QByteArray wine;
+        int attempt;
+        bool made;
+        QString message;
+        bool piecesKept;
+    };
+    const QList<Case> cases = {
+        {"a prefix made", working, 0, true, QString(), true},
+        {"no prefix, an earlier try", idle, 0, false, QString(), false},
+        {"no prefix, the last try", idle, WrapperCreation::WinePrefixCreationTries - 1, false,
+         QStringLiteral("Wine Prefix creation failed."), true},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        SetUp();
+        QFile::remove(calls);
+        ASSERT_TRUE(makeMasterWrapper(master, kWrapperVersion));
+        const QString staging = TestEnvironment::makeScratchFolder(QStringLiteral("recording-engine"));
+        ASSERT_TRUE(makeEngineBundle(staging + QStringLiteral("/wswine.bundle"), kEngine, 0));
+        ASSERT_TRUE(writeExecutable(staging + QStringLiteral("/wswine.bundle/bin/wine"), test.wine));
+        ASSERT_TRUE(packTar7z(staging, QStringLiteral("wswine.bundle"), kEngine + QStringLiteral(".tar"),
+                              WrapperCreation::localPathForOfficialEngine(kEngine)));
+        creator.setInstallerStatusDetails(QString());
+        creator.setInstallerWinePrefixCreationTry(test.attempt);
+
+        const QString wrapper = SystemPaths::applicationsFolder() + QStringLiteral("/FixtureGame.app");
+        const std::shared_ptr<NSPortManager> port = offTheMainThread(
+            [&] { return creator.createPortAtPath(wrapper, kEngine, QStringLiteral("Fixture Game")); });
+        EXPECT_EQ(port != nullptr, test.made);
+        EXPECT_EQ(creator.installerStatusDetails(), test.message);
+        // The prefix's two proofs, or nothing of the wrapper.
+        EXPECT_EQ(QFileInfo(wrapper + QStringLiteral("/Contents/Resources/system.reg")).isFile(), test.made);
+        EXPECT_EQ(QFileInfo(NSPathUtilities::getMacPathForWindowsPath(QStringLiteral("C:/windows/system32/regsvr32.exe"),
+                                                                      wrapper))
+                      .isFile(),
+                  test.made);
+        EXPECT_EQ(QFileInfo::exists(wrapper), test.made);
+        EXPECT_EQ(QFileInfo::exists(master), test.piecesKept);
+        EXPECT_EQ(QFileInfo::exists(WrapperCreation::localPathForOfficialEngine(kEngine)), test.piecesKept);
+
+        QFile file(calls);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList boots = lines.filter(QStringLiteral("wineboot"));
+        EXPECT_FALSE(boots.isEmpty()) << lines.join(QLatin1Char('\n')).toStdString();
+        for (const QString &line : boots)
+            EXPECT_TRUE(line.startsWith(QStringLiteral("DISPLAY=none WAYLAND_DISPLAY=none "))) << line.toStdString();
+        if (port)
+            EXPECT_TRUE(processEventsUntil([&] { return !NSWorkspaceWineskin::isApplicationRunning(wrapper); }, 10000));
+    }
+}
+
+TEST_F(PortBuildingTest, NamesFromTheListingsStayInsideTheStore)
+{
+    const QString supportFolder = SystemPaths::applicationSupportFolder(QStringLiteral("Wineskin"));
+    const QByteArray escaping = "Wineskin/../../../../.config/autostart/evil";
+    catalogue.server().setReply("/listingMirrorURL/Wrapper/NewestVersion.txt", FixtureHttpServer::Reply::text(escaping + "\n"));
+    FixtureHttpServer::Reply wrapper;
+    wrapper.bodyFile = archives().masterWrapper;
+    catalogue.server().setHandler([&](const FixtureHttpServer::Request &request) -> std::optional<FixtureHttpServer::Reply> {
+        if (request.path.endsWith(".app.tar.7z"))
+            return wrapper;
+        return std::nullopt;
+    });
+    catalogue.server().setReply("/listingMirrorURL/Engines/EngineList.txt",
+                                FixtureHttpServer::Reply::text(kEngine.toUtf8() + "\n../../../../.config/autostart/evil\n"));
+
+    // A master wrapper whose name would leave its folder is no master wrapper.
+    EXPECT_FALSE(offTheMainThread([this] { return creator.updateWineskin(); }));
+    EXPECT_EQ(creator.installerStatusDetails(),
+              QStringLiteral("Internet connection is required to download the Wineskin Master Wrapper!"));
+    EXPECT_EQ(NSMarrowgateClient::urlForNewestWineskinWrapperVersion().indexOf(QStringLiteral("..")), -1);
+    // Nor does an engine of such a name count among the engines there are.
+    EXPECT_EQ(NSWineskinEngine::getListOfAvailableEngines(), QStringList{kEngine});
+
+    catalogue.server().setHandler({});
+    for (const auto &request : catalogue.server().requests())
+        EXPECT_FALSE(request.path.endsWith(".app.tar.7z")) << request.path.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(SystemPaths::configHome() + QStringLiteral("/autostart")));
+    EXPECT_EQ(entriesOf(supportFolder), (QStringList{QStringLiteral("Engines"), QStringLiteral("Wrapper")}));
+    EXPECT_TRUE(entriesOf(WrapperCreation::masterWrapperFolder()).isEmpty());
+}
+
 TEST_F(PortBuildingTest, AnEngineInTheStoreNeedsNoRequestAndATinyDownloadIsRefused)
 {
     const auto engine = NSWineskinEngine::wineskinEngineWithString(kEngine);
@@ -335,6 +552,172 @@ TEST_F(PortBuildingTest, AnEngineInTheStoreNeedsNoRequestAndATinyDownloadIsRefus
     EXPECT_TRUE(QFileInfo(wrapper + QStringLiteral("/Contents/Frameworks/wswine.bundle/bin/wine")).isExecutable());
     EXPECT_EQ(creator.extractEngine(kEngine, wrapper), 2);
     EXPECT_EQ(entriesOf(NSWineskinEngine::enginesFolder()), QStringList{kEngine + QStringLiteral(".tar.7z")});
+}
+
+TEST_F(PortBuildingTest, TheEngineQuestionsEndInADownloadAPickOrANo)
+{
+    const auto engine = NSWineskinEngine::wineskinEngineWithString(kEngine);
+    ASSERT_TRUE(engine);
+    // The listing offers another engine only.
+    catalogue.server().setReply("/listingMirrorURL/Engines/EngineList.txt", FixtureHttpServer::Reply::text("WS11Wine8.0\n"));
+    FixtureHttpServer::Reply archive;
+    archive.bodyFile = archives().engine;
+    catalogue.server().setReply("/custom/works.tar.7z", archive);
+    catalogue.server().setReply("/custom/gone.tar.7z", FixtureHttpServer::Reply::text("gone", 404));
+    const QString offline = QStringLiteral("The download source website seems to be offline. Do you have the port engine "
+                                           "(WS11WineCX64Bit19.0.1) in your computer?");
+    const QString unavailable = QStringLiteral("The %1.7z file isn't available. Do you want to inform an updated link?").arg(kEngine);
+    int panels = 0;
+    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) {
+        ++panels;
+        return QStringList(); // cancelled
+    });
+    struct Case
+    {
+        const char *name;
+        QString link;
+        QList<int> answers; // in order; the first button for any further question
+        bool prepared;
+        QStringList questions;
+        int panels;
+        QStringList stored;
+    };
+    const QList<Case> cases = {
+        {"missing from the listing", QString(), {ModalResponseSecondButton}, false, {offline}, 0, {}},
+        {"a cancelled engine panel asks again", QString(), {ModalResponseFirstButton, ModalResponseSecondButton}, false,
+         {offline, offline}, 1, {}},
+        // A link is tried once, and its result is final.
+        {"a link that works", catalogue.server().urlFor(QStringLiteral("/custom/works.tar.7z")), {}, true, {}, 0,
+         {kEngine + QStringLiteral(".7z")}},
+        {"a link that fails", catalogue.server().urlFor(QStringLiteral("/custom/gone.tar.7z")), {ModalResponseSecondButton},
+         false, {unavailable}, 0, {}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        QDir(NSWineskinEngine::enginesFolder()).removeRecursively();
+        catalogue.server().clearRequests();
+        alerts.clear();
+        panels = 0;
+        QList<int> answers = test.answers;
+        alerts.answerWith([&answers](const QRXAlertRequest &) {
+            return QRXAlertAnswer{answers.isEmpty() ? ModalResponseFirstButton : answers.takeFirst()};
+        });
+        creator.setInstallerStatusDetails(QString());
+        EXPECT_EQ(offTheMainThread([&] { return creator.prepareEngine(engine, test.link, QStringLiteral("Fixture Game")); }),
+                  test.prepared);
+        EXPECT_EQ(alerts.messages(), test.questions);
+        EXPECT_EQ(panels, test.panels);
+        EXPECT_EQ(entriesOf(NSWineskinEngine::enginesFolder()), test.stored);
+        if (!test.link.isEmpty()) {
+            EXPECT_EQ(catalogue.server().requestsTo(QUrl(test.link).path().toUtf8()).size(), 1);
+        }
+        EXPECT_EQ(creator.installerStatusDetails(),
+                  test.link.isEmpty() ? QStringLiteral("The engine isn't available.") : QString());
+    }
+    QRXFilePanel::setResponder({});
+}
+
+TEST_F(PortBuildingTest, AConditionalReplacementTakesOnlyANewerFile)
+{
+    const QDateTime served = QDateTime(QDate(2024, 5, 1), QTime(12, 0), QTimeZone::utc());
+    FixtureHttpServer::Reply newer = FixtureHttpServer::Reply::text("newer");
+    newer.lastModified = served;
+    catalogue.server().setReply("/files/list.txt", newer);
+    catalogue.server().setReply("/files/gone.txt", FixtureHttpServer::Reply::text("gone", 404));
+    const QString path = TestEnvironment::makeScratchFolder(QStringLiteral("replace")) + QStringLiteral("/list.txt");
+    struct Case
+    {
+        const char *name;
+        const char *served;
+        QDateTime since;
+        bool replaced;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"unchanged on the server", "/files/list.txt", served, false, "older"},
+        {"newer on the server", "/files/list.txt", served.addDays(-1), true, "newer"},
+        {"gone from the server", "/files/gone.txt", served.addDays(-1), false, "older"},
+        // Without a date the file is simply fetched.
+        {"no date", "/files/list.txt", QDateTime(), true, "newer"},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(AtomicFile::writeData(path, "older"));
+        const QString address = catalogue.server().urlFor(QString::fromLatin1(test.served));
+        EXPECT_EQ(offTheMainThread([&] { return creator.replaceFile(path, address, QStringLiteral("list"), test.since); }),
+                  test.replaced);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), test.after);
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".temp")));
+    }
+    EXPECT_TRUE(alerts.requests.isEmpty());
+}
+
+TEST_F(PortBuildingTest, ABlankInThePathIsAskedAboutWhenTheWrapperCantBeBuiltElsewhere)
+{
+    ASSERT_NO_FATAL_FAILURE(stockTheStore());
+    // Outside an installation there is no temporary folder to build in.
+    const QString wrapper = destination();
+    alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
+    EXPECT_EQ(offTheMainThread([&] { return creator.createPortAtPath(wrapper, kEngine, QStringLiteral("Fixture Game")); }),
+              nullptr);
+    EXPECT_EQ(alerts.messages(),
+              QStringList{QStringLiteral(
+                  "The port installation should be made in a path with no special characters or spaces. With a "
+                  "temporary directory, MG can create the port with a proper path and then move it to the correct "
+                  "destination later. For some reason, the temporary directory isn't writable. If that port uses "
+                  "certain winetricks, they might fail to install. Do you install want to proceed?")});
+    EXPECT_EQ(creator.installerStatusDetails(), QStringLiteral("Wrapper creation cancelled."));
+    EXPECT_FALSE(QFileInfo::exists(wrapper));
+    // The stores keep what they had.
+    EXPECT_TRUE(QFileInfo(WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app")).isDir());
+    EXPECT_TRUE(QFileInfo(WrapperCreation::localPathForOfficialEngine(kEngine)).isFile());
+}
+
+TEST_F(PortBuildingTest, APortOnRemovableMediaWithABlankInItsPathIsAskedAbout)
+{
+    // Real removable media are mounted under /media; a folder there stands in.
+    QTemporaryDir media(QStringLiteral("/media/marrowgate-test-XXXXXX"));
+    if (!media.isValid())
+        GTEST_SKIP() << "/media can't be written here";
+    ASSERT_NO_FATAL_FAILURE(stockTheStore());
+    const QString wrapper = media.path() + QStringLiteral("/Fixture Game.app");
+    ASSERT_TRUE(SystemPaths::isOnRemovableMedia(wrapper));
+    const QString removable = QStringLiteral(
+        "The port installation should be made in a path with no special characters or spaces. While inside the hard "
+        "disk, MG can create the port in a temporary directory, and then move it to the correct destination later. The "
+        "same can't be done with a port in a removable media. If that port uses certain winetricks, they might fail to "
+        "install. Do you install want to proceed?");
+    const QString noTemporaryFolder = QStringLiteral(
+        "The port installation should be made in a path with no special characters or spaces. With a temporary "
+        "directory, MG can create the port with a proper path and then move it to the correct destination later. For "
+        "some reason, the temporary directory isn't writable. If that port uses certain winetricks, they might fail to "
+        "install. Do you install want to proceed?");
+    struct Case
+    {
+        const char *name;
+        QList<int> answers;
+        QStringList questions;
+    };
+    // Outside an installation there is no temporary folder either, so both are asked.
+    const QList<Case> cases = {
+        {"no to the first", {ModalResponseSecondButton}, {removable}},
+        {"yes, then no", {ModalResponseFirstButton, ModalResponseSecondButton}, {removable, noTemporaryFolder}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        alerts.clear();
+        QList<int> answers = test.answers;
+        alerts.answerWith([&answers](const QRXAlertRequest &) {
+            return QRXAlertAnswer{answers.isEmpty() ? ModalResponseSecondButton : answers.takeFirst()};
+        });
+        EXPECT_EQ(offTheMainThread([&] { return creator.createPortAtPath(wrapper, kEngine, QStringLiteral("Fixture Game")); }),
+                  nullptr);
+        EXPECT_EQ(alerts.messages(), test.questions);
+        EXPECT_EQ(creator.installerStatusDetails(), QStringLiteral("Wrapper creation cancelled."));
+        EXPECT_FALSE(QFileInfo::exists(wrapper));
+    }
 }
 
 TEST(WrapperNaming, NamesArePlainFileNamesOfOneComponent)
@@ -391,22 +774,131 @@ TEST(WrapperNaming, TheGamesFolderIsTheFirstWritableMainFolderAndTakenNamesAreSk
     UserDefaults::removeObjectForKey(QStringLiteral("Main Folder"));
 }
 
-TEST_F(PortBuildingTest, AFailedTryDeletesOnlyWhatThisInstallationMade)
+TEST_F(PortBuildingTest, CancelBetweenThePartsOfThePreparationStopsThePartsAfterIt)
 {
-    // A master wrapper of the newest version, but without its launcher.
-    ASSERT_NO_FATAL_FAILURE(stockTheStore(false));
+    const QByteArray enginePath = "/listingMirrorURL/Engines/" + kEngine.toUtf8() + ".tar.7z";
+    struct Case
+    {
+        const char *name;
+        HeldPreparation::Point point;
+        int engineDownloads;
+    };
+    const Case cases[] = {
+        {"after the master wrapper update", HeldPreparation::AfterUpdate, 0},
+        {"before the engine's download", HeldPreparation::BeforeEngine, 0},
+        {"after the engine preparation", HeldPreparation::AfterEngine, 1},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        SetUp();
+        // The master wrapper is current; the engine is still to be downloaded.
+        ASSERT_TRUE(makeMasterWrapper(WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion
+                                          + QStringLiteral(".app"),
+                                      kWrapperVersion));
+        catalogue.server().clearRequests();
+        HeldPreparation held(test.point);
+        WizardDriver heldDriver(held);
+        InstallationRun run([&] {
+            return held.installServerWsiAtUrl(Catalogue::descriptionAddress(), QStringLiteral("Fixture Game"), QImage(), 0,
+                                              QStringLiteral("Other"), false);
+        });
+        while (heldDriver.waitUntilIdle() && heldDriver.selected() != WrapperCreation::ActionDestinationSelect)
+            heldDriver.pressNext();
+        ASSERT_EQ(heldDriver.selected(), quint64(WrapperCreation::ActionDestinationSelect));
+        heldDriver.pressNext(); // Install
+        ASSERT_TRUE(processEventsUntil([&] { return held.held.load(); }, kWineTimeoutMs));
+        heldDriver.pressCancel();
+        held.released = true;
+        ASSERT_TRUE(heldDriver.waitUntilIdle(kWineTimeoutMs));
+        EXPECT_EQ(heldDriver.selected(), quint64(WrapperCreation::ActionSummary));
+        EXPECT_EQ(heldDriver.summaryText(), QStringLiteral("The installer encountered an error that caused the "
+                                                           "installation to fail: Port creation cancelled."));
+        heldDriver.pressNext();
+        ASSERT_TRUE(run.waitUntilFinished(kWineTimeoutMs));
+        EXPECT_TRUE(run.result().isEmpty());
+        EXPECT_EQ(held.portCreations.load(), 0);
+        EXPECT_EQ(catalogue.server().requestsTo(enginePath).size(), test.engineDownloads);
+        EXPECT_TRUE(entriesOf(SystemPaths::applicationsFolder()).isEmpty());
+    }
+}
+
+TEST_F(PortBuildingTest, ABrokenPieceInTheStoresIsFetchedAgainButAPickedEngineIsKept)
+{
+    QString reason;
+    if (!WineFixture::available(&reason))
+        GTEST_SKIP() << qPrintable(reason);
     const QString master = WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app");
-    auto run = startInstallation();
-    ASSERT_TRUE(advanceTo(WrapperCreation::ActionSummary));
-    EXPECT_EQ(creator.installerWinePrefixCreationTry(), WrapperCreation::WinePrefixCreationTries - 1);
-    EXPECT_EQ(driver.summaryText(), QStringLiteral("The installer encountered an error that caused the installation to "
-                                                   "fail: Framework binary missing."));
-    closeAndWait(*run);
-    EXPECT_TRUE(run->result().isEmpty());
-    EXPECT_TRUE(QFileInfo(master + QStringLiteral("/Contents/Info.plist")).isFile());
-    EXPECT_TRUE(QFileInfo(WrapperCreation::localPathForOfficialEngine(kEngine)).isFile());
-    EXPECT_TRUE(entriesOf(SystemPaths::applicationsFolder()).isEmpty());
-    EXPECT_TRUE(catalogue.server().requestsTo("/listingMirrorURL/Wrapper/" + kWrapperVersion.toUtf8() + ".app.tar.7z").isEmpty());
+    const QByteArray masterPath = "/listingMirrorURL/Wrapper/" + kWrapperVersion.toUtf8() + ".app.tar.7z";
+    const QByteArray enginePath = "/listingMirrorURL/Engines/" + kEngine.toUtf8() + ".tar.7z";
+    // The file the user picks, outside the store.
+    const QString picked = TestEnvironment::makeScratchFolder(QStringLiteral("picked")) + QStringLiteral("/engine.tar.7z");
+    ASSERT_TRUE(AtomicFile::writeData(picked, "no archive"));
+    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) { return QStringList{picked}; });
+    // No other link; the engine is on this computer.
+    alerts.answerWith([](const QRXAlertRequest &request) {
+        const bool aboutALink = request.message.contains(QStringLiteral("custom engine download link"))
+                                || request.message.contains(QStringLiteral("updated link"));
+        return QRXAlertAnswer{aboutALink ? ModalResponseSecondButton : ModalResponseFirstButton};
+    });
+
+    enum Stocked { BrokenMasterWrapper, BrokenEngine, PickedBrokenEngine };
+    struct Case
+    {
+        const char *name;
+        Stocked stocked;
+        bool succeeds;
+        int lastTry;
+        int masterDownloads;
+        int engineDownloads;
+        QStringList enginesAfter;
+    };
+    const QList<Case> cases = {
+        {"a master wrapper without its launcher", BrokenMasterWrapper, true, 1, 1, 0, {kEngine + QStringLiteral(".tar.7z")}},
+        {"an engine archive that isn't one", BrokenEngine, true, 1, 0, 1, {kEngine + QStringLiteral(".tar.7z")}},
+        // Unavailable from the listing, so the user picks one.
+        {"an engine the user picked", PickedBrokenEngine, false, WrapperCreation::WinePrefixCreationTries - 1, 0, 1,
+         {kEngine + QStringLiteral(".7z")}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        SetUp();
+        catalogue.server().clearRequests();
+        switch (test.stocked) {
+        case BrokenMasterWrapper:
+            ASSERT_NO_FATAL_FAILURE(stockTheStore(false));
+            break;
+        case BrokenEngine:
+            ASSERT_NO_FATAL_FAILURE(stockTheStore());
+            ASSERT_TRUE(AtomicFile::writeData(WrapperCreation::localPathForOfficialEngine(kEngine), "no archive"));
+            break;
+        case PickedBrokenEngine:
+            ASSERT_NO_FATAL_FAILURE(stockTheStore());
+            QFile::remove(WrapperCreation::localPathForOfficialEngine(kEngine));
+            catalogue.server().setReply(enginePath, FixtureHttpServer::Reply::text("gone", 404));
+            break;
+        }
+        auto run = startInstallation();
+        ASSERT_TRUE(advanceTo(WrapperCreation::ActionSummary));
+        EXPECT_EQ(creator.installerWinePrefixCreationTry(), test.lastTry);
+        EXPECT_EQ(driver.summaryTitle(), test.succeeds ? QStringLiteral("The installation was successful.")
+                                                       : QStringLiteral("The installation failed."))
+            << driver.summaryText().toStdString();
+        if (!test.succeeds) {
+            EXPECT_EQ(driver.summaryText(), QStringLiteral("The installer encountered an error that caused the "
+                                                           "installation to fail: Engine extraction failed."));
+        }
+        closeAndWait(*run);
+        EXPECT_EQ(run->result().isEmpty(), !test.succeeds);
+        EXPECT_EQ(entriesOf(SystemPaths::applicationsFolder()),
+                  test.succeeds ? QStringList{QStringLiteral("Fixture Game.app")} : QStringList());
+        EXPECT_TRUE(QFileInfo(master + QStringLiteral("/Contents/MacOS/WineskinLauncher")).isFile());
+        EXPECT_EQ(entriesOf(NSWineskinEngine::enginesFolder()), test.enginesAfter);
+        EXPECT_EQ(catalogue.server().requestsTo(masterPath).size(), test.masterDownloads);
+        EXPECT_EQ(catalogue.server().requestsTo(enginePath).size(), test.engineDownloads);
+    }
+    // What the user picked stays where it was.
+    EXPECT_TRUE(QFileInfo(picked).isFile());
+    QRXFilePanel::setResponder({});
 }
 
 TEST_F(PortBuildingTest, CancelDuringThePreparationDeletesOnlyThisRunsPieces)

@@ -5,8 +5,10 @@
 #include "install/NSCustomPortView.h"
 #include "install/NSDependenciesMatrix.h"
 #include "install/NSInstallerWindow.h"
+#include "install/NSValidPortDelegate.h"
 #include "install/WrapperCreation.h"
 #include "install/tests/WizardDriver.h"
+#include "model/NSPathUtilities.h"
 #include "model/NSPortManager.h"
 #include "model/NSWineskinEngine.h"
 #include "platform/AtomicFile.h"
@@ -39,6 +41,8 @@ class ScriptedController : public WrapperCreation
 public:
     // createPortAtPath answers nothing this many times first; -1: always.
     int failuresBeforePort = 0;
+    // What a failed createPortAtPath leaves for the Summary.
+    QString failureMessage;
     // A port that stands at the destination already: used, never made.
     bool destinationExists = false;
     bool configureResult = true;
@@ -60,6 +64,8 @@ public:
         if (failuresBeforePort != 0) {
             if (failuresBeforePort > 0)
                 --failuresBeforePort;
+            if (!failureMessage.isEmpty())
+                setInstallerStatusDetails(failureMessage);
             return nullptr;
         }
         if (!QFileInfo::exists(path)) {
@@ -257,8 +263,11 @@ TEST_F(WrapperCreationTest, WrapperPreparationIsTriedAtMostFourTimes)
         int expectedTries;
         bool succeeds;
     };
+    // A failed try leaves its message; a later try that succeeds leaves none.
+    creator.failureMessage = QStringLiteral("Wine Prefix creation failed.");
     for (const Case &test : {Case{0, 1, true}, Case{2, 3, true}, Case{3, 4, true}, Case{-1, 4, false}}) {
         SCOPED_TRACE(test.failures);
+        creator.setInstallerStatusDetails(QString());
         creator.failuresBeforePort = test.failures;
         creator.portCreations = 0;
         auto run = start(makeDescription());
@@ -267,6 +276,10 @@ TEST_F(WrapperCreationTest, WrapperPreparationIsTriedAtMostFourTimes)
         EXPECT_EQ(creator.installerWinePrefixCreationTry(), test.expectedTries - 1);
         EXPECT_EQ(driver.summaryTitle(), test.succeeds ? QStringLiteral("The installation was successful.")
                                                        : QStringLiteral("The installation failed."));
+        if (!test.succeeds) {
+            EXPECT_EQ(driver.summaryText(), QStringLiteral("The installer encountered an error that caused the "
+                                                           "installation to fail: Wine Prefix creation failed."));
+        }
         EXPECT_EQ(creator.configurations.load() > 0, test.succeeds);
         driver.pressNext();
         ASSERT_TRUE(run->waitUntilFinished());
@@ -596,4 +609,110 @@ TEST(WrapperCreationBlankPort, TheNameIsAskedAndAnEmptyOneRefused)
             EXPECT_EQ(alerts.messages().last(), QStringLiteral("Input a valid name for a port."));
         }
     }
+}
+
+TEST(WrapperCreationValidation, OnlyAnUnsignedCatalogueDescriptionIsAskedAboutItsSignature)
+{
+    const QString question = QStringLiteral(
+        "That WSI file doesn't have a valid signature, but it seems to have been downloaded from our server. Please, "
+        "send us an email about that. Do you want to install it anyway? We don't recommend that.");
+    // A custom port takes the best engine there is.
+    QDir().mkpath(NSWineskinEngine::enginesFolder());
+    AtomicFile::writeData(engineArchive(), "archive");
+    std::optional<NSWineskinPortData> custom = NSWineskinPortData::customPortWithName(QStringLiteral("My Tool"));
+    QFile::remove(engineArchive());
+    ASSERT_TRUE(custom);
+    // A custom port carries the icon the program ships for it.
+    EXPECT_FALSE(QImage(QStringLiteral(":/images/create_wrapper.png")).isNull());
+    EXPECT_FALSE(custom->mainExeIcon().isNull());
+    custom->setFromDatabase(true);
+    DescriptionOptions fromDisk;
+    fromDisk.signedByAuthor = false;
+    DescriptionOptions fromCatalogue = fromDisk;
+    fromCatalogue.fromDatabase = true;
+    struct Case
+    {
+        const char *name;
+        NSWineskinPortData description;
+        bool asked;
+    };
+    const QList<Case> cases = {
+        {"signed, from the catalogue", makeDescription(DescriptionOptions{true, true}), false},
+        {"unsigned, opened from disk", makeDescription(fromDisk), false},
+        {"a custom port marked as from the catalogue", *custom, false},
+        {"unsigned, from the catalogue", makeDescription(fromCatalogue), true},
+    };
+    AlertRecorder alerts;
+    alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
+    WrapperCreation creator;
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        alerts.clear();
+        // Declining the question refuses the description.
+        EXPECT_EQ(creator.shouldInstallPortData(test.description), !test.asked);
+        EXPECT_EQ(alerts.messages(), test.asked ? (QStringList{question, QStringLiteral("The port creation was canceled.")})
+                                                : QStringList());
+    }
+}
+
+TEST(WrapperCreationValidation, TheHostPortChooserAdmitsFoldersAndMatchingWrappersOnly)
+{
+    const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("hosts"));
+    const auto wrapper = [&](const QString &name, bool launcher, const QByteArray &description) {
+        const QString path = folder + QLatin1Char('/') + name;
+        QDir().mkpath(path + QStringLiteral("/Contents/MacOS"));
+        if (launcher)
+            AtomicFile::writeData(NSPathUtilities::wineskinLauncherBinForPortAtPath(path), "launcher");
+        if (!description.isNull())
+            AtomicFile::writeData(path + QStringLiteral("/mg_desc.json"), description);
+        return path;
+    };
+    const QString plainFolder = folder + QStringLiteral("/Games");
+    QDir().mkpath(plainFolder);
+    const QString plainFile = folder + QStringLiteral("/notes.txt");
+    AtomicFile::writeData(plainFile, "notes");
+    struct Case
+    {
+        const char *name;
+        QString path;
+        bool matching; // with catalogue number 123 required
+        bool anyWrapper; // with any wrapper allowed
+    };
+    const QList<Case> cases = {
+        {"the host", wrapper(QStringLiteral("Host.app"), true, R"({"ID": 123})"), true, true},
+        {"an ID given as text", wrapper(QStringLiteral("Text.app"), true, R"({"ID": "123"})"), true, true},
+        {"another port", wrapper(QStringLiteral("Other.app"), true, R"({"ID": 124})"), false, true},
+        {"no ID", wrapper(QStringLiteral("NoID.app"), true, R"({"Name": "x"})"), false, true},
+        {"a description that is no dictionary", wrapper(QStringLiteral("List.app"), true, R"([123])"), false, true},
+        {"no description", wrapper(QStringLiteral("Bare.app"), true, QByteArray()), false, true},
+        {"a host without a launcher", wrapper(QStringLiteral("NoLauncher.app"), false, R"({"ID": 123})"), false, false},
+        {"a plain folder", plainFolder, true, true},
+        {"a file that is not a bundle", plainFile, false, false},
+    };
+    NSValidPortDelegate delegate = NSValidPortDelegate::allocAndInitWithID(123);
+    for (const bool any : {false, true}) {
+        delegate.setAnyWineskinPortAllowed(any);
+        for (const Case &test : cases) {
+            SCOPED_TRACE(std::string(test.name) + (any ? ", any wrapper" : ""));
+            EXPECT_EQ(delegate.panelShouldEnableURL(test.path), any ? test.anyWrapper : test.matching);
+            EXPECT_EQ(delegate.panelValidateURL(test.path), delegate.panelShouldEnableURL(test.path));
+        }
+    }
+}
+
+TEST(WrapperCreationValidation, ADescriptionNamingAnEngineOutsideTheStoreIsDamagedWhereverItCameFrom)
+{
+    AlertRecorder alerts;
+    for (const bool fromDatabase : {false, true}) {
+        SCOPED_TRACE(fromDatabase ? "from the catalogue" : "opened from disk");
+        QVariantMap wsi{{QStringLiteral("WSI Version"), QStringLiteral("2.1")},
+                        {QStringLiteral("Engine"), QStringLiteral("../../../../.config/autostart/evil")},
+                        {QStringLiteral("Engine Custom Link"), QStringLiteral("http://127.0.0.1:1/evil.desktop")}};
+        // Refused as it stands: no one is asked for another engine name.
+        EXPECT_FALSE(NSWineskinPortData::initWithDictionary(wsi, QString(), fromDatabase, false));
+        EXPECT_TRUE(alerts.requests.isEmpty());
+    }
+    WrapperCreation creator;
+    EXPECT_FALSE(creator.shouldInstallPortData(std::nullopt));
+    EXPECT_EQ(alerts.messages(), QStringList{QStringLiteral("That WSI file is corrupted or the format is invalid.")});
 }

@@ -90,9 +90,21 @@ TEST(NSWineskinEngine, ParsesNamesIntoTheirParts)
     }
 }
 
-TEST(NSWineskinEngine, GivesNothingForNoTextOrThreeCharactersOrFewer)
+TEST(NSWineskinEngine, GivesNothingForNoTextThreeCharactersOrFewerOrANameThatLeavesItsFolder)
 {
-    for (const QString &text : {QString(), QString(QLatin1String("")), qs("a"), qs("abc"), qs("WS9")})
+    const QString names[] = {
+        QString(), QString(QLatin1String("")), qs("a"), qs("abc"), qs("WS9"),
+        // Engine names are joined into the engine store's paths.
+        qs("../../../../.config/autostart/evil"),
+        qs("WS11Wine5.0/../../x"),
+        qs("/tmp/WS11Wine5.0"),
+        qs("WS11Wine5.0\\..\\x"),
+        qs("WS11Wine5.0") + QChar(0) + qs("x"),
+        qs(".."),
+        qs(".WS11Wine5.0"),
+        qs("WS11Wine5..0"),
+    };
+    for (const QString &text : names)
         EXPECT_FALSE(NSWineskinEngine::wineskinEngineWithString(text).has_value()) << text.toStdString();
 }
 

@@ -374,7 +374,11 @@ int WineskinLauncher::runProgram(const Request &request)
 int WineskinLauncher::createPrefix()
 {
     openRunLog(QStringLiteral("WSS-wineprefixcreate"));
-    const QProcessEnvironment environment = bootEnvironment();
+    // Making a prefix needs no window: without a display Wine's "configuration
+    // is being updated" window never comes up over the installer's wizard.
+    QProcessEnvironment environment = bootEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     int status = runWine({QStringLiteral("wineboot"), QStringLiteral("--init")}, m_prefix, environment);
 
     // The registry defaults that the wrapper's settings keep for new prefixes.

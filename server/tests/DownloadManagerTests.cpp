@@ -483,22 +483,34 @@ TEST_F(DownloadTest, TerminateEndsTheTransferAndTheObjectIsReused)
     EXPECT_TRUE(leftNothing());
     EXPECT_TRUE(manager.connectionDidFinishLoading());
 
+    // Reused once its owner starts a new job.
     const QByteArray fresh = patternedBytes(5000).toBase64();
     server.setReply("/engine", FixtureHttpServer::Reply::text(fresh));
     receiver.clear();
+    manager.clearTermination();
     EXPECT_TRUE(download(url("/engine"), true));
     EXPECT_EQ(contentsOf(destination), fresh);
     EXPECT_EQ(receiver.values().first(), 0);
     EXPECT_EQ(receiver.values().last(), 1000);
 }
 
-TEST_F(DownloadTest, TerminateBetweenDownloadsOnlyMarksTheObject)
+TEST_F(DownloadTest, TerminateBetweenDownloadsStopsTheNextOneUntilCleared)
 {
     manager.terminateDownload();
     EXPECT_TRUE(manager.connectionDidFinishLoading());
     EXPECT_TRUE(manager.isSilence());
     EXPECT_FALSE(manager.promptingErrors());
 
+    // A Cancel pressed just before a download starts stops it, plain or persistent.
+    EXPECT_FALSE(download(url("/checksum.txt"), true));
+    EXPECT_FALSE(runDownload([&] {
+        return manager.downloadFile(url("/checksum.txt"), destination, false, 256, [](const QString &) { return true; });
+    }));
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(leftNothing());
+    EXPECT_TRUE(alerts.isEmpty());
+
+    manager.clearTermination();
     EXPECT_TRUE(download(url("/checksum.txt"), true));
     EXPECT_TRUE(manager.promptingErrors());
     EXPECT_FALSE(manager.isSilence());

@@ -202,10 +202,17 @@ TEST_F(AppDelegateTest, TheGamesFolderIsOfferedOnce)
         const char *name;
         int answer;
         bool created;
+        bool freshHome; // not even the folder that holds it is there
     };
-    for (const Case &c : {Case{"accepted", ModalResponseFirstButton, true}, Case{"declined", ModalResponseSecondButton, false}}) {
+    for (const Case &c : {Case{"accepted", ModalResponseFirstButton, true, false},
+                          Case{"accepted on a fresh home", ModalResponseFirstButton, true, true},
+                          Case{"declined", ModalResponseSecondButton, false, false}}) {
         UserDefaults::removeObjectForKey(AppDelegate::offeredGamesFolderKey);
         QDir(SystemPaths::gamesFolder()).removeRecursively();
+        if (c.freshHome)
+            QDir(SystemPaths::applicationsFolder()).removeRecursively();
+        else
+            QDir().mkpath(SystemPaths::applicationsFolder());
         alerts.clear();
         answer = c.answer;
         auto delegate = makeDelegate();
