@@ -477,8 +477,9 @@ TEST_F(PortBuildingTest, ThePrefixIsMadeWithoutADisplayAndCheckedOnceMade)
         EXPECT_FALSE(boots.isEmpty()) << lines.join(QLatin1Char('\n')).toStdString();
         for (const QString &line : boots)
             EXPECT_TRUE(line.startsWith(QStringLiteral("DISPLAY=none WAYLAND_DISPLAY=none "))) << line.toStdString();
-        if (port)
+        if (port) {
             EXPECT_TRUE(processEventsUntil([&] { return !NSWorkspaceWineskin::isApplicationRunning(wrapper); }, 10000));
+        }
     }
 }
 

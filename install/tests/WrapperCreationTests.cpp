@@ -618,7 +618,7 @@ TEST(WrapperCreationValidation, OnlyAnUnsignedCatalogueDescriptionIsAskedAboutIt
         "send us an email about that. Do you want to install it anyway? We don't recommend that.");
     // A custom port takes the best engine there is.
     QDir().mkpath(NSWineskinEngine::enginesFolder());
-    AtomicFile::writeData(engineArchive(), "archive");
+    ASSERT_TRUE(AtomicFile::writeData(engineArchive(), "archive"));
     std::optional<NSWineskinPortData> custom = NSWineskinPortData::customPortWithName(QStringLiteral("My Tool"));
     QFile::remove(engineArchive());
     ASSERT_TRUE(custom);
@@ -661,16 +661,18 @@ TEST(WrapperCreationValidation, TheHostPortChooserAdmitsFoldersAndMatchingWrappe
     const auto wrapper = [&](const QString &name, bool launcher, const QByteArray &description) {
         const QString path = folder + QLatin1Char('/') + name;
         QDir().mkpath(path + QStringLiteral("/Contents/MacOS"));
-        if (launcher)
-            AtomicFile::writeData(NSPathUtilities::wineskinLauncherBinForPortAtPath(path), "launcher");
-        if (!description.isNull())
-            AtomicFile::writeData(path + QStringLiteral("/mg_desc.json"), description);
+        if (launcher) {
+            EXPECT_TRUE(AtomicFile::writeData(NSPathUtilities::wineskinLauncherBinForPortAtPath(path), "launcher"));
+        }
+        if (!description.isNull()) {
+            EXPECT_TRUE(AtomicFile::writeData(path + QStringLiteral("/mg_desc.json"), description));
+        }
         return path;
     };
     const QString plainFolder = folder + QStringLiteral("/Games");
     QDir().mkpath(plainFolder);
     const QString plainFile = folder + QStringLiteral("/notes.txt");
-    AtomicFile::writeData(plainFile, "notes");
+    ASSERT_TRUE(AtomicFile::writeData(plainFile, "notes"));
     struct Case
     {
         const char *name;

@@ -613,8 +613,9 @@ TEST_F(OldPortTypeEngineTest, FindsTheEngineInstalledInAWrapper)
         c.make(wrapper);
         const auto engine = NSWineskinEngine::wineskinEngineOfPortAtPath(wrapper);
         ASSERT_EQ(engine.has_value(), c.engine != nullptr);
-        if (engine)
+        if (engine) {
             EXPECT_EQ(engine->engineName(), qs(c.engine));
+        }
         // By kind: the Wineskin kinds read the same.
         for (const int kind : {0, 1, 2}) {
             const auto byKind = NSWineskinEngine::wineskinEngineOfPortAtPath(wrapper, kind);
