@@ -2,7 +2,7 @@
 #include "install/NSInstallerWindowDelegate.h"
 #include "install/tests/WizardScreenshots.h"
 #include "platform/DispatchQueue.h"
-#include "platform/QRXAppearance.h"
+#include "platform/ui/QRXAppearance.h"
 #include "platform/QRXComputerInformation.h"
 #include "platform/QRXDockProgressIndicator.h"
 #include "shell/widgets/NSColoredBallView.h"

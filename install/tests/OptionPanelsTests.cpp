@@ -6,7 +6,7 @@
 #include "model/NSWineskinEngine.h"
 #include "platform/AtomicFile.h"
 #include "platform/DispatchQueue.h"
-#include "platform/QRXAppearance.h"
+#include "platform/ui/QRXAppearance.h"
 #include "platform/QRXComputerInformation.h"
 #include "platform/UserDefaults.h"
 #include "server/NSMarrowgateClient.h"
