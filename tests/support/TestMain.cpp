@@ -1,13 +1,33 @@
+#include "tests/support/SharedStateReset.h"
 #include "tests/support/TestEnvironment.h"
 
 #include "platform/ui/PlatformUi.h"
 #ifdef MG_TEST_ALL_LAYERS
+#include "server/NSGoogleAnalytics.h"
+#include "server/NSMarrowgateClient.h"
+#include "server/NSWebUtilities.h"
 #include "shell/LayerServices.h"
+#include "shell/MGThemeResources.h"
 #endif
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
+
+namespace {
+
+#ifdef MG_TEST_ALL_LAYERS
+void resetHigherLayers()
+{
+    NSMarrowgateClient::resetCachesForTesting();
+    NSWebUtilities::setHostResolver({});
+    NSGoogleAnalytics::setInternalVideoCardProvider({});
+    MGThemeResources::setBundleThemesFolderForTesting({});
+    LayerServices::registerAll();
+}
+#endif
+
+}
 
 // Every test executable runs with a private home and a QApplication on the
 // offscreen platform, so widgets and alerts work without a display.
@@ -23,5 +43,10 @@ int main(int argc, char **argv)
     PlatformUi::registerServices();
 #endif
     testing::InitGoogleTest(&argc, argv);
+#ifdef MG_TEST_ALL_LAYERS
+    testing::UnitTest::GetInstance()->listeners().Append(new SharedStateReset(&resetHigherLayers));
+#else
+    testing::UnitTest::GetInstance()->listeners().Append(new SharedStateReset);
+#endif
     return RUN_ALL_TESTS();
 }
