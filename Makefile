@@ -34,6 +34,7 @@ run: build
 	$(BUILD_DIR)/marrowgate
 
 test: build
+	scripts/check-layers
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 test-asan: deps $(ASAN_DIR)/build.ninja

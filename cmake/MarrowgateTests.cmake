@@ -1,14 +1,20 @@
-# One test executable per folder: mg_add_tests(<folder> [KEYRING] <sources...> [LIBS <libs...>])
+# One test executable per folder: mg_add_tests(<folder> [KEYRING] [PLATFORM_ONLY] <sources...> [LIBS <libs...>])
 # KEYRING runs it with a Secret Service of its own (tests/support/with-keyring);
-# only the tests that need the system keychain go there.
+# only the tests that need the system keychain go there. PLATFORM_ONLY tests
+# start with the platform's windows registered and nothing above them; the
+# others with every layer wired as the program wires them.
 function(mg_add_tests name)
   if(NOT MG_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "KEYRING" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "KEYRING;PLATFORM_ONLY" "" "LIBS" ${ARGN})
   set(target tests-${name})
   add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
-  target_link_libraries(${target} PRIVATE mg-test-support ${ARG_LIBS})
+  if(ARG_PLATFORM_ONLY)
+    target_link_libraries(${target} PRIVATE mg-test-main-platform ${ARG_LIBS})
+  else()
+    target_link_libraries(${target} PRIVATE mg-test-main ${ARG_LIBS})
+  endif()
   if(ARG_KEYRING)
     add_test(NAME ${name} COMMAND sh ${CMAKE_SOURCE_DIR}/tests/support/with-keyring $<TARGET_FILE:${target}>)
   else()

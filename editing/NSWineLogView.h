@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/QRXTextFileView.h"
+#include "platform/ui/QRXTextFileView.h"
 
 // The Wine log of a port: refreshed every second while a port runs.
 class NSWineLogView : public QRXTextFileView

@@ -1,5 +1,6 @@
 #include "install/EngineArchive.h"
 
+#include "platform/ArchiveTools.h"
 #include "model/NSFileManagerCompression.h"
 #include "platform/AtomicFile.h"
 #include "platform/Localization.h"
@@ -12,11 +13,6 @@
 
 namespace {
 
-QString sevenZip()
-{
-    const QString found = QStandardPaths::findExecutable(QStringLiteral("7za"));
-    return found.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("7z")) : found;
-}
 
 // The last line a tool wrote, which says what went wrong.
 QString lastLineOf(const QRXTaskResult &result)
@@ -62,7 +58,7 @@ bool EngineArchive::repackWineHQBuild(const QString &engineName, const QString &
         = QRXTask::run({QStringLiteral("tar"), QStringLiteral("-cf"), tar, QStringLiteral("wswine.bundle")}, folder);
     if (!packed.succeeded())
         return failed(lastLineOf(packed));
-    const QString compressor = sevenZip();
+    const QString compressor = ArchiveTools::sevenZipProgram();
     if (compressor.isEmpty())
         return failed(MGLocalized("There is no 7-Zip program to compress the engine with."));
     const QRXTaskResult compressed

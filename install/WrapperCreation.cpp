@@ -20,7 +20,7 @@
 #include "platform/QRXComputerInformation.h"
 #include "platform/QRXFileManager.h"
 #include "platform/QRXFilePanel.h"
-#include "platform/QRXModals.h"
+#include "platform/ui/QRXModals.h"
 #include "platform/QRXParentalControls.h"
 #include "platform/QRXString.h"
 #include "platform/QRXTask.h"

@@ -1,5 +1,6 @@
 #include "model/NSFileManagerCompression.h"
 
+#include "platform/ArchiveTools.h"
 #include "platform/QRXFileManager.h"
 #include "platform/QRXTask.h"
 
@@ -9,14 +10,6 @@
 
 namespace {
 
-const QStringList kArchiveExtensions = {
-    QStringLiteral("tar"), QStringLiteral("rar"), QStringLiteral("7z"), QStringLiteral("zip"), QStringLiteral("cab"),
-    QStringLiteral("arj"), QStringLiteral("gzip"), QStringLiteral("bzip2"), QStringLiteral("cpio"), QStringLiteral("rpm"),
-    QStringLiteral("deb"), QStringLiteral("xz"), QStringLiteral("wim"), QStringLiteral("chm"), QStringLiteral("cramfs"),
-    QStringLiteral("dmg"), QStringLiteral("fat"), QStringLiteral("hfs"), QStringLiteral("lzh"), QStringLiteral("lzma"),
-    QStringLiteral("mbr"), QStringLiteral("nsis"), QStringLiteral("ntfs"), QStringLiteral("squashfs"), QStringLiteral("udf"),
-    QStringLiteral("vhd"), QStringLiteral("xar"), QStringLiteral("z"),
-};
 const QStringList kSevenZipAExtensions = {
     QStringLiteral("zip"), QStringLiteral("7z"), QStringLiteral("cab"), QStringLiteral("arj"), QStringLiteral("gzip"),
     QStringLiteral("bzip2"), QStringLiteral("cpio"), QStringLiteral("rpm"), QStringLiteral("deb"),
@@ -55,22 +48,17 @@ QStringList sevenZipEntries(const QString &output)
 
 const QStringList &NSFileManagerCompression::archiveExtensions()
 {
-    return kArchiveExtensions;
+    return ArchiveTools::archiveExtensions();
 }
 
 QString NSFileManagerCompression::nameWithoutArchiveExtensions(QString name, Qt::CaseSensitivity sensitivity)
 {
-    for (;;) {
-        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        if (dot < 0 || !kArchiveExtensions.contains(name.mid(dot + 1), sensitivity))
-            return name;
-        name.truncate(dot);
-    }
+    return ArchiveTools::nameWithoutArchiveExtensions(std::move(name), sensitivity);
 }
 
 bool NSFileManagerCompression::isCompressedFileAtPath(const QString &path)
 {
-    return QRXFileManager::regularFileExistsAtPath(path) && kArchiveExtensions.contains(extensionOf(path));
+    return QRXFileManager::regularFileExistsAtPath(path) && ArchiveTools::archiveExtensions().contains(extensionOf(path));
 }
 
 bool NSFileManagerCompression::isSafeEntryName(const QString &entry)
@@ -92,7 +80,7 @@ std::optional<QStringList> NSFileManagerCompression::entriesOfArchiveAtPath(cons
         QStringList entries = listing.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         return entries;
     }
-    const QString sevenZip = tool({QStringLiteral("7z"), QStringLiteral("7za")});
+    const QString sevenZip = ArchiveTools::sevenZipProgram();
     if (sevenZip.isEmpty())
         return std::nullopt;
     listing = QRXTask::run({sevenZip, QStringLiteral("l"), QStringLiteral("-slt"), archivePath});
@@ -133,12 +121,12 @@ std::optional<QStringList> NSFileManagerCompression::uncompressFileAtPath(const 
         runPath = QStringLiteral("/");
     } else if (extension == QLatin1String("rar")) {
         const QString unrar = tool({QStringLiteral("unrar")});
-        command = unrar.isEmpty() ? QStringList{tool({QStringLiteral("7z")}), QStringLiteral("x"), QStringLiteral("-y"), archive}
+        command = unrar.isEmpty() ? QStringList{ArchiveTools::sevenZipProgram(), QStringLiteral("x"), QStringLiteral("-y"), archive}
                                   : QStringList{unrar, QStringLiteral("x"), archive};
     } else if (kSevenZipAExtensions.contains(extension)) {
-        command = {tool({QStringLiteral("7za"), QStringLiteral("7z")}), QStringLiteral("x"), QStringLiteral("-y"), archive};
+        command = {ArchiveTools::sevenZipProgram(), QStringLiteral("x"), QStringLiteral("-y"), archive};
     } else {
-        command = {tool({QStringLiteral("7z"), QStringLiteral("7za")}), QStringLiteral("x"), QStringLiteral("-y"), archive};
+        command = {ArchiveTools::sevenZipProgram(), QStringLiteral("x"), QStringLiteral("-y"), archive};
     }
     if (command.first().isEmpty())
         return QStringList();

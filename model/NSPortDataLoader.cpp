@@ -17,7 +17,7 @@
 #include "platform/QRXFileManager.h"
 #include "platform/QRXVersion.h"
 #include "platform/QRXVideoCardManager.h"
-#include "shell/widgets/NSImageOthers.h"
+#include "platform/NSImageOthers.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "model/NSPortManager.h"
 
+#include "model/ModelServices.h"
 #include "model/DescriptionFile.h"
 #include "model/NSExeSelection.h"
 #include "model/NSPathUtilities.h"
-#include "model/NSPathsRadioMatrix.h"
 #include "model/NSPortDataLoader.h"
 #include "model/NSWineskinEngine.h"
 #include "model/PortKind.h"
@@ -18,7 +18,6 @@
 #include "platform/SystemPaths.h"
 #include "platform/launcher/BatchLine.h"
 
-#include <QAbstractButton>
 #include <QBuffer>
 #include <QDir>
 #include <QImageWriter>
@@ -484,27 +483,7 @@ QString NSPortManager::chooseNewMainExePathFromList(const QStringList &paths)
     if (paths.size() == 1)
         return paths.first();
 
-    // The list goes with the alert; its choice is kept as the user makes it.
-    auto selection = std::make_shared<QStringList>();
-    const int answer = QRXAlert::runThreadSafeModalWithAlert([&](QRXModalAlert &alert) {
-        auto *matrix = new NSPathsRadioMatrix;
-        matrix->setPossiblePaths(paths);
-        matrix->setFixedSize(int(std::ceil(matrix->checkBoxMinWidth())),
-                             int(std::ceil(matrix->checkBoxHeight() * paths.size())));
-        matrix->reloadButtonsMatrix();
-        *selection = matrix->selectedCheckBoxesItems();
-        for (QAbstractButton *button : matrix->checkBoxes())
-            QObject::connect(button, &QAbstractButton::toggled, matrix,
-                             [matrix, selection] { *selection = matrix->selectedCheckBoxesItems(); });
-        alert.setMessageText(MGLocalized("Run path"));
-        alert.setInformativeText(MGLocalized("Select which of the paths should be your new \"Run path\"."));
-        alert.addButtonWithTitle(MGLocalized("Apply"));
-        alert.addButtonWithTitle(MGLocalized("Cancel"));
-        alert.setAccessoryView(matrix);
-    });
-    if (answer != ModalResponseFirstButton || selection->isEmpty())
-        return {};
-    return selection->first();
+    return ModelServices::chooseRunPath(paths);
 }
 
 bool NSPortManager::addToPortCreationLog(const QString &text)

@@ -10,7 +10,7 @@
 #include "platform/QRXVersion.h"
 #include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
-#include "server/NSMarrowgateClient.h"
+#include "model/ModelServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -684,7 +684,7 @@ QStringList NSWineskinEngine::getListOfAvailableEngines()
 {
     QList<NSWineskinEngine> engines;
     QStringList seen;
-    for (const QString &name : NSMarrowgateClient::wineskinEnginesAvailableForDownload().keys() + getListOfAvailableEnginesOffline()) {
+    for (const QString &name : ModelServices::downloadableEngines() + getListOfAvailableEnginesOffline()) {
         if (seen.contains(name))
             continue;
         seen.append(name);

@@ -17,9 +17,9 @@
 #include "platform/QRXReversalTuring.h"
 #include "platform/QRXString.h"
 #include "platform/ServiceSettings.h"
+#include "model/ModelServices.h"
+#include "platform/NSImageOthers.h"
 #include "platform/SystemPaths.h"
-#include "server/NSMarrowgateClient.h"
-#include "shell/widgets/NSImageOthers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -459,7 +459,7 @@ bool NSWineskinPortData::checkIfWsiFileAtPath(const QString &path, const QVarian
 
 QStringList NSWineskinPortData::dependenciesForWsiFileAtPath(const QString &path, const QVariantMap &contents)
 {
-    const QStringList catalogue = NSMarrowgateClient::portsDependencyNames();
+    const QStringList catalogue = ModelServices::dependencyNames();
     if (contents.contains(QStringLiteral("Dependencies"))) {
         const QStringList names = stringListValue(contents, QStringLiteral("Dependencies"));
         for (const QString &name : names) {
@@ -608,7 +608,7 @@ std::optional<NSWineskinPortData> NSWineskinPortData::initWithPortAtPath(const Q
     }
 
     port.m_overrides = NSPortDataLoader::mainOverridesAtPort(*wrapper, true);
-    for (const QVariant &recordValue : NSMarrowgateClient::portsDependencies()) {
+    for (const QVariant &recordValue : ModelServices::dependencyRecords()) {
         const QVariantMap record = recordValue.toMap();
         const QString name = stringValue(record, QStringLiteral("name"));
         const QString runnablePath = stringValue(record, QStringLiteral("runnable-path"));

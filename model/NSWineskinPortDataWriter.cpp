@@ -21,8 +21,7 @@
 #include "platform/QRXFileManager.h"
 #include "platform/QRXFilePanel.h"
 #include "platform/QRXString.h"
-#include "server/NSGoogleAnalytics.h"
-#include "server/NSMarrowgateClient.h"
+#include "model/ModelServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -194,7 +193,7 @@ std::optional<QString> programChosenInOpenPanel(const QVariantMap &exe, const QS
 // Flags that a dependency's program needs, put in front of the given ones.
 QString flagsWithDependencyFlags(const QString &program, QString flags)
 {
-    for (const QVariant &recordValue : NSMarrowgateClient::portsDependencies()) {
+    for (const QVariant &recordValue : ModelServices::dependencyRecords()) {
         const QVariantMap record = recordValue.toMap();
         const QString pattern = stringValue(record, QStringLiteral("runnable-path"));
         if (pattern.isEmpty() || !NSPathUtilities::isPathCompatibleWithStruct(program, pattern))
@@ -338,7 +337,7 @@ bool NSWineskinPortDataWriter::setVideoCardMemorySizeAtPort(NSPortManager &port,
     if (size >= kMinimumVideoMemory)
         return writeVideoMemorySize(port, size);
 
-    NSGoogleAnalytics::sendVideoCardMemorySizeErrorForVideoCard(card);
+    ModelServices::reportVideoCardProblem(ModelServices::VideoCardProblem::MemorySize, card);
     if (hadValue)
         return true;
     followUpVideoCardProblem(MGLocalized("Your video memory size couldn't be detected."));
@@ -352,11 +351,11 @@ bool NSWineskinPortDataWriter::setVideoCardVendorAndModelAtPort(NSPortManager &p
     const QString vendor = videoCard.vendorID();
     if (device.isNull() || vendor.isNull()) {
         if (device.isNull() && vendor.isNull())
-            NSGoogleAnalytics::sendVideoCardVendorAndDeviceIDErrorForVideoCard(videoCard);
+            ModelServices::reportVideoCardProblem(ModelServices::VideoCardProblem::VendorAndDeviceID, videoCard);
         else if (device.isNull())
-            NSGoogleAnalytics::sendVideoCardDeviceIDErrorForVideoCard(videoCard);
+            ModelServices::reportVideoCardProblem(ModelServices::VideoCardProblem::DeviceID, videoCard);
         else
-            NSGoogleAnalytics::sendVideoCardVendorIDErrorForVideoCard(videoCard);
+            ModelServices::reportVideoCardProblem(ModelServices::VideoCardProblem::VendorID, videoCard);
         followUpVideoCardProblem(MGLocalized("Your video card vendor and/or device ID could not be detected."));
         return false;
     }

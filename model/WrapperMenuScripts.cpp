@@ -10,7 +10,7 @@
 #include "platform/Localization.h"
 #include "platform/QRXFileManager.h"
 #include "platform/ServiceSettings.h"
-#include "server/NSMarrowgateClient.h"
+#include "model/ModelServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,7 +44,7 @@ QString text(const QVariantMap &record, const QString &key)
 
 void addDependencyLaunchers(QVariantList &menu, const NSWineskinPortData &portData, NSPortManager &port)
 {
-    for (const QVariant &recordValue : NSMarrowgateClient::portsDependencies()) {
+    for (const QVariant &recordValue : ModelServices::dependencyRecords()) {
         const QVariantMap record = recordValue.toMap();
         const QString name = text(record, QStringLiteral("name"));
         QString path = text(record, QStringLiteral("runnable-path"));

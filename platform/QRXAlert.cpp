@@ -3,83 +3,28 @@
 #include "platform/AppInfo.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
-#include "platform/QRXModals.h"
 
-#include <QApplication>
-#include <QDialogButtonBox>
-#include <QGridLayout>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QMutex>
-#include <QPushButton>
-
-#include <memory>
+#include "platform/RegisteredHook.h"
 
 namespace {
 
-QMutex responderMutex;
-std::shared_ptr<QRXAlert::Responder> currentResponder;
+RegisteredHook<QRXAlertAnswer(const QRXAlertRequest &)> responder;
+RegisteredHook<std::optional<QRXAlertAnswer>(const QRXAlertRequest &)> presenter;
 
-std::shared_ptr<QRXAlert::Responder> responder()
-{
-    QMutexLocker locker(&responderMutex);
-    return currentResponder;
-}
-
-bool canShowWindows()
-{
-    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
-}
-
-QMessageBox::Icon iconForAlertType(int type)
-{
-    switch (type) {
-    case AlertTypeWarning:
-        return QMessageBox::Warning;
-    case AlertTypeError:
-    case AlertTypeCritical:
-        return QMessageBox::Critical;
-    default:
-        return QMessageBox::Information;
-    }
-}
-
-// Runs one alert on the main thread, through the responder when one is set;
-// `show` puts up the real window. Without a way to ask, the answer is `fallback`.
-QRXAlertAnswer answer(QRXAlertRequest request, const std::function<QRXAlertAnswer(QWidget *)> &show,
-                      const QRXAlertAnswer &fallback)
+// Runs one alert on the main thread, through the responder when one is set.
+// Without a way to ask, the answer is `fallback`.
+QRXAlertAnswer answer(const QRXAlertRequest &request, const QRXAlertAnswer &fallback)
 {
     return DispatchQueue::returnThreadSafeBlock<QRXAlertAnswer>([&]() -> QRXAlertAnswer {
-        QWidget *parent = QRXModals::takeNextModalWindow();
-        if (const auto respond = responder())
+        if (const auto respond = responder.get())
             return (*respond)(request);
-        if (!canShowWindows()) {
-            qWarning("%s: %s", qPrintable(request.title), qPrintable(request.message));
-            return fallback;
+        if (const auto present = presenter.get()) {
+            if (const std::optional<QRXAlertAnswer> shown = (*present)(request))
+                return *shown;
         }
-        return show(parent);
+        qWarning("%s: %s", qPrintable(request.title), qPrintable(request.message));
+        return fallback;
     }, fallback);
-}
-
-// The accessory goes between the texts and the buttons, as on a Mac.
-void insertAccessoryView(QMessageBox &box, QWidget *accessory)
-{
-    auto *grid = qobject_cast<QGridLayout *>(box.layout());
-    auto *buttonBox = box.findChild<QDialogButtonBox *>();
-    if (!grid || !buttonBox)
-        return;
-    const int row = grid->rowCount();
-    grid->removeWidget(buttonBox);
-    grid->addWidget(accessory, row, 1, 1, grid->columnCount() - 1);
-    grid->addWidget(buttonBox, row + 1, 0, 1, grid->columnCount());
-}
-
-QRXAlertAnswer execMessageBox(QMessageBox &box, const QList<QAbstractButton *> &buttons)
-{
-    box.exec();
-    const qsizetype index = buttons.indexOf(box.clickedButton());
-    // Escape or the close box answers as the last button, the cancel of most alerts.
-    return QRXAlertAnswer{ModalResponseFirstButton + int(index >= 0 ? index : buttons.size() - 1), {}, index < 0};
 }
 
 }
@@ -102,8 +47,12 @@ QString QRXAlert::titleForAlertType(int type)
 
 void QRXAlert::setResponder(Responder responderFunction)
 {
-    QMutexLocker locker(&responderMutex);
-    currentResponder = responderFunction ? std::make_shared<Responder>(std::move(responderFunction)) : nullptr;
+    responder.set(std::move(responderFunction));
+}
+
+void QRXAlert::setPresenter(Presenter presenterFunction)
+{
+    presenter.set(std::move(presenterFunction));
 }
 
 void QRXAlert::showAlertOfType(int type, const QString &message)
@@ -114,13 +63,7 @@ void QRXAlert::showAlertOfType(int type, const QString &message)
     request.title = titleForAlertType(type);
     request.message = message;
     request.buttons = {MGLocalized("OK")};
-    answer(request, [&](QWidget *parent) {
-        QMessageBox box(iconForAlertType(type), request.title, message, QMessageBox::NoButton, parent);
-        // Messages often carry a server's or a file's text: shown as it is, never as markup.
-        box.setTextFormat(Qt::PlainText);
-        QAbstractButton *ok = box.addButton(request.buttons.first(), QMessageBox::AcceptRole);
-        return execMessageBox(box, {ok});
-    }, {});
+    answer(request, {});
 }
 
 bool QRXAlert::showBooleanAlertOfType(int type, const QString &message, bool highlighting)
@@ -131,15 +74,8 @@ bool QRXAlert::showBooleanAlertOfType(int type, const QString &message, bool hig
     request.title = titleForAlertType(type);
     request.message = message;
     request.buttons = {MGLocalized("Yes"), MGLocalized("No")};
-    const QRXAlertAnswer reply = answer(request, [&](QWidget *parent) {
-        QMessageBox box(iconForAlertType(type), request.title, message, QMessageBox::NoButton, parent);
-        box.setTextFormat(Qt::PlainText);
-        QPushButton *yes = box.addButton(request.buttons[0], QMessageBox::YesRole);
-        QPushButton *no = box.addButton(request.buttons[1], QMessageBox::NoRole);
-        box.setDefaultButton(highlighting ? yes : no);
-        box.setEscapeButton(no);
-        return execMessageBox(box, {yes, no});
-    }, QRXAlertAnswer{ModalResponseSecondButton, {}, true});
+    request.highlighting = highlighting;
+    const QRXAlertAnswer reply = answer(request, QRXAlertAnswer{ModalResponseSecondButton, {}, true});
     return reply.button == ModalResponseFirstButton;
 }
 
@@ -151,12 +87,7 @@ QString QRXAlert::inputDialogWithTitle(const QString &title, const QString &mess
     request.message = message;
     request.defaultValue = defaultValue;
     request.buttons = {MGLocalized("OK"), MGLocalized("Cancel")};
-    const QRXAlertAnswer reply = answer(request, [&](QWidget *parent) {
-        bool ok = false;
-        const QString text = QInputDialog::getText(parent, title, message, QLineEdit::Normal, defaultValue, &ok);
-        return ok ? QRXAlertAnswer{ModalResponseFirstButton, text, false}
-                  : QRXAlertAnswer{ModalResponseSecondButton, {}, true};
-    }, QRXAlertAnswer{ModalResponseSecondButton, {}, true});
+    const QRXAlertAnswer reply = answer(request, QRXAlertAnswer{ModalResponseSecondButton, {}, true});
     if (reply.cancelled || reply.button != ModalResponseFirstButton)
         return {};
     // An accepted empty field is an empty text, not a cancel.
@@ -181,22 +112,7 @@ int QRXAlert::runThreadSafeModalWithAlert(const std::function<void(QRXModalAlert
         request.alert = &alert;
 
         // Already on the main thread here, so the nested call runs inline.
-        return answer(request, [&](QWidget *parent) {
-            QMessageBox box(iconForAlertType(alert.alertType()), AppInfo::applicationName(), alert.messageText(),
-                            QMessageBox::NoButton, parent);
-            box.setInformativeText(alert.informativeText());
-            QList<QAbstractButton *> buttons;
-            for (const QString &title : alert.buttonTitles())
-                buttons.append(box.addButton(title, QMessageBox::ActionRole));
-            box.setDefaultButton(static_cast<QPushButton *>(buttons.first()));
-            QWidget *accessory = alert.accessoryView();
-            if (accessory)
-                insertAccessoryView(box, accessory);
-            const QRXAlertAnswer reply = execMessageBox(box, buttons);
-            if (accessory)
-                accessory->setParent(nullptr); // the alert owns it, not the box
-            return reply;
-        }, {}).button;
+        return answer(request, {}).button;
     });
 }
 

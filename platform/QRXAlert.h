@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 enum AlertType : int {
     AlertTypeInformation = 0, // also success
@@ -34,6 +35,8 @@ struct QRXAlertRequest
     QString informativeText;
     QStringList buttons;
     QString defaultValue;
+    // Boolean alerts: Yes is the default button.
+    bool highlighting = false;
     // The alert of a modal request, with its accessory view; main thread only.
     QRXModalAlert *alert = nullptr;
 };
@@ -57,6 +60,8 @@ class QRXAlert
 {
 public:
     using Responder = std::function<QRXAlertAnswer(const QRXAlertRequest &)>;
+    // Shows the alert's window on the main thread; nothing when no window can be shown.
+    using Presenter = std::function<std::optional<QRXAlertAnswer>(const QRXAlertRequest &)>;
 
     static void showAlertOfType(int type, const QString &message);
     // YES for the Yes button; `highlighting` makes Yes the default button.
@@ -78,4 +83,9 @@ public:
     // it to read the exact texts and to answer questions. An empty responder
     // restores the windows.
     static void setResponder(Responder responder);
+
+    // The window layer registers how alerts are shown; until then (and in
+    // programs without windows) an alert is written to the log and answered
+    // with its cancel.
+    static void setPresenter(Presenter presenter);
 };

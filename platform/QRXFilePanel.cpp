@@ -1,89 +1,32 @@
 #include "platform/QRXFilePanel.h"
 
 #include "platform/DispatchQueue.h"
-#include "platform/QRXModals.h"
 
-#include <QApplication>
-#include <QFileDialog>
+#include "platform/RegisteredHook.h"
+
 #include <QFileInfo>
-#include <QMutex>
-
-#include <memory>
 
 namespace {
 
-QMutex responderMutex;
-std::shared_ptr<QRXFilePanel::Responder> currentResponder;
-
-std::shared_ptr<QRXFilePanel::Responder> responder()
-{
-    QMutexLocker locker(&responderMutex);
-    return currentResponder;
-}
-
-bool isBundleType(const QStringList &types)
-{
-    return types.contains(QStringLiteral("app"), Qt::CaseInsensitive);
-}
-
-QString nameFilter(const QStringList &types)
-{
-    if (types.isEmpty())
-        return {};
-    QStringList patterns;
-    for (const QString &type : types)
-        patterns << QStringLiteral("*.") + type;
-    return patterns.join(QLatin1Char(' '));
-}
-
-// The dialog on the main thread. Bundles are folders here, so a panel that
-// picks ".app" items works in folder mode and checks the name afterwards.
-QStringList showDialog(const QRXFilePanelRequest &request, QWidget *parent)
-{
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return {};
-    QFileDialog dialog(parent, request.title.isEmpty() ? request.message : request.title, request.directory);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    const bool bundles = isBundleType(request.allowedFileTypes);
-    if (request.kind == QRXFilePanelRequest::Save) {
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        if (!request.allowedFileTypes.isEmpty())
-            dialog.setDefaultSuffix(request.allowedFileTypes.first());
-        dialog.selectFile(request.nameFieldValue);
-    } else if (bundles || (request.canChooseDirectories && !request.canChooseFiles)) {
-        dialog.setFileMode(QFileDialog::Directory);
-    } else {
-        dialog.setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-        if (!request.allowedFileTypes.isEmpty())
-            dialog.setNameFilter(nameFilter(request.allowedFileTypes));
-    }
-    if (!request.message.isEmpty())
-        dialog.setLabelText(QFileDialog::LookIn, request.message);
-    for (;;) {
-        if (dialog.exec() != QDialog::Accepted)
-            return {};
-        const QStringList chosen = dialog.selectedFiles();
-        if (request.kind == QRXFilePanelRequest::Save)
-            return chosen.mid(0, 1);
-        bool allowed = !chosen.isEmpty();
-        for (const QString &path : chosen)
-            allowed = allowed && QRXFilePanel::pathIsAllowed(request, path);
-        if (allowed)
-            return request.allowsMultipleSelection ? chosen : chosen.mid(0, 1);
-    }
-}
+RegisteredHook<QStringList(const QRXFilePanelRequest &)> responder;
+RegisteredHook<QStringList(const QRXFilePanelRequest &)> presenter;
 
 QStringList run(const QRXFilePanelRequest &request)
 {
     return DispatchQueue::returnThreadSafeBlock<QStringList>([&]() -> QStringList {
-        QWidget *parent = QRXModals::takeNextModalWindow();
-        if (const auto respond = responder())
+        if (const auto respond = responder.get())
             return (*respond)(request);
-        return showDialog(request, parent);
+        if (const auto present = presenter.get())
+            return (*present)(request);
+        return {};
     });
 }
 
+}
+
+bool QRXFilePanel::allowsBundles(const QStringList &allowedFileTypes)
+{
+    return allowedFileTypes.contains(QStringLiteral("app"), Qt::CaseInsensitive);
 }
 
 bool QRXFilePanel::pathIsAllowed(const QRXFilePanelRequest &request, const QString &path)
@@ -92,7 +35,7 @@ bool QRXFilePanel::pathIsAllowed(const QRXFilePanelRequest &request, const QStri
     const QString suffix = info.suffix();
     const bool typed = request.allowedFileTypes.isEmpty() || request.allowedFileTypes.contains(suffix, Qt::CaseInsensitive);
     // A bundle is chosen as an item, whatever it is on disk.
-    const bool bundle = info.isDir() && isBundleType(request.allowedFileTypes) && suffix.compare(QLatin1String("app"), Qt::CaseInsensitive) == 0;
+    const bool bundle = info.isDir() && QRXFilePanel::allowsBundles(request.allowedFileTypes) && suffix.compare(QLatin1String("app"), Qt::CaseInsensitive) == 0;
     bool kindAllowed = false;
     if (bundle || (!info.isDir() && request.canChooseFiles))
         kindAllowed = typed;
@@ -124,8 +67,12 @@ QString QRXFilePanel::runBackgroundThreadModalWithSavePanel(const QRXFilePanelRe
     return path;
 }
 
-void QRXFilePanel::setResponder(Responder responder)
+void QRXFilePanel::setResponder(Responder function)
 {
-    QMutexLocker locker(&responderMutex);
-    currentResponder = responder ? std::make_shared<Responder>(std::move(responder)) : nullptr;
+    responder.set(std::move(function));
+}
+
+void QRXFilePanel::setPresenter(Presenter function)
+{
+    presenter.set(std::move(function));
 }

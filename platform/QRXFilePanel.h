@@ -33,16 +33,24 @@ class QRXFilePanel
 {
 public:
     using Responder = std::function<QStringList(const QRXFilePanelRequest &)>;
+    // Shows the panel on the main thread and gives the chosen paths.
+    using Presenter = std::function<QStringList(const QRXFilePanelRequest &)>;
 
     // The chosen paths; empty when cancelled. Any thread.
     static QStringList runBackgroundThreadModalWithOpenPanel(const QRXFilePanelRequest &request);
     // The chosen path, with the first allowed type as its extension; null when cancelled.
     static QString runBackgroundThreadModalWithSavePanel(const QRXFilePanelRequest &request);
 
+    // Whether the types let bundles be chosen as items.
+    static bool allowsBundles(const QStringList &allowedFileTypes);
     // Whether a chosen path fits the request: its type, files or folders, and the delegate.
     static bool pathIsAllowed(const QRXFilePanelRequest &request, const QString &path);
 
     // Answers every panel without showing a window, on the main thread: tests
     // read the request and choose. An empty responder restores the windows.
     static void setResponder(Responder responder);
+
+    // The window layer registers how panels are shown; until then a panel is
+    // answered as cancelled.
+    static void setPresenter(Presenter presenter);
 };

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QPointer>
+#include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
 #include <memory>
 
@@ -25,14 +24,15 @@ public:
     QStringList buttonTitles() const { return m_buttonTitles; }
     void addButtonWithTitle(const QString &title) { m_buttonTitles.append(title); }
 
-    // The alert takes the widget; it lives until the alert is answered.
-    QWidget *accessoryView() const { return m_accessoryView.get(); }
-    void setAccessoryView(QWidget *view) { m_accessoryView.reset(view); }
+    // The alert takes the widget; it lives until the alert is answered. It is
+    // held as an object so that the layers without widgets can carry it.
+    QObject *accessoryView() const { return m_accessoryView.get(); }
+    void setAccessoryView(QObject *view) { m_accessoryView.reset(view); }
 
 private:
     QString m_messageText;
     QString m_informativeText;
     int m_alertType = 0;
     QStringList m_buttonTitles;
-    std::unique_ptr<QWidget> m_accessoryView;
+    std::unique_ptr<QObject> m_accessoryView;
 };

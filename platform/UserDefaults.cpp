@@ -114,6 +114,11 @@ bool UserDefaults::hasKey(const QString &key)
     return store()->contains(key);
 }
 
+QStringList UserDefaults::allKeys()
+{
+    return store()->allKeys();
+}
+
 bool UserDefaults::synchronize()
 {
     auto settings = store();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -24,6 +25,7 @@ public:
     static void setObject(const QVariant &value, const QString &key);
     static void removeObjectForKey(const QString &key);
     static bool hasKey(const QString &key);
+    static QStringList allKeys();
 
     // Writes pending changes to disk; false when the store can't be written.
     static bool synchronize();

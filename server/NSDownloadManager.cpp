@@ -8,7 +8,6 @@
 #include "platform/QRXSizeFormatter.h"
 #include "server/NSDownloadProgressReceiver.h"
 #include "server/NSWebUtilities.h"
-#include "shell/widgets/NSProgressView.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,11 +60,6 @@ private:
 NSDownloadManager::NSDownloadManager() = default;
 
 NSDownloadManager::~NSDownloadManager() = default;
-
-NSProgressView *NSDownloadManager::progressWindow() const
-{
-    return NSProgressView::sharedInstance();
-}
 
 bool NSDownloadManager::downloadFile(const QUrl &url, const QString &to, bool inSilence, bool promptingErrors,
                                      int withDialogPriority)

@@ -13,7 +13,6 @@
 class HttpCancellation;
 class QFile;
 class NSDownloadProgressReceiver;
-class NSProgressView;
 
 // Downloads one file from a web address to a path while the calling thread
 // waits. The transfer runs on the calling thread's own event loop (libcurl's),
@@ -75,8 +74,6 @@ public:
     // download may run; nothing is shown while it is null.
     NSDownloadProgressReceiver *installerWindow() const { return m_installerWindow.load(); }
     void setInstallerWindow(NSDownloadProgressReceiver *installerWindow) { m_installerWindow.store(installerWindow); }
-    // The shared progress panel, for subclasses that report there.
-    NSProgressView *progressWindow() const;
 
     bool isSilence() const { return m_isSilence.load(); }
     bool promptingErrors() const { return m_promptingErrors.load(); }

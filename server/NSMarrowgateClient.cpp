@@ -1,6 +1,6 @@
 #include "server/NSMarrowgateClient.h"
 
-#include "model/NSFileManagerCompression.h"
+#include "platform/ArchiveTools.h"
 #include "platform/AppInfo.h"
 #include "platform/QRXAlert.h"
 #include "platform/QRXComputerInformation.h"
@@ -8,7 +8,7 @@
 #include "platform/QRXVersion.h"
 #include "platform/QRXVideoCardManager.h"
 #include "platform/Localization.h"
-#include "shell/NSHelpTab.h"
+#include "server/MailFormClient.h"
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSWebUtilities.h"
 #include "platform/AtomicFile.h"
@@ -233,7 +233,7 @@ QMap<QString, QString> NSMarrowgateClient::wineskinEnginesAvailableForDownloadAt
     }
     const QString folder = server + QStringLiteral("wineskin/engines/");
     for (const QString &line : listingLines(*text)) {
-        const QString name = NSFileManagerCompression::nameWithoutArchiveExtensions(
+        const QString name = ArchiveTools::nameWithoutArchiveExtensions(
             line.contains(QLatin1Char('/')) ? line.section(QLatin1Char('/'), 1) : line, Qt::CaseSensitive);
         table.insert(name, folder + line);
     }
@@ -451,7 +451,7 @@ bool NSMarrowgateClient::marrowgateVersionMeetsVideoCardRequirementAlertWithMess
         QStringList cardTexts;
         for (const QRXVideoCard &card : cards)
             cardTexts.append(videoCardReportLine(card));
-        NSHelpTab::sendMailWithPostValues(
+        MailFormClient::sendMailWithPostValues(
             {{QStringLiteral("name"), QStringLiteral("Anonymous User")},
              {QStringLiteral("email"), ServiceSettings::noReplyMailAddress()},
              {QStringLiteral("subject"), QStringLiteral("Video card details")},

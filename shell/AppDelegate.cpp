@@ -24,7 +24,7 @@
 #include "platform/QRXFileManager.h"
 #include "platform/QRXTask.h"
 #include "platform/QRXUpdater.h"
-#include "platform/QRXView.h"
+#include "platform/ui/QRXView.h"
 #include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
 #include "platform/SystemTexts.h"
@@ -109,10 +109,6 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
     , m_debugWindow(new QWidget(m_window.get(), Qt::Window))
     , m_debugTextView(new NSWineLogView(m_debugWindow))
 {
-    // A video card the writer couldn't describe is followed up by the catalogue's rules.
-    NSWineskinPortDataWriter::setVideoCardFollowUp([](const QString &message) {
-        NSMarrowgateClient::marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(message);
-    });
     m_debugWindow->setWindowTitle(MGLocalized("Wine log"));
     m_debugWindow->resize(720, 480);
     auto *layout = new QVBoxLayout(m_debugWindow);

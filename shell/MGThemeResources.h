@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/widgets/ThemeColorKeys.h"
+
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -14,7 +16,7 @@
 // A theme name is one path component: names with "/" or a leading "." are
 // refused, and every user theme path is checked to lie directly inside the
 // user themes folder before anything is written, moved or removed there.
-class MGThemeResources
+class MGThemeResources : public ThemeColorKeys
 {
 public:
     // Files of a theme folder.
@@ -23,13 +25,6 @@ public:
     static inline const QString smallButtonImageFileName = QStringLiteral("b_azul.png");
     static inline const QString bigButtonImageFileName = QStringLiteral("b_azul_r.png");
     static inline const QString dockImageFileName = QStringLiteral("dock.png");
-
-    // Colour keys of "themeProperties.plist", each a hexadecimal colour text.
-    static inline const QString gridTextColorKey = QStringLiteral("Grid text color");
-    static inline const QString bigButtonTextColorKey = QStringLiteral("Big button text color");
-    static inline const QString smallButtonTextColorKey = QStringLiteral("Small button text color");
-    static inline const QString backgroundColorKey = QStringLiteral("Background color");
-    static inline const QString progressBarColorKey = QStringLiteral("Progress bar color");
 
     // User defaults owned by the themes.
     static inline const QString activeThemeKey = QStringLiteral("Active theme");

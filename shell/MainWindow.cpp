@@ -3,7 +3,7 @@
 #include "library/NSLibraryTabView.h"
 #include "platform/AppInfo.h"
 #include "platform/Localization.h"
-#include "platform/QRXView.h"
+#include "platform/ui/QRXView.h"
 #include "shell/NSMGWebView.h"
 #include "shell/TabsManager.h"
 #include "shell/widgets/NSProgressView.h"

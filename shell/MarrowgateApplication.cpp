@@ -9,6 +9,7 @@
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
 #include "shell/AppDelegate.h"
+#include "shell/LayerServices.h"
 #include "shell/MainWindow.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     QApplication::setApplicationVersion(AppInfo::version());
     QApplication::setOrganizationDomain(QStringLiteral("marrowgate.org"));
     QApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+    LayerServices::registerAll();
 
     // A program already running takes what this start was given, and shows
     // itself. It runs in a working folder of its own: documents are named

@@ -5,9 +5,8 @@
 
 #include <optional>
 
-// The help tab; its class methods are the program's only mail sender: every
-// message that leaves the program as mail is a form post to one page of the
-// catalogue server, and the user is told the outcome with exactly one alert.
+// The help tab. Its mail-form posts go through the catalogue server's mail
+// form client, which tells the user the outcome.
 class NSHelpTab
 {
 public:

@@ -3,7 +3,7 @@
 #include "platform/Localization.h"
 #include "platform/NSNotificationCenter.h"
 #include "platform/NotificationNames.h"
-#include "platform/QRXAppearance.h"
+#include "platform/ui/QRXAppearance.h"
 #include "platform/QRXComputerInformation.h"
 #include "platform/UserDefaults.h"
 #include "shell/MGThemeResources.h"

@@ -2,7 +2,7 @@
 #include "install/NSInstallerWindowDelegate.h"
 #include "install/tests/WizardScreenshots.h"
 #include "platform/DispatchQueue.h"
-#include "platform/QRXAppearance.h"
+#include "platform/ui/QRXAppearance.h"
 #include "platform/QRXComputerInformation.h"
 #include "platform/QRXDockProgressIndicator.h"
 #include "shell/widgets/NSColoredBallView.h"
@@ -16,8 +16,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -663,8 +663,7 @@ void drawWizardIn(const QString &appearance, const char *name)
     for (const Step &step : steps) {
         window->setSelectedActionIndex(step.index);
         step.fill();
-        settle();
-        QThread::msleep(50);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         settle();
 
         const QImage picture = window->grab().toImage();

@@ -6,7 +6,7 @@
 #include "model/NSWineskinEngine.h"
 #include "platform/AtomicFile.h"
 #include "platform/DispatchQueue.h"
-#include "platform/QRXAppearance.h"
+#include "platform/ui/QRXAppearance.h"
 #include "platform/QRXComputerInformation.h"
 #include "platform/UserDefaults.h"
 #include "server/NSMarrowgateClient.h"
@@ -23,7 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRadioButton>
-#include <QThread>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -374,10 +374,9 @@ TEST_F(OptionPanelsTest, ThePanelFitsTheWizardsCustomViewInLightAndDark)
         panel->dependenciesCheckBoxes()->setSelectedCheckBoxes({"Steam", ".NET 4.8"});
         window->setActionCustomView(panel.get());
         window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
-        QThread::msleep(50);
-        QCoreApplication::processEvents();
 
         EXPECT_EQ(panel->parentWidget(), window->detailsBoxCustomView());
         EXPECT_EQ(panel->size(), QSize(406, 319));

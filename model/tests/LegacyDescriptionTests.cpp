@@ -4,7 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/LegacyAttributedText.h"
 #include "platform/QRXAlert.h"
-#include "shell/widgets/NSImageOthers.h"
+#include "platform/NSImageOthers.h"
 
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TypedStreamWriter.h"

@@ -14,7 +14,7 @@
 #include "platform/QRXComputerInformation.h"
 #include "platform/QRXFileManager.h"
 #include "server/NSMarrowgateClient.h"
-#include "shell/widgets/NSImageOthers.h"
+#include "platform/NSImageOthers.h"
 
 #include "tests/support/AlertRecorder.h"
 #include "model/tests/WrapperFixtures.h"

@@ -1,6 +1,6 @@
 // Shortcuts that appear on the user's Desktop become candidate run paths, and
 // the user picks the new main program among them.
-#include "model/NSPathsRadioMatrix.h"
+#include "model/ui/NSPathsRadioMatrix.h"
 #include "model/NSPortManager.h"
 #include "platform/AtomicFile.h"
 #include "platform/SystemPaths.h"

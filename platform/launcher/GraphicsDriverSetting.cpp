@@ -120,18 +120,18 @@ void GraphicsDriverSetting::forceX11(const QString &userRegistryPath)
     m_changed = AtomicFile::writeData(userRegistryPath, withEntryLine(text, x11Line()));
 }
 
-void GraphicsDriverSetting::restore()
+bool GraphicsDriverSetting::restore()
 {
     if (!m_changed)
-        return;
+        return true;
     m_changed = false;
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
-        return;
+        return false;
     const QByteArray text = file.readAll();
     file.close();
     const std::optional<QByteArray> now = entryLine(text);
     if (!now || now->toLower() != x11Line().toLower())
-        return;
-    AtomicFile::writeData(m_path, withEntryLine(text, m_original));
+        return true;
+    return AtomicFile::writeData(m_path, withEntryLine(text, m_original));
 }

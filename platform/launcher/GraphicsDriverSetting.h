@@ -30,8 +30,8 @@ public:
     // for restore(). A prefix without user.reg is left alone.
     void forceX11(const QString &userRegistryPath);
     // Puts the wrapper's own value back, unless something changed the entry
-    // during the run.
-    void restore();
+    // during the run. False when the value was due back and couldn't be written.
+    [[nodiscard]] bool restore();
 
 private:
     QString m_path;

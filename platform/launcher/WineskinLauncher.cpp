@@ -446,9 +446,15 @@ int WineskinLauncher::runWinetricks(const Request &request)
     m_graphics.forceX11(m_prefix + QStringLiteral("/user.reg"));
     const int status = runStreaming(command, m_prefix, environment);
     waitForWineserver(environment);
-    m_graphics.restore();
+    restoreGraphicsDriver();
     m_log.note(QStringLiteral("winetricks ended with status %1").arg(status));
     return status;
+}
+
+void WineskinLauncher::restoreGraphicsDriver()
+{
+    if (!m_graphics.restore())
+        m_log.note(QStringLiteral("The wrapper's own graphics driver setting couldn't be put back in user.reg"));
 }
 
 int WineskinLauncher::runWine(const QStringList &arguments, const QString &folder,
@@ -461,7 +467,7 @@ int WineskinLauncher::runWine(const QStringList &arguments, const QString &folde
     // The programs it started may run on, and the registry is saved only when
     // the prefix's wineserver ends.
     waitForWineserver(environment);
-    m_graphics.restore();
+    restoreGraphicsDriver();
     m_log.note(QStringLiteral("Ended with status %1").arg(status));
     return status;
 }

@@ -84,6 +84,8 @@ private:
     void openRunLog(const QString &what);
     // Runs Wine with the arguments, then waits for the prefix's wineserver to end.
     int runWine(const QStringList &arguments, const QString &folder, const QProcessEnvironment &environment);
+    // Puts the wrapper's driver setting back; a failure is noted in the log.
+    void restoreGraphicsDriver();
     int runStreaming(const QStringList &command, const QString &folder, const QProcessEnvironment &environment);
     void waitForWineserver(const QProcessEnvironment &environment);
 

@@ -1,5 +1,5 @@
 #include "platform/QRXAlert.h"
-#include "platform/QRXModals.h"
+#include "platform/ui/QRXModals.h"
 
 #include "tests/support/TestEnvironment.h"
 

@@ -50,8 +50,8 @@ protected:
     {
         runLoginWindow([&] {
             type(user, password);
-            client.rememberMeCheckbox()->setChecked(rememberMe);
-            client.loginButton()->click();
+            window.rememberMeCheckbox()->setChecked(rememberMe);
+            window.loginButton()->click();
         });
         ASSERT_TRUE(client.isConnected());
     }
@@ -103,10 +103,10 @@ TEST_F(UserClientKeyringTest, TheWindowRecallsRememberedCredentialsButOnlyTheSer
     QString nameShown, passwordShown;
     bool connectedWhileOpen = true;
     runLoginWindow([&] {
-        nameShown = client.usernameField()->text();
-        passwordShown = client.passwordField()->text();
+        nameShown = window.usernameField()->text();
+        passwordShown = window.passwordField()->text();
         connectedWhileOpen = client.isConnected();
-        client.cancelButton()->click();
+        window.cancelButton()->click();
     });
     EXPECT_EQ(nameShown, kUser);
     EXPECT_EQ(passwordShown, kPassword);
@@ -116,7 +116,7 @@ TEST_F(UserClientKeyringTest, TheWindowRecallsRememberedCredentialsButOnlyTheSer
     EXPECT_TRUE(loginRequests().size() == 1) << "recalling asks no server";
 
     // Opened again and logged in with what was recalled.
-    runLoginWindow([&] { client.loginButton()->click(); });
+    runLoginWindow([&] { window.loginButton()->click(); });
     EXPECT_TRUE(client.isConnected());
     EXPECT_EQ(client.username(), kUser);
     EXPECT_EQ(loginRequests().size(), 2);
@@ -150,12 +150,12 @@ TEST_F(WithoutKeychain, RememberingFailsWithAnAlertAndKeepsNothing)
 {
     runLoginWindow([&] {
         type(kUser, kPassword);
-        client.rememberMeCheckbox()->setChecked(true);
-        client.loginButton()->click();
+        window.rememberMeCheckbox()->setChecked(true);
+        window.loginButton()->click();
     });
     // The login itself stands; only remembering it failed.
     EXPECT_TRUE(client.isConnected());
-    EXPECT_FALSE(client.loginWindow()->isVisible());
+    EXPECT_FALSE(window.loginWindow()->isVisible());
     ASSERT_EQ(alerts.size(), 1u);
     const std::string prefix = "Error while saving the Marrowgate Forum Login credentials: ";
     EXPECT_EQ(alerts[0].rfind(prefix, 0), 0u) << alerts[0];

@@ -115,28 +115,28 @@ TEST_F(UserClientTest, TheWindowStaysOpenAfterARefusalAndClosesOnSuccess)
     bool openAfterRefusal = false;
     bool openAfterEmptyFields = false;
     runLoginWindow([&] {
-        EXPECT_TRUE(client.loginWindow()->isModal());
-        EXPECT_EQ(client.passwordField()->echoMode(), QLineEdit::Password);
-        client.loginButton()->click();
-        openAfterEmptyFields = client.loginWindow()->isVisible();
+        EXPECT_TRUE(window.loginWindow()->isModal());
+        EXPECT_EQ(window.passwordField()->echoMode(), QLineEdit::Password);
+        window.loginButton()->click();
+        openAfterEmptyFields = window.loginWindow()->isVisible();
 
         type(kUser, QStringLiteral("wrong"));
-        client.loginButton()->click();
-        openAfterRefusal = client.loginWindow()->isVisible();
+        window.loginButton()->click();
+        openAfterRefusal = window.loginWindow()->isVisible();
         EXPECT_FALSE(client.isConnected());
-        EXPECT_EQ(client.usernameField()->text(), kUser) << "the typed name stays for another try";
+        EXPECT_EQ(window.usernameField()->text(), kUser) << "the typed name stays for another try";
 
-        client.passwordField()->setText(kPassword);
-        client.loginButton()->click();
+        window.passwordField()->setText(kPassword);
+        window.loginButton()->click();
     });
     EXPECT_TRUE(openAfterEmptyFields);
     EXPECT_TRUE(openAfterRefusal);
-    EXPECT_FALSE(client.loginWindow()->isVisible());
+    EXPECT_FALSE(window.loginWindow()->isVisible());
     EXPECT_TRUE(client.isConnected());
     EXPECT_EQ(client.username(), kUser);
     EXPECT_EQ(alerts, std::vector<std::string>{"Error during login: Wrong user name or password."});
     EXPECT_EQ(loginRequests().size(), 2);
-    EXPECT_TRUE(client.passwordField()->text().isEmpty()) << "no password lingers in the hidden window";
+    EXPECT_TRUE(window.passwordField()->text().isEmpty()) << "no password lingers in the hidden window";
     // Remember-me was off: nothing remembered.
     EXPECT_FALSE(UserDefaults::hasKey(QStringLiteral("Forum Login")));
 }
@@ -145,9 +145,9 @@ TEST_F(UserClientTest, CancelClosesTheWindowWithoutLoggingIn)
 {
     runLoginWindow([&] {
         type(kUser, kPassword);
-        client.cancelButton()->click();
+        window.cancelButton()->click();
     });
-    EXPECT_FALSE(client.loginWindow()->isVisible());
+    EXPECT_FALSE(window.loginWindow()->isVisible());
     EXPECT_FALSE(client.isConnected());
     EXPECT_TRUE(loginRequests().isEmpty());
     EXPECT_TRUE(alerts.empty());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/NSMGUserClient.h"
+#include "server/ui/NSMGUserLoginWindow.h"
 #include "server/NSWebUtilities.h"
 #include "platform/QRXAlert.h"
 #include "platform/UserDefaults.h"
@@ -57,25 +58,26 @@ protected:
     {
         QTimer opened;
         QObject::connect(&opened, &QTimer::timeout, [&] {
-            if (!client.loginWindow()->isVisible())
+            if (!window.loginWindow()->isVisible())
                 return;
             opened.stop();
             whileOpen();
-            if (client.loginWindow()->isVisible())
-                client.cancelButton()->click();
+            if (window.loginWindow()->isVisible())
+                window.cancelButton()->click();
         });
         opened.start(10);
-        client.performUserLogin();
+        window.performUserLogin();
     }
 
     void type(const QString &user, const QString &password)
     {
-        client.usernameField()->setText(user);
-        client.passwordField()->setText(password);
+        window.usernameField()->setText(user);
+        window.passwordField()->setText(password);
     }
 
     FixtureHttpServer server;
     NSMGUserClient client;
+    NSMGUserLoginWindow window{client};
     std::vector<std::string> alerts;
     QList<int> alertTypes;
 };

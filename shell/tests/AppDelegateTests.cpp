@@ -8,7 +8,7 @@
 #include "platform/QRXAlert.h"
 #include "platform/QRXDeviceObserver.h"
 #include "platform/QRXUpdater.h"
-#include "platform/QRXView.h"
+#include "platform/ui/QRXView.h"
 #include "platform/SystemPaths.h"
 #include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"

@@ -7,7 +7,7 @@
 #include "platform/NotificationNames.h"
 #include "platform/PropertyList.h"
 #include "platform/QRXAlert.h"
-#include "platform/QRXAppearance.h"
+#include "platform/ui/QRXAppearance.h"
 #include "platform/QRXComputerInformation.h"
 #include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"

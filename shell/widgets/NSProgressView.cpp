@@ -2,7 +2,7 @@
 
 #include "platform/NSNotificationCenter.h"
 #include "platform/NotificationNames.h"
-#include "shell/MGThemeResources.h"
+#include "shell/widgets/ThemeColorKeys.h"
 #include "shell/widgets/NSColorHex.h"
 #include "shell/widgets/QRXProgressBar.h"
 
@@ -227,8 +227,8 @@ void NSProgressView::setThemePropertiesReader(ThemePropertiesReader reader)
 void NSProgressView::reloadColors()
 {
     const QVariantMap theme = m_themePropertiesReader ? m_themePropertiesReader() : QVariantMap();
-    const QColor background = NSColorHex::colorFromValue(theme.value(MGThemeResources::backgroundColorKey));
-    const QColor fill = NSColorHex::colorFromValue(theme.value(MGThemeResources::progressBarColorKey));
+    const QColor background = NSColorHex::colorFromValue(theme.value(ThemeColorKeys::backgroundColorKey));
+    const QColor fill = NSColorHex::colorFromValue(theme.value(ThemeColorKeys::progressBarColorKey));
     m_backgroundColor = background.isValid() ? background : defaultBackgroundColor();
     m_progressBarColor = fill.isValid() ? fill : defaultProgressBarColor();
     m_progressBar->setBackgroundColor(m_backgroundColor);

@@ -102,19 +102,19 @@ TEST(GraphicsDriverSetting, RestoresTheFileUnlessTheRunChangedTheEntry)
     GraphicsDriverSetting setting;
     setting.forceX11(path);
     EXPECT_EQ(GraphicsDriverSetting::entryLine(read()), GraphicsDriverSetting::x11Line());
-    setting.restore();
+    EXPECT_TRUE(setting.restore());
     EXPECT_EQ(read(), kUserReg);
 
     // Something inside the run chose another driver: that choice stays.
     setting.forceX11(path);
     write(GraphicsDriverSetting::withEntryLine(read(), QByteArray("\"Graphics\"=\"null\"")));
-    setting.restore();
+    EXPECT_TRUE(setting.restore());
     EXPECT_EQ(GraphicsDriverSetting::entryLine(read()), QByteArray("\"Graphics\"=\"null\""));
 
     // No user.reg yet: nothing is written.
     GraphicsDriverSetting none;
     none.forceX11(folder + qs("/missing.reg"));
-    none.restore();
+    EXPECT_TRUE(none.restore());
     EXPECT_FALSE(QFile::exists(folder + qs("/missing.reg")));
 }
 

@@ -1,6 +1,6 @@
-#include "shell/widgets/NSImageBase64.h"
-#include "shell/widgets/NSImageOthers.h"
-#include "shell/widgets/NSImageSuperImageClient.h"
+#include "platform/NSImageBase64.h"
+#include "platform/NSImageOthers.h"
+#include "platform/NSImageSuperImageClient.h"
 
 #include "platform/DispatchQueue.h"
 #include "tests/support/TestEnvironment.h"

@@ -1,15 +1,14 @@
-#include "shell/widgets/NSImageOthers.h"
+#include "platform/NSImageOthers.h"
 
 #include "platform/DispatchQueue.h"
-#include "shell/widgets/NSImageBase64.h"
+#include "platform/NSImageBase64.h"
+#include "platform/RegisteredHook.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
-#include <QStyle>
 
 #include <algorithm>
 #include <atomic>
@@ -22,6 +21,7 @@ std::atomic<double> cachedScreenScale{0.0};
 
 std::mutex genericIconMutex;
 QImage genericIcon;
+RegisteredHook<QImage(int side)> fallbackIconSource;
 
 double readScreenScale()
 {
@@ -32,16 +32,15 @@ double readScreenScale()
     return scale > 0.0 ? scale : 1.0;
 }
 
-// Main thread only: icons come from the icon theme and the style.
+// Main thread only: icons come from the icon theme, else from the window layer's style.
 QImage makeGenericIcon()
 {
     constexpr int side = 512;
-    QIcon icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
-    if (icon.isNull() && qobject_cast<QApplication *>(QCoreApplication::instance()))
-        icon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
-    if (icon.isNull())
-        return {};
-    return icon.pixmap(QSize(side, side)).toImage();
+    const QIcon icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
+    if (!icon.isNull())
+        return icon.pixmap(QSize(side, side)).toImage();
+    const auto fallback = fallbackIconSource.get();
+    return fallback ? (*fallback)(side) : QImage();
 }
 
 } // namespace
@@ -193,4 +192,9 @@ QImage NSImageOthers::applicationGenericIcon()
 QString NSImageOthers::base64EncodedStringOptimizingImage(const QImage &image, bool optimize)
 {
     return NSImageBase64::base64EncodedStringOptimizingImage(image, optimize);
+}
+
+void NSImageOthers::setGenericIconFallback(std::function<QImage(int side)> source)
+{
+    fallbackIconSource.set(std::move(source));
 }

@@ -1,4 +1,4 @@
-#include "shell/widgets/NSImageSuperImageClient.h"
+#include "platform/NSImageSuperImageClient.h"
 
 bool NSImageSuperImageClient::isImageTransparentAtOneOfHorizontalLines(const QImage &image, const QList<int> &lines)
 {

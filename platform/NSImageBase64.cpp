@@ -1,4 +1,4 @@
-#include "shell/widgets/NSImageBase64.h"
+#include "platform/NSImageBase64.h"
 
 #include "platform/QRXTask.h"
 

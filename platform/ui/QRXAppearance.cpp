@@ -1,4 +1,4 @@
-#include "platform/QRXAppearance.h"
+#include "platform/ui/QRXAppearance.h"
 
 #include <QApplication>
 #include <QStyle>

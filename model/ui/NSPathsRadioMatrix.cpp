@@ -1,4 +1,4 @@
-#include "model/NSPathsRadioMatrix.h"
+#include "model/ui/NSPathsRadioMatrix.h"
 
 NSPathsRadioMatrix::NSPathsRadioMatrix(QWidget *parent)
     : NSRadioButtonsMatrix(parent)

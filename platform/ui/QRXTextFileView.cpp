@@ -1,4 +1,4 @@
-#include "platform/QRXTextFileView.h"
+#include "platform/ui/QRXTextFileView.h"
 
 #include <QFile>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "platform/QRXView.h"
+#include "platform/ui/QRXView.h"
 
 #include <QPainter>
 

@@ -7,6 +7,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
+
 // Image helpers shared by the port model, the catalogue client and the icon
 // tools. They work on QImage, so any thread may call them.
 class NSImageOthers
@@ -43,6 +45,9 @@ public:
 
     // The platform's icon for an application, made once and kept.
     static QImage applicationGenericIcon();
+    // Where the generic icon comes from when the icon theme has none: the
+    // window layer's style, registered at start.
+    static void setGenericIconFallback(std::function<QImage(int side)> source);
 
     // The main screen's backing scale (1 on a standard screen, 2 on a
     // double-density one), as last read on the main thread.

@@ -1,4 +1,4 @@
-#include "platform/QRXModals.h"
+#include "platform/ui/QRXModals.h"
 
 #include <QMutex>
 

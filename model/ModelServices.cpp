@@ -1,0 +1,64 @@
+#include "model/ModelServices.h"
+
+#include "platform/RegisteredHook.h"
+
+namespace {
+
+RegisteredHook<QVariantList()> dependencyRecordsHook;
+RegisteredHook<QStringList()> downloadableEnginesHook;
+RegisteredHook<void(ModelServices::VideoCardProblem, const std::optional<QRXVideoCard> &)> videoCardReporterHook;
+RegisteredHook<QString(const QStringList &)> runPathChooserHook;
+
+}
+
+void ModelServices::setDependencyRecords(DependencyRecords records)
+{
+    dependencyRecordsHook.set(std::move(records));
+}
+
+QVariantList ModelServices::dependencyRecords()
+{
+    const auto records = dependencyRecordsHook.get();
+    return records ? (*records)() : QVariantList();
+}
+
+QStringList ModelServices::dependencyNames()
+{
+    QStringList names;
+    for (const QVariant &record : dependencyRecords())
+        names.append(record.toMap().value(QStringLiteral("name")).toString());
+    return names;
+}
+
+void ModelServices::setDownloadableEngines(DownloadableEngines engines)
+{
+    downloadableEnginesHook.set(std::move(engines));
+}
+
+QStringList ModelServices::downloadableEngines()
+{
+    const auto engines = downloadableEnginesHook.get();
+    return engines ? (*engines)() : QStringList();
+}
+
+void ModelServices::setVideoCardProblemReporter(VideoCardProblemReporter reporter)
+{
+    videoCardReporterHook.set(std::move(reporter));
+}
+
+void ModelServices::reportVideoCardProblem(VideoCardProblem problem, const std::optional<QRXVideoCard> &card)
+{
+    if (const auto reporter = videoCardReporterHook.get())
+        (*reporter)(problem, card);
+}
+
+void ModelServices::setRunPathChooser(RunPathChooser chooser)
+{
+    runPathChooserHook.set(std::move(chooser));
+}
+
+QString ModelServices::chooseRunPath(const QStringList &paths)
+{
+    const auto chooser = runPathChooserHook.get();
+    return chooser ? (*chooser)(paths) : QString();
+}

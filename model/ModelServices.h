@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/QRXVideoCardManager.h"
+
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+
+// What the port model asks of the layers above it: the dependency catalogue
+// and the engine listings of the catalogue client, the analytics report of a
+// video card the writer can't describe, and the user's pick of a run path.
+// The composition root registers them at start; unregistered, the catalogue
+// and the listings are empty, a report goes nowhere and no path is picked.
+class ModelServices
+{
+public:
+    enum class VideoCardProblem { MemorySize, VendorAndDeviceID, VendorID, DeviceID };
+
+    using DependencyRecords = std::function<QVariantList()>;
+    using DownloadableEngines = std::function<QStringList()>;
+    using VideoCardProblemReporter = std::function<void(VideoCardProblem, const std::optional<QRXVideoCard> &)>;
+    // The chosen path among several, null when the user cancels. Any thread.
+    using RunPathChooser = std::function<QString(const QStringList &paths)>;
+
+    static void setDependencyRecords(DependencyRecords records);
+    // The records of the dependency catalogue, each a map with its "name".
+    static QVariantList dependencyRecords();
+    static QStringList dependencyNames();
+
+    static void setDownloadableEngines(DownloadableEngines engines);
+    // The names of the engines the listings offer for download.
+    static QStringList downloadableEngines();
+
+    static void setVideoCardProblemReporter(VideoCardProblemReporter reporter);
+    static void reportVideoCardProblem(VideoCardProblem problem, const std::optional<QRXVideoCard> &card);
+
+    static void setRunPathChooser(RunPathChooser chooser);
+    static QString chooseRunPath(const QStringList &paths);
+};

@@ -1,0 +1,63 @@
+#include "platform/ui/QRXFilePanelWindow.h"
+
+#include "platform/ui/QRXModals.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+namespace {
+
+QString nameFilter(const QStringList &types)
+{
+    if (types.isEmpty())
+        return {};
+    QStringList patterns;
+    for (const QString &type : types)
+        patterns << QStringLiteral("*.") + type;
+    return patterns.join(QLatin1Char(' '));
+}
+
+// The dialog on the main thread. Bundles are folders here, so a panel that
+// picks ".app" items works in folder mode and checks the name afterwards.
+QStringList showDialog(const QRXFilePanelRequest &request, QWidget *parent)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return {};
+    QFileDialog dialog(parent, request.title.isEmpty() ? request.message : request.title, request.directory);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    const bool bundles = QRXFilePanel::allowsBundles(request.allowedFileTypes);
+    if (request.kind == QRXFilePanelRequest::Save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (!request.allowedFileTypes.isEmpty())
+            dialog.setDefaultSuffix(request.allowedFileTypes.first());
+        dialog.selectFile(request.nameFieldValue);
+    } else if (bundles || (request.canChooseDirectories && !request.canChooseFiles)) {
+        dialog.setFileMode(QFileDialog::Directory);
+    } else {
+        dialog.setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        if (!request.allowedFileTypes.isEmpty())
+            dialog.setNameFilter(nameFilter(request.allowedFileTypes));
+    }
+    if (!request.message.isEmpty())
+        dialog.setLabelText(QFileDialog::LookIn, request.message);
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted)
+            return {};
+        const QStringList chosen = dialog.selectedFiles();
+        if (request.kind == QRXFilePanelRequest::Save)
+            return chosen.mid(0, 1);
+        bool allowed = !chosen.isEmpty();
+        for (const QString &path : chosen)
+            allowed = allowed && QRXFilePanel::pathIsAllowed(request, path);
+        if (allowed)
+            return request.allowsMultipleSelection ? chosen : chosen.mid(0, 1);
+    }
+}
+
+}
+
+QStringList QRXFilePanelWindow::present(const QRXFilePanelRequest &request)
+{
+    return showDialog(request, QRXModals::takeNextModalWindow());
+}

@@ -1,0 +1,20 @@
+#include "tests/support/SharedStateReset.h"
+
+#include "platform/QRXAlert.h"
+#include "platform/QRXComputerInformation.h"
+#include "platform/QRXFilePanel.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/QRXAppearance.h"
+
+void SharedStateReset::OnTestEnd(const testing::TestInfo &)
+{
+    QRXAlert::setResponder({});
+    QRXFilePanel::setResponder({});
+    for (const QString &key : UserDefaults::allKeys())
+        UserDefaults::removeObjectForKey(key);
+    QRXComputerInformation::setMacOsVersionForTesting({});
+    QRXComputerInformation::setSystemRootForTesting({});
+    QRXAppearance::setApplicationAppearance({});
+    if (m_higherLayers)
+        m_higherLayers();
+}
