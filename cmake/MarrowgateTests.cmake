@@ -1,13 +1,15 @@
-# One test executable per folder: mg_add_tests(<folder> [KEYRING] [PLATFORM_ONLY] <sources...> [LIBS <libs...>])
+# One test executable per folder: mg_add_tests(<name> [KEYRING] [PLATFORM_ONLY] [WINE] <sources...> [LIBS <libs...>])
 # KEYRING runs it with a Secret Service of its own (tests/support/with-keyring);
 # only the tests that need the system keychain go there. PLATFORM_ONLY tests
 # start with the platform's windows registered and nothing above them; the
-# others with every layer wired as the program wires them.
+# others with every layer wired as the program wires them. WINE marks the
+# tests that run this system's Wine, in executables of their own with the
+# label "wine", so that `ctest -LE wine` runs everything else in moments.
 function(mg_add_tests name)
   if(NOT MG_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "KEYRING;PLATFORM_ONLY" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "KEYRING;PLATFORM_ONLY;WINE" "" "LIBS" ${ARGN})
   set(target tests-${name})
   add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
   if(ARG_PLATFORM_ONLY)
@@ -23,6 +25,10 @@ function(mg_add_tests name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MG_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures"
     TIMEOUT 600)
+  if(ARG_WINE)
+    set_tests_properties(${name} PROPERTIES LABELS wine)
+    mg_use_wine_test_programs(${target})
+  endif()
 endfunction()
 
 # Tests that run the real launcher and the tiny Windows programs.

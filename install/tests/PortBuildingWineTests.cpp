@@ -1,0 +1,303 @@
+// From a catalogue description to a wrapper with a real Wine prefix: the
+// wrapper built through its own launcher with this system's Wine, and what a
+// failed or cancelled preparation leaves behind.
+
+#include "install/tests/PortBuildingFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace PortBuilding;
+
+TEST_F(PortBuildingTest, ACatalogueDescriptionBecomesAWrapperWithARealPrefix)
+{
+    QString reason;
+    if (!WineFixture::available(&reason))
+        GTEST_SKIP() << qPrintable(reason);
+
+    auto run = startInstallation();
+    QString temporary;
+    QList<quint64> waits;
+    while (driver.waitUntilIdle(kWineTimeoutMs)) {
+        const quint64 action = driver.selected();
+        waits.append(action);
+        if (temporary.isEmpty())
+            temporary = creator.temporaryFolder();
+        saveWizardScreenshot(driver.window(), QStringLiteral("install-%1").arg(action));
+        if (action == WrapperCreation::ActionSummary)
+            break;
+        driver.pressNext();
+        if (action == WrapperCreation::ActionDestinationSelect) {
+            // A look at the wizard while the prefix is made.
+            if (processEventsUntil([&] {
+                    return driver.window().detailsBoxProgressIndicatorTitle()->text().startsWith(QStringLiteral("Creating"));
+                }, kWineTimeoutMs))
+                saveWizardScreenshot(driver.window(), QStringLiteral("install-prefix"));
+        }
+    }
+    // The engine isn't in the store yet: the requirements say it is downloaded.
+    EXPECT_EQ(waits, (QList<quint64>{0, 1, 4, 5, 8}));
+    EXPECT_EQ(driver.summaryTitle(), QStringLiteral("The installation was successful."));
+    EXPECT_EQ(driver.summaryText(), SystemTexts::launchAfterInstallationHint());
+    closeAndWait(*run);
+    EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
+
+    const QString wrapper = destination();
+    EXPECT_EQ(run->result().toLocalFile(), wrapper);
+    const QString prefix = NSPathUtilities::winePrefixForPortAtPath(wrapper);
+    ASSERT_FALSE(prefix.isEmpty());
+    EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("system.reg")).isFile());
+    EXPECT_TRUE(QFileInfo(NSPathUtilities::getMacPathForWindowsPath(QStringLiteral("C:/windows/system32/regsvr32.exe"), wrapper))
+                    .isFile());
+    EXPECT_TRUE(QFileInfo(wrapper + QStringLiteral("/Contents/MacOS/WineskinLauncher")).isExecutable());
+    const QFileDevice::Permissions everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                              | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                              | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile::permissions(wrapper + QStringLiteral("/Contents/Frameworks/wswine.bundle")) & everyone,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                  | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    EXPECT_EQ(NSWineskinEngine::getWineskinWrapperEngineFromVersionFileOfPortAtPath(wrapper), kEngine);
+    EXPECT_TRUE(QFileInfo(wrapper + QStringLiteral("/Contents/Resources/install.log")).isFile());
+    EXPECT_EQ(PropertyList::readDictionaryFromFile(wrapper + QStringLiteral("/Contents/Info.plist"))
+                  ->value(QStringLiteral("Try To Use GPU Info")).toInt(), 0);
+    // The wrapper's switches are the numbers 0 and 1 its own settings application reads.
+    const auto info = PropertyList::readDictionaryFromFile(wrapper + QStringLiteral("/Contents/Info.plist"));
+    for (const char *key : {"Disable CPUs", "force wrapper quartz-wm", "Use XQuartz", "set max files"})
+        EXPECT_EQ(info->value(QString::fromLatin1(key)).typeId(), QMetaType::Int) << key;
+
+    // Nothing of the installation is left in the temporary folder.
+    ASSERT_FALSE(temporary.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(temporary));
+    EXPECT_TRUE(entriesOf(SystemPaths::temporaryFolder()).filter(QStringLiteral("marrowgate-")).isEmpty());
+    // The store keeps the newest master wrapper and the engine, nothing else.
+    EXPECT_EQ(entriesOf(WrapperCreation::masterWrapperFolder()), QStringList{kWrapperVersion + QStringLiteral(".app")});
+    EXPECT_EQ(entriesOf(NSWineskinEngine::enginesFolder()), QStringList{kEngine + QStringLiteral(".tar.7z")});
+
+    const auto requests = catalogue.server().requestsTo("/catalogueServerURL/api/download.php");
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(FixtureHttpServer::formFields(requests[0].query).value(QStringLiteral("id")), QStringLiteral("77"));
+    EXPECT_EQ(FixtureHttpServer::formFields(requests[0].query).value(QStringLiteral("type")), QStringLiteral("Other"));
+    EXPECT_FALSE(NSWorkspaceWineskin::isApplicationRunning(wrapper));
+}
+
+TEST_F(PortBuildingTest, TheFirstInstallationOnAFreshHomeMakesTheFoldersItNeeds)
+{
+    QString reason;
+    if (!WineFixture::available(&reason))
+        GTEST_SKIP() << qPrintable(reason);
+    // Nothing of the program's folders yet: no library folders, no stores,
+    // no Applications and no Desktop.
+    UserDefaults::removeObjectForKey(QStringLiteral("Main Folder"));
+    QDir(SystemPaths::applicationSupportFolder(QStringLiteral("Wineskin"))).removeRecursively();
+    QDir(SystemPaths::applicationsFolder()).removeRecursively();
+    const QString desktop = SystemPaths::homeFolder() + QStringLiteral("/Desktop");
+    QDir(desktop).removeRecursively();
+
+    auto run = startInstallation();
+    ASSERT_TRUE(advanceTo(WrapperCreation::ActionDestinationSelect));
+    EXPECT_EQ(creator.installerPortUrl().toLocalFile(), desktop + QStringLiteral("/Fixture Game.app"));
+    driver.pressNext(); // Install
+    ASSERT_TRUE(advanceTo(WrapperCreation::ActionSummary));
+    EXPECT_EQ(driver.summaryTitle(), QStringLiteral("The installation was successful.")) << driver.summaryText().toStdString();
+    closeAndWait(*run);
+    EXPECT_EQ(run->result().toLocalFile(), desktop + QStringLiteral("/Fixture Game.app"));
+    EXPECT_TRUE(QFileInfo(desktop + QStringLiteral("/Fixture Game.app/Contents/MacOS/WineskinLauncher")).isFile());
+    EXPECT_TRUE(QFileInfo(NSPathUtilities::winePrefixForPortAtPath(desktop + QStringLiteral("/Fixture Game.app"))
+                          + QStringLiteral("system.reg")).isFile());
+    QDir(desktop).removeRecursively();
+}
+
+TEST_F(PortBuildingTest, ThePrefixIsMadeWithoutADisplayAndCheckedOnceMade)
+{
+    QString reason;
+    if (!WineFixture::available(&reason))
+        GTEST_SKIP() << qPrintable(reason);
+    const QString master = WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app");
+    const QString calls = TestEnvironment::makeScratchFolder(QStringLiteral("engine-calls")) + QStringLiteral("/calls.txt");
+    const QByteArray record = "echo \"DISPLAY=${DISPLAY-none} WAYLAND_DISPLAY=${WAYLAND_DISPLAY-none} $*\" >> '"
+                              + calls.toUtf8() + "'\n";
+    // An engine that makes prefixes through this system's Wine, and one that
+    // answers like Wine but makes nothing.
+    const QByteArray working = "#!/bin/sh\n" + record + "exec '" + WineLocator::systemWine().toUtf8() + "' \"$@\"\n";
+    const QByteArray idle = "#!/bin/sh\nif [ \"$1\" = --version ]; then echo wine-8.0; exit 0; fi\n" + record + "exit 0\n";
+    // A display the user has, for windows the prefix creation must not open.
+    const ScopedVariable display("DISPLAY", ":4242");
+    const ScopedVariable wayland("WAYLAND_DISPLAY", "wayland-4242");
+
+    struct Case
+    {
+        const char *name;
+        QByteArray wine;
+        int attempt;
+        bool made;
+        QString message;
+        bool piecesKept;
+    };
+    const QList<Case> cases = {
+        {"a prefix made", working, 0, true, QString(), true},
+        {"no prefix, an earlier try", idle, 0, false, QString(), false},
+        {"no prefix, the last try", idle, WrapperCreation::WinePrefixCreationTries - 1, false,
+         QStringLiteral("Wine Prefix creation failed."), true},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        SetUp();
+        QFile::remove(calls);
+        ASSERT_TRUE(makeMasterWrapper(master, kWrapperVersion));
+        const QString staging = TestEnvironment::makeScratchFolder(QStringLiteral("recording-engine"));
+        ASSERT_TRUE(makeEngineBundle(staging + QStringLiteral("/wswine.bundle"), kEngine, 0));
+        ASSERT_TRUE(writeExecutable(staging + QStringLiteral("/wswine.bundle/bin/wine"), test.wine));
+        ASSERT_TRUE(packTar7z(staging, QStringLiteral("wswine.bundle"), kEngine + QStringLiteral(".tar"),
+                              WrapperCreation::localPathForOfficialEngine(kEngine)));
+        creator.setInstallerStatusDetails(QString());
+        creator.setInstallerWinePrefixCreationTry(test.attempt);
+
+        const QString wrapper = SystemPaths::applicationsFolder() + QStringLiteral("/FixtureGame.app");
+        const std::shared_ptr<NSPortManager> port = offTheMainThread(
+            [&] { return creator.createPortAtPath(wrapper, kEngine, QStringLiteral("Fixture Game")); });
+        EXPECT_EQ(port != nullptr, test.made);
+        EXPECT_EQ(creator.installerStatusDetails(), test.message);
+        // The prefix's two proofs, or nothing of the wrapper.
+        EXPECT_EQ(QFileInfo(wrapper + QStringLiteral("/Contents/Resources/system.reg")).isFile(), test.made);
+        EXPECT_EQ(QFileInfo(NSPathUtilities::getMacPathForWindowsPath(QStringLiteral("C:/windows/system32/regsvr32.exe"),
+                                                                      wrapper))
+                      .isFile(),
+                  test.made);
+        EXPECT_EQ(QFileInfo::exists(wrapper), test.made);
+        EXPECT_EQ(QFileInfo::exists(master), test.piecesKept);
+        EXPECT_EQ(QFileInfo::exists(WrapperCreation::localPathForOfficialEngine(kEngine)), test.piecesKept);
+
+        QFile file(calls);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList boots = lines.filter(QStringLiteral("wineboot"));
+        EXPECT_FALSE(boots.isEmpty()) << lines.join(QLatin1Char('\n')).toStdString();
+        for (const QString &line : boots)
+            EXPECT_TRUE(line.startsWith(QStringLiteral("DISPLAY=none WAYLAND_DISPLAY=none "))) << line.toStdString();
+        if (port) {
+            EXPECT_TRUE(processEventsUntil([&] { return !NSWorkspaceWineskin::isApplicationRunning(wrapper); }, 10000));
+        }
+    }
+}
+
+TEST_F(PortBuildingTest, ABrokenPieceInTheStoresIsFetchedAgainButAPickedEngineIsKept)
+{
+    QString reason;
+    if (!WineFixture::available(&reason))
+        GTEST_SKIP() << qPrintable(reason);
+    const QString master = WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app");
+    const QByteArray masterPath = "/listingMirrorURL/Wrapper/" + kWrapperVersion.toUtf8() + ".app.tar.7z";
+    const QByteArray enginePath = "/listingMirrorURL/Engines/" + kEngine.toUtf8() + ".tar.7z";
+    // The file the user picks, outside the store.
+    const QString picked = TestEnvironment::makeScratchFolder(QStringLiteral("picked")) + QStringLiteral("/engine.tar.7z");
+    ASSERT_TRUE(AtomicFile::writeData(picked, "no archive"));
+    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) { return QStringList{picked}; });
+    // No other link; the engine is on this computer.
+    alerts.answerWith([](const QRXAlertRequest &request) {
+        const bool aboutALink = request.message.contains(QStringLiteral("custom engine download link"))
+                                || request.message.contains(QStringLiteral("updated link"));
+        return QRXAlertAnswer{aboutALink ? ModalResponseSecondButton : ModalResponseFirstButton};
+    });
+
+    enum Stocked { BrokenMasterWrapper, BrokenEngine, PickedBrokenEngine };
+    struct Case
+    {
+        const char *name;
+        Stocked stocked;
+        bool succeeds;
+        int lastTry;
+        int masterDownloads;
+        int engineDownloads;
+        QStringList enginesAfter;
+    };
+    const QList<Case> cases = {
+        {"a master wrapper without its launcher", BrokenMasterWrapper, true, 1, 1, 0, {kEngine + QStringLiteral(".tar.7z")}},
+        {"an engine archive that isn't one", BrokenEngine, true, 1, 0, 1, {kEngine + QStringLiteral(".tar.7z")}},
+        // Unavailable from the listing, so the user picks one.
+        {"an engine the user picked", PickedBrokenEngine, false, WrapperCreation::WinePrefixCreationTries - 1, 0, 1,
+         {kEngine + QStringLiteral(".7z")}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        SetUp();
+        catalogue.server().clearRequests();
+        switch (test.stocked) {
+        case BrokenMasterWrapper:
+            ASSERT_NO_FATAL_FAILURE(stockTheStore(false));
+            break;
+        case BrokenEngine:
+            ASSERT_NO_FATAL_FAILURE(stockTheStore());
+            ASSERT_TRUE(AtomicFile::writeData(WrapperCreation::localPathForOfficialEngine(kEngine), "no archive"));
+            break;
+        case PickedBrokenEngine:
+            ASSERT_NO_FATAL_FAILURE(stockTheStore());
+            QFile::remove(WrapperCreation::localPathForOfficialEngine(kEngine));
+            catalogue.server().setReply(enginePath, FixtureHttpServer::Reply::text("gone", 404));
+            break;
+        }
+        auto run = startInstallation();
+        ASSERT_TRUE(advanceTo(WrapperCreation::ActionSummary));
+        EXPECT_EQ(creator.installerWinePrefixCreationTry(), test.lastTry);
+        EXPECT_EQ(driver.summaryTitle(), test.succeeds ? QStringLiteral("The installation was successful.")
+                                                       : QStringLiteral("The installation failed."))
+            << driver.summaryText().toStdString();
+        if (!test.succeeds) {
+            EXPECT_EQ(driver.summaryText(), QStringLiteral("The installer encountered an error that caused the "
+                                                           "installation to fail: Engine extraction failed."));
+        }
+        closeAndWait(*run);
+        EXPECT_EQ(run->result().isEmpty(), !test.succeeds);
+        EXPECT_EQ(entriesOf(SystemPaths::applicationsFolder()),
+                  test.succeeds ? QStringList{QStringLiteral("Fixture Game.app")} : QStringList());
+        EXPECT_TRUE(QFileInfo(master + QStringLiteral("/Contents/MacOS/WineskinLauncher")).isFile());
+        EXPECT_EQ(entriesOf(NSWineskinEngine::enginesFolder()), test.enginesAfter);
+        EXPECT_EQ(catalogue.server().requestsTo(masterPath).size(), test.masterDownloads);
+        EXPECT_EQ(catalogue.server().requestsTo(enginePath).size(), test.engineDownloads);
+    }
+    // What the user picked stays where it was.
+    EXPECT_TRUE(QFileInfo(picked).isFile());
+    QRXFilePanel::setResponder({});
+}
+
+TEST_F(PortBuildingTest, CancelDuringThePreparationDeletesOnlyThisRunsPieces)
+{
+    QString reason;
+    if (!WineFixture::available(&reason))
+        GTEST_SKIP() << qPrintable(reason);
+    ASSERT_NO_FATAL_FAILURE(stockTheStore());
+    const QString other = SystemPaths::applicationsFolder() + QStringLiteral("/Other Port.app");
+    ASSERT_TRUE(makeMasterWrapper(other, kWrapperVersion));
+
+    auto run = startInstallation();
+    ASSERT_TRUE(advanceTo(WrapperCreation::ActionDestinationSelect));
+    const QString temporary = creator.temporaryFolder();
+    driver.pressNext(); // Install
+    // Cancel while Wine makes the prefix, in the wrapper's temporary place.
+    const QString building = temporary + QStringLiteral("fixturegame.app");
+    ASSERT_TRUE(processEventsUntil([&] { return NSWorkspaceWineskin::isApplicationRunning(building); }, kWineTimeoutMs));
+    driver.pressCancel();
+    EXPECT_FALSE(QFileInfo::exists(building)) << alerts.messages().join(QLatin1Char('|')).toStdString() << " / "
+                                               << creator.installerStatusDetails().toStdString() << " / "
+                                               << entriesOf(temporary).join(QLatin1Char(',')).toStdString() << " / "
+                                               << entriesOf(building).join(QLatin1Char(',')).toStdString();
+    ASSERT_TRUE(driver.waitUntilIdle(kWineTimeoutMs));
+    EXPECT_EQ(driver.summaryText(), QStringLiteral("The installer encountered an error that caused the installation to "
+                                                   "fail: Port creation cancelled."));
+    closeAndWait(*run);
+    EXPECT_TRUE(run->result().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(destination()));
+    EXPECT_FALSE(QFileInfo::exists(temporary));
+    // The wrapper's Wine processes end (they may take a moment to go).
+    EXPECT_TRUE(processEventsUntil([&] { return !NSWorkspaceWineskin::isApplicationRunning(building); }, 10000))
+        << [&] {
+               QStringList lines;
+               for (const RunningProcess &process : RunningProcesses::list())
+                   if (NSWorkspaceWineskin::bundleOfProcess(process) == building)
+                       lines << process.line() + QStringLiteral(" exe=") + process.executable + QStringLiteral(" prefix=") + process.winePrefix;
+               return lines.join(QLatin1Char('\n')).toStdString();
+           }();
+    // What stood there before is untouched.
+    EXPECT_TRUE(QFileInfo(other + QStringLiteral("/Contents/MacOS/WineskinLauncher")).isFile());
+    EXPECT_TRUE(QFileInfo(WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app")).isDir());
+    EXPECT_TRUE(QFileInfo(WrapperCreation::localPathForOfficialEngine(kEngine)).isFile());
+    EXPECT_EQ(entriesOf(SystemPaths::applicationsFolder()), QStringList{QStringLiteral("Other Port.app")});
+}

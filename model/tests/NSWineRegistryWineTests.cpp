@@ -1,0 +1,144 @@
+// The registry text model against registries Wine itself reads and writes.
+
+#include "model/NSWineRegistry.h"
+#include "platform/QRXFileManager.h"
+
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/WineFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString qs(const char *text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+} // namespace
+
+namespace {
+
+bool wineReady(QString *reason)
+{
+    if (!WineFixture::available(reason))
+        return false;
+    if (WineFixture::templatePrefix().isEmpty()) {
+        *reason = QStringLiteral("the template prefix could not be made");
+        return false;
+    }
+    return true;
+}
+
+QString regQuery(const QString &prefix, const QStringList &arguments)
+{
+    QString output;
+    WineFixture::runInPrefix(prefix, QStringList{QStringLiteral("reg"), QStringLiteral("query")} + arguments, &output);
+    return output;
+}
+
+// Hex digits only, upper case: how `reg query` prints binary data.
+QString hexDigits(const QString &raw)
+{
+    QString digits = raw;
+    digits.remove(QStringLiteral("hex:"));
+    digits.remove(QRegularExpression(QStringLiteral("[^0-9a-fA-F]")));
+    return digits.toUpper();
+}
+
+} // namespace
+
+TEST(NSWineRegistryWithWine, WineReadsValuesSetBeforeAndAfterTheWrapperMoves)
+{
+    QString reason;
+    if (!wineReady(&reason))
+        GTEST_SKIP() << reason.toStdString();
+    const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("registry-wine"));
+    const QString wrapper = WineFixture::makeWrapperWithPrefix(folder, QStringLiteral("Before"));
+    ASSERT_FALSE(wrapper.isEmpty());
+
+    const QString userHeader = qs("[Software\\\\Marrowgate\\\\Registry]");
+    const QString versionHeader = qs("[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion]");
+    const auto user = NSWineRegistry::registriesFromFileNamed(QStringLiteral("user"), wrapper);
+    const auto system = NSWineRegistry::registriesFromFileNamed(QStringLiteral("system"), wrapper);
+    ASSERT_TRUE(user && system);
+
+    ASSERT_TRUE(user->reloadContents());
+    ASSERT_TRUE(user->setValue(qs("\"one\""), qs("First"), userHeader));
+    ASSERT_TRUE(user->synchronize());
+    ASSERT_TRUE(system->reloadContents());
+    const QString productName = system->getStringValueForKey(qs("ProductName"), versionHeader);
+    const QString productId = system->getValueForKey(qs("DigitalProductId"), versionHeader);
+    ASSERT_FALSE(productName.isEmpty());
+    ASSERT_TRUE(productId.contains(qs("\\\n"))) << "expected a long hex value: " << productId.toStdString();
+    // An existing section of Wine's moves to the end, time stamp and all.
+    ASSERT_TRUE(system->setValue(qs("\"Marrowgate Tests\""), qs("RegisteredOwner"), versionHeader));
+    ASSERT_TRUE(system->synchronize());
+
+    const QString moved = folder + QStringLiteral("/Somewhere Else/After Move.app");
+    QDir().mkpath(QFileInfo(moved).path());
+    ASSERT_TRUE(QRXFileManager::moveItemAtPath(wrapper, moved));
+    const QString prefix = moved + QStringLiteral("/Contents/Resources");
+    EXPECT_EQ(user->registryPath(), prefix + QStringLiteral("/user.reg"));
+    EXPECT_EQ(system->registryPath(), prefix + QStringLiteral("/system.reg"));
+
+    ASSERT_TRUE(user->reloadContents());
+    ASSERT_TRUE(user->setValue(qs("dword:0000002a"), qs("Second"), userHeader));
+    ASSERT_TRUE(user->synchronize());
+    ASSERT_TRUE(system->reloadContents());
+    ASSERT_TRUE(system->setValue(qs("\"two\""), qs("Moved"), qs("[Software\\\\Marrowgate\\\\Machine]")));
+    ASSERT_TRUE(system->synchronize());
+    EXPECT_FALSE(QFileInfo::exists(wrapper));
+
+    const QString userValues = regQuery(prefix, {QStringLiteral("HKCU\\Software\\Marrowgate\\Registry")});
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("First\\s+REG_SZ\\s+one")).match(userValues).hasMatch()) << userValues.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Second\\s+REG_DWORD\\s+0x2a")).match(userValues).hasMatch()) << userValues.toStdString();
+
+    const QString machineValues = regQuery(prefix, {QStringLiteral("HKLM\\Software\\Marrowgate\\Machine")});
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Moved\\s+REG_SZ\\s+two")).match(machineValues).hasMatch()) << machineValues.toStdString();
+
+    const QString version = regQuery(prefix, {QStringLiteral("HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion")});
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("RegisteredOwner\\s+REG_SZ\\s+Marrowgate Tests")).match(version).hasMatch()) << version.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("ProductName\\s+REG_SZ\\s+") + QRegularExpression::escape(productName))
+                    .match(version).hasMatch()) << version.toStdString();
+    const QRegularExpressionMatch binary = QRegularExpression(QStringLiteral("DigitalProductId\\s+REG_BINARY\\s+([0-9A-Fa-f]+)")).match(version);
+    ASSERT_TRUE(binary.hasMatch()) << version.toStdString();
+    EXPECT_EQ(binary.captured(1).toUpper(), hexDigits(productId));
+}
+
+TEST(NSWineRegistryWithWine, ReadsAndRemovesWhatWineWrote)
+{
+    QString reason;
+    if (!wineReady(&reason))
+        GTEST_SKIP() << reason.toStdString();
+    const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("registry-wine"));
+    const QString wrapper = WineFixture::makeWrapperWithPrefix(folder, QStringLiteral("FromWine"));
+    ASSERT_FALSE(wrapper.isEmpty());
+    const QString prefix = wrapper + QStringLiteral("/Contents/Resources");
+
+    ASSERT_TRUE(WineFixture::runInPrefix(prefix, {QStringLiteral("reg"), QStringLiteral("add"), QStringLiteral("HKCU\\Software\\Marrowgate\\FromWine"),
+                                                  QStringLiteral("/v"), QStringLiteral("Greeting"), QStringLiteral("/t"), QStringLiteral("REG_SZ"),
+                                                  QStringLiteral("/d"), QStringLiteral("hello \"there\""), QStringLiteral("/f")}));
+    ASSERT_TRUE(WineFixture::runInPrefix(prefix, {QStringLiteral("reg"), QStringLiteral("add"), QStringLiteral("HKCU\\Software\\Marrowgate\\FromWine"),
+                                                  QStringLiteral("/v"), QStringLiteral("Count"), QStringLiteral("/t"), QStringLiteral("REG_DWORD"),
+                                                  QStringLiteral("/d"), QStringLiteral("7"), QStringLiteral("/f")}));
+
+    const QString header = qs("[Software\\\\Marrowgate\\\\FromWine]");
+    const auto user = NSWineRegistry::registriesFromFileNamed(QStringLiteral("user"), wrapper);
+    ASSERT_TRUE(user && user->reloadContents());
+    EXPECT_EQ(user->getStringValueForKey(qs("Greeting"), header), qs(R"(hello \"there\")"));
+    EXPECT_EQ(user->getValueForKey(qs("Count"), header), qs("dword:00000007"));
+    QStringList keys = user->getKeysAtRegistryHeader(header);
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{qs("Count"), qs("Greeting")}));
+
+    ASSERT_TRUE(user->setValue(QString(), qs("Greeting"), header));
+    ASSERT_TRUE(user->synchronize());
+    const QString values = regQuery(prefix, {QStringLiteral("HKCU\\Software\\Marrowgate\\FromWine")});
+    EXPECT_FALSE(values.contains(QStringLiteral("Greeting"))) << values.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Count\\s+REG_DWORD\\s+0x7")).match(values).hasMatch()) << values.toStdString();
+}
