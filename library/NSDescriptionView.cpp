@@ -12,6 +12,7 @@
 #include "platform/QRXParentalControls.h"
 #include "platform/QRXTask.h"
 
+#include <QPointer>
 #include <QFileInfo>
 
 NSDescriptionView::NSDescriptionView(QWidget *parent)
@@ -58,8 +59,13 @@ bool NSDescriptionView::runAppAtPath(const QString &path)
 void NSDescriptionView::setAppData(const std::optional<NSAppData> &appData, const std::function<void()> &blockInTheEnd)
 {
     m_appData = appData;
-    DispatchQueue::dispatchBlockInMainQueue([this, blockInTheEnd] {
-        setWindowTitle(m_appData ? m_appData->name() : QString());
+    // The page may be closed before the main thread gets to it; then the entry
+    // has nowhere to go and its follow-up is dropped with it.
+    QPointer<NSDescriptionView> page = this;
+    DispatchQueue::dispatchBlockInMainQueue([page, blockInTheEnd] {
+        if (!page)
+            return;
+        page->setWindowTitle(page->m_appData ? page->m_appData->name() : QString());
         if (blockInTheEnd)
             blockInTheEnd();
     });
