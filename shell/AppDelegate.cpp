@@ -342,7 +342,10 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
 void AppDelegate::closeSafely()
 {
     step(QStringLiteral("closeSafely"));
-    if (m_creator && m_creator->isCreatingPort()) {
+    const auto installing = [](const std::shared_ptr<WrapperCreation> &creator) {
+        return creator && creator->isCreatingPort();
+    };
+    if (installing(m_creator) || installing(m_automaticCreator)) {
         const bool close = QRXAlert::showBooleanAlertOfType(
             AlertTypeWarning,
             marrowgateText("%1 is installing a port at the moment. Do you really want to close it?")

@@ -79,6 +79,8 @@ public:
     NSProgressView *progressView() const;
     WrapperCreation *creator() const { return m_creator.get(); }
     void setCreator(std::shared_ptr<WrapperCreation> creator) { m_creator = std::move(creator); }
+    // The controller of a description given at launch; Quit asks while it installs too.
+    void setAutomaticCreator(std::shared_ptr<WrapperCreation> creator) { m_automaticCreator = std::move(creator); }
 
     bool wasUsingFnKeysFunctionsOnStartup() const;
     bool hasMeasuredFnKeys() const { return m_fnKeyState->measured.load(); }
@@ -137,6 +139,7 @@ private:
     QStringList m_arguments;
     std::unique_ptr<MainWindow> m_window;
     std::shared_ptr<WrapperCreation> m_creator;
+    std::shared_ptr<WrapperCreation> m_automaticCreator;
     std::shared_ptr<FnKeyState> m_fnKeyState;
     AutomaticInstaller m_automaticInstaller;
     StepRecorder m_stepRecorder;

@@ -42,6 +42,7 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     std::shared_ptr<WrapperCreation> automaticCreator;
     delegate.setAutomaticInstaller([&delegate, &automaticCreator](const QString &descriptionPath) {
         automaticCreator = std::make_shared<WrapperCreation>();
+        delegate.setAutomaticCreator(automaticCreator);
         const auto end = [&delegate] {
             DispatchQueue::dispatchBlockInMainQueue([&delegate] { emit delegate.terminationRequested(); });
         };

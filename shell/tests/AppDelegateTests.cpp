@@ -312,6 +312,26 @@ TEST_F(AppDelegateTest, QuittingDuringAnInstallationAsksFirst)
     EXPECT_EQ(terminations, 2);
 }
 
+TEST_F(AppDelegateTest, QuittingDuringTheInstallationOfADescriptionGivenAtLaunchAsksFirst)
+{
+    auto delegate = makeDelegate();
+    auto automatic = std::make_shared<InstallingController>();
+    delegate->setAutomaticCreator(automatic);
+    int terminations = 0;
+    QObject::connect(delegate.get(), &AppDelegate::terminationRequested, [&] { ++terminations; });
+
+    automatic->setCreatingPort(true);
+    answer = ModalResponseSecondButton;
+    delegate->closeSafely();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0].message, QStringLiteral("Marrowgate is installing a port at the moment. Do you really want to close it?"));
+    EXPECT_EQ(terminations, 0) << "No keeps the installation of the launch's description running";
+
+    automatic->setCreatingPort(false);
+    delegate->closeSafely();
+    EXPECT_EQ(terminations, 1);
+}
+
 TEST_F(AppDelegateTest, AnEarlyQuitLeavesTheFnKeysAlone)
 {
     auto delegate = makeDelegate();
