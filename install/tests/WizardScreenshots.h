@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 
 // Keeps a picture of a window for a person to look at, when MG_SCREENSHOT_DIR
@@ -15,6 +16,9 @@ inline void saveWizardScreenshot(QWidget &window, const QString &name)
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
+    // A window not yet shown on the screen would be taken as a black frame.
+    if (window.isVisible() && QTest::qWaitForWindowExposed(&window))
+        QTest::qWait(50);
     QImage picture;
     QScreen *screen = QGuiApplication::primaryScreen();
     if (QGuiApplication::platformName() == QLatin1String("xcb") && screen && window.isVisible())

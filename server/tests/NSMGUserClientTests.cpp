@@ -1,3 +1,4 @@
+#include "install/tests/WizardScreenshots.h"
 #include "platform/ServiceSettings.h"
 #include "server/tests/UserClientFixture.h"
 
@@ -145,6 +146,7 @@ TEST_F(UserClientTest, CancelClosesTheWindowWithoutLoggingIn)
 {
     runLoginWindow([&] {
         type(kUser, kPassword);
+        saveWizardScreenshot(*window.loginWindow(), QStringLiteral("forum-login"));
         window.cancelButton()->click();
     });
     EXPECT_FALSE(window.loginWindow()->isVisible());

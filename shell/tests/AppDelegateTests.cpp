@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 
+#include "install/tests/WizardScreenshots.h"
 #include "install/WrapperCreation.h"
 #include "library/NSLibraryTabView.h"
 #include "platform/AppInfo.h"
@@ -293,6 +294,8 @@ TEST_F(AppDelegateTest, QuittingDuringAnInstallationAsksFirst)
     ASSERT_NE(quit, nullptr);
     EXPECT_EQ(quit->text(), QStringLiteral("Quit Marrowgate"));
     EXPECT_EQ(quit->shortcutContext(), Qt::ApplicationShortcut);
+    delegate->window()->show();
+    saveWizardScreenshot(*delegate->window(), QStringLiteral("main-window-with-menu"));
 
     quit->trigger();
     EXPECT_EQ(terminations, 1) << "nothing installing: quits at once";
