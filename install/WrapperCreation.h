@@ -226,6 +226,8 @@ public:
     bool isRunningStep() const { return m_session.isRunningStep(); }
 
     // --- Questions and progress, in the running installation's window ---------
+    // The pieces ask theirs here too, so that every question of an
+    // installation is attached to its window.
 
     void attachNextModalToWindow() const;
     bool askYesNo(int type, const QString &message, bool yesIsDefault);
