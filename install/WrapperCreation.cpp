@@ -1,48 +1,28 @@
 #include "install/WrapperCreation.h"
 
-#include "install/EngineArchive.h"
 #include "install/NSCustomPortView.h"
-#include "install/NSDependenciesMatrix.h"
 #include "install/NSInstallerWindow.h"
 #include "install/NSValidPortDelegate.h"
 #include "install/WrapperNaming.h"
 #include "model/NSPortManager.h"
-#include "model/NSWineRegistry.h"
-#include "model/NSPathUtilities.h"
-#include "model/NSFileManagerCompression.h"
-#include "model/NSWorkspaceWineskin.h"
-#include "model/WrapperSettingsKeys.h"
 #include "platform/AppInfo.h"
-#include "platform/AtomicFile.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
-#include "platform/QRXComputerInformation.h"
 #include "platform/QRXFileManager.h"
 #include "platform/QRXFilePanel.h"
 #include "platform/ui/QRXModals.h"
 #include "platform/QRXParentalControls.h"
-#include "platform/QRXString.h"
-#include "platform/QRXTask.h"
-#include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
 #include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
 #include "server/NSGoogleAnalytics.h"
-#include "server/NSMarrowgateClient.h"
-#include "server/NSWebUtilities.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QRadioButton>
-#include <QStandardPaths>
-#include <QTimer>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QThread>
@@ -52,9 +32,6 @@
 namespace {
 
 const QString kTwoInstallations = QStringLiteral("You can't install two wrappers at the same time!");
-const QString kStepQueueLabel = QStringLiteral("wrapper-creation-task");
-// Downloads of an installation ask their questions with this priority.
-constexpr int kDownloadDialogPriority = 256;
 
 QString text(const char *english)
 {
@@ -66,14 +43,6 @@ void deleteWindowOnMainThread(NSInstallerWindow *window)
     if (!window)
         return;
     DispatchQueue::runThreadSafeBlock([window] { delete window; });
-}
-
-QString lastComponentOfWindowsPath(QString path)
-{
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path.section(QLatin1Char('/'), -1);
 }
 
 // Keeps the caller's event loop turning while it waits, so that the main
@@ -97,7 +66,12 @@ QStringList WrapperCreation::actionNames()
 }
 
 WrapperCreation::WrapperCreation()
-    : m_window(nullptr, &deleteWindowOnMainThread)
+    : m_steps(*this, m_session)
+    , m_masterWrapperUpdate(*this, m_session)
+    , m_enginePreparation(*this, m_session)
+    , m_builder(*this, m_session)
+    , m_configuration(*this, m_session, m_builder)
+    , m_window(nullptr, &deleteWindowOnMainThread)
 {
 }
 
@@ -105,12 +79,9 @@ WrapperCreation::~WrapperCreation()
 {
     // A running installation is woken and let finish its clean-up first: its
     // threads still use this object. They may need the main thread meanwhile.
-    if (m_installationActive.load()) {
-        std::lock_guard lock(m_installerLock);
-        m_closePressed = true;
-        m_installerCondition.notify_all();
-    }
-    waitProcessingEvents([this] { return !m_installationActive.load() && m_runningSteps.load() == 0; });
+    if (m_session.isActive())
+        m_session.pressClose();
+    waitProcessingEvents([this] { return !m_session.isActive() && !m_session.isRunningStep(); });
     m_window.reset();
 }
 
@@ -118,99 +89,97 @@ WrapperCreation::~WrapperCreation()
 
 std::shared_ptr<NSPortManager> WrapperCreation::portManager() const
 {
-    return guarded(m_portManager);
+    return m_session.portManager();
 }
 
 void WrapperCreation::setPortManager(std::shared_ptr<NSPortManager> portManager)
 {
-    std::lock_guard lock(m_fieldsMutex);
-    m_portManager = std::move(portManager);
+    m_session.setPortManager(std::move(portManager));
 }
 
 std::optional<NSWineskinPortData> WrapperCreation::installerPortData() const
 {
-    return guarded(m_installerPortData);
+    return m_session.portData();
 }
 
 void WrapperCreation::setInstallerPortData(const std::optional<NSWineskinPortData> &portData)
 {
-    setGuarded(m_installerPortData, portData);
+    m_session.setPortData(portData);
 }
 
 QString WrapperCreation::installerPortName() const
 {
-    return guarded(m_installerPortName);
+    return m_session.portName();
 }
 
 void WrapperCreation::setInstallerPortName(const QString &name)
 {
-    setGuarded(m_installerPortName, name);
+    m_session.setPortName(name);
 }
 
 QImage WrapperCreation::installerPortImage() const
 {
-    return guarded(m_installerPortImage);
+    return m_session.portImage();
 }
 
 void WrapperCreation::setInstallerPortImage(const QImage &image)
 {
-    setGuarded(m_installerPortImage, image);
+    m_session.setPortImage(image);
 }
 
 QString WrapperCreation::installerPortSource() const
 {
-    return guarded(m_installerPortSource);
+    return m_session.portSource();
 }
 
 void WrapperCreation::setInstallerPortSource(const QString &source)
 {
-    setGuarded(m_installerPortSource, source);
+    m_session.setPortSource(source);
 }
 
 QUrl WrapperCreation::installerPortUrl() const
 {
-    return guarded(m_installerPortUrl);
+    return m_session.portUrl();
 }
 
 void WrapperCreation::setInstallerPortUrl(const QUrl &url)
 {
-    setGuarded(m_installerPortUrl, url);
+    m_session.setPortUrl(url);
 }
 
 QUrl WrapperCreation::installerWsiUrl() const
 {
-    return guarded(m_installerWsiUrl);
+    return m_session.wsiUrl();
 }
 
 void WrapperCreation::setInstallerWsiUrl(const QUrl &url)
 {
-    setGuarded(m_installerWsiUrl, url);
+    m_session.setWsiUrl(url);
 }
 
 QString WrapperCreation::installerStatusDetails() const
 {
-    return guarded(m_installerStatusDetails);
+    return m_session.statusDetails();
 }
 
 void WrapperCreation::setInstallerStatusDetails(const QString &details)
 {
-    setGuarded(m_installerStatusDetails, details);
+    m_session.setStatusDetails(details);
 }
 
 QString WrapperCreation::originalInstallerName() const
 {
-    return guarded(m_originalInstallerName);
+    return m_session.originalInstallerName();
 }
 
 void WrapperCreation::setOriginalInstallerName(const QString &name)
 {
-    setGuarded(m_originalInstallerName, name);
+    m_session.setOriginalInstallerName(name);
 }
 
 QString WrapperCreation::temporaryFolder() const
 {
-    std::lock_guard lock(m_fieldsMutex);
-    return m_temporaryFolder && m_temporaryFolder->isValid() ? m_temporaryFolder->path() + QLatin1Char('/') : QString();
+    return m_session.temporaryFolder();
 }
 
 NSCustomPortView *WrapperCreation::customPortView()
@@ -237,53 +206,14 @@ QWidget *WrapperCreation::licenseAgreementTextView()
 
 void WrapperCreation::rememberCreatedWrapper(const QString &path)
 {
-    std::lock_guard lock(m_fieldsMutex);
-    m_createdWrapperPath = QDir::cleanPath(path);
-}
-
-QString WrapperCreation::createdWrapperPath() const
-{
-    // Kept up to date by every move of the wrapper.
-    std::lock_guard lock(m_fieldsMutex);
-    return m_createdWrapperPath;
-}
-
-bool WrapperCreation::isCreatedWrapper(const QString &path) const
-{
-    const QString created = createdWrapperPath();
-    return !created.isEmpty() && created == QDir::cleanPath(path);
-}
-
-void WrapperCreation::discardCreatedWrapper()
-{
-    const QString wrapper = createdWrapperPath();
-    if (wrapper.isEmpty())
-        return;
-    // A process that was about to start when the others were killed (the
-    // launcher's wait for its Wine server) can outlive them: kill again until
-    // none is left, and the bundle is gone.
-    for (int pass = 0; pass < 25; ++pass) {
-        const int running = NSWorkspaceWineskin::terminateProcessesInsideBundle(wrapper);
-        const bool present = QFileInfo::exists(wrapper) || QFileInfo(wrapper).isSymLink();
-        if (present) {
-            NSWorkspaceWineskin::terminateAllWineskinProcessesForWrapper(wrapper);
-            QRXFileManager::removeItemAtPath(wrapper);
-        } else if (running == 0) {
-            break;
-        }
-        QThread::msleep(200);
-    }
-    std::lock_guard lock(m_fieldsMutex);
-    if (m_createdWrapperPath == wrapper && !QFileInfo::exists(wrapper))
-        m_createdWrapperPath.clear();
+    m_session.rememberCreatedWrapper(path);
 }
 
 // --- Entry points ----------------------------------------------------------------
 
 bool WrapperCreation::claimInstallation()
 {
-    bool expected = false;
-    if (m_installationActive.compare_exchange_strong(expected, true))
+    if (m_session.claim())
         return true;
     QRXAlert::showAlertOfType(AlertTypeWarning, MGLocalized(kTwoInstallations));
     return false;
@@ -291,7 +221,7 @@ bool WrapperCreation::claimInstallation()
 
 void WrapperCreation::releaseInstallation()
 {
-    m_installationActive.store(false);
+    m_session.release();
 }
 
 QUrl WrapperCreation::installServerWsiAtUrl(const QUrl &url, const QString &name, const QImage &icon,
@@ -430,40 +360,21 @@ QUrl WrapperCreation::build(const QString &name, const QImage &icon, quint64 dep
         releaseInstallation();
         throw std::logic_error("An installation blocks until its wizard closes: it can't run on the main thread.");
     }
-    {
-        std::lock_guard lock(m_fieldsMutex);
-        // Files of this installation only: another controller never shares them.
-        m_temporaryFolder = std::make_unique<QTemporaryDir>(SystemPaths::temporaryFolder()
-                                                            + QStringLiteral("/marrowgate-install-XXXXXX"));
-        m_createdWrapperPath.clear();
-    }
+    m_session.begin();
     // A cancelled installation's termination ends with it.
     clearTermination();
-    m_pressNextAfterStep.store(false);
-    m_preparationRefused.store(false);
-    m_enginePickedByUser.store(false);
-    {
-        std::lock_guard lock(m_installerLock);
-        m_closePressed = false;
-    }
 
     DispatchQueue::runThreadSafeBlock(
         [&] { openWizard(name, icon, dependencyID, source, portData, fromFile, advancedMode); });
 
-    {
-        std::unique_lock lock(m_installerLock);
-        m_installerCondition.wait(lock, [this] { return m_closePressed; });
-    }
+    m_session.waitForClose();
     // Close comes only once the Summary's step has ended; wait for its last
     // main-thread part all the same.
-    waitProcessingEvents([this] { return m_runningSteps.load() == 0; });
+    waitProcessingEvents([this] { return !m_session.isRunningStep(); });
 
     DispatchQueue::runThreadSafeBlock([this] { closeWizard(); });
     const QUrl result = installerStatus() ? installerPortUrl() : QUrl();
-    {
-        std::lock_guard lock(m_fieldsMutex);
-        m_temporaryFolder.reset();
-    }
+    m_session.end();
     // The operations serve other callers between installations.
     clearTermination();
     releaseInstallation();
@@ -571,7 +482,7 @@ void WrapperCreation::installerWindowCancelButtonPressed()
     terminateDownload();
     // Only what this installation made is stopped and deleted: never an
     // existing port at the destination, nor the host of a dependent port.
-    discardCreatedWrapper();
+    m_session.discardCreatedWrapper();
     setPortManager(nullptr);
     setCreatingPort(false);
     setInstallerStatus(false);
@@ -583,7 +494,7 @@ void WrapperCreation::installerWindowCancelButtonPressed()
     if (workingStep)
         return; // the running step notices the cancellation itself
     if (isRunningStep())
-        m_pressNextAfterStep.store(true); // once the short step that runs now is over
+        m_session.setPressNextAfterStep(true); // once the short step that runs now is over
     else
         installerWindowNextButtonPressed();
 }
@@ -592,9 +503,7 @@ void WrapperCreation::installerWindowCloseButtonPressed()
 {
     if (m_window)
         m_window->hide();
-    std::lock_guard lock(m_installerLock);
-    m_closePressed = true;
-    m_installerCondition.notify_all();
+    m_session.pressClose();
 }
 
 void WrapperCreation::installerWindowNextButtonPressed()
@@ -603,7 +512,7 @@ void WrapperCreation::installerWindowNextButtonPressed()
     if (!window)
         return;
     if (window->selectedActionIndex() == ActionAdvancedSettings && installerIsAdvanced())
-        commitAdvancedSettings();
+        m_steps.commitAdvancedSettings();
     if (installerStatus()) {
         if (window->selectedActionIndex() == window->state().lastActionIndex()) {
             installerWindowCloseButtonPressed();
@@ -629,346 +538,17 @@ void WrapperCreation::installerWindowBackButtonPressed()
 
 void WrapperCreation::refreshInstallerViewAndForwardAutomatically(bool forward)
 {
-    NSInstallerWindow *window = m_window.get();
-    if (!window)
-        return;
-    // Go Back as the selection gives it; Next is always offered on a new
-    // selection (the step may take it away).
-    const bool backWasEnabled = window->state().buttonStates().backEnabled;
-    window->backButton()->setEnabled(false);
-    window->nextButton()->setEnabled(false);
-    const quint64 action = window->selectedActionIndex();
-
-    ++m_runningSteps;
-    DispatchQueue::dispatchQueueWithName(kStepQueueLabel, DispatchQueue::PriorityNormal, false,
-                                         [this, action, forward, backWasEnabled] {
-        const bool entryStatus = m_installerStatus.exchange(true);
-        const StepOutcome outcome = runAction(action, entryStatus, forward);
-        if (shouldKillPortCreation())
-            setInstallerStatus(false);
-        DispatchQueue::dispatchBlockInMainQueue([this, action, forward, backWasEnabled, outcome] {
-            const bool pendingNext = m_pressNextAfterStep.exchange(false);
-            NSInstallerWindow *window = m_window.get();
-            if (window) {
-                window->backButton()->setEnabled(backWasEnabled);
-                window->nextButton()->setEnabled(action != ActionDestinationSelect || !installerPortUrl().isEmpty());
-            }
-            --m_runningSteps;
-            if (!window)
-                return;
-            if (outcome.movesOn) {
-                if (forward)
-                    installerWindowNextButtonPressed();
-                else
-                    installerWindowBackButtonPressed();
-            } else if (pendingNext) {
-                installerWindowNextButtonPressed();
-            }
-        });
-    });
-}
-
-WrapperCreation::StepOutcome WrapperCreation::runAction(quint64 action, bool entryStatus, bool forward)
-{
-    Q_UNUSED(forward);
-    switch (action) {
-    case ActionIntroduction: return introductionStep();
-    case ActionAgreement: return agreementStep();
-    case ActionWsiDownload: return wsiDownloadStep();
-    case ActionAdvancedSettings: return advancedSettingsStep();
-    case ActionRequirements: return requirementsStep();
-    case ActionDestinationSelect: return destinationSelectStep();
-    case ActionWrapperPreparation: return wrapperPreparationStep();
-    case ActionWrapperConfigure: return wrapperConfigureStep();
-    case ActionSummary: return summaryStep(entryStatus);
-    default: return {};
-    }
-}
-
-WrapperCreation::StepOutcome WrapperCreation::introductionStep()
-{
-    NSInstallerWindow *window = m_window.get();
-    const QString product = AppInfo::applicationName();
-    const QString source = installerPortSource();
-    QString description = MGLocalized("You are about to install \"%1\" using the %2.").arg(installerPortName(), product);
-    if (source == QLatin1String("Steam") || source == QLatin1String("Origin") || source == QLatin1String("Uplay")) {
-        description = MGLocalized("%1\n\nThis is a Windows %2 port. This means that the Windows %3 will be installed "
-                                  "into %4. After installation you will be able to Login into the Windows %5.")
-                          .arg(description, source, source, product, source);
-    }
-    description = MGLocalized("%1\n\nAlways check the notes in the port description if there is any extra info or "
-                              "actions required for the port.")
-                      .arg(description);
-    window->setActionBoxMode(NSInstallerWizardState::ModeDescription);
-    window->setActionTitle(text("Port Installation"));
-    window->setActionDescriptionString(description);
-    return {};
-}
-
-WrapperCreation::StepOutcome WrapperCreation::agreementStep()
-{
-    NSInstallerWindow *window = m_window.get();
-    window->setActionBoxMode(NSInstallerWizardState::ModeCustomView);
-    window->setActionTitle(text("License Agreement"));
-    window->setActionCustomView(m_licenseAgreementTextView.get());
-    window->setNextButtonTitle(text("I Agree"));
-    return {};
-}
-
-WrapperCreation::StepOutcome WrapperCreation::wsiDownloadStep()
-{
-    NSInstallerWindow *window = m_window.get();
-    std::optional<NSWineskinPortData> portData = installerPortData();
-    if (portData) {
-        window->setActionBoxMode(NSInstallerWizardState::ModeNothing);
-        window->setActionTitle(text("Loading port data"));
-    } else {
-        window->setActionBoxMode(NSInstallerWizardState::ModeProgress);
-        window->setActionTitle(text("Download of the Port WSI"));
-        portData = downloadWsiFile(installerWsiUrl().toString(), installerPortName());
-        // Cancelled: its reason stays the Summary's.
-        if (shouldKillPortCreation()) {
-            setInstallerStatus(false);
-            return {true};
-        }
-    }
-    if (!shouldInstallPortData(portData))
-        portData.reset();
-    setInstallerPortData(portData);
-    setInstallerStatus(portData.has_value());
-    return {true};
-}
-
-WrapperCreation::StepOutcome WrapperCreation::advancedSettingsStep()
-{
-    if (!installerIsAdvanced())
-        return {true};
-    NSInstallerWindow *window = m_window.get();
-    window->setActionBoxMode(NSInstallerWizardState::ModeCustomView);
-    window->setActionTitle(text("Installation Advanced Settings"));
-    reloadAdvancedSettingsView();
-    window->setActionCustomView(m_customPortView.get());
-    return {};
-}
-
-WrapperCreation::StepOutcome WrapperCreation::requirementsStep()
-{
-    NSInstallerWindow *window = m_window.get();
-    window->setActionBoxMode(NSInstallerWizardState::ModeDescription);
-    window->setActionTitle(text("Port Requirements"));
-    const std::optional<NSWineskinPortData> portData = installerPortData();
-    const QString requirements = portData ? requirementsListForPortData(*portData) : QString();
-    if (requirements.isEmpty())
-        return {true};
-    window->setActionDescriptionString(
-        MGLocalized("That port has some requirements that must be met in order to install that application correctly. "
-                    "Proceed only if you already have all of them. \n\n%1")
-            .arg(requirements));
-    return {};
-}
-
-WrapperCreation::StepOutcome WrapperCreation::destinationSelectStep()
-{
-    NSInstallerWindow *window = m_window.get();
-    window->setActionBoxMode(NSInstallerWizardState::ModeDescriptionWithLocationButton);
-    window->setActionTitle(text("Select the Port Destination"));
-    window->setNextButtonTitle(text("Install"));
-    window->setChangeInstallLocationButtonAction([this] { changeInstallLocationButtonPressed(); }, nullptr);
-
-    const QString name = installerPortName();
-    const QString advice = text("Once the installation starts, you should avoid doing anything else until it "
-                                "finishes, specially during the wrapper preparation and winetricks installations.");
-    if (installerDependencyID() != 0 && installerPortUrl().isEmpty()) {
-        window->setActionDescriptionString(
-            MGLocalized("\"%1\" needs to be installed inside another port. Select it before proceeding.\n\n%2")
-                .arg(name, advice));
-        return {};
-    }
-    if (installerPortUrl().isEmpty())
-        setInstallerPortUrl(defaultPathForGameNamed(name, installerDependencyID()));
-    const QString shown = QRXFileManager::userReadablePathForItemAtPath(installerPortUrl().toLocalFile(), QString());
-    window->setActionDescriptionString(MGLocalized("\"%1\" will be installed at \"%2\".\n\n%3").arg(name, shown, advice));
-    return {};
-}
-
-bool WrapperCreation::isLastWinePrefixCreationTry() const
-{
-    return installerWinePrefixCreationTry() >= WinePrefixCreationTries - 1;
-}
-
-WrapperCreation::StepOutcome WrapperCreation::wrapperPreparationStep()
-{
-    NSInstallerWindow *window = m_window.get();
-    window->setActionBoxMode(NSInstallerWizardState::ModeProgress);
-    window->setActionTitle(text("Preparing Wrapper"));
-
-    const std::optional<NSWineskinPortData> portData = installerPortData();
-    if (!portData) {
-        setInstallerStatus(false);
-        return {true};
-    }
-    if (installerWinePrefixCreationTry() == 0)
-        setGuarded(m_detailsBeforePreparation, installerStatusDetails());
-    // A Cancel pressed while one part ran stops the parts after it.
-    if (!updateWineskin() || shouldKillPortCreation()) {
-        setInstallerStatus(false);
-        return {true};
-    }
-    if (!prepareEngine(portData->engine(), portData->engineCustomLink(), portData->mainExeName())
-        || shouldKillPortCreation()) {
-        setInstallerStatus(false);
-        return {true};
-    }
-    const QString engineName = portData->engine() ? portData->engine()->engineName() : QString();
-    std::shared_ptr<NSPortManager> port
-        = createPortAtPath(installerPortUrl().toLocalFile(), engineName, portData->mainExeName());
-    setPortManager(port);
-
-    bool status = installerWinePrefixCreationTry() < WinePrefixCreationTries - 1 || port != nullptr;
-    // The user declined to go on: asking again on a new try would be pointless.
-    if (m_preparationRefused.load())
-        status = false;
-    setInstallerStatus(status);
-    if (status && !port) {
-        setInstallerWinePrefixCreationTry(installerWinePrefixCreationTry() + 1);
-        window->selectPriorAction();
-    }
-    // What went wrong on the tries before tells nothing about the wrapper
-    // that a later try built.
-    if (port)
-        setInstallerStatusDetails(guarded(m_detailsBeforePreparation));
-    return {true};
-}
-
-WrapperCreation::StepOutcome WrapperCreation::wrapperConfigureStep()
-{
-    NSInstallerWindow *window = m_window.get();
-    window->setActionBoxMode(NSInstallerWizardState::ModeProgress);
-    window->setActionTitle(text("Configuring Wrapper"));
-    std::optional<NSWineskinPortData> portData = installerPortData();
-    const std::shared_ptr<NSPortManager> port = portManager();
-    if (!portData || !port) {
-        setInstallerStatus(false);
-        return {true};
-    }
-    const bool configured = configurePort(*port, installerPortUrl().toLocalFile(), *portData);
-    setInstallerPortData(portData);
-    setInstallerStatus(configured);
-    return {true};
-}
-
-WrapperCreation::StepOutcome WrapperCreation::summaryStep(bool entryStatus)
-{
-    NSInstallerWindow *window = m_window.get();
-    window->setActionBoxMode(NSInstallerWizardState::ModeSummary);
-    const QString details = installerStatusDetails();
-    if (!entryStatus) {
-        setInstallerStatus(false);
-        window->setSummaryState(2);
-        window->setActionTitle(text("There were errors with the installation."));
-        window->setSummaryTitle(text("The installation failed."));
-        window->setSummarySubtitleString(
-            MGLocalized("The installer encountered an error that caused the installation to fail: %1").arg(details));
-    } else if (!details.isEmpty()) {
-        window->setSummaryState(1);
-        window->setActionTitle(text("There were errors with the installation."));
-        window->setSummaryTitle(text("The installation may have failed."));
-        window->setSummarySubtitleString(MGLocalized("The installer encountered a non-critical error that may have made "
-                                                     "the port unfunctional: %1")
-                                             .arg(details));
-    } else {
-        window->setSummaryState(0);
-        window->setActionTitle(text("The installation was completed successfully."));
-        window->setSummaryTitle(text("The installation was successful."));
-        window->setSummarySubtitleString(SystemTexts::launchAfterInstallationHint());
-    }
-    return {};
+    m_steps.refreshInstallerViewAndForwardAutomatically(forward);
 }
 
 QString WrapperCreation::requirementsListForPortData(const NSWineskinPortData &portData)
 {
-    QStringList lines;
-    for (const QVariant &record : portData.extraFilesBeforeInstaller() + portData.extraFilesAfterInstaller()) {
-        const QVariantMap extraFile = record.toMap();
-        if (!QRXString::isAValidURL(extraFile.value(QStringLiteral("origin")).toString()))
-            lines << MGLocalized("- The %1 file")
-                         .arg(lastComponentOfWindowsPath(extraFile.value(QStringLiteral("destiny")).toString()));
-    }
-    if (portData.originalInstallerNeeded()) {
-        QString line = text("- The original application installer for Windows");
-        const QString source = portData.source();
-        const bool namedSource = !source.isEmpty() && source != QLatin1String("Other");
-        const QString installer = portData.originalInstallerName();
-        if (!installer.isEmpty()) {
-            const QString extension = QFileInfo(installer).suffix().toUpper();
-            line += namedSource ? MGLocalized(" (%1 setup file from %2)").arg(extension, source)
-                                : MGLocalized(" (%1 setup file)").arg(extension);
-        } else if (namedSource) {
-            line += MGLocalized(" (Setup file from %1)").arg(source);
-        }
-        if (source == QLatin1String("GOG"))
-            line += text(" (GOG games might also have BIN files, which are required as well)");
-        lines << line;
-    }
-    if (portData.engine() && portData.engine()->localPath().isNull())
-        lines << MGLocalized("- Internet connection to download the port engine (%1)").arg(portData.engine()->engineName());
-    return lines.join(QLatin1Char('\n'));
+    return WizardStepMachine::requirementsListForPortData(portData);
 }
 
 void WrapperCreation::reloadAdvancedSettingsView()
 {
-    const std::optional<NSWineskinPortData> portData = installerPortData();
-    DispatchQueue::runThreadSafeBlock([this, &portData] {
-        NSCustomPortView *panel = customPortView();
-        panel->reload();
-        if (!portData)
-            return;
-        panel->x11RadioButton()->setChecked(!portData->useMacDriver());
-        panel->macDriverRadioButton()->setChecked(portData->useMacDriver());
-        panel->engineBox()->setEditText(portData->engine() ? portData->engine()->engineName() : QString());
-        panel->dependenciesCheckBoxes()->setSelectedCheckBoxes(portData->dependencies());
-    });
-}
-
-void WrapperCreation::commitAdvancedSettings()
-{
-    std::optional<NSWineskinPortData> portData = installerPortData();
-    if (!portData)
-        return;
-    DispatchQueue::runThreadSafeBlock([this, &portData] {
-        NSCustomPortView *panel = customPortView();
-        const QStringList checked = panel->dependenciesCheckBoxes()->selectedCheckBoxes();
-        const bool unchanged = checked == portData->dependencies();
-        portData->setUseMacDriver(panel->macDriverRadioButton()->isChecked());
-        portData->setDependencies(checked);
-        portData->setOriginalInstallerNeeded(checked.isEmpty());
-        if (!checked.isEmpty())
-            portData->setOriginalInstallerAutomaticWindows(false);
-        const QString engineText = panel->engineBox()->currentText();
-        const QString engineName = portData->engine() ? portData->engine()->engineName() : QString();
-        if (engineText != engineName) {
-            portData->setEngine(NSWineskinEngine::wineskinEngineWithString(engineText));
-            portData->setEngineCustomLink(QString());
-        }
-        if (!unchanged) {
-            // The checked dependency with a program to run that stands last in
-            // the catalogue gives the main program; only the first 31 entries
-            // can, as the catalogue's weights are 32-bit.
-            QString runnable;
-            const QVariantList catalogue = NSMarrowgateClient::portsDependencies();
-            for (qsizetype index = 0; index < catalogue.size() && index <= 30; ++index) {
-                const QVariantMap record = catalogue.at(index).toMap();
-                const QString path = record.value(QStringLiteral("runnable-path")).toString();
-                if (checked.contains(record.value(QStringLiteral("name")).toString()) && !path.isEmpty())
-                    runnable = QString(path).replace(QStringLiteral("%ProgramFiles%"), QStringLiteral("C:/*"));
-            }
-            if (!runnable.isEmpty())
-                portData->setMainExePath(runnable);
-        }
-        if (!shouldSaveMacDriver(portData->useMacDriver(), portData->engine()))
-            portData->setUseMacDriver(!portData->useMacDriver());
-    });
-    setInstallerPortData(portData);
+    m_steps.reloadAdvancedSettingsView();
 }
 
 // --- Port description download and validation ------------------------------------------
@@ -989,7 +569,7 @@ std::optional<NSWineskinPortData> WrapperCreation::downloadWsiFile(const QString
     std::optional<NSWineskinPortData> remembered;
     const bool accepted = !folder.isEmpty()
                           && NSDownloadManager::downloadFile(
-                              url, path, false, kDownloadDialogPriority, [&](const QString &file) {
+                              url, path, false, DownloadDialogPriority, [&](const QString &file) {
                                   remembered = NSWineskinPortData::initWithWsiAtPath(file, true, false);
                                   if (remembered)
                                       return true;
@@ -1108,104 +688,26 @@ QUrl WrapperCreation::downloadPathForPortWithName(const QString &name, quint64 d
 
 void WrapperCreation::changeInstallLocationButtonPressed()
 {
-    ++m_runningSteps;
-    DispatchQueue::dispatchQueueWithName(QStringLiteral("change-install-location"), DispatchQueue::PriorityNormal,
-                                         false, [this] {
-        const QUrl url = downloadPathForPortWithName(installerPortName(), installerDependencyID());
-        DispatchQueue::runThreadSafeBlock([this, &url] {
-            --m_runningSteps;
-            if (!url.isEmpty() && m_window) {
-                setInstallerPortUrl(url);
-                refreshInstallerViewAndForwardAutomatically(true);
-            }
-        });
-    });
+    m_steps.changeInstallLocationButtonPressed();
 }
 
-// --- Master wrapper, downloads, engine, building, configuration ------------------------------
+// --- Master wrapper and downloads ----------------------------------------------------------------
 
 QString WrapperCreation::masterWrapperFolder()
 {
-    return SystemPaths::applicationSupportFolder(QStringLiteral("Wineskin")) + QStringLiteral("/Wrapper");
+    return MasterWrapperUpdate::masterWrapperFolder();
 }
 
 QString WrapperCreation::currentWineskinWrapperVersion()
 {
-    const QStringList entries
-        = QDir(masterWrapperFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
-    if (entries.isEmpty())
-        return {};
-    QString version = entries.last();
-    for (const char *suffix : {".app", ".tar", ".7z"})
-        version.remove(QLatin1String(suffix));
-    return version;
+    return MasterWrapperUpdate::currentWineskinWrapperVersion();
 }
 
 bool WrapperCreation::updateWineskin()
 {
-    const QString folder = masterWrapperFolder();
-    QString present = currentWineskinWrapperVersion();
-    if (!present.isEmpty() && UserDefaults::integerForKey(QStringLiteral("Disable Master Wrapper integrity check"), 0) != 0)
-        return true;
-    const QString newest = NSMarrowgateClient::newestWineskinWrapperVersion();
-    if (!present.isEmpty() && (newest.isEmpty() || newest == present))
-        return true;
-    if (newest.isEmpty()) {
-        const QString notSet = ServiceSettings::firstNotSet({ServiceSettings::kWrapperToolSiteURL, ServiceSettings::kListingMirrorURL});
-        setInstallerStatusDetails(notSet.isNull() ? text("Internet connection is required to download the Wineskin Master Wrapper!")
-                                                  : ServiceSettings::notSetMessage(notSet));
-        return false;
-    }
-    QDir().mkpath(folder);
-    for (;;) {
-        if (present == newest)
-            return true;
-        if (installationCancelled())
-            return false;
-        setProgressTitle(text("Updating Wineskin Master Wrapper..."));
-        const QString archive = folder + QLatin1Char('/') + newest + QStringLiteral(".tar.7z");
-        NSDownloadManager::downloadFile(QUrl(NSMarrowgateClient::urlForNewestWineskinWrapperVersion()), archive, false,
-                                        true, kDownloadDialogPriority);
-        if (!QRXFileManager::regularFileExistsAtPath(archive)) {
-            setInstallerStatusDetails(text("Wineskin Master Wrapper download failed."));
-            NSGoogleAnalytics::sendErrorDuringAction(QStringLiteral("Wineskin Master Wrapper download failed"),
-                                                     QStringLiteral("Wrapper creation -> Master Wrapper download failed"));
-            return false;
-        }
-        // Only the newest master wrapper stays.
-        for (const QString &entry : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-            if (folder + QLatin1Char('/') + entry != archive)
-                QRXFileManager::removeItemAtPath(folder + QLatin1Char('/') + entry);
-        }
-        setProgressTitle(MGLocalized("Extracting Wrapper %1...").arg(currentWineskinWrapperVersion()));
-        QStringList made = NSFileManagerCompression::uncompressFileAtPath(archive).value_or(QStringList());
-        QFile::remove(archive);
-        if (made.size() == 1 && made.first().endsWith(QLatin1String(".tar"))) {
-            const QString tar = made.first();
-            made = NSFileManagerCompression::uncompressFileAtPath(tar).value_or(QStringList());
-            QFile::remove(tar);
-        }
-        if (made.size() == 1 && made.first() == folder + QLatin1Char('/') + newest + QStringLiteral(".app")) {
-            present = currentWineskinWrapperVersion();
-            continue;
-        }
-        const bool replace = askYesNo(AlertTypeWarning,
-                                      MGLocalized("Your master wrapper is invalid or corrupted. %1 needs to redownload it "
-                                                  "in order to create the port. Can the actual master wrapper be "
-                                                  "replaced? Pressing No will cancel the port installation.")
-                                          .arg(AppInfo::applicationName()),
-                                      true);
-        if (!replace) {
-            setInstallerStatusDetails(text("The Wineskin Master Wrapper is corrupted."));
-            NSGoogleAnalytics::sendErrorDuringAction(QStringLiteral("Wineskin Master Wrapper is corrupted"),
-                                                     QStringLiteral("Wrapper creation -> Master wrapper corrupted"));
-            return false;
-        }
-        for (const QString &entry : made)
-            QRXFileManager::removeItemAtPath(entry);
-        present = currentWineskinWrapperVersion();
-    }
+    return m_masterWrapperUpdate.updateWineskin();
 }
+
 
 bool WrapperCreation::downloadFile(const QString &url, const QString &toPath, const QString &ofType,
                                    bool promptingErrors)
@@ -1213,7 +715,7 @@ bool WrapperCreation::downloadFile(const QString &url, const QString &toPath, co
     if (installationCancelled())
         return false;
     setProgressTitle(MGLocalized("Downloading %1...").arg(ofType));
-    return NSDownloadManager::downloadFile(QUrl(url), toPath, false, promptingErrors, kDownloadDialogPriority);
+    return NSDownloadManager::downloadFile(QUrl(url), toPath, false, promptingErrors, DownloadDialogPriority);
 }
 
 bool WrapperCreation::replaceFile(const QString &path, const QString &withFileAtURL, const QString &ofType,
@@ -1225,14 +727,14 @@ bool WrapperCreation::replaceFile(const QString &path, const QString &withFileAt
     if (!ifModifiedSince.isValid()) {
         bool downloaded = false;
         for (int attempt = 0; attempt < 3 && !downloaded; ++attempt)
-            downloaded = NSDownloadManager::downloadFile(QUrl(withFileAtURL), path, false, false, kDownloadDialogPriority);
+            downloaded = NSDownloadManager::downloadFile(QUrl(withFileAtURL), path, false, false, DownloadDialogPriority);
         return downloaded;
     }
     const QString temporary = path + QStringLiteral(".temp");
     QFile::remove(temporary);
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (NSDownloadManager::downloadFile(QUrl(withFileAtURL), temporary, false, false, ifModifiedSince,
-                                            kDownloadDialogPriority))
+                                            DownloadDialogPriority))
             break;
     }
     // Nothing newer (or nothing at all): the file stays as it was.
@@ -1249,162 +751,28 @@ bool WrapperCreation::replaceFile(const QString &path, const QString &withFileAt
 
 QString WrapperCreation::localPathForOfficialEngine(const QString &engineName)
 {
-    return NSWineskinEngine::enginesFolder() + QLatin1Char('/') + engineName + QStringLiteral(".tar.7z");
-}
-
-QString WrapperCreation::scratchFolder(std::unique_ptr<QTemporaryDir> &own) const
-{
-    const QString folder = temporaryFolder();
-    if (!folder.isEmpty())
-        return folder;
-    own = std::make_unique<QTemporaryDir>(SystemPaths::temporaryFolder() + QStringLiteral("/marrowgate-XXXXXX"));
-    return own->isValid() ? own->path() + QLatin1Char('/') : QString();
+    return EnginePreparation::localPathForOfficialEngine(engineName);
 }
 
 bool WrapperCreation::getLocalCustomEngine(const QString &engineName)
 {
-    QRXFilePanelRequest panel;
-    panel.message = MGLocalized("Select the engine %1").arg(engineName);
-    panel.allowedFileTypes = NSFileManagerCompression::archiveExtensions();
-    panel.treatsPackagesAsDirectories = true;
-    panel.canChooseDirectories = false;
-    attachNextModalToWindow();
-    const QStringList chosen = QRXFilePanel::runBackgroundThreadModalWithOpenPanel(panel);
-    if (chosen.isEmpty())
-        return false;
-    const QString target = NSWineskinEngine::enginesFolder() + QLatin1Char('/') + engineName + QLatin1Char('.')
-                           + QFileInfo(chosen.first()).suffix();
-    QDir().mkpath(NSWineskinEngine::enginesFolder());
-    QString error;
-    if (QFileInfo::exists(target))
-        QRXFileManager::removeItemAtPath(target);
-    if (!QRXFileManager::copyItemAtPath(chosen.first(), target, &error)) {
-        attachNextModalToWindow();
-        QRXAlert::showAlertOfType(AlertTypeWarning,
-                                  MGLocalized("The engine couldn't be copied into the engine store: %1").arg(error));
-        return false;
-    }
-    m_enginePickedByUser.store(true);
-    return true;
+    return m_enginePreparation.getLocalCustomEngine(engineName);
 }
-
 
 bool WrapperCreation::downloadEngine(const NSWineskinEngine &engine, const QString &fromURLPath)
 {
-    const QString official = localPathForOfficialEngine(engine.engineName());
-    const QString type = MGLocalized("engine %1").arg(QFileInfo(official).fileName());
-    QDir().mkpath(NSWineskinEngine::enginesFolder());
-    if (engine.requiresWineHQDownload()) {
-        std::unique_ptr<QTemporaryDir> own;
-        const QString folder = scratchFolder(own);
-        if (folder.isEmpty())
-            return false;
-        const QString archive = folder + engine.engineName() + QStringLiteral(".tar.gz");
-        if (!downloadFile(engine.winehHQDirectLink(), archive, type, true))
-            return false;
-        QString error;
-        if (EngineArchive::repackWineHQBuild(engine.engineName(), archive, official, &error))
-            return true;
-        setInstallerStatusDetails(MGLocalized("The engine %1 couldn't be unpacked: %2").arg(engine.engineName(), error));
-        return false;
-    }
-    if (fromURLPath.isEmpty())
-        return false;
-    return downloadFile(fromURLPath, official, type, true);
+    return m_enginePreparation.downloadEngine(engine, fromURLPath);
 }
 
 bool WrapperCreation::prepareEngine(const std::optional<NSWineskinEngine> &engine, const QString &usingCustomEngineLink,
                                     const QString &forPortNamed)
 {
-    setProgressTitle(text("Preparing Engine..."));
-    if (!engine) {
-        setInstallerStatusDetails(text("No valid engine name found."));
-        return false;
-    }
-    if (!engine->localPath().isNull())
-        return true;
-    const QString name = engine->engineName();
-    const QString official = localPathForOfficialEngine(name);
-    const QString address = NSMarrowgateClient::wineskinEnginesAvailableForDownload().value(name);
-    if (downloadEngine(*engine, address)) {
-        if (QFileInfo(official).size() > EngineArchiveMinimumBytes)
-            return true;
-        QFile::remove(official);
-    }
-
-    QString link = usingCustomEngineLink;
-    for (;;) {
-        if (installationCancelled())
-            return false;
-        if (!link.isEmpty() && QRXString::isAValidURL(link)) {
-            const QString extension = QFileInfo(QUrl(link).path()).suffix();
-            const QString target = NSWineskinEngine::enginesFolder() + QLatin1Char('/') + name
-                                   + (extension.isEmpty() ? QStringLiteral(".tar.7z") : QLatin1Char('.') + extension);
-            return downloadFile(link, target, MGLocalized("engine %1").arg(name), true);
-        }
-        QString haveItQuestion = text("Do you have the port engine (%1) in your computer?");
-        if (!address.isEmpty() && NSWebUtilities::isWebsiteAvailable(QUrl(address).host())) {
-            if (askYesNo(AlertTypeWarning,
-                         MGLocalized("Your port engine (%1) seems to be unavailable at the download source and don't "
-                                     "contains a custom link. Do you have the custom engine download link?")
-                             .arg(name),
-                         true)) {
-                attachNextModalToWindow();
-                link = QRXAlert::inputDialogWithTitle(text("Official engine URL"),
-                                                      text("Paste here the engine download link"), QString());
-                continue;
-            }
-        } else {
-            haveItQuestion = text("The download source website seems to be offline. Do you have the port engine (%1) "
-                                  "in your computer?");
-        }
-        if (askYesNo(AlertTypeWarning, haveItQuestion.arg(name), true)) {
-            if (getLocalCustomEngine(name))
-                return true;
-            continue;
-        }
-        setInstallerStatusDetails(text("The engine isn't available."));
-        NSGoogleAnalytics::sendErrorDuringAction(QStringLiteral("Engine unavailable (%1) for port \"%2\"").arg(name, forPortNamed),
-                                                 QStringLiteral("Wrapper creation -> Engine unavailable"));
-        return false;
-    }
+    return m_enginePreparation.prepareEngine(engine, usingCustomEngineLink, forPortNamed);
 }
 
 int WrapperCreation::extractEngine(const QString &engineName, const QString &toWrapper)
 {
-    const auto current = NSWineskinEngine::wineskinEngineWithString(
-        NSWineskinEngine::getWineskinWrapperEngineFromVersionFileOfPortAtPath(toWrapper));
-    if (current && current->engineName() == engineName)
-        return 2;
-    const QString archive = engineName.isEmpty() ? QString() : NSWineskinEngine::localPathForEngine(engineName);
-    if (archive.isNull())
-        return 0;
-    setProgressTitle(MGLocalized("Extracting Engine %1...").arg(engineName));
-
-    // Unpacked in a folder of this installation's own, beside the store (the
-    // same disk as the wrapper), so that two installations never meet there.
-    QTemporaryDir unpacking(NSWineskinEngine::enginesFolder() + QStringLiteral("/.unpacking-XXXXXX"));
-    if (!unpacking.isValid())
-        return 0;
-    const QString bundle = EngineArchive::unpackEngineBundle(archive, unpacking.path());
-    if (bundle.isNull())
-        return 0;
-    // The engine the wrapper had stays until the new one is in its place.
-    const QString target = toWrapper + QStringLiteral("/Contents/Frameworks/wswine.bundle");
-    const QString previous = target + QStringLiteral(".previous");
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    QRXFileManager::removeItemAtPath(previous);
-    const bool hadEngine = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
-    if (hadEngine && !QRXFileManager::moveItemAtPath(target, previous))
-        return 0;
-    if (!QRXFileManager::moveItemAtPath(bundle, target)) {
-        if (hadEngine)
-            QRXFileManager::moveItemAtPath(previous, target);
-        return 0;
-    }
-    if (hadEngine)
-        QRXFileManager::removeItemAtPath(previous);
-    return 1;
+    return m_enginePreparation.extractEngine(engineName, toWrapper);
 }
 
 // --- Wrapper building and Wine prefix creation ------------------------------------------------
@@ -1416,409 +784,33 @@ QString WrapperCreation::detourNameForDestination(const QString &destination)
 
 bool WrapperCreation::copyMasterWrapperToPath(const QString &path)
 {
-    if (path.isEmpty())
-        return false;
-    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
-        return true; // a host port, installed into as it is
-    const QString version = currentWineskinWrapperVersion();
-    const QString master = masterWrapperFolder() + QLatin1Char('/') + version + QStringLiteral(".app");
-    if (version.isEmpty() || !QRXFileManager::directoryExistsAtPath(master)) {
-        attachNextModalToWindow();
-        QRXAlert::showAlertOfType(AlertTypeCritical,
-                                  text("Something strange happened. The master wrapper was there a second ago, but now "
-                                       "it's gone! Download Wineskin Winery and press the Update button."));
-        NSGoogleAnalytics::sendErrorDuringAction(QStringLiteral("Wineskin Master Wrapper disappeared"),
-                                                 QStringLiteral("Wrapper creation -> Master Wrapper copy failed"));
-        return false;
-    }
-    // The first installation on a fresh home may go to a folder that isn't
-    // there yet (the Desktop the games folder falls back to).
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        setInstallerStatusDetails(MGLocalized("The folder \"%1\" couldn't be made.").arg(folder));
-        return false;
-    }
-    QString error;
-    const bool copied = QRXFileManager::copyItemAtPath(master, path, &error);
-    if (QFileInfo::exists(path))
-        rememberCreatedWrapper(path);
-    if (!copied) {
-        discardCreatedWrapper();
-        setInstallerStatusDetails(MGLocalized("The master wrapper couldn't be copied to \"%1\": %2").arg(path, error));
-        return false;
-    }
-    const QString settingsApp = NSPathUtilities::wineskinAppBinaryForPortAtPath(path);
-    if (QFileInfo(settingsApp).isFile())
-        QFile::setPermissions(settingsApp, QFile::permissions(settingsApp) | QFileDevice::ExeOwner | QFileDevice::ExeGroup
-                                               | QFileDevice::ExeOther);
-    if (!QFileInfo::exists(path)) {
-        attachNextModalToWindow();
-        if (QDir::cleanPath(path).startsWith(SystemPaths::homeFolder() + QStringLiteral("/Desktop/"))) {
-            QRXAlert::showAlertOfType(AlertTypeCritical,
-                                      MGLocalized("The master wrapper couldn't be copied to the specified destination! "
-                                                  "Probably your master wrapper is corrupted. Remove all the files from "
-                                                  "that folder and try again:\n%1")
-                                          .arg(masterWrapperFolder()));
-            NSGoogleAnalytics::sendErrorDuringAction(QStringLiteral("Wineskin Master Wrapper couldn't be copied to Desktop"),
-                                                     QStringLiteral("Wrapper creation -> Master Wrapper copy failed"));
-        } else {
-            QRXAlert::showAlertOfType(AlertTypeCritical,
-                                      text("The master wrapper couldn't be copied to the specified destination! Try to "
-                                           "create it in a different folder, like your Desktop."));
-        }
-        return false;
-    }
-    return true;
-}
-
-void WrapperCreation::discardPiecesOfFailedTry(const QString &engineName, bool engineArchive, bool masterWrapper)
-{
-    discardCreatedWrapper();
-    // Broken pieces in the stores would break every later try and every
-    // later installation too, whoever put them there. An engine the user
-    // picked stays: it is theirs, and no download would bring it back.
-    if (engineArchive && !m_enginePickedByUser.load()) {
-        const QString archive = NSWineskinEngine::localPathForEngine(engineName);
-        if (!archive.isNull())
-            QRXFileManager::removeItemAtPath(archive);
-    }
-    if (masterWrapper) {
-        const QString version = currentWineskinWrapperVersion();
-        if (!version.isEmpty())
-            QRXFileManager::removeItemAtPath(masterWrapperFolder() + QLatin1Char('/') + version + QStringLiteral(".app"));
-    }
-}
-
-bool WrapperCreation::moveWrapper(NSPortManager &port, const QString &to, int attempts, QString *error)
-{
-    const QString from = port.path();
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (QRXFileManager::moveItemAtPath(from, to, error)) {
-            const bool ours = isCreatedWrapper(from);
-            port.setPath(to);
-            if (ours)
-                rememberCreatedWrapper(to);
-            return true;
-        }
-        if (attempt + 1 < attempts && !installationCancelled())
-            QThread::sleep(1);
-    }
-    return false;
+    return m_builder.copyMasterWrapperToPath(path);
 }
 
 std::shared_ptr<NSPortManager> WrapperCreation::createPortAtPath(const QString &path, const QString &engineName,
                                                                  const QString &name)
 {
-    const bool lastTry = isLastWinePrefixCreationTry();
-    const QString masterVersion = currentWineskinWrapperVersion();
-    if (engineName.isEmpty()) {
-        setInstallerStatusDetails(text("Engine name invalid."));
-        return nullptr;
-    }
-    setProgressSubtitle(text("Please wait. It might take a minute or two."));
-    setProgressTitle(MGLocalized("Copying Master Wrapper %1...").arg(masterVersion));
-    // Only a dependent port goes into something that is there already (its
-    // host); a port of its own never builds over what appeared meanwhile.
-    const bool standsThere = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
-    if (standsThere && installerDependencyID() == 0 && !isCreatedWrapper(path)) {
-        m_preparationRefused.store(true);
-        setInstallerStatusDetails(MGLocalized("\"%1\" already exists. Choose a different name.").arg(path));
-        return nullptr;
-    }
-    if (!copyMasterWrapperToPath(path))
-        return nullptr;
-    const auto cancelled = [this] {
-        if (!installationCancelled())
-            return false;
-        discardCreatedWrapper();
-        return true;
-    };
-    if (cancelled())
-        return nullptr;
-
-    if (!QRXFileManager::regularFileExistsAtPath(NSPathUtilities::wineskinLauncherBinForPortAtPath(path))) {
-        if (lastTry) {
-            setInstallerStatusDetails(text("Framework binary missing."));
-            NSGoogleAnalytics::sendErrorDuringAction(
-                QStringLiteral("Wineskin Master Wrapper %1 without Framework binary").arg(masterVersion),
-                QStringLiteral("Wrapper creation -> Framework binary missing"));
-        }
-        discardPiecesOfFailedTry(engineName, false, !lastTry);
-        return nullptr;
-    }
-
-    std::shared_ptr<NSPortManager> port = NSPortManager::managerForWrapperAtPath(path);
-    setPortManager(port);
-
-    setProgressTitle(MGLocalized("Extracting engine %1...").arg(engineName));
-    const int extracted = extractEngine(engineName, path);
-    if (extracted == 2)
-        return port;
-    if (extracted == 0) {
-        if (lastTry) {
-            setInstallerStatusDetails(text("Engine extraction failed."));
-            NSGoogleAnalytics::sendErrorDuringAction(engineName, QStringLiteral("Wrapper creation -> Engine corrupted"));
-        }
-        discardPiecesOfFailedTry(engineName, !lastTry, false);
-        return nullptr;
-    }
-
-    setProgressTitle(text("Preparing Wrapper..."));
-    setProgressSubtitle(text("Please wait..."));
-    // Runnable by everyone, writable only by its owner.
-    const QString engineBundle = path + QStringLiteral("/Contents/Frameworks/wswine.bundle");
-    QFile::setPermissions(engineBundle, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                            | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                            | QFileDevice::ExeOther);
-    if (cancelled())
-        return nullptr;
-
-    // The prefix is made under a short path without blanks, which some
-    // winetricks need, unless the wrapper is on removable media.
-    // A host port that stood there before never leaves its place.
-    const QString temporary = temporaryFolder();
-    const bool temporaryWritable = !temporary.isEmpty() && QRXFileManager::isWritableFileAtPath(temporary);
-    const bool removable = SystemPaths::isOnRemovableMedia(path);
-    bool detoured = false;
-    if (isCreatedWrapper(path) && temporaryWritable && !removable) {
-        const QString detour = temporary + detourNameForDestination(path);
-        if (!QFileInfo::exists(detour) || QRXFileManager::removeItemAtPath(detour))
-            detoured = moveWrapper(*port, detour, 1, nullptr);
-    } else {
-        const bool blank = path.contains(QLatin1Char(' '));
-        bool proceed = true;
-        if (removable && blank)
-            proceed = askYesNo(AlertTypeWarning,
-                               text("The port installation should be made in a path with no special characters or "
-                                    "spaces. While inside the hard disk, MG can create the port in a temporary "
-                                    "directory, and then move it to the correct destination later. The same can't be "
-                                    "done with a port in a removable media. If that port uses certain winetricks, they "
-                                    "might fail to install. Do you install want to proceed?"),
-                               false);
-        if (proceed && !temporaryWritable && blank)
-            proceed = askYesNo(AlertTypeWarning,
-                               text("The port installation should be made in a path with no special characters or "
-                                    "spaces. With a temporary directory, MG can create the port with a proper path and "
-                                    "then move it to the correct destination later. For some reason, the temporary "
-                                    "directory isn't writable. If that port uses certain winetricks, they might fail "
-                                    "to install. Do you install want to proceed?"),
-                               false);
-        if (!proceed) {
-            m_preparationRefused.store(true);
-            discardCreatedWrapper();
-            setInstallerStatusDetails(text("Wrapper creation cancelled."));
-            return nullptr;
-        }
-    }
-
-    const QString framework = NSPathUtilities::wineskinFrameworkBinForPortAtPath(port->path());
-    if (QFileInfo(framework).isFile())
-        QFile::setPermissions(framework, QFile::permissions(framework) | QFileDevice::ExeOwner | QFileDevice::ExeGroup
-                                             | QFileDevice::ExeOther);
-    if (cancelled())
-        return nullptr;
-
-    const QString log = createWinePrefixAtPort(*port, NSWineskinEngine::wineskinEngineWithString(engineName));
-    if (cancelled())
-        return nullptr;
-    if (log.isNull()) {
-        if (lastTry)
-            setInstallerStatusDetails(text("Wine Prefix creation failed."));
-        discardPiecesOfFailedTry(engineName, !lastTry, !lastTry);
-        return nullptr;
-    }
-    if (!port->addToPortCreationLog(log))
-        setInstallerStatusDetails(text("The wrapper's creation log couldn't be written."));
-
-    // Whatever the prefix creation started inside the wrapper ends first; a
-    // minute is far more than Wine needs to shut its server down.
-    for (int second = 0; second < 60 && NSWorkspaceWineskin::isApplicationRunning(port->path()); ++second) {
-        if (cancelled())
-            return nullptr;
-        QThread::sleep(1);
-    }
-    if (cancelled())
-        return nullptr;
-
-    if (detoured) {
-        QString error;
-        const QString temporaryPath = port->path();
-        if (!moveWrapper(*port, path, 10, &error)) {
-            setInstallerStatusDetails(MGLocalized("The wrapper couldn't be moved to \"%1\": %2").arg(path, error));
-            discardCreatedWrapper();
-            m_preparationRefused.store(true);
-            return nullptr;
-        }
-        // Configured in the temporary folder; its last step moves it back.
-        moveWrapper(*port, temporaryPath, 1, nullptr);
-    }
-
-    const QString prefix = NSPathUtilities::winePrefixForPortAtPath(port->path());
-    for (int check = 0; check < 5 && !prefix.isEmpty(); ++check) {
-        const QString regsvr32
-            = NSPathUtilities::getMacPathForWindowsPath(QStringLiteral("C:/windows/system32/regsvr32.exe"), port->path());
-        if (QRXFileManager::regularFileExistsAtPath(prefix + QStringLiteral("system.reg"))
-            && QRXFileManager::regularFileExistsAtPath(regsvr32)) {
-            // A fresh handle, which sees the new prefix's registries.
-            std::shared_ptr<NSPortManager> ready = NSPortManager::managerForWrapperAtPath(port->path());
-            setPortManager(ready);
-            return ready;
-        }
-        if (cancelled())
-            return nullptr;
-        QThread::sleep(1);
-    }
-
-    if (lastTry) {
-        setInstallerStatusDetails(text("Wine Prefix creation failed."));
-        NSGoogleAnalytics::sendErrorDuringAction(QStringLiteral("Master wrapper %1 and engine %2 on port \"%3\"")
-                                                     .arg(masterVersion, engineName, name),
-                                                 QStringLiteral("Wrapper creation -> Wine prefix creation fail"));
-    }
-    discardPiecesOfFailedTry(engineName, !lastTry, !lastTry);
-    return nullptr;
+    return m_builder.createPortAtPath(path, engineName, name);
 }
 
 QString WrapperCreation::createWinePrefixAtPort(NSPortManager &port, const std::optional<NSWineskinEngine> &engine)
 {
-    setProgressTitle(text("Creating Wine Prefix..."));
-    const QString wrapper = port.path();
-    // The engine's offers to install Mono and Gecko never wait for the user:
-    // the launcher keeps them from starting, and anything of theirs that runs
-    // in this wrapper all the same is ended.
-    QTimer *closer = nullptr;
-    DispatchQueue::runThreadSafeBlock([&closer, wrapper] {
-        closer = new QTimer;
-        closer->setInterval(500);
-        QObject::connect(closer, &QTimer::timeout, [wrapper] { automaticallyCloseGeckoAndMonoInstallers(wrapper); });
-        closer->start();
-    });
-
-    if (engine && engine->is64Bit()) {
-        const QString defaults = wrapper + QStringLiteral("/Wineskin.app/Contents/Resources/remakedefaults.reg");
-        if (QRXFileManager::regularFileExistsAtPath(defaults)) {
-            if (const auto registry = NSWineRegistry::registriesFromFileAtPath(defaults); registry && registry->reloadContents()) {
-                if (!registry->setValue(QStringLiteral("\"mac\""), QStringLiteral("Graphics"),
-                                        QStringLiteral("[HKEY_CURRENT_USER\\Software\\Wine\\Drivers]"))
-                    || !registry->synchronize())
-                    setInstallerStatusDetails(text("The wrapper's default registry couldn't be written."));
-            }
-        }
-    }
-    const QString log = port.runWithArguments({QStringLiteral("WSS-wineprefixcreate")}, true);
-    DispatchQueue::runThreadSafeBlock([closer] { delete closer; });
-    return log;
+    return m_builder.createWinePrefixAtPort(port, engine);
 }
 
 void WrapperCreation::automaticallyCloseGeckoAndMonoInstallers(const QString &wrapperPath)
 {
-    NSWorkspaceWineskin::terminateWineskinProcessesWith({QStringLiteral("install_mono"), QStringLiteral("install_gecko")},
-                                                        wrapperPath);
-}
-
-bool WrapperCreation::shouldSaveMacDriver(bool macDriver, const std::optional<NSWineskinEngine> &engine)
-{
-    const auto ask = [this](const QString &message, const QString &first, const QString &second) {
-        attachNextModalToWindow();
-        return QRXAlert::runThreadSafeModalWithAlert([&](QRXModalAlert &alert) {
-            alert.setAlertType(AlertTypeWarning);
-            alert.setMessageText(text("Warning"));
-            alert.setInformativeText(message);
-            alert.addButtonWithTitle(first);
-            alert.addButtonWithTitle(second);
-        });
-    };
-    if (macDriver) {
-        if (!QRXComputerInformation::isComputerMacDriverCompatible())
-            return ask(text("That port should use Mac Driver, but your macOS version is incompatible with it. You may want "
-                            "to use it anyway, which may turn your port unfunctional, or use X11 instead, which may work "
-                            "or not with that application."),
-                       text("Use X11"), text("Use Mac Driver"))
-                   != ModalResponseFirstButton;
-        if (engine && !engine->isCompatibleWithMacDriver())
-            return ask(text("That port should use Mac Driver, but its engine version is incompatible with it. You may "
-                            "want to use it anyway, which may turn your port unfunctional, or use X11 instead, which may "
-                            "work or not with that application."),
-                       text("Use X11"), text("Use Mac Driver"))
-                   != ModalResponseFirstButton;
-        return true;
-    }
-    if (!QRXComputerInformation::isComputerX11Compatible())
-        return ask(text("That port should use X11, but your macOS version is incompatible with it. You may want to use "
-                        "it anyway, which may turn your port unfunctional, or use Mac Driver instead, which may work or "
-                        "not with that application."),
-                   text("Use Mac Driver"), text("Use X11"))
-               != ModalResponseFirstButton;
-    return true;
+    WrapperBuilder::automaticallyCloseGeckoAndMonoInstallers(wrapperPath);
 }
 
 // --- Wrapper configuration ---------------------------------------------------------------------
 
+bool WrapperCreation::shouldSaveMacDriver(bool macDriver, const std::optional<NSWineskinEngine> &engine)
+{
+    return m_configuration.shouldSaveMacDriver(macDriver, engine);
+}
+
 bool WrapperCreation::configurePort(NSPortManager &port, const QString &atPath, NSWineskinPortData &portData)
 {
-    // The settings writer, winetricks, store clients, extra files, the
-    // Windows installer and the main-program choice come with their own
-    // pieces; until then what a description asks of them is left out and
-    // said in the Summary, and what can't be left out fails.
-    QStringList leftOut;
-
-    port.setPlistObject(0, QStringLiteral("Try To Use GPU Info"));
-    if (!port.synchronizePlist()) {
-        setInstallerStatusDetails(MGLocalized("The settings of \"%1\" couldn't be written.").arg(port.path()));
-        return false;
-    }
-    if (installationCancelled())
-        return false;
-
-    setProgressTitle(text("Configuring Data..."));
-    if (port.x11Plist()) {
-        port.setX11PlistObject(portData.emulateThreeButtonsMouse(), QStringLiteral("enable_fake_buttons"));
-        port.setX11PlistObject(portData.optionKeyWorksAsAlt(), QStringLiteral("option_sends_alt"));
-        if (!port.synchronizeX11Plist()) {
-            setInstallerStatusDetails(MGLocalized("The settings of \"%1\" couldn't be written.").arg(port.path()));
-            return false;
-        }
-    }
-    port.setPlistObject(WrapperSettingsKeys::plistBoolean(portData.singleCpuMode()), WrapperSettingsKeys::disableCPUs);
-    port.setPlistObject(WrapperSettingsKeys::plistBoolean(portData.decorateWindowWithQuartz()), WrapperSettingsKeys::forceQuartzWM);
-    port.setPlistObject(WrapperSettingsKeys::plistBoolean(portData.useXQuartz()), WrapperSettingsKeys::useXQuartz);
-    port.setPlistObject(WrapperSettingsKeys::plistBoolean(portData.maxFiles10240()), WrapperSettingsKeys::setMaxFiles);
-    if (!port.synchronizePlist()) {
-        setInstallerStatusDetails(MGLocalized("The settings of \"%1\" couldn't be written.").arg(port.path()));
-        return false;
-    }
-
-    if (!shouldSaveMacDriver(portData.useMacDriver(), portData.engine()))
-        portData.setUseMacDriver(!portData.useMacDriver());
-    if (installationCancelled())
-        return false;
-
-    if (!portData.winetricksBeforeApp().isEmpty() || !portData.winetricksAfterApp().isEmpty()) {
-        setInstallerStatusDetails(text("This port needs winetricks, which this version can't install yet."));
-        return false;
-    }
-    if (!portData.overrides().isEmpty()) {
-        setInstallerStatusDetails(text("Failed to save user.reg overrides."));
-        return false;
-    }
-    if (!portData.dependencies().isEmpty())
-        leftOut << portData.dependencies();
-    if (!portData.extraFilesBeforeInstaller().isEmpty() || !portData.extraFilesAfterInstaller().isEmpty())
-        leftOut << text("the extra files");
-    if (portData.originalInstallerNeeded())
-        leftOut << text("the Windows installer");
-    if (installationCancelled())
-        return false;
-
-    if (QDir::cleanPath(port.path()) != QDir::cleanPath(atPath)) {
-        QString error;
-        if (!moveWrapper(port, atPath, 10, &error)) {
-            setInstallerStatusDetails(MGLocalized("The wrapper couldn't be moved to \"%1\": %2").arg(atPath, error));
-            return false;
-        }
-    }
-    if (!leftOut.isEmpty())
-        setInstallerStatusDetails(MGLocalized("This version can't install these parts of the port yet: %1.")
-                                      .arg(leftOut.join(QStringLiteral(", "))));
-    return true;
+    return m_configuration.configurePort(port, atPath, portData);
 }

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "install/EnginePreparation.h"
+#include "install/InstallationSession.h"
+#include "install/MasterWrapperUpdate.h"
 #include "install/NSInstallerWindowDelegate.h"
+#include "install/WizardStepMachine.h"
+#include "install/WrapperBuilder.h"
+#include "install/WrapperConfiguration.h"
 #include "model/NSWineskinEngine.h"
 #include "model/NSWineskinPortData.h"
 #include "server/NSDownloadManager.h"
@@ -11,18 +17,14 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 class NSCustomPortView;
 class NSInstallerWindow;
 class NSMGUserClient;
 class NSPortManager;
-class QTemporaryDir;
 class QTextEdit;
 class QWidget;
 
@@ -40,6 +42,12 @@ class QWidget;
 // Every download of an installation goes through the controller itself (it is
 // the download manager) and shows in its window. The controller must outlive
 // the installations it runs; it is made and destroyed on the main thread.
+//
+// The work is done by its pieces: the session (the installation's shared
+// state, its claim and Cancel), the wizard's step machine, the master
+// wrapper's update, the engine's preparation, the wrapper's building and its
+// configuration. The replaceable operations stay here, and the pieces call
+// them through the controller, so that a subclass's replacement takes effect.
 class WrapperCreation : public NSDownloadManager, public NSInstallerWindowDelegate
 {
 public:
@@ -67,6 +75,8 @@ public:
     static constexpr qint64 EngineArchiveMinimumBytes = 1048576;
     // The description every installation may be made from, at the oldest.
     static inline const QString MinimumWsiVersion = QStringLiteral("1.5.4");
+    // Downloads of an installation ask their questions with this priority.
+    static constexpr int DownloadDialogPriority = 256;
 
     WrapperCreation();
     ~WrapperCreation() override;
@@ -172,7 +182,7 @@ public:
 
     // --- State ----------------------------------------------------------------
 
-    bool isCreatingPort() const { return m_creatingPort.load(); }
+    bool isCreatingPort() const { return m_session.isCreatingPort(); }
     std::shared_ptr<NSPortManager> portManager() const;
     void setPortManager(std::shared_ptr<NSPortManager> portManager);
     std::optional<NSWineskinPortData> installerPortData() const;
@@ -187,14 +197,14 @@ public:
     void setInstallerPortUrl(const QUrl &url);
     QUrl installerWsiUrl() const;
     void setInstallerWsiUrl(const QUrl &url);
-    quint64 installerDependencyID() const { return m_installerDependencyID.load(); }
-    void setInstallerDependencyID(quint64 id) { m_installerDependencyID.store(id); }
-    bool installerIsAdvanced() const { return m_installerIsAdvanced.load(); }
-    void setInstallerIsAdvanced(bool advanced) { m_installerIsAdvanced.store(advanced); }
-    bool installerStatus() const { return m_installerStatus.load(); }
-    void setInstallerStatus(bool status) { m_installerStatus.store(status); }
-    int installerWinePrefixCreationTry() const { return m_installerWinePrefixCreationTry.load(); }
-    void setInstallerWinePrefixCreationTry(int attempt) { m_installerWinePrefixCreationTry.store(attempt); }
+    quint64 installerDependencyID() const { return m_session.dependencyID(); }
+    void setInstallerDependencyID(quint64 id) { m_session.setDependencyID(id); }
+    bool installerIsAdvanced() const { return m_session.isAdvanced(); }
+    void setInstallerIsAdvanced(bool advanced) { m_session.setAdvanced(advanced); }
+    bool installerStatus() const { return m_session.status(); }
+    void setInstallerStatus(bool status) { m_session.setStatus(status); }
+    int installerWinePrefixCreationTry() const { return m_session.winePrefixCreationTry(); }
+    void setInstallerWinePrefixCreationTry(int attempt) { m_session.setWinePrefixCreationTry(attempt); }
     QString installerStatusDetails() const;
     void setInstallerStatusDetails(const QString &details);
     QString originalInstallerName() const;
@@ -213,21 +223,24 @@ public:
     // "/"; null between installations.
     QString temporaryFolder() const;
     // Whether a step runs now.
-    bool isRunningStep() const { return m_runningSteps.load() > 0; }
+    bool isRunningStep() const { return m_session.isRunningStep(); }
+
+    // --- Questions and progress, in the running installation's window ---------
+    // The pieces ask theirs here too, so that every question of an
+    // installation is attached to its window.
+
+    void attachNextModalToWindow() const;
+    bool askYesNo(int type, const QString &message, bool yesIsDefault);
+    void setProgressTitle(const QString &title) const;
+    void setProgressSubtitle(const QString &subtitle) const;
 
 protected:
-    void setCreatingPort(bool creating) { m_creatingPort.store(creating); }
+    void setCreatingPort(bool creating) { m_session.setCreatingPort(creating); }
     // A wrapper this installation made: the only one Cancel or a failed try
     // may stop and delete.
     void rememberCreatedWrapper(const QString &path);
 
 private:
-    // What one step found, for the main thread's part after it.
-    struct StepOutcome
-    {
-        bool movesOn = false;
-    };
-
     bool claimInstallation();
     void releaseInstallation();
     QUrl build(const QString &name, const QImage &icon, quint64 dependencyID, const QString &source,
@@ -236,89 +249,18 @@ private:
                     const std::optional<NSWineskinPortData> &portData, const QUrl &fromFile, bool advancedMode);
     void closeWizard();
 
-    StepOutcome runAction(quint64 action, bool entryStatus, bool forward);
-    StepOutcome introductionStep();
-    StepOutcome agreementStep();
-    StepOutcome wsiDownloadStep();
-    StepOutcome advancedSettingsStep();
-    StepOutcome requirementsStep();
-    StepOutcome destinationSelectStep();
-    StepOutcome wrapperPreparationStep();
-    StepOutcome wrapperConfigureStep();
-    StepOutcome summaryStep(bool entryStatus);
-    void commitAdvancedSettings();
-
-    // Questions go to the installer window.
-    void attachNextModalToWindow() const;
-    bool askYesNo(int type, const QString &message, bool yesIsDefault);
-    void setProgressTitle(const QString &title) const;
-    void setProgressSubtitle(const QString &subtitle) const;
-    bool isLastWinePrefixCreationTry() const;
     // The running installation was cancelled or ended; never outside one, so
     // the operations serve other callers too.
-    bool installationCancelled() const { return m_installationActive.load() && !isCreatingPort(); }
+    bool installationCancelled() const { return m_session.cancelled(); }
 
-    // What this installation made, so that only that is ever deleted.
-    bool isCreatedWrapper(const QString &path) const;
-    // Stops and deletes the wrapper this installation made, wherever it now is.
-    void discardCreatedWrapper();
-    QString createdWrapperPath() const;
-    // Moves the wrapper and its handle; tries again after a pause.
-    bool moveWrapper(NSPortManager &port, const QString &to, int attempts, QString *error);
-    // Deletes the wrapper this installation made and, as asked, the engine's
-    // archive and the master wrapper of a failed try, so that the next try
-    // fetches them again.
-    void discardPiecesOfFailedTry(const QString &engineName, bool engineArchive, bool masterWrapper);
-    QString scratchFolder(std::unique_ptr<QTemporaryDir> &own) const;
-
-    std::atomic<bool> m_creatingPort{false};
-    // Held from an entry point's start to the end of its clean-up, so that a
-    // second installation can't start in the gap after a termination.
-    std::atomic<bool> m_installationActive{false};
-    std::atomic<bool> m_installerStatus{true};
-    std::atomic<quint64> m_installerDependencyID{0};
-    std::atomic<bool> m_installerIsAdvanced{false};
-    std::atomic<int> m_installerWinePrefixCreationTry{0};
-    std::atomic<int> m_runningSteps{0};
-    std::atomic<bool> m_pressNextAfterStep{false};
-    std::atomic<bool> m_preparationRefused{false};
-    // The engine in the store is a copy of a file the user picked: a failed
-    // try keeps it.
-    std::atomic<bool> m_enginePickedByUser{false};
-
-    // One field read or written under the fields' lock.
-    template <typename T>
-    T guarded(const T &field) const
-    {
-        std::lock_guard lock(m_fieldsMutex);
-        return field;
-    }
-    template <typename T>
-    void setGuarded(T &field, const T &value)
-    {
-        std::lock_guard lock(m_fieldsMutex);
-        field = value;
-    }
-
-    mutable std::mutex m_fieldsMutex; // guards the fields below
-    std::shared_ptr<NSPortManager> m_portManager;
-    std::optional<NSWineskinPortData> m_installerPortData;
-    QString m_installerPortName;
-    QImage m_installerPortImage;
-    QString m_installerPortSource;
-    QUrl m_installerPortUrl;
-    QUrl m_installerWsiUrl;
-    QString m_installerStatusDetails;
-    QString m_originalInstallerName;
-    QString m_createdWrapperPath;
-    // The Summary's message as the first Wrapper Preparation try found it.
-    QString m_detailsBeforePreparation;
-    std::unique_ptr<QTemporaryDir> m_temporaryFolder;
-
-    // The condition the entry thread sleeps on until Close.
-    std::mutex m_installerLock;
-    std::condition_variable m_installerCondition;
-    bool m_closePressed = false;
+    // The pieces hold references to the session, and the configuration one
+    // to the builder: declared in this order.
+    InstallationSession m_session;
+    WizardStepMachine m_steps;
+    MasterWrapperUpdate m_masterWrapperUpdate;
+    EnginePreparation m_enginePreparation;
+    WrapperBuilder m_builder;
+    WrapperConfiguration m_configuration;
 
     // Main thread.
     std::unique_ptr<NSInstallerWindow, void (*)(NSInstallerWindow *)> m_window;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "model/NSWineskinEngine.h"
+
+#include <QString>
+
+#include <optional>
+
+class InstallationSession;
+class WrapperCreation;
+
+// Puts the engine a port needs into the engine store (the official
+// download, the WineHQ build repacked, a custom link or a file the user
+// picks) and unpacks it into a wrapper. Downloads go through the
+// controller, so that they show in the installation's window and Cancel
+// stops them.
+class EnginePreparation
+{
+public:
+    EnginePreparation(WrapperCreation &controller, InstallationSession &session);
+
+    static QString localPathForOfficialEngine(const QString &engineName);
+    bool getLocalCustomEngine(const QString &engineName);
+    bool downloadEngine(const NSWineskinEngine &engine, const QString &fromURLPath);
+    bool prepareEngine(const std::optional<NSWineskinEngine> &engine, const QString &usingCustomEngineLink,
+                       const QString &forPortNamed);
+    // 0 failure, 1 put into the wrapper, 2 the wrapper already has it.
+    int extractEngine(const QString &engineName, const QString &toWrapper);
+
+private:
+    WrapperCreation &m_controller;
+    InstallationSession &m_session;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "model/NSWineskinEngine.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class InstallationSession;
+class NSPortManager;
+class WrapperCreation;
+
+// Builds a new wrapper at its destination: the copy of the master wrapper,
+// the engine put into it, the Wine prefix made (under a short path in the
+// installation's temporary folder where it can) and the wrapper moved to
+// where it belongs. A failed try leaves nothing of its own behind, and
+// deletes the pieces in the stores it blames so that the next try fetches
+// them again.
+class WrapperBuilder
+{
+public:
+    WrapperBuilder(WrapperCreation &controller, InstallationSession &session);
+
+    bool copyMasterWrapperToPath(const QString &path);
+    std::shared_ptr<NSPortManager> createPortAtPath(const QString &path, const QString &engineName,
+                                                    const QString &name);
+    // The prefix creation's log, or null.
+    QString createWinePrefixAtPort(NSPortManager &port, const std::optional<NSWineskinEngine> &engine);
+    // Ends the engine's Mono and Gecko installers of that wrapper.
+    static void automaticallyCloseGeckoAndMonoInstallers(const QString &wrapperPath);
+    // Moves the wrapper and its handle; tries again after a pause.
+    bool moveWrapper(NSPortManager &port, const QString &to, int attempts, QString *error);
+
+private:
+    bool isLastWinePrefixCreationTry() const;
+    // Deletes the wrapper this installation made and, as asked, the engine's
+    // archive and the master wrapper of a failed try, so that the next try
+    // fetches them again.
+    void discardPiecesOfFailedTry(const QString &engineName, bool engineArchive, bool masterWrapper);
+
+    WrapperCreation &m_controller;
+    InstallationSession &m_session;
+};
