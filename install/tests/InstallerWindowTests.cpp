@@ -73,8 +73,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        QRXAppearance::setApplicationAppearance({});
-        QRXComputerInformation::setMacOsVersionForTesting({});
     }
     void showWithNineActions(quint64 selected = 0)
     {

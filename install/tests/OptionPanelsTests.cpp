@@ -66,12 +66,8 @@ protected:
     }
     void TearDown() override
     {
-        UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
         QFile::remove(NSMarrowgateClient::dependencyCachePath());
         QDir(NSWineskinEngine::enginesFolder()).removeRecursively();
-        NSMarrowgateClient::resetCachesForTesting();
-        QRXComputerInformation::setMacOsVersionForTesting({});
-        QRXAppearance::setApplicationAppearance({});
     }
     void setCatalogue(const QStringList &names)
     {

@@ -150,11 +150,6 @@ protected:
         UserDefaults::setObject(QVariantList{SystemPaths::applicationsFolder() + QLatin1Char('/')},
                                 QStringLiteral("Main Folder"));
     }
-    void TearDown() override
-    {
-        UserDefaults::removeObjectForKey(QStringLiteral("Main Folder"));
-        UserDefaults::removeObjectForKey(QStringLiteral("Disable Master Wrapper integrity check"));
-    }
 
     std::unique_ptr<InstallationRun> startInstallation()
     {

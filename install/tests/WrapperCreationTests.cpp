@@ -135,10 +135,8 @@ protected:
     void TearDown() override
     {
         QRXFilePanel::setResponder({});
-        UserDefaults::removeObjectForKey(QStringLiteral("Main Folder"));
         QFile::remove(engineArchive());
         QFile::remove(NSMarrowgateClient::dependencyCachePath());
-        NSMarrowgateClient::resetCachesForTesting();
     }
 
     std::unique_ptr<InstallationRun> start(const NSWineskinPortData &description, bool advanced = false)

@@ -24,9 +24,6 @@ protected:
     void TearDown() override
     {
         QDir(NSWineskinEngine::enginesFolder()).removeRecursively();
-        for (const char *key : {"catalogueServerURL", "wrapperToolSiteURL", "listingMirrorURL", "wineBuildsURL"})
-            UserDefaults::removeObjectForKey(QString::fromLatin1(key));
-        NSMarrowgateClient::resetCachesForTesting();
     }
     void store(const QString &entry)
     {

@@ -139,7 +139,6 @@ protected:
 
     void TearDown() override
     {
-        QRXComputerInformation::setSystemRootForTesting({});
         forgetDependencyCatalogue();
     }
 

@@ -51,7 +51,6 @@ protected:
     {
         QRXAlert::setResponder({});
         QFile::remove(NSMarrowgateClient::dependencyCachePath());
-        NSMarrowgateClient::resetCachesForTesting();
     }
     void setCatalogue(const QStringList &names)
     {

@@ -65,8 +65,6 @@ protected:
         QRXAlert::setResponder({});
         QRXFilePanel::setResponder({});
         NSWineskinPortDataWriter::setVideoCardFollowUp({});
-        UserDefaults::removeObjectForKey(qs("wrapperToolSiteURL"));
-        UserDefaults::removeObjectForKey(qs("catalogueServerURL"));
         forgetDependencyCatalogue();
     }
 

@@ -36,12 +36,6 @@ protected:
         UserDefaults::setObject(QStringLiteral("UA-TEST-1"), QStringLiteral("analyticsPropertyID"));
         NSGoogleAnalytics::setInternalVideoCardProvider([] { return std::optional<QRXVideoCard>(testCard(QStringLiteral("NVIDIA"))); });
     }
-    void TearDown() override
-    {
-        NSGoogleAnalytics::setInternalVideoCardProvider({});
-        UserDefaults::removeObjectForKey(QStringLiteral("Disable Google Analytics API"));
-        UserDefaults::removeObjectForKey(QStringLiteral("analyticsCollectURL"));
-    }
     // The fields of every hit that reached the endpoint, once `count` have.
     QList<QMap<QString, QString>> hits(int count)
     {

@@ -36,9 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
         QFile::remove(NSMarrowgateClient::dependencyCachePath());
-        NSMarrowgateClient::resetCachesForTesting();
     }
     FixtureHttpServer server;
 };

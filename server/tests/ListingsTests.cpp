@@ -20,13 +20,6 @@ protected:
             UserDefaults::setObject(server.urlFor(QStringLiteral("/%1/").arg(QString::fromLatin1(key))), QString::fromLatin1(key));
         NSMarrowgateClient::resetCachesForTesting();
     }
-    void TearDown() override
-    {
-        NSWebUtilities::setHostResolver({});
-        for (const char *key : {"catalogueServerURL", "wrapperToolSiteURL", "listingMirrorURL"})
-            UserDefaults::removeObjectForKey(QString::fromLatin1(key));
-        NSMarrowgateClient::resetCachesForTesting();
-    }
     QString base(const char *key) const { return server.urlFor(QStringLiteral("/%1/").arg(QString::fromLatin1(key))); }
     FixtureHttpServer server;
 };

@@ -32,12 +32,6 @@ protected:
         NSMarrowgateClient::resetCachesForTesting();
         recorder.rule = [this](const QRXAlertRequest &) { return QRXAlertAnswer{answer}; };
     }
-    void TearDown() override
-    {
-        UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
-        NSMarrowgateClient::resetCachesForTesting();
-        QRXComputerInformation::setMacOsVersionForTesting({});
-    }
     int documentRequests() const { return server.requestsTo("/api/mgRequirements.json").size(); }
 
     FixtureHttpServer server;

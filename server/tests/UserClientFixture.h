@@ -45,9 +45,6 @@ protected:
     void TearDown() override
     {
         QRXAlert::setResponder({});
-        NSWebUtilities::setHostResolver({});
-        UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
-        UserDefaults::removeObjectForKey(client.userDefaultsUsernameKey());
     }
 
     QList<FixtureHttpServer::Request> loginRequests() const { return server.requestsTo(FixtureHttpServer::kLoginPath); }

@@ -89,11 +89,6 @@ protected:
         NSMarrowgateClient::resetCachesForTesting();
         recorder.rule = [this](const QRXAlertRequest &) { return QRXAlertAnswer{answer}; };
     }
-    void TearDown() override
-    {
-        UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
-        NSMarrowgateClient::resetCachesForTesting();
-    }
 
     std::unique_ptr<AppDelegate> makeDelegate(const QStringList &arguments = {QStringLiteral("/usr/bin/marrowgate")})
     {

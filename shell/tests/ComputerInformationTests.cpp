@@ -42,11 +42,6 @@ QVariantMap card(const QString &vendorID, bool external)
 class ComputerInformationTest : public ::testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        QRXComputerInformation::setMacOsVersionForTesting({});
-        QRXComputerInformation::setSystemRootForTesting({});
-    }
 };
 
 // A system tree with three video cards: an Intel one built in, an AMD one

@@ -65,11 +65,6 @@ protected:
             return QRXAlertAnswer{ModalResponseFirstButton};
         };
     }
-    void TearDown() override
-    {
-        UserDefaults::removeObjectForKey(NSAppsArray::appListKey);
-        UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
-    }
 
     std::unique_ptr<AppDelegate> delegate;
     QStringList steps;

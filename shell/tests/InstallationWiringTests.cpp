@@ -37,7 +37,6 @@ protected:
     void TearDown() override
     {
         delegate.reset();
-        UserDefaults::removeObjectForKey(NSAppsArray::appListKey);
     }
 
     AlertRecorder alerts;

@@ -106,9 +106,6 @@ protected:
     void TearDown() override
     {
         QObject::disconnect(connection);
-        MGThemeResources::setBundleThemesFolderForTesting({});
-        QRXComputerInformation::setMacOsVersionForTesting({});
-        QRXAppearance::setApplicationAppearance({});
     }
 
     int themeUpdates = 0;
