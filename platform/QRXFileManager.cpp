@@ -9,6 +9,8 @@
 
 #include <filesystem>
 
+#include <fts.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -204,4 +206,23 @@ QString QRXFileManager::userReadablePathForItemAtPath(const QString &path, const
     if (path.startsWith(home + QLatin1Char('/')))
         return QStringLiteral("~") + path.mid(home.size());
     return path;
+}
+
+qint64 QRXFileManager::sizeOfDirectoryAtPath(const QString &path)
+{
+    if (path.isEmpty())
+        return 0;
+    QByteArray native = QFile::encodeName(path);
+    char *roots[] = {native.data(), nullptr};
+    // FTS_PHYSICAL reports links as links instead of walking through them.
+    FTS *walk = fts_open(roots, FTS_PHYSICAL | FTS_NOCHDIR, nullptr);
+    if (!walk)
+        return 0;
+    qint64 total = 0;
+    while (FTSENT *entry = fts_read(walk)) {
+        if (entry->fts_info == FTS_F && entry->fts_statp)
+            total += qint64(entry->fts_statp->st_size);
+    }
+    fts_close(walk);
+    return total;
 }

@@ -51,4 +51,9 @@ public:
     static QString destinationOfSymbolicLinkAtPath(const QString &path);
     // Fails when something stands at the path.
     static bool createSymbolicLinkAtPath(const QString &path, const QString &destination, QString *error = nullptr);
+
+    // The bytes of the regular files in the folder and all its subfolders;
+    // links are counted as links, never followed (a wrapper's "z:" drive
+    // leads to "/"). 0 for nothing at the path; a regular file is its size.
+    static qint64 sizeOfDirectoryAtPath(const QString &path);
 };

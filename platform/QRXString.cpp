@@ -2,9 +2,9 @@
 
 #include <QByteArray>
 #include <QStringDecoder>
+#include <QUrl>
 
 #include <limits>
-#include <QUrl>
 
 QString QRXString::getFragmentAfter(const QString &text, const QString &after, const QString &before)
 {
@@ -98,4 +98,61 @@ QString QRXString::stringWithHexadecimalUTF8String(const QString &hexadecimal)
     if (decoder.hasError())
         return {};
     return text.isNull() ? QStringLiteral("") : text;
+}
+
+QString QRXString::stringToWebStructure(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QStringList QRXString::searchTermsWithString(const QString &text)
+{
+    QStringList terms;
+    QString current;
+    bool quoted = false;
+    const auto flush = [&] {
+        const QString term = current.trimmed();
+        if (!term.isEmpty())
+            terms.append(term);
+        current.clear();
+    };
+    for (const QChar character : text) {
+        if (character == QLatin1Char('"')) {
+            flush();
+            quoted = !quoted;
+        } else if (!quoted && character.isSpace()) {
+            flush();
+        } else {
+            current.append(character);
+        }
+    }
+    flush();
+    return terms;
+}
+
+namespace {
+
+// Lower case without accents: "Élan" and "elan" are the same search word.
+QString foldedForSearch(const QString &text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString folded;
+    folded.reserve(decomposed.size());
+    for (const QChar character : decomposed) {
+        if (character.category() != QChar::Mark_NonSpacing)
+            folded.append(character.toCaseFolded());
+    }
+    return folded;
+}
+
+} // namespace
+
+bool QRXString::matchesWithSearchTerms(const QString &text, const QStringList &terms)
+{
+    const QString folded = foldedForSearch(text);
+    for (const QString &term : terms) {
+        if (!folded.contains(foldedForSearch(term)))
+            return false;
+    }
+    return true;
 }

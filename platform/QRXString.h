@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Text helpers.
 class QRXString
@@ -25,4 +26,15 @@ public:
     // The text whose UTF-8 bytes the hexadecimal digits spell ("00" is NUL,
     // "10" is DLE); null for an odd count, a non-digit or bytes that are no UTF-8.
     static QString stringWithHexadecimalUTF8String(const QString &hexadecimal);
+
+    // A text made safe as one part of an address: everything but letters,
+    // digits and "-._~" percent-encoded as UTF-8, so a "/" or "?" in a
+    // server-given name can't change which folder the address names.
+    static QString stringToWebStructure(const QString &text);
+
+    // The words of a search field, split at blanks; a phrase in double quotes
+    // stays one term. No terms for a blank text.
+    static QStringList searchTermsWithString(const QString &text);
+    // YES when the text holds every term, ignoring case and accents.
+    static bool matchesWithSearchTerms(const QString &text, const QStringList &terms);
 };

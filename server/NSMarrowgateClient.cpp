@@ -338,6 +338,19 @@ std::optional<QVariantMap> NSMarrowgateClient::completeDictionaryForAppID(qint64
     return parsed.toMap();
 }
 
+// Not built yet: the catalogue list, ratings, rankings and icons.
+QVariantMap NSMarrowgateClient::appsGenres() { return {}; }
+std::optional<QVariantList> NSMarrowgateClient::serverAppsList(QString *) { return std::nullopt; }
+std::optional<QVariantList> NSMarrowgateClient::serverAppsListFromJsonData(const QByteArray &, QString *) { return std::nullopt; }
+std::optional<QVariantMap> NSMarrowgateClient::simpleDictionaryForAppID(qint64) { return std::nullopt; }
+std::optional<QVariantMap> NSMarrowgateClient::ratingsForAppID(qint64) { return std::nullopt; }
+std::optional<QVariantList> NSMarrowgateClient::rankingOfType(const QString &, int, const QString &) { return std::nullopt; }
+QImage NSMarrowgateClient::serverIconForAppWithID(const QVariant &, const QString &) { return {}; }
+QString NSMarrowgateClient::iconCacheFolder() { return SystemPaths::applicationSupportFolder(AppInfo::applicationName()) + QStringLiteral("/IconCache"); }
+QString NSMarrowgateClient::pathForURLPath(const QString &, const QVariantMap &) { return {}; }
+std::optional<QVariant> NSMarrowgateClient::appsListFromJsonLink(const QString &, double) { return std::nullopt; }
+std::optional<QVariant> NSMarrowgateClient::appsListFromURLPath(const QString &, const QVariantMap &) { return std::nullopt; }
+
 QString NSMarrowgateClient::downloadLinkForPortWithID(qint64 appID, const QString &source)
 {
     const QString server = ServiceSettings::catalogueServerURL();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QImage>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -55,8 +57,40 @@ public:
     static bool marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(const QString &message);
     static QString requirementsDocumentAddress();
 
+    // Genre name -> genre id, kept for the run once a reply parsed; empty
+    // while the service can't give it (asked again at the next call).
+    static QVariantMap appsGenres();
+    // The catalogue list: its entries sorted by "name". Nothing when the
+    // service fails or its reply is not an array of entries; then `failure`,
+    // when given, tells the user why, in the system's words.
+    static std::optional<QVariantList> serverAppsList(QString *failure = nullptr);
+    // The check and order of a catalogue list reply on its own: every element
+    // must be an entry (an object with an "id" and a text "name").
+    static std::optional<QVariantList> serverAppsListFromJsonData(const QByteArray &data, QString *failure = nullptr);
+
     // One catalogue entry's full description (a CatalogueAppRecord), or nothing.
     static std::optional<QVariantMap> completeDictionaryForAppID(qint64 appID);
+    // The same entry's brief description.
+    static std::optional<QVariantMap> simpleDictionaryForAppID(qint64 appID);
+    // "ATI/AMD", "Intel HD", "Intel Iris", "NVIDIA" -> a number each.
+    static std::optional<QVariantMap> ratingsForAppID(qint64 appID);
+    // A ranking list ("latest", "popular", "highrated") for a video-card type.
+    static std::optional<QVariantList> rankingOfType(const QString &type, int numberOfResults, const QString &forVideoCard);
+
+    // An entry's icon, from the disk cache while it is fresh (two days), else
+    // downloaded (three attempts) and cached. A null image when none can be
+    // had. Blocks; never call it on the main thread.
+    static QImage serverIconForAppWithID(const QVariant &appID, const QString &atPath);
+    // The folder of the cached icons, one "<id>.png" each.
+    static QString iconCacheFolder();
+
+    // The service address of a path under the catalogue server with its
+    // query fields; null while no catalogue server is set.
+    static QString pathForURLPath(const QString &urlPath, const QVariantMap &getValues);
+    // A service reply parsed as JSON, of whatever kind; nothing when the fetch
+    // fails (reported to analytics) or the reply does not parse.
+    static std::optional<QVariant> appsListFromJsonLink(const QString &link, double timeout = 10.0);
+    static std::optional<QVariant> appsListFromURLPath(const QString &urlPath, const QVariantMap &getValues);
     // The address the installation downloads an entry's port description
     // from, for one download source; built, not fetched. Null while no
     // catalogue server is set.
