@@ -1,6 +1,7 @@
 #include "platform/QRXArray.h"
 
 #include <QCollator>
+#include <QLocale>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -8,8 +9,11 @@
 
 void QRXArray::sortAlphabeticallyByKey(QVariantList &records, const QString &key, bool ascending)
 {
-    // A collator belongs to one thread at a time: one per call.
-    QCollator collator;
+    // A collator belongs to one thread at a time: one per call. The C locale
+    // (a bare session, a service) compares code points, where "apple" would
+    // follow "Zork": such a user reads English order instead.
+    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+    QCollator collator(locale);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(true);
     struct Keyed

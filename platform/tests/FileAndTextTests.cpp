@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "platform/QRXArray.h"
 #include "platform/QRXFileManager.h"
 #include "platform/QRXJson.h"
 #include "platform/QRXString.h"
@@ -108,6 +109,26 @@ TEST(QRXFileManager, LinksAsTheyStandWithoutFollowingThem)
     EXPECT_FALSE(QRXFileManager::itemExistsAtPath(root + QStringLiteral("/missing")));
 }
 
+TEST(QRXFileManager, FolderSizesCountLinksAsLinks)
+{
+    const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("sizes"));
+    const QString sentinel = TestEnvironment::makeScratchFolder(QStringLiteral("sizes-sentinel"));
+    writeFile(root + QStringLiteral("/Contents/a.bin"), QByteArray(1000, 'a'));
+    writeFile(root + QStringLiteral("/Contents/deep/b.bin"), QByteArray(24, 'b'));
+    writeFile(sentinel + QStringLiteral("/huge.bin"), QByteArray(100000, 'h'));
+    // A drive link of a prefix leads out of the bundle; its target is not the bundle's.
+    ASSERT_TRUE(QRXFileManager::createSymbolicLinkAtPath(root + QStringLiteral("/Contents/z:"), sentinel));
+    ASSERT_TRUE(QRXFileManager::createSymbolicLinkAtPath(root + QStringLiteral("/Contents/loop"), root));
+
+    EXPECT_EQ(QRXFileManager::sizeOfDirectoryAtPath(root), 1024);
+    EXPECT_EQ(QRXFileManager::sizeOfDirectoryAtPath(root + QStringLiteral("/Contents/a.bin")), 1000);
+    EXPECT_EQ(QRXFileManager::sizeOfDirectoryAtPath(root + QStringLiteral("/missing")), 0);
+    EXPECT_EQ(QRXFileManager::sizeOfDirectoryAtPath(QString()), 0);
+
+    ASSERT_TRUE(QRXFileManager::removeItemAtPath(root));
+    EXPECT_EQ(readFile(sentinel + QStringLiteral("/huge.bin")).size(), 100000);
+}
+
 TEST(AtomicFile, ReplacesWholeFilesAndFailsClearly)
 {
     const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("atomic"));
@@ -189,6 +210,66 @@ TEST(QRXString, EverySecondCharacterAndHexadecimalText)
     EXPECT_EQ(QRXString::stringWithHexadecimalUTF8String(QString::fromUtf8("c3a9")), QString::fromUtf8("é"));
     for (const char *bad : {"0", "zz", "+1", " 1", "c3"})
         EXPECT_TRUE(QRXString::stringWithHexadecimalUTF8String(QString::fromUtf8(bad)).isNull()) << bad;
+}
+
+TEST(QRXString, AddressPartsCantLeaveTheirPlace)
+{
+    EXPECT_EQ(QRXString::stringToWebStructure(QStringLiteral("Dev Team")), QStringLiteral("Dev%20Team"));
+    EXPECT_EQ(QRXString::stringToWebStructure(QStringLiteral("../a/b?c#d&e")), QStringLiteral("..%2Fa%2Fb%3Fc%23d%26e"));
+    EXPECT_EQ(QRXString::stringToWebStructure(QStringLiteral("Café")), QStringLiteral("Caf%C3%A9"));
+}
+
+TEST(QRXString, SearchTermsAndMatches)
+{
+    EXPECT_EQ(QRXString::searchTermsWithString(QStringLiteral("  half   life ")),
+              (QStringList{QStringLiteral("half"), QStringLiteral("life")}));
+    EXPECT_EQ(QRXString::searchTermsWithString(QStringLiteral("\"grand theft\" auto")),
+              (QStringList{QStringLiteral("grand theft"), QStringLiteral("auto")}));
+    EXPECT_TRUE(QRXString::searchTermsWithString(QStringLiteral(" \t ")).isEmpty());
+    EXPECT_TRUE(QRXString::searchTermsWithString(QStringLiteral("\"\"")).isEmpty());
+
+    struct Case
+    {
+        const char *name;
+        const char *search;
+        bool matches;
+    } const cases[] = {
+        {"Half-Life 2", "half", true},
+        {"Half-Life 2", "LIFE half", true},
+        {"Half-Life 2", "half 3", false},
+        {"Pokémon Café", "pokemon cafe", true},
+        {"Grand Theft Auto", "\"theft auto\"", true},
+        {"Grand Theft Auto", "\"auto theft\"", false},
+        {"Anything", "", true},
+    };
+    for (const Case &c : cases) {
+        const QStringList terms = QRXString::searchTermsWithString(QString::fromUtf8(c.search));
+        EXPECT_EQ(QRXString::matchesWithSearchTerms(QString::fromUtf8(c.name), terms), c.matches) << c.name << " / " << c.search;
+    }
+}
+
+TEST(QRXArray, RecordsInReadingOrder)
+{
+    const auto named = [](std::initializer_list<const char *> names) {
+        QVariantList records;
+        for (const char *name : names)
+            records.append(QVariantMap{{QStringLiteral("Name"), QString::fromUtf8(name)}});
+        return records;
+    };
+    const auto names = [](const QVariantList &records) {
+        QStringList list;
+        for (const QVariant &record : records)
+            list.append(record.toMap().value(QStringLiteral("Name")).toString());
+        return list;
+    };
+    QVariantList records = named({"game 10", "Zork", "apple", "Game 9", "Ábaco"});
+    records.append(QVariantMap{{QStringLiteral("Path"), QStringLiteral("/no/name")}});
+    QRXArray::sortAlphabeticallyByKey(records, QStringLiteral("Name"), true);
+    EXPECT_EQ(names(records), (QStringList{QString(), QStringLiteral("Ábaco"), QStringLiteral("apple"),
+                                           QStringLiteral("Game 9"), QStringLiteral("game 10"), QStringLiteral("Zork")}));
+    QRXArray::sortAlphabeticallyByKey(records, QStringLiteral("Name"), false);
+    EXPECT_EQ(names(records).first(), QStringLiteral("Zork"));
+    EXPECT_EQ(names(records).last(), QString());
 }
 
 TEST(QRXJson, ParsedObjectOrNothing)
