@@ -486,3 +486,20 @@ TEST_F(CatalogueIconTest, ACacheFileThatCantBeWrittenStillGivesTheIcon)
     EXPECT_EQ(iconRequests(), 1);
     EXPECT_TRUE(QFileInfo(cachePath()).isDir());
 }
+
+TEST_F(CatalogueClientTest, AListOfThousandsOfEntriesIsCheckedToItsLastElement)
+{
+    QVariantList entries = CatalogueServiceFixture::generatedEntries(5000);
+    catalogue.setEntries(entries);
+    const std::optional<QVariantList> list = NSMarrowgateClient::serverAppsList();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 5000);
+    EXPECT_EQ(list->first().toMap().value(QStringLiteral("id")).toLongLong(), 2);
+    EXPECT_EQ(list->last().toMap().value(QStringLiteral("id")).toLongLong(), 5001);
+
+    entries.append(QVariantMap{{QStringLiteral("id"), 9999}});
+    catalogue.setEntries(entries);
+    QString failure;
+    EXPECT_FALSE(NSMarrowgateClient::serverAppsList(&failure));
+    EXPECT_FALSE(failure.isEmpty());
+}
