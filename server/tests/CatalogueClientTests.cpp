@@ -503,3 +503,21 @@ TEST_F(CatalogueClientTest, AListOfThousandsOfEntriesIsCheckedToItsLastElement)
     EXPECT_FALSE(NSMarrowgateClient::serverAppsList(&failure));
     EXPECT_FALSE(failure.isEmpty());
 }
+
+TEST_F(CatalogueIconTest, IconsAreFetchedOneAtATime)
+{
+    Reply slow;
+    slow.body = red;
+    slow.contentType = "image/png";
+    slow.delayMs = 600;
+    catalogue.setRawReply("/wsis/porter/My%20Game/Icon.png", slow);
+    const QString from = address;
+    QElapsedTimer timer;
+    timer.start();
+    auto first = std::async(std::launch::async, [from] { return NSMarrowgateClient::serverIconForAppWithID(501, from); });
+    auto second = std::async(std::launch::async, [from] { return NSMarrowgateClient::serverIconForAppWithID(502, from); });
+    EXPECT_FALSE(first.get().isNull());
+    EXPECT_FALSE(second.get().isNull());
+    EXPECT_GE(timer.elapsed(), 1150) << "the second download waits for the first";
+    EXPECT_EQ(iconRequests(), 2);
+}
