@@ -74,7 +74,6 @@ protected:
         ASSERT_TRUE(server.start());
         UserDefaults::setObject(server.baseUrl() + qs("/"), ServiceSettings::kCatalogueServerURL);
         NSWebUtilities::setHostResolver([](const QString &) { return true; });
-        NSAppData::clearServerAppsBuffer();
         server.setHandler([this](const FixtureHttpServer::Request &request) -> std::optional<FixtureHttpServer::Reply> {
             if (request.path != kDescriptionPath)
                 return std::nullopt;
@@ -85,8 +84,6 @@ protected:
             return FixtureHttpServer::Reply::text(replies.value(id));
         });
     }
-    void TearDown() override { NSAppData::clearServerAppsBuffer(); }
-
     void reply(qint64 id, const QByteArray &json)
     {
         std::lock_guard<std::mutex> lock(repliesMutex);
@@ -696,7 +693,6 @@ TEST_F(AppDataTest, TheBufferKeepsOneRecordPerIdUntilItIsCleared)
 
 TEST(AppDataBuffer, InsertsAndLookupsFromSeveralThreadsAtOnce)
 {
-    NSAppData::clearServerAppsBuffer();
     constexpr int threads = 8;
     constexpr int idsEach = 200;
     std::vector<std::thread> workers;
@@ -720,7 +716,6 @@ TEST(AppDataBuffer, InsertsAndLookupsFromSeveralThreadsAtOnce)
         worker.join();
     EXPECT_EQ(NSAppData::serverAppsBufferCount(), threads * idsEach + 1);
     ASSERT_TRUE(NSAppData::serverAppsBufferObjectForKey(42));
-    NSAppData::clearServerAppsBuffer();
 }
 
 // ---------------------------------------------------------------- lazy fields
