@@ -3,6 +3,7 @@
 
 #include "platform/ui/PlatformUi.h"
 #ifdef MG_TEST_ALL_LAYERS
+#include "library/NSAppData.h"
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSMarrowgateClient.h"
 #include "server/NSWebUtilities.h"
@@ -20,6 +21,7 @@ namespace {
 void resetHigherLayers()
 {
     NSMarrowgateClient::resetCachesForTesting();
+    NSAppData::clearServerAppsBuffer();
     NSWebUtilities::setHostResolver({});
     NSGoogleAnalytics::setInternalVideoCardProvider({});
     MGThemeResources::setBundleThemesFolderForTesting({});
