@@ -784,8 +784,6 @@ TEST_F(AppDataTest, RankingGettersOfALocalEntryFetchTheRatingsOnceWhenUnknown)
     auto entry = std::make_shared<NSAppData>();
     entry->setAppID(77);
     const QVariant nvidia = inBackground([entry] { return entry->nvidiaRankingIndicator(); });
-    if (server.requestsTo(kRatingsPath).isEmpty())
-        GTEST_SKIP() << "the catalogue client sends no ratings request";
     EXPECT_EQ(nvidia.toInt(), 4);
     EXPECT_EQ(entry->atiAmdRankingIndicator().toInt(), 1);
     EXPECT_EQ(entry->intelHdRankingIndicator().toInt(), 2);
@@ -806,8 +804,6 @@ TEST_F(AppDataTest, AServerEntrysIconIsTheOneInItsFolderAndANullOneIsAskedAgain)
     const QByteArray iconPath = "/wsis/porter/space-game/Icon.png";
     server.setReply(iconPath, FixtureHttpServer::Reply::text("", 404));
     EXPECT_TRUE(iconFromBackground().isNull());
-    if (server.requestsTo(iconPath).isEmpty())
-        GTEST_SKIP() << "the catalogue client sends no icon request";
 
     server.setReply(iconPath, FixtureHttpServer::Reply::text(pngOfColour(Qt::green)));
     const QImage icon = iconFromBackground();
