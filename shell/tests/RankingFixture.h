@@ -13,9 +13,18 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+// Sets the user's locale for one test.
+class LocaleScope
+{
+public:
+    explicit LocaleScope(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~LocaleScope() { QLocale::setDefault(QLocale::c()); }
+};
 
 // A catalogue server that answers the ranking service with 25 entries of the
 // asked type, each named after it ("popular 3"), and the description service

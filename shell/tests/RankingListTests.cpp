@@ -3,12 +3,12 @@
 #include "install/tests/WizardScreenshots.h"
 #include "library/NSDescriptionView.h"
 #include "library/NSLibraryTabView.h"
+#include "server/NSWebUtilities.h"
 #include "shell/MainWindow.h"
 #include "shell/TabsManager.h"
 #include "shell/tests/RankingFixture.h"
 
 #include <QHeaderView>
-#include <QLocale>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -21,14 +21,6 @@ QVariantMap entry(qint64 id, const QString &name, const QVariant &date, const QV
     return {{QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("date"), date},
             {QStringLiteral("downloads"), downloads}, {QStringLiteral("rate"), rate}};
 }
-
-// Sets the user's locale for one test.
-class LocaleScope
-{
-public:
-    explicit LocaleScope(const QLocale &locale) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(QLocale::c()); }
-};
 
 class RankingListTest : public RankingFixture
 {
@@ -245,8 +237,10 @@ TEST_F(RankingListTest, TheRankingsPageShowsThreeListsSideBySide)
     MainWindow window;
     window.resize(1100, 720);
     window.show();
-    window.mainTabView()->setCurrentIndex(MainWindow::RankingsTab);
     fillLists(window);
+    // Offline, so that the opening asks nothing of this computer's card.
+    NSWebUtilities::setHostResolver([](const QString &) { return false; });
+    window.tabManager()->openTab(TabsManager::RankingsTab);
     QCoreApplication::processEvents();
     NSRankingList *latest = window.rankingListLatest();
     NSRankingList *popular = window.rankingListPopular();

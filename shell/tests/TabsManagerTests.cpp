@@ -11,6 +11,7 @@
 
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QToolButton>
 
 namespace {
@@ -138,7 +139,9 @@ TEST_F(TabsManagerTest, TheRankingsAreAskedForTheComputersCardType)
         EXPECT_EQ(fields.value(QStringLiteral("card")), QStringLiteral("NVIDIA"));
         EXPECT_EQ(fields.value(QStringLiteral("num")), QStringLiteral("25"));
     }
-    EXPECT_EQ(window->rankingListPopular()->textForRow(0), QStringLiteral("(50,000 down.) popular 0"));
+    LocaleScope english{QLocale(QStringLiteral("en_US"))};
+    window->rankingListPopular()->reloadData();
+    EXPECT_EQ(window->rankingListPopular()->rankingTable()->item(0, 0)->text(), QStringLiteral("(50,000 down.) popular 0"));
 }
 
 TEST_F(TabsManagerTest, AnUndetectedCardTypeIsToldAndAskedForAsUnknown)
