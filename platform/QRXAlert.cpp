@@ -146,8 +146,7 @@ QString QRXAlert::showAlertWithTitle(const QString &title, const QString &messag
     request.message = message;
     request.buttons = buttonOptions;
     request.icons = andIconForEachOption;
-    while (request.icons.size() < buttonOptions.size())
-        request.icons.append(QImage());
+    // One icon per option: missing ones are null images, extra ones dropped.
     request.icons.resize(buttonOptions.size());
     const QRXAlertAnswer reply = answer(request, QRXAlertAnswer{ModalResponseFirstButton, {}, true});
     if (reply.cancelled)
