@@ -134,3 +134,26 @@ bool QRXAlert::confirmationDialogWithTitle(const QString &title, const QString &
            })
         == ModalResponseFirstButton;
 }
+
+QString QRXAlert::showAlertWithTitle(const QString &title, const QString &message, const QStringList &buttonOptions,
+                                     const QList<QImage> &andIconForEachOption)
+{
+    if (buttonOptions.isEmpty())
+        return {};
+    QRXAlertRequest request;
+    request.kind = QRXAlertRequest::Options;
+    request.title = title;
+    request.message = message;
+    request.buttons = buttonOptions;
+    request.icons = andIconForEachOption;
+    // One icon per option: missing ones are null images, extra ones dropped.
+    request.icons.resize(buttonOptions.size());
+    const QRXAlertAnswer reply = answer(request, QRXAlertAnswer{ModalResponseFirstButton, {}, true});
+    if (reply.cancelled)
+        return {};
+    // An answer names one of the options or none: nothing else comes back.
+    if (!reply.text.isNull())
+        return buttonOptions.contains(reply.text) ? reply.text : QString();
+    const qsizetype index = reply.button - ModalResponseFirstButton;
+    return index >= 0 && index < buttonOptions.size() ? buttonOptions.at(index) : QString();
+}

@@ -2,6 +2,8 @@
 
 #include "platform/QRXModalAlert.h"
 
+#include <QImage>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -27,7 +29,7 @@ enum ModalResponse : int {
 // One alert as it reaches the responder.
 struct QRXAlertRequest
 {
-    enum Kind { Message, Boolean, Input, Modal };
+    enum Kind { Message, Boolean, Input, Modal, Options };
     Kind kind = Message;
     int alertType = AlertTypeInformation;
     QString title;
@@ -37,6 +39,9 @@ struct QRXAlertRequest
     QString defaultValue;
     // Boolean alerts: Yes is the default button.
     bool highlighting = false;
+    // Option alerts: the options are the buttons, each with its icon here
+    // (a null image for an option without one).
+    QList<QImage> icons;
     // The alert of a modal request, with its accessory view; main thread only.
     QRXModalAlert *alert = nullptr;
 };
@@ -49,8 +54,11 @@ struct QRXAlertAnswer
     {
     }
 
+    // The button pressed; in an option alert, the first to last option.
     int button = ModalResponseFirstButton;
-    QString text;           // the text of an input dialog
+    // The text of an input dialog; in an option alert, the chosen option's
+    // name, which takes the place of the button when it is given.
+    QString text;
     bool cancelled = false; // an input dialog closed without a value
 };
 
@@ -70,6 +78,10 @@ public:
     static QString inputDialogWithTitle(const QString &title, const QString &message, const QString &defaultValue);
     // An information alert with a title of its own.
     static void showAlertWithTitle(const QString &title, const QString &message);
+    // Asks the user to choose one of the options, each shown with its icon
+    // (a null image for none); the chosen option, null when none is chosen.
+    static QString showAlertWithTitle(const QString &title, const QString &message, const QStringList &buttonOptions,
+                                      const QList<QImage> &andIconForEachOption);
     // YES when confirmed; the confirming (first) button says `confirmTitle`,
     // "OK" when that is empty, and a "Cancel" button follows.
     static bool confirmationDialogWithTitle(const QString &title, const QString &message,

@@ -5,10 +5,12 @@
 #include "platform/Localization.h"
 #include "platform/ui/QRXView.h"
 #include "shell/NSMGWebView.h"
+#include "shell/NSRankingList.h"
 #include "shell/TabsManager.h"
 #include "shell/widgets/NSProgressView.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -55,7 +57,7 @@ MainWindow::MainWindow(QWidget *parent)
     addPage(MGLocalized("Home"), placeholderPage(MGLocalized("Home")));
     addPage(MGLocalized("News"), m_newsWebView);
     addPage(MGLocalized("Library"), m_libraryTabSelector);
-    addPage(MGLocalized("Rankings"), placeholderPage(MGLocalized("Rankings")));
+    addPage(MGLocalized("Rankings"), makeRankingsPage());
     addPage(MGLocalized("Community"), m_communityView);
     addPage(MGLocalized("Tools"), placeholderPage(MGLocalized("Tools")));
     addPage(MGLocalized("Help"), placeholderPage(MGLocalized("Help")));
@@ -71,6 +73,40 @@ MainWindow::MainWindow(QWidget *parent)
     setCentralWidget(m_windowView);
 
     m_tabManager = new TabsManager(m_mainTabView, m_toolbarButtons, this);
+    m_tabManager->setRankingLists(m_rankingListLatest, m_rankingListPopular, m_rankingListHighrated);
+    m_tabManager->setCommunityView(m_communityView);
+    for (NSRankingList *list : {m_rankingListLatest, m_rankingListPopular, m_rankingListHighrated}) {
+        list->setTabsManager(m_tabManager);
+        list->setLibraryTabManager(m_libraryTabSelector);
+    }
+}
+
+QWidget *MainWindow::makeRankingsPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QHBoxLayout(page);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(16);
+    const auto addList = [&](const QString &title, const QString &type) {
+        auto *column = new QVBoxLayout;
+        column->setSpacing(6);
+        auto *label = new QLabel(title);
+        QFont font = label->font();
+        font.setBold(true);
+        font.setPointSizeF(font.pointSizeF() * 1.15);
+        label->setFont(font);
+        label->setAlignment(Qt::AlignHCenter);
+        column->addWidget(label);
+        auto *list = new NSRankingList;
+        list->setTableType(type);
+        column->addWidget(list, 1);
+        layout->addLayout(column, 1);
+        return list;
+    };
+    m_rankingListLatest = addList(MGLocalized("Latest Ports"), QStringLiteral("latest"));
+    m_rankingListPopular = addList(MGLocalized("Most Popular"), QStringLiteral("popular"));
+    m_rankingListHighrated = addList(MGLocalized("Highest Rated"), QStringLiteral("highrated"));
+    return page;
 }
 
 QWidget *MainWindow::addPage(const QString &label, QWidget *page)

@@ -6,6 +6,7 @@
 class NSLibraryTabView;
 class NSMGWebView;
 class NSProgressView;
+class NSRankingList;
 class QAbstractButton;
 class QAction;
 class QRXView;
@@ -31,12 +32,17 @@ public:
     NSLibraryTabView *libraryTabSelector() const { return m_libraryTabSelector; }
     NSMGWebView *newsWebView() const { return m_newsWebView; }
     NSMGWebView *communityView() const { return m_communityView; }
+    NSRankingList *rankingListLatest() const { return m_rankingListLatest; }
+    NSRankingList *rankingListPopular() const { return m_rankingListPopular; }
+    NSRankingList *rankingListHighrated() const { return m_rankingListHighrated; }
     // The program's Quit command (its menu and Ctrl+Q); whoever ends the
     // program decides what it does.
     QAction *quitAction() const { return m_quitAction; }
 
 private:
     QWidget *addPage(const QString &label, QWidget *page);
+    // The three ranking lists side by side, each under its title.
+    QWidget *makeRankingsPage();
 
     QRXView *m_windowView = nullptr;
     QStackedWidget *m_mainTabView = nullptr;
@@ -45,6 +51,9 @@ private:
     NSLibraryTabView *m_libraryTabSelector = nullptr;
     NSMGWebView *m_newsWebView = nullptr;
     NSMGWebView *m_communityView = nullptr;
+    NSRankingList *m_rankingListLatest = nullptr;
+    NSRankingList *m_rankingListPopular = nullptr;
+    NSRankingList *m_rankingListHighrated = nullptr;
     QAction *m_quitAction = nullptr;
     QList<QAbstractButton *> m_toolbarButtons;
 };

@@ -18,6 +18,8 @@ bool NSMGWebView::loadURLWithString(const QString &address)
     const QUrl url(address);
     if (address.isEmpty() || !url.isValid() || (url.scheme() != QStringLiteral("https") && url.scheme() != QStringLiteral("http")))
         return false;
+    // The page the view is asked to show, even while it can't show it.
+    m_address = address;
     // This build carries no web engine, so no page can be shown in place.
     return false;
 }

@@ -1,8 +1,16 @@
 #include "shell/TabsManager.h"
 
+#include "platform/DispatchQueue.h"
+#include "platform/Localization.h"
+#include "platform/QRXVideoCardManager.h"
+#include "platform/ServiceSettings.h"
 #include "server/NSGoogleAnalytics.h"
+#include "server/NSMarrowgateClient.h"
+#include "shell/NSMGWebView.h"
+#include "shell/NSRankingList.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QStackedWidget>
 
 TabsManager::TabsManager(QStackedWidget *mainTabView, QList<QAbstractButton *> toolbarButtons, QObject *parent)
@@ -33,11 +41,22 @@ QString TabsManager::labelOfTab(qint64 index) const
     return page ? page->property("label").toString() : QString();
 }
 
+void TabsManager::setRankingLists(NSRankingList *latest, NSRankingList *popular, NSRankingList *highrated)
+{
+    m_rankingListLatest = latest;
+    m_rankingListPopular = popular;
+    m_rankingListHighrated = highrated;
+}
+
 void TabsManager::openTab(qint64 index)
 {
     selectToolbarTabOfIndex(index);
     m_mainTabView->setCurrentIndex(int(index));
     NSGoogleAnalytics::sendEventOfTabChange(labelOfTab(index));
+    if (index == RankingsTab)
+        loadRankings();
+    if (index == CommunityTab && m_communityView)
+        m_communityView->loadURLWithString(ServiceSettings::catalogueServerURL() + QStringLiteral("smf/index.php?action=forum"));
 }
 
 void TabsManager::toolbarButtonClick(QAbstractButton *sender)
@@ -46,4 +65,37 @@ void TabsManager::toolbarButtonClick(QAbstractButton *sender)
     if (tag == -1)
         return;
     openTab(tag);
+}
+
+void TabsManager::loadRankings()
+{
+    QPointer<TabsManager> self = this;
+    // The reachability check, the card's detection and the question that may
+    // follow it all wait on the network: kept off the main thread.
+    DispatchQueue::dispatchQueueWithName(
+        DispatchQueue::queueLabel(QStringLiteral("loadRankings")), DispatchQueue::PriorityNormal, false, [self] {
+            QString type;
+            if (NSRankingList::isCatalogueServerReachable()) {
+                const std::optional<QRXVideoCard> card = QRXVideoCardManager::bestVideoCard();
+                type = card ? card->type() : QString();
+                if (type.isEmpty()) {
+                    NSGoogleAnalytics::sendVideoCardTypeErrorForVideoCard(card);
+                    NSMarrowgateClient::marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(
+                        MGLocalized("Your video card type could not be detected."));
+                    type = unknownVideoCardType();
+                }
+            }
+            DispatchQueue::dispatchBlockInMainQueue([self, type] {
+                if (!self)
+                    return;
+                if (!type.isNull()) {
+                    for (NSRankingList *list :
+                         {self->m_rankingListLatest, self->m_rankingListPopular, self->m_rankingListHighrated}) {
+                        if (list)
+                            list->loadRankingListForVideoCard(type);
+                    }
+                }
+                emit self->rankingsRequested(type);
+            });
+        });
 }

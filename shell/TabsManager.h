@@ -4,11 +4,14 @@
 #include <QObject>
 #include <QString>
 
+class NSMGWebView;
+class NSRankingList;
 class QAbstractButton;
 class QStackedWidget;
 
 // Keeps the main window's toolbar buttons and its pages in step. Each button's
 // tag (the "tag" property) is the index of the page it opens; -1 opens none.
+// The rankings and the community pages load their content when opened.
 class TabsManager : public QObject
 {
     Q_OBJECT
@@ -29,7 +32,29 @@ public:
     // The label of the page at the index, as analytics reports it.
     QString labelOfTab(qint64 index) const;
 
+    void setRankingLists(NSRankingList *latest, NSRankingList *popular, NSRankingList *highrated);
+    void setCommunityView(NSMGWebView *communityView) { m_communityView = communityView; }
+    NSRankingList *rankingListLatest() const { return m_rankingListLatest; }
+    NSRankingList *rankingListPopular() const { return m_rankingListPopular; }
+    NSRankingList *rankingListHighrated() const { return m_rankingListHighrated; }
+    NSMGWebView *communityView() const { return m_communityView; }
+
+    // The card type the rankings are asked for when the computer's can't be told.
+    static QString unknownVideoCardType() { return QStringLiteral("Unknown"); }
+
+signals:
+    // After an opening of the rankings: the card type the lists were asked to
+    // load, or a null text when the catalogue server can't be reached.
+    void rankingsRequested(const QString &videoCardType);
+
 private:
+    void loadRankings();
+
     QStackedWidget *m_mainTabView;
     QList<QAbstractButton *> m_toolbarButtons;
+    // Pages of the same window: they live as long as this object.
+    NSRankingList *m_rankingListLatest = nullptr;
+    NSRankingList *m_rankingListPopular = nullptr;
+    NSRankingList *m_rankingListHighrated = nullptr;
+    NSMGWebView *m_communityView = nullptr;
 };

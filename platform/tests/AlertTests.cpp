@@ -1,5 +1,6 @@
 #include "platform/QRXAlert.h"
 #include "platform/ui/QRXModals.h"
+#include "platform/ui/QRXOptionAlertDialog.h"
 
 #include "tests/support/TestEnvironment.h"
 
@@ -126,6 +127,110 @@ TEST_F(AlertTest, ModalAlertAnswersByButtonOrderAndLetsTheResponderUseItsAccesso
 }
 
 // Without a responder the alert is a real window; it is clicked like a user would.
+TEST_F(AlertTest, OptionAlertAnswersTheChosenOptionOrNull)
+{
+    const QStringList options{QStringLiteral("GOG"), QStringLiteral("Steam")};
+    QImage red(8, 8, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    const auto choose = [&] {
+        return QRXAlert::showAlertWithTitle(QStringLiteral("Choose a source"), QStringLiteral("Press one."), options,
+                                            {red});
+    };
+
+    answerWith(QRXAlertAnswer{ModalResponseSecondButton});
+    EXPECT_EQ(choose(), QStringLiteral("Steam"));
+    ASSERT_EQ(recorded.size(), 1);
+    EXPECT_EQ(recorded[0].kind, QRXAlertRequest::Options);
+    EXPECT_EQ(recorded[0].title, QStringLiteral("Choose a source"));
+    EXPECT_EQ(recorded[0].message, QStringLiteral("Press one."));
+    EXPECT_EQ(recorded[0].buttons, options);
+    // One icon per option: the missing one is a null image.
+    ASSERT_EQ(recorded[0].icons.size(), 2);
+    EXPECT_EQ(recorded[0].icons[0], red);
+    EXPECT_TRUE(recorded[0].icons[1].isNull());
+
+    struct Case
+    {
+        const char *what;
+        QRXAlertAnswer answer;
+        QString chosen;
+    };
+    const Case cases[] = {
+        {"the first button", QRXAlertAnswer{}, QStringLiteral("GOG")},
+        {"by name", QRXAlertAnswer{ModalResponseFirstButton, QStringLiteral("Steam")}, QStringLiteral("Steam")},
+        {"cancelled", QRXAlertAnswer{ModalResponseFirstButton, {}, true}, QString()},
+        {"a name that is no option", QRXAlertAnswer{ModalResponseFirstButton, QStringLiteral("Epic")}, QString()},
+        {"a button past the options", QRXAlertAnswer{ModalResponseThirdButton}, QString()},
+        {"a button before the options", QRXAlertAnswer{ModalResponseFirstButton - 1}, QString()},
+    };
+    for (const Case &c : cases) {
+        answerWith(c.answer);
+        const QString chosen = choose();
+        EXPECT_EQ(chosen, c.chosen) << c.what;
+        EXPECT_EQ(chosen.isNull(), c.chosen.isNull()) << c.what;
+    }
+
+    // No options: nothing to ask.
+    recorded.clear();
+    EXPECT_TRUE(QRXAlert::showAlertWithTitle(QStringLiteral("t"), QStringLiteral("m"), {}, {}).isNull());
+    EXPECT_TRUE(recorded.isEmpty());
+}
+
+TEST(AlertWindow, RealOptionAlertFromABackgroundThreadAnswersTheClickedOption)
+{
+    struct Case
+    {
+        const char *what;
+        QString click; // an option's name, or empty for Cancel
+        QString chosen;
+    };
+    const Case cases[] = {
+        {"an option", QStringLiteral("Steam"), QStringLiteral("Steam")},
+        {"Cancel", QString(), QString()},
+    };
+    for (const Case &c : cases) {
+        QStringList namesSeen;
+        QList<bool> iconsSeen;
+        QTimer clicker;
+        QObject::connect(&clicker, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QRXOptionAlertDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            namesSeen.clear();
+            iconsSeen.clear();
+            for (QPushButton *button : dialog->optionButtons()) {
+                namesSeen.append(button->text());
+                iconsSeen.append(!button->icon().isNull());
+            }
+            if (c.click.isEmpty()) {
+                dialog->cancelButton()->click();
+                return;
+            }
+            for (QPushButton *button : dialog->optionButtons()) {
+                if (button->text() == c.click)
+                    button->click();
+            }
+        });
+        clicker.start(20);
+
+        QImage blue(16, 16, QImage::Format_ARGB32);
+        blue.fill(Qt::blue);
+        QString chosen;
+        std::atomic<bool> done{false};
+        std::thread thread([&] {
+            chosen = QRXAlert::showAlertWithTitle(QStringLiteral("Choose a source"), QStringLiteral("Press one."),
+                                                  {QStringLiteral("GOG"), QStringLiteral("Steam")}, {blue, QImage()});
+            done = true;
+        });
+        ASSERT_TRUE(processEventsUntil([&] { return done.load(); })) << c.what;
+        thread.join();
+        EXPECT_EQ(chosen, c.chosen) << c.what;
+        EXPECT_EQ(chosen.isNull(), c.chosen.isNull()) << c.what;
+        EXPECT_EQ(namesSeen, (QStringList{QStringLiteral("GOG"), QStringLiteral("Steam")})) << c.what;
+        EXPECT_EQ(iconsSeen, (QList<bool>{true, true})) << c.what << ": every row keeps the icon column";
+    }
+}
+
 TEST(AlertWindow, RealModalAlertReturnsTheClickedButtonAndAttachesToTheChosenWindow)
 {
     QMainWindow window;

@@ -2,6 +2,7 @@
 
 #include "platform/AppInfo.h"
 #include "platform/ui/QRXModals.h"
+#include "platform/ui/QRXOptionAlertDialog.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -94,6 +95,16 @@ QRXAlertAnswer showModal(const QRXAlertRequest &request, QWidget *parent)
     return reply;
 }
 
+QRXAlertAnswer showOptions(const QRXAlertRequest &request, QWidget *parent)
+{
+    QRXOptionAlertDialog dialog(request.title, request.message, request.buttons, request.icons, parent);
+    dialog.exec();
+    const int index = dialog.chosenIndex();
+    if (index < 0)
+        return QRXAlertAnswer{ModalResponseFirstButton, {}, true};
+    return QRXAlertAnswer{ModalResponseFirstButton + index, request.buttons.at(index), false};
+}
+
 }
 
 std::optional<QRXAlertAnswer> QRXAlertWindow::present(const QRXAlertRequest &request)
@@ -110,6 +121,8 @@ std::optional<QRXAlertAnswer> QRXAlertWindow::present(const QRXAlertRequest &req
         return showInput(request, parent);
     case QRXAlertRequest::Modal:
         return showModal(request, parent);
+    case QRXAlertRequest::Options:
+        return showOptions(request, parent);
     }
     return std::nullopt;
 }
