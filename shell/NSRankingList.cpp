@@ -220,7 +220,7 @@ void NSRankingList::openEntryWithID(qint64 appID)
     DispatchQueue::dispatchQueueWithName(
         DispatchQueue::queueLabel(QStringLiteral("rankingListOpenEntry")), DispatchQueue::PriorityNormal, false,
         [self, appID] {
-            const std::optional<NSAppData> entry = NSAppData::initServerAppWithID(appID);
+            const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithID(appID);
             DispatchQueue::dispatchBlockInMainQueue([self, entry] {
                 if (!self || !self->m_tabsManager || !self->m_libraryTabManager)
                     return;

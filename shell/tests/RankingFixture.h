@@ -80,13 +80,6 @@ protected:
         return types;
     }
 
-    // The catalogue client's ranking call answers nothing until its service
-    // calls are built; the tests of fetched rows wait for them.
-    static bool catalogueClientFetchesRankings()
-    {
-        return !NSMarrowgateClient::pathForURLPath(QStringLiteral("api/ranking1.0.php"), {}).isEmpty();
-    }
-
     // A system tree whose only video card has that PCI vendor, with a driver.
     static QString systemWithCard(const QString &name, const QByteArray &vendor)
     {

@@ -129,8 +129,6 @@ TEST_F(TabsManagerTest, TheRankingsAreAskedForTheComputersCardType)
     EXPECT_EQ(openRankings(), QStringLiteral("NVIDIA"));
     EXPECT_TRUE(alerts.requests.isEmpty());
     EXPECT_EQ(window->mainTabView()->currentIndex(), int(TabsManager::RankingsTab));
-    if (!catalogueClientFetchesRankings())
-        GTEST_SKIP() << "the catalogue client's ranking call answers nothing yet";
     ASSERT_TRUE(processEventsUntil([&] { return window->rankingListHighrated()->numberOfRowsInTableView() == 25
                                                  && window->rankingListLatest()->numberOfRowsInTableView() == 25
                                                  && window->rankingListPopular()->numberOfRowsInTableView() == 25; }));
@@ -173,8 +171,6 @@ TEST_F(TabsManagerTest, AnUndetectedCardTypeIsToldAndAskedForAsUnknown)
         EXPECT_TRUE(alerts.requests[0].informativeText.startsWith(QStringLiteral("Your video card type could not be detected. ")))
             << c.what << ": " << alerts.requests[0].informativeText.toStdString();
         EXPECT_TRUE(server.requestsTo("/en/send_form_email.php").isEmpty()) << c.what;
-        if (!catalogueClientFetchesRankings())
-            continue;
         ASSERT_TRUE(processEventsUntil([&] { return rankingRequests().size() == 3; })) << c.what;
         for (const auto &fields : rankingRequests())
             EXPECT_EQ(fields.value(QStringLiteral("card")), QStringLiteral("Unknown")) << c.what;
@@ -205,8 +201,6 @@ TEST_F(TabsManagerTest, TheRankingsAreFetchedOnceAndAfterAnOfflineOpening)
 
     NSWebUtilities::setHostResolver({});
     waitForReloads([&] { EXPECT_EQ(openRankings(), QStringLiteral("NVIDIA")); });
-    if (!catalogueClientFetchesRankings())
-        GTEST_SKIP() << "the catalogue client's ranking call answers nothing yet";
     EXPECT_EQ(requestedTypes(), allTypes);
     EXPECT_EQ(window->rankingListLatest()->numberOfRowsInTableView(), 25);
 
@@ -220,8 +214,6 @@ TEST_F(TabsManagerTest, TheRankingsAreFetchedOnceAndAfterAnOfflineOpening)
 
 TEST_F(TabsManagerTest, TwoOpeningsAtOnceFetchEachListOnce)
 {
-    if (!catalogueClientFetchesRankings())
-        GTEST_SKIP() << "the catalogue client's ranking call answers nothing yet";
     QSignalSpy requested(tabs, &TabsManager::rankingsRequested);
     tabs->openTab(TabsManager::RankingsTab);
     tabs->openTab(TabsManager::RankingsTab);
