@@ -221,6 +221,12 @@ std::optional<QVariantList> NSAppsArray::serverAppsArray() const
     return m_state->server;
 }
 
+void NSAppsArray::setServerAppsArray(const std::optional<QVariantList> &list)
+{
+    QMutexLocker locker(&m_state->mutex);
+    m_state->server = list;
+}
+
 QString NSAppsArray::serverAppsFailure() const
 {
     QMutexLocker locker(&m_state->mutex);

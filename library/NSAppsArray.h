@@ -47,6 +47,7 @@ public:
     QVariantList localAppsArray() const;
     // The catalogue list; nothing until fetched or after clearServerAppsArray().
     std::optional<QVariantList> serverAppsArray() const;
+    void setServerAppsArray(const std::optional<QVariantList> &list);
     // Why the last fetch of the catalogue list gave nothing, in the user's
     // words; empty after a fetch that worked or when none was made.
     QString serverAppsFailure() const;
