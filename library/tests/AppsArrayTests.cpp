@@ -391,6 +391,28 @@ TEST(AppsArray, TheSizeOrderPutsTheLargestFirstAndNeverCountsWhatALinkLeadsTo)
     EXPECT_FALSE(processEventsUntil([&] { return ran; }, 300));
 }
 
+TEST(AppsArray, APortAddedWhileTheSizesAreMeasuredStaysListed)
+{
+    const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("sizes-and-add"));
+    // Many files, so that measuring takes a while after the list was copied.
+    const QString big = makeWrapper(root, QStringLiteral("Big.app"), QStringLiteral("Big"), 1000);
+    for (int index = 0; index < 3000; ++index)
+        writeFile(big + QStringLiteral("/Contents/Resources/drive_c/file%1").arg(index), "x");
+    const QString small = makeWrapper(root, QStringLiteral("Small.app"), QStringLiteral("Small"));
+    const QString late = makeWrapper(root, QStringLiteral("Late.app"), QStringLiteral("Late"));
+    UserDefaults::setObject(QVariantList{entry(QStringLiteral("Small"), small), entry(QStringLiteral("Big"), big)},
+                            NSAppsArray::appListKey);
+    NSAppsArray apps;
+    apps.loadLocalAppsBlock({});
+    bool done = false;
+    apps.reorderLocalAppsArrayBySizeWithBlock([&] { done = true; });
+    apps.addLocalPort(late, {});
+    ASSERT_TRUE(processEventsUntil([&] { return done; }));
+    EXPECT_EQ(pathsOf(apps.localAppsArray()).size(), 3);
+    EXPECT_EQ(pathsOf(apps.localAppsArray()).first(), big);
+    EXPECT_TRUE(pathsOf(apps.localAppsArray()).contains(late));
+}
+
 TEST(AppsArray, FilteringKeepsTheEntriesWhoseNameHoldsEveryTerm)
 {
     NSAppsArray apps;
