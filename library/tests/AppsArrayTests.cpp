@@ -439,6 +439,23 @@ TEST(AppsArray, FilteringKeepsTheEntriesWhoseNameHoldsEveryTerm)
     ASSERT_TRUE(waitForCompletion([&](const NSAppsArray::Block &block) { apps.loadToArrayAppsFromTab(NSAppsArray::TabServer, QString(), block); }));
     EXPECT_TRUE(apps.array().isEmpty());
     EXPECT_EQ(apps.tabType(), NSAppsArray::TabServer);
+
+    // Catalogue entries are named under "name"; a "Name" there is not theirs.
+    const auto catalogueEntry = [](const QString &name, const QString &other) {
+        return QVariantMap{{NSAppsArray::serverNameKey, name}, {NSAppsArray::nameKey, other}, {QStringLiteral("id"), 5}};
+    };
+    const QVariantList catalogue = {catalogueEntry(QStringLiteral("Portal"), QStringLiteral("Half")),
+                                    catalogueEntry(QStringLiteral("Half Moon"), QStringLiteral("Portal"))};
+    apps.setServerAppsArray(catalogue);
+    ASSERT_TRUE(waitForCompletion([&](const NSAppsArray::Block &block) { apps.loadToArrayAppsFromTab(NSAppsArray::TabServer, QStringLiteral("portal"), block); }));
+    EXPECT_EQ(apps.array(), QVariantList{catalogue[0]});
+    ASSERT_TRUE(waitForCompletion([&](const NSAppsArray::Block &block) { apps.loadToArrayAppsFromTab(NSAppsArray::TabServer, QString(), block); }));
+    EXPECT_EQ(apps.array(), catalogue);
+    // Any tab but 1 is the local list.
+    ASSERT_TRUE(waitForCompletion([&](const NSAppsArray::Block &block) { apps.loadToArrayAppsFromTab(7, QStringLiteral("portal"), block); }));
+    EXPECT_EQ(namesOf(apps.array()), QStringList{QStringLiteral("Portal")});
+    EXPECT_EQ(pathsOf(apps.array()), QStringList{QStringLiteral("/ports/Portal.app")});
+    EXPECT_EQ(apps.tabType(), 7);
 }
 
 TEST(AppsArray, RefreshingMakesTheRecordOfThePathAnewInPlace)
