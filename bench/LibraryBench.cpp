@@ -109,12 +109,17 @@ double timeFirstScan(int &listed)
     return seconds;
 }
 
-double timeFind(const QString &library)
+// `find` over the library: the whole walk, or (pruned) only the walk outside
+// the bundles, as the scan's own walk goes, without the scan's reads inside them.
+double timeFind(const QString &library, bool pruned)
 {
     QProcess find;
     find.setStandardOutputFile(QProcess::nullDevice());
+    QStringList arguments{library};
+    if (pruned)
+        arguments << QStringLiteral("-name") << QStringLiteral("*.app") << QStringLiteral("-prune") << QStringLiteral("-print");
     const Clock::time_point start = Clock::now();
-    find.start(QStringLiteral("find"), {library});
+    find.start(QStringLiteral("find"), arguments);
     find.waitForFinished(-1);
     return secondsSince(start);
 }
@@ -173,14 +178,18 @@ int scan(const QString &work, int runs)
     // wrapper's handle marker made, as a library that was opened once has).
     int listed = 0;
     timeFirstScan(listed);
-    timeFind(library);
-    std::vector<double> scans, finds, ratios;
+    timeFind(library, false);
+    timeFind(library, true);
+    std::vector<double> scans, finds, prunedFinds, ratios, prunedRatios;
     for (int run = 0; run < runs; ++run) {
         const double scan = timeFirstScan(listed);
-        const double find = timeFind(library);
+        const double find = timeFind(library, false);
+        const double prunedFind = timeFind(library, true);
         scans.push_back(scan);
         finds.push_back(find);
+        prunedFinds.push_back(prunedFind);
         ratios.push_back(scan / find);
+        prunedRatios.push_back(scan / prunedFind);
     }
     if (listed != kWrappers)
         return fail("the first scan didn't list every wrapper");
@@ -189,6 +198,9 @@ int scan(const QString &work, int runs)
     std::printf("first scan of %d wrappers (median of %d)   %.1f ms\n", kWrappers, runs, median(scans) * 1000);
     std::printf("find over the same folders                 %.1f ms\n", median(finds) * 1000);
     std::printf("  time ratio %.2fx of find's   (target: at most 2x)\n", median(ratios));
+    std::printf("find over them without entering bundles    %.1f ms\n", median(prunedFinds) * 1000);
+    std::printf("  time ratio %.2fx of that find's (the scan also reads each bundle's launcher, settings and top)\n",
+                median(prunedRatios));
     const auto [rss, peak] = residentMemory();
     std::printf("resident memory after %d scans  %.1f MB (peak %.1f MB)\n", runs + 1, rss / 1024.0, peak / 1024.0);
     return 0;

@@ -4,6 +4,7 @@
 #include "model/NSWorkspaceWineskin.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
+#include "platform/PropertyList.h"
 #include "platform/QRXAlert.h"
 #include "platform/QRXArray.h"
 #include "platform/QRXFileManager.h"
@@ -625,9 +626,17 @@ QVariantMap NSAppsArray::generateDictionaryForWrapper(const QString &path, bool 
 {
     Q_UNUSED(isCustomEXE); // the bundle itself tells what it is
     QString name;
-    const std::unique_ptr<NSPortManager> port = NSPortManager::managerForPortAtPath(path);
-    if (port && port->isWineskinWrapper())
-        name = port->plistObjectForKey(QStringLiteral("CFBundleName")).toString();
+    // The type and the settings the port's handle would read, without the
+    // handle itself: it would read the prefix's registries, megabytes a
+    // wrapper, for every bundle of a scan.
+    QString portPath;
+    if (!path.isEmpty() && NSPortManager::typeOfPortAtPath(path, &portPath) == PortManagerTypeWrapper) {
+        const QString settings = portPath + QStringLiteral("/Contents/Info.plist");
+        // Only a regular file is read: a pipe there would hold the scan forever.
+        if (QRXFileManager::regularFileExistsAtPath(settings))
+            name = PropertyList::readDictionaryFromFile(settings).value_or(QVariantMap())
+                       .value(QStringLiteral("CFBundleName")).toString();
+    }
     // A blank name would leave an entry nobody can see or pick.
     if (name.trimmed().isEmpty())
         name = QFileInfo(path).completeBaseName();

@@ -229,6 +229,36 @@ TEST(AppsArray, TheDefaultFoldersListAWrapperOfTheGamesFolderOnce)
     EXPECT_EQ(UserDefaults::objectForKey(NSAppsArray::mainFolderKey).toStringList(), own);
 }
 
+TEST(AppsArray, ARecordIsNamedByTheBundleItself)
+{
+    const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("records"));
+    const QString named = makeWrapper(root, QStringLiteral("named.app"), QStringLiteral("Named Game"));
+    const QString unnamed = makeWrapper(root, QStringLiteral("Un.named.app"));
+    const QString custom = makeCustomExe(named, QStringLiteral("Editor.app"));
+    const QString boxer = root + QStringLiteral("/Dos Game.boxer");
+    writeFile(boxer + QStringLiteral("/Game Info.plist"));
+    // A bundle that keeps its wrapper inside is named by that wrapper.
+    const QString holder = makeWrapper(root, QStringLiteral("Holder.app"), QStringLiteral("Holder"));
+    makeWrapper(holder + QStringLiteral("/Contents/Resources/game"), QStringLiteral("Inner.app"), QStringLiteral("Inner Game"));
+    // Settings that are a pipe are not read: the scan would wait on it forever.
+    const QString piped = makeWrapper(root, QStringLiteral("Piped.app"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mkfifo"), {piped + QStringLiteral("/Contents/Info.plist")}), 0);
+
+    struct Case { QString path; bool customExe; QString name; };
+    const Case cases[] = {
+        {named, false, QStringLiteral("Named Game")},
+        {unnamed, false, QStringLiteral("Un.named")},
+        {custom, true, QStringLiteral("Editor")},
+        {boxer, false, QStringLiteral("Dos Game")},
+        {holder, false, QStringLiteral("Inner Game")},
+        {piped, false, QStringLiteral("Piped")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NSAppsArray::generateDictionaryForWrapper(c.path, c.customExe), entry(c.name, c.path)) << qPrintable(c.path);
+    EXPECT_EQ(NSAppsArray::pathsOfCustomEXEsInWrapper(named), QVariantList{entry(QStringLiteral("Editor"), custom)});
+    EXPECT_TRUE(NSAppsArray::pathsOfCustomEXEsInWrapper(root + QStringLiteral("/Missing.app")).isEmpty());
+}
+
 TEST(AppsArray, APortAddedWhileTheFirstScanRunsStaysListed)
 {
     const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("scan-and-add"));
