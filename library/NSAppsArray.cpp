@@ -38,6 +38,9 @@ struct NSAppsArray::State
     QVariantList array;
     qint64 tabType = TabLocal;
     QString serverFailure;
+    // Held from the copy of the list to its write, so that two saves from
+    // two threads reach the disk in the order they copied it.
+    QMutex saveMutex;
     // Cleared on the main thread when the model goes; the main-thread ends of
     // background work check it there, so nothing reaches a gone caller.
     std::atomic<bool> alive{true};
@@ -169,20 +172,16 @@ QVariantList scanLibraryFolder(QString folder, const StatePointer &state)
     return found;
 }
 
-bool storeLocalList(const QVariantList &list)
-{
-    UserDefaults::setObject(list, NSAppsArray::appListKey);
-    return UserDefaults::synchronize();
-}
-
 bool saveState(const StatePointer &state)
 {
+    QMutexLocker saving(&state->saveMutex);
     QVariantList list;
     {
         QMutexLocker locker(&state->mutex);
         list = state->local.value_or(QVariantList());
     }
-    return storeLocalList(list);
+    UserDefaults::setObject(list, NSAppsArray::appListKey);
+    return UserDefaults::synchronize();
 }
 
 // Whether "Main Folder" is absent or still the single text of older versions.

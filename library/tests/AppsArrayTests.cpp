@@ -17,11 +17,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <memory>
 
 namespace {
@@ -320,6 +322,27 @@ TEST(AppsArray, AddingListsTheCustomExesAndFollowsTheAutomaticOrder)
     // An empty path is no bundle.
     apps.addLocalPort(QString(), {});
     EXPECT_EQ(apps.localAppsArray(), bySize);
+}
+
+TEST(AppsArray, PortsAddedFromTwoThreadsAreAllListedAndStored)
+{
+    // An installation ends on a background queue while the user adds on the
+    // main thread: every port is listed once, and the last save holds them all.
+    UserDefaults::setObject(QVariantList{}, NSAppsArray::appListKey);
+    NSAppsArray apps;
+    apps.loadLocalAppsBlock({});
+    std::thread background([&] {
+        for (int index = 0; index < 150; ++index)
+            apps.addLocalPort(QStringLiteral("/ports/Background %1.app").arg(index), {});
+    });
+    for (int index = 0; index < 150; ++index)
+        apps.addLocalPort(QStringLiteral("/ports/Main %1.app").arg(index), {});
+    background.join();
+    const QVariantList list = apps.localAppsArray();
+    EXPECT_EQ(list.size(), 300);
+    const QStringList paths = pathsOf(list);
+    EXPECT_EQ(QSet<QString>(paths.cbegin(), paths.cend()).size(), 300);
+    EXPECT_EQ(UserDefaults::arrayForKey(NSAppsArray::appListKey), list);
 }
 
 TEST(AppsArray, RemovingTakesTheFirstRecordOfThePath)
