@@ -54,7 +54,7 @@ NSLibraryTabView::NSLibraryTabView(QWidget *parent)
     m_descriptionView->hide();
     setCurrentIndex(1);
     // The first load of the local list shows no progress: the panel isn't registered yet.
-    m_appsArray->loadLocalApps();
+    m_appsArray->loadLocalAppsBlock({});
 }
 
 NSLibraryTabView::~NSLibraryTabView() = default;
@@ -82,7 +82,7 @@ QVariantList NSLibraryTabView::wineskinWrappersInLocalTab() const
 
 void NSLibraryTabView::addPort(const QString &path)
 {
-    m_appsArray->addLocalPort(path);
+    m_appsArray->addLocalPort(path, {});
 }
 
 QString NSLibraryTabView::portToRunExecutableFile(const QString &path)

@@ -77,10 +77,25 @@ std::unique_ptr<NSPortManager> NSPortManager::managerForPortAtPath(const QString
 {
     if (path.isEmpty())
         return nullptr;
+    QString portPath;
+    switch (typeOfPortAtPath(path, &portPath)) {
+    case PortManagerTypeBoxer:
+        return managerForBoxerAtPath(portPath);
+    case PortManagerTypeCustomExe:
+        return managerForCustomExeAtPath(portPath);
+    default:
+        return managerForWrapperAtPath(portPath);
+    }
+}
+
+int NSPortManager::typeOfPortAtPath(const QString &path, QString *portPath)
+{
+    if (portPath)
+        *portPath = path;
     if (path.endsWith(QStringLiteral(".boxer")))
-        return managerForBoxerAtPath(path);
+        return PortManagerTypeBoxer;
     if (QRXFileManager::regularFileExistsAtPath(path + QStringLiteral("/Contents/Info.plist.cexe")))
-        return managerForCustomExeAtPath(path);
+        return PortManagerTypeCustomExe;
     // A link inside "game" may lead back to the bundle itself: look only a few wrappers deep.
     static thread_local int nesting = 0;
     const QString game = path + QStringLiteral("/Contents/Resources/game");
@@ -89,11 +104,14 @@ std::unique_ptr<NSPortManager> NSPortManager::managerForPortAtPath(const QString
         struct Leave { ~Leave() { --nesting; } } leave;
         for (const QString &entry : QDir(game).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
             const int kind = NSPortDataLoader::portTypeForWrapper(game + QLatin1Char('/') + entry);
-            if (kind == PortKindWineskinNew || kind == PortKindWineskin)
-                return managerForWrapperAtPath(game + QLatin1Char('/') + entry);
+            if (kind == PortKindWineskinNew || kind == PortKindWineskin) {
+                if (portPath)
+                    *portPath = game + QLatin1Char('/') + entry;
+                return PortManagerTypeWrapper;
+            }
         }
     }
-    return managerForWrapperAtPath(path);
+    return PortManagerTypeWrapper;
 }
 
 std::unique_ptr<NSPortManager> NSPortManager::managerForWrapperAtPath(const QString &path)

@@ -36,6 +36,11 @@ public:
     static std::unique_ptr<NSPortManager> managerForWrapperAtPath(const QString &path);
     static std::unique_ptr<NSPortManager> managerForCustomExeAtPath(const QString &path);
     static std::unique_ptr<NSPortManager> managerForBoxerAtPath(const QString &path);
+    // The type of the handle managerForPortAtPath makes for the path, and the
+    // bundle that handle reads (a wrapper kept in "Contents/Resources/game"
+    // stands for the bundle holding it), without making the handle: readers of
+    // many bundles (the library's scan) skip the registries a handle reads.
+    static int typeOfPortAtPath(const QString &path, QString *portPath = nullptr);
 
     QString path() const;
     void setPath(const QString &path);
