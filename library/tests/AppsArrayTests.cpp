@@ -694,19 +694,8 @@ TEST(AppsArray, AnUnreachableCatalogueHostLeavesTheServerListAsItWas)
     EXPECT_EQ(askedOn, DispatchQueue::queueLabel(QStringLiteral("loadServerApps")));
 }
 
-namespace {
-
-bool catalogueClientParsesLists()
-{
-    return NSMarrowgateClient::serverAppsListFromJsonData(R"([{"id": 3, "name": "A"}])").has_value();
-}
-
-} // namespace
-
 TEST(AppsArray, TheServerListIsTheCatalogueReplyAndIsFilteredByItsNames)
 {
-    if (!catalogueClientParsesLists())
-        GTEST_SKIP() << "the catalogue client's list isn't built yet";
     FixtureHttpServer server;
     ASSERT_TRUE(server.start());
     UserDefaults::setObject(server.baseUrl() + QStringLiteral("/"), ServiceSettings::kCatalogueServerURL);
