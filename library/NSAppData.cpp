@@ -1,21 +1,456 @@
 #include "library/NSAppData.h"
 
+#include "model/NSPathUtilities.h"
+#include "model/NSPortDataLoader.h"
+#include "model/NSPortManager.h"
+#include "model/NSWineskinPortData.h"
+#include "platform/NSImageOthers.h"
+#include "platform/QRXAttributedString.h"
+#include "platform/QRXFileManager.h"
+#include "platform/QRXString.h"
+#include "platform/ServiceSettings.h"
+#include "platform/UserDefaults.h"
 #include "server/NSMarrowgateClient.h"
+#include "server/NSWebUtilities.h"
 
-std::optional<NSAppData> NSAppData::initServerAppWithID(qint64 appID)
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QUrl>
+
+namespace {
+
+const QString kDescriptionFontSizeKey = QStringLiteral("Description Font Size");
+const QString kLinkSuffix = QStringLiteral(" Link");
+const QString kLocalSourceName = QStringLiteral("Local");
+
+bool isNumber(const QVariant &value)
 {
-    if (appID < 2)
-        return std::nullopt;
-    const std::optional<QVariantMap> dictionary = NSMarrowgateClient::completeDictionaryForAppID(appID);
-    return dictionary ? initWithDictionary(appID, *dictionary) : std::nullopt;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
 }
 
-std::optional<NSAppData> NSAppData::initWithDictionary(qint64 appID, const QVariantMap &dictionary)
+// The catalogue gives numbers as numbers or as numeric texts.
+qint64 integerValue(const QVariant &value)
 {
-    if (dictionary.value(QStringLiteral("path")).typeId() != QMetaType::QString)
+    if (value.typeId() == QMetaType::QString)
+        return QRXString::integerValue(value.toString());
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return static_cast<qint64>(value.toDouble());
+    return isNumber(value) ? value.toLongLong() : 0;
+}
+
+// A text is true when it begins with "Y", "T" or a number other than zero.
+bool boolValue(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString().trimmed();
+        if (text.startsWith(QLatin1Char('Y'), Qt::CaseInsensitive) || text.startsWith(QLatin1Char('T'), Qt::CaseInsensitive))
+            return true;
+        return QRXString::integerValue(text) != 0;
+    }
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return value.toDouble() != 0.0;
+    return isNumber(value) && value.toLongLong() != 0;
+}
+
+// A quoted link ("'…'" or "\"…\""): the text inside, nothing when empty.
+QString unquotedLink(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QString)
+        return {};
+    const QString text = value.toString();
+    return text.size() > 2 ? text.mid(1, text.size() - 2) : QString();
+}
+
+std::optional<QStringList> stringListValue(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QVariantList && value.typeId() != QMetaType::QStringList)
         return std::nullopt;
-    NSAppData entry;
-    entry.m_appID = appID;
-    entry.m_dictionary = dictionary;
+    return value.toStringList();
+}
+
+// One folder name of the entry's address on the catalogue server. The
+// encoding keeps a "/" or "?" from naming another folder; a name that is
+// only dots would still climb out of the folder, so it is no name.
+std::optional<QString> addressPart(const QString &name)
+{
+    if (name == QStringLiteral(".") || name == QStringLiteral(".."))
+        return std::nullopt;
+    return QRXString::stringToWebStructure(name);
+}
+
+QVariantMap sourceRecord(const QString &name, const QString &url)
+{
+    return {{QStringLiteral("name"), name}, {QStringLiteral("url"), url}, {QStringLiteral("troubleshooting"), 0}};
+}
+
+QString fileNameWithoutExtension(const QString &path)
+{
+    return QFileInfo(QDir::cleanPath(path)).completeBaseName();
+}
+
+// The icon the file manager shows for the bundle.
+QImage workspaceIconForFile(const QString &path)
+{
+    const QImage custom = QRXFileManager::customIconForPath(path);
+    return custom.isNull() ? NSImageOthers::applicationGenericIcon() : custom;
+}
+
+// The buffer's key for an id as callers have it; nothing for a value that
+// is no catalogue id.
+std::optional<qint64> bufferKey(const QVariant &appID)
+{
+    bool ok = false;
+    qint64 key = 0;
+    if (appID.typeId() == QMetaType::QString) {
+        key = appID.toString().trimmed().toLongLong(&ok);
+    } else if (appID.typeId() == QMetaType::Double || appID.typeId() == QMetaType::Float) {
+        const double number = appID.toDouble();
+        ok = number == static_cast<double>(static_cast<qint64>(number));
+        key = static_cast<qint64>(number);
+    } else if (isNumber(appID) && appID.typeId() != QMetaType::Bool) {
+        key = appID.toLongLong(&ok);
+    }
+    if (!ok || key < 2)
+        return std::nullopt;
+    return key;
+}
+
+// Made on first use, dropped by a reload of the server list.
+QMutex bufferMutex;
+std::unique_ptr<QHash<qint64, std::shared_ptr<NSAppData>>> serverAppsBuffer;
+
+QHash<qint64, std::shared_ptr<NSAppData>> &bufferLocked()
+{
+    if (!serverAppsBuffer)
+        serverAppsBuffer = std::make_unique<QHash<qint64, std::shared_ptr<NSAppData>>>();
+    return *serverAppsBuffer;
+}
+
+// "1h2m3s" (each part optional) in seconds.
+qint64 secondsOfTimeText(QString text)
+{
+    qint64 seconds = 0;
+    const struct
+    {
+        QChar unit;
+        qint64 factor;
+    } units[] = {{QLatin1Char('h'), 3600}, {QLatin1Char('m'), 60}, {QLatin1Char('s'), 1}};
+    for (const auto &unit : units) {
+        const qsizetype at = text.indexOf(unit.unit);
+        if (at < 0)
+            continue;
+        seconds += QRXString::integerValue(text.left(at)) * unit.factor;
+        text = text.mid(at + 1);
+    }
+    return seconds;
+}
+
+QString youTubePlayerURL(const QString &videoURL)
+{
+    const QString replaced = QString(videoURL).replace(QStringLiteral("watch?v="), QStringLiteral("embed/"));
+    QString base = replaced.section(QLatin1Char('?'), 0, 0) + QStringLiteral("?version=3");
+    const QString timeMarker = QStringLiteral("?t=");
+    const qsizetype time = replaced.indexOf(timeMarker);
+    if (time >= 0) {
+        const QString text = replaced.mid(time + timeMarker.size()).section(QLatin1Char('&'), 0, 0);
+        base = QStringLiteral("%1&start=%2").arg(base).arg(secondsOfTimeText(text));
+    }
+    return base + QStringLiteral("&rel=0");
+}
+
+} // namespace
+
+std::shared_ptr<NSAppData> NSAppData::initServerAppWithID(qint64 appID)
+{
+    if (appID < 2)
+        return nullptr;
+    const std::optional<QVariantMap> dictionary = NSMarrowgateClient::completeDictionaryForAppID(appID);
+    return dictionary ? initServerAppWithDictionary(appID, *dictionary) : nullptr;
+}
+
+std::shared_ptr<NSAppData> NSAppData::initServerAppWithDictionary(qint64 appID, const QVariantMap &dictionary)
+{
+    if (appID < 2)
+        return nullptr;
+    const QVariant path = dictionary.value(QStringLiteral("path"));
+    if (path.typeId() != QMetaType::QString || path.toString().isEmpty())
+        return nullptr;
+    auto entry = std::make_shared<NSAppData>();
+    entry->m_isValid = true;
+    entry->m_isAppInTheServer = true;
+    entry->m_appID = appID;
+    entry->m_creator = dictionary.value(QStringLiteral("creator")).toString();
+    entry->m_appName = dictionary.value(QStringLiteral("name")).toString();
+    entry->m_country = dictionary.value(QStringLiteral("country")).toString();
+
+    const std::optional<QString> creatorPart = addressPart(entry->m_creator);
+    const std::optional<QString> pathPart = addressPart(path.toString());
+    if (!creatorPart || !pathPart)
+        return nullptr;
+    entry->m_appPath = QStringLiteral("%1wsis/%2/%3/").arg(ServiceSettings::catalogueServerURL(), *creatorPart, *pathPart);
+
+    entry->m_appDependencyID = static_cast<qint32>(integerValue(dictionary.value(QStringLiteral("dependency"))));
+    entry->m_isVIP = boolValue(dictionary.value(QStringLiteral("vip")));
+    entry->m_isNative = boolValue(dictionary.value(QStringLiteral("native")));
+    entry->m_isFree = boolValue(dictionary.value(QStringLiteral("free")));
+    entry->m_appDescription = getRepairedDescription(dictionary.value(QStringLiteral("description")));
+    entry->m_trailer = unquotedLink(dictionary.value(QStringLiteral("trailer")));
+    entry->m_crossoverAlternative = unquotedLink(dictionary.value(QStringLiteral("crossover")));
+    entry->m_sourcesList = dictionary.value(QStringLiteral("sources")).toList();
+    entry->m_instructionsList = dictionary.value(QStringLiteral("instructions")).toMap();
+    entry->m_genresList = stringListValue(dictionary.value(QStringLiteral("genres")));
+    entry->setRatingsWithDictionary(dictionary.value(QStringLiteral("ratings")));
     return entry;
+}
+
+std::shared_ptr<NSAppData> NSAppData::initLocalAppWithPath(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return nullptr;
+    auto entry = std::make_shared<NSAppData>();
+    entry->m_isVIP = false;
+    entry->m_isValid = true;
+    entry->m_isAppInTheServer = false;
+    entry->m_appID = 1;
+    entry->m_appPath = path;
+    entry->m_country = QStringLiteral("--");
+
+    const std::unique_ptr<NSPortManager> port = NSPortManager::managerForPortAtPath(path);
+    entry->m_isWineskinCustomEXE = port && port->isWineskinCustomEXE();
+    entry->m_isBoxerWrapper = port && port->isBoxerWrapper();
+    if (entry->m_isBoxerWrapper) {
+        entry->m_isNative = false;
+        entry->m_appName = fileNameWithoutExtension(path);
+    } else {
+        // A bundle with nothing of a wrapper in it is a program of this system.
+        if (QRXFileManager::regularFileExistsAtPath(NSPathUtilities::wineskinLauncherBinForPortAtPath(path)))
+            entry->m_isNative = false;
+        else
+            entry->m_isNative = !entry->m_isWineskinCustomEXE;
+        entry->m_appName = port ? port->plistObjectForKey(QStringLiteral("CFBundleName")).toString() : QString();
+        if (entry->m_appName.isEmpty())
+            entry->m_appName = fileNameWithoutExtension(path);
+    }
+
+    const QVariantMap description = NSWineskinPortData::descriptionOfPortAtPath(path);
+    if (description.contains(QStringLiteral("Description")))
+        entry->m_appDescription = getRepairedDescription(description.value(QStringLiteral("Description")));
+    if (description.contains(QStringLiteral("Trailer")))
+        entry->m_trailer = description.value(QStringLiteral("Trailer")).toString();
+    if (description.contains(QStringLiteral("ID")))
+        entry->m_appID = integerValue(description.value(QStringLiteral("ID")));
+
+    if (description.contains(QStringLiteral("Source"))) {
+        const QString source = description.value(QStringLiteral("Source")).toString();
+        QString link = description.value(source + kLinkSuffix).toString();
+        if (link.isNull())
+            link = QStringLiteral("");
+        entry->m_sourcesList = {sourceRecord(source, link)};
+    } else {
+        entry->m_sourcesList = {sourceRecord(kLocalSourceName, QStringLiteral(""))};
+    }
+    entry->m_genresList = stringListValue(description.value(QStringLiteral("Genres"))).value_or(QStringList{});
+    return entry;
+}
+
+qint64 NSAppData::getIdentifierOfAppAtPath(const QString &path)
+{
+    const QVariantMap description = NSWineskinPortData::descriptionOfPortAtPath(path);
+    return description.contains(QStringLiteral("ID")) ? integerValue(description.value(QStringLiteral("ID"))) : 1;
+}
+
+QString NSAppData::embedPlayerURLForVideoURL(const QString &videoURL)
+{
+    if (videoURL.isNull() || !NSWebUtilities::isWebAvailable())
+        return {};
+    QString address = videoURL;
+    if (address.contains(QStringLiteral("youtube")))
+        return youTubePlayerURL(address);
+    if (address.contains(QStringLiteral("vimeo")))
+        return address.replace(kVimeoPageHost + QLatin1Char('/'), kVimeoPlayerHost + QStringLiteral("/video/"));
+    if (address.contains(QStringLiteral("yahoo")))
+        return address.replace(QStringLiteral(".html"), QStringLiteral(".html?format=embed"));
+    if (address.contains(QStringLiteral("dailymotion")))
+        return address.replace(QStringLiteral("video"), QStringLiteral("embed/video")).section(QLatin1Char('_'), 0, 0);
+    if (address.contains(QStringLiteral("vube"))) {
+        const QString videoID = address.section(QLatin1Char('/'), -1).section(QLatin1Char('?'), 0, 0);
+        return kVubeEmbedPlayerAddress + videoID + QStringLiteral("?autoplay=false&fit=true");
+    }
+    return address;
+}
+
+std::shared_ptr<NSAppData> NSAppData::serverAppsBufferObjectForKey(qint64 appID)
+{
+    return serverAppsBufferObjectForKey(QVariant(appID));
+}
+
+std::shared_ptr<NSAppData> NSAppData::serverAppsBufferObjectForKey(const QVariant &appID)
+{
+    const std::optional<qint64> key = bufferKey(appID);
+    QMutexLocker locker(&bufferMutex);
+    return key ? bufferLocked().value(*key) : nullptr;
+}
+
+void NSAppData::serverAppsBufferSetObject(const std::shared_ptr<NSAppData> &entry, qint64 appID)
+{
+    serverAppsBufferSetObject(entry, QVariant(appID));
+}
+
+void NSAppData::serverAppsBufferSetObject(const std::shared_ptr<NSAppData> &entry, const QVariant &appID)
+{
+    const std::optional<qint64> key = bufferKey(appID);
+    if (!key)
+        return;
+    QMutexLocker locker(&bufferMutex);
+    if (entry)
+        bufferLocked().insert(*key, entry);
+    else
+        bufferLocked().remove(*key);
+}
+
+void NSAppData::clearServerAppsBuffer()
+{
+    QMutexLocker locker(&bufferMutex);
+    serverAppsBuffer.reset();
+}
+
+qsizetype NSAppData::serverAppsBufferCount()
+{
+    QMutexLocker locker(&bufferMutex);
+    return serverAppsBuffer ? serverAppsBuffer->size() : 0;
+}
+
+QString NSAppData::getRepairedDescription(const QVariant &description)
+{
+    QRXAttributedString text = QRXAttributedString::initWithHTMLString(NSWineskinPortData::descriptionWithObject(description));
+    text.setRegularFont(QStringLiteral("Helvetica"), QStringLiteral("Helvetica-Bold"), QStringLiteral("Helvetica-Oblique"),
+                        QStringLiteral("Helvetica-BoldOblique"), UserDefaults::doubleForKey(kDescriptionFontSizeKey, 0.0));
+    text.setTextJustified();
+    text.setFontColor(Qt::white);
+    text.setBackgroundColor(Qt::transparent);
+    return text.htmlString();
+}
+
+void NSAppData::setRatingsWithDictionary(const QVariant &ratings)
+{
+    const QVariantMap dictionary = ratings.toMap();
+    const auto number = [&dictionary](const QString &family) {
+        const QVariant value = dictionary.value(family);
+        if (isNumber(value))
+            return value;
+        bool ok = false;
+        const double parsed = value.typeId() == QMetaType::QString ? value.toString().toDouble(&ok) : 0.0;
+        return ok ? QVariant(parsed) : QVariant(0);
+    };
+    QMutexLocker locker(&m_lazyMutex);
+    m_atiAmdRankingIndicator = number(QStringLiteral("ATI/AMD"));
+    m_intelHdRankingIndicator = number(QStringLiteral("Intel HD"));
+    m_intelIrisRankingIndicator = number(QStringLiteral("Intel Iris"));
+    m_nvidiaRankingIndicator = number(QStringLiteral("NVIDIA"));
+}
+
+void NSAppData::loadRankingIndicatorValues()
+{
+    // Ids 0 and 1 name no catalogue entry: there is nothing to ask for.
+    if (!hasValidAppID())
+        return;
+    if (!NSWebUtilities::isWebsiteAvailable(QUrl(ServiceSettings::catalogueServerURL()).host()))
+        return;
+    const std::optional<QVariantMap> ratings = NSMarrowgateClient::ratingsForAppID(m_appID);
+    setRatingsWithDictionary(ratings ? QVariant(*ratings) : QVariant());
+}
+
+QVariant NSAppData::rankingIndicator(QVariant NSAppData::*indicator)
+{
+    {
+        QMutexLocker locker(&m_lazyMutex);
+        if ((this->*indicator).isValid())
+            return this->*indicator;
+    }
+    loadRankingIndicatorValues();
+    QMutexLocker locker(&m_lazyMutex);
+    return this->*indicator;
+}
+
+void NSAppData::setRankingIndicator(QVariant NSAppData::*indicator, const QVariant &value)
+{
+    QMutexLocker locker(&m_lazyMutex);
+    this->*indicator = value;
+}
+
+QVariant NSAppData::atiAmdRankingIndicator() { return rankingIndicator(&NSAppData::m_atiAmdRankingIndicator); }
+QVariant NSAppData::nvidiaRankingIndicator() { return rankingIndicator(&NSAppData::m_nvidiaRankingIndicator); }
+QVariant NSAppData::intelIrisRankingIndicator() { return rankingIndicator(&NSAppData::m_intelIrisRankingIndicator); }
+QVariant NSAppData::intelHdRankingIndicator() { return rankingIndicator(&NSAppData::m_intelHdRankingIndicator); }
+void NSAppData::setAtiAmdRankingIndicator(const QVariant &value) { setRankingIndicator(&NSAppData::m_atiAmdRankingIndicator, value); }
+void NSAppData::setNvidiaRankingIndicator(const QVariant &value) { setRankingIndicator(&NSAppData::m_nvidiaRankingIndicator, value); }
+void NSAppData::setIntelIrisRankingIndicator(const QVariant &value) { setRankingIndicator(&NSAppData::m_intelIrisRankingIndicator, value); }
+void NSAppData::setIntelHdRankingIndicator(const QVariant &value) { setRankingIndicator(&NSAppData::m_intelHdRankingIndicator, value); }
+
+QImage NSAppData::appIcon()
+{
+    {
+        QMutexLocker locker(&m_lazyMutex);
+        if (!m_appIcon.isNull())
+            return m_appIcon;
+    }
+    QImage icon;
+    if (m_isAppInTheServer) {
+        icon = NSMarrowgateClient::serverIconForAppWithID(QVariant(m_appID), m_appPath + QStringLiteral("Icon.png"));
+    } else if (m_isBoxerWrapper) {
+        m_isNative = false;
+        icon = workspaceIconForFile(m_appPath);
+    } else {
+        icon = NSPortDataLoader::getIconImageAtPort(m_appPath);
+    }
+    setAppIcon(icon);
+    return icon;
+}
+
+void NSAppData::setAppIcon(const QImage &icon)
+{
+    QMutexLocker locker(&m_lazyMutex);
+    m_appIcon = icon;
+}
+
+QString NSAppData::trailerURL() const
+{
+    if (m_trailer.isEmpty() || !NSWebUtilities::isWebAvailable())
+        return {};
+    static const QString pictureExtensions[] = {QStringLiteral(".png"), QStringLiteral(".jpg"), QStringLiteral(".bmp"),
+                                                QStringLiteral(".gif")};
+    for (const QString &extension : pictureExtensions) {
+        if (m_trailer.endsWith(extension))
+            return m_trailer;
+    }
+    return embedPlayerURLForVideoURL(m_trailer);
+}
+
+QVariantMap NSAppData::descriptionDictionary() const
+{
+    QVariantMap description{{QStringLiteral("Description"), m_appDescription.isNull() ? QString(QStringLiteral("")) : m_appDescription},
+                            {QStringLiteral("ID"), m_appID}};
+    if (!m_trailer.isNull())
+        description.insert(QStringLiteral("Trailer"), m_trailer);
+    if (m_genresList)
+        description.insert(QStringLiteral("Genres"), *m_genresList);
+    for (const QVariant &source : m_sourcesList) {
+        const QVariantMap record = source.toMap();
+        const QString name = record.value(QStringLiteral("name")).toString();
+        if (!name.isEmpty())
+            description.insert(name + kLinkSuffix, record.value(QStringLiteral("url")).toString());
+    }
+    return description;
 }

@@ -56,7 +56,7 @@ bool NSDescriptionView::runAppAtPath(const QString &path)
     return true;
 }
 
-void NSDescriptionView::setAppData(const std::optional<NSAppData> &appData, const std::function<void()> &blockInTheEnd)
+void NSDescriptionView::setAppData(const std::shared_ptr<NSAppData> &appData, const std::function<void()> &blockInTheEnd)
 {
     m_appData = appData;
     // The page may be closed before the main thread gets to it; then the entry
@@ -65,7 +65,7 @@ void NSDescriptionView::setAppData(const std::optional<NSAppData> &appData, cons
     DispatchQueue::dispatchBlockInMainQueue([page, blockInTheEnd] {
         if (!page)
             return;
-        page->setWindowTitle(page->m_appData ? page->m_appData->name() : QString());
+        page->setWindowTitle(page->m_appData ? page->m_appData->appName() : QString());
         if (blockInTheEnd)
             blockInTheEnd();
     });
@@ -74,5 +74,5 @@ void NSDescriptionView::setAppData(const std::optional<NSAppData> &appData, cons
 void NSDescriptionView::installGame()
 {
     if (m_appData && m_entryInstaller)
-        m_entryInstaller(*m_appData);
+        m_entryInstaller(m_appData);
 }

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include <functional>
-#include <optional>
+#include <memory>
 
 // The port page: shows one catalogue entry or installed port and starts
 // every action on it.
@@ -22,17 +22,17 @@ public:
     // NO when parental controls forbid it or the bundle has nothing to run.
     bool runAppAtPath(const QString &path);
 
-    std::optional<NSAppData> appData() const { return m_appData; }
+    std::shared_ptr<NSAppData> appData() const { return m_appData; }
     // Shows the entry (or nothing), then runs the block on the main thread.
-    void setAppData(const std::optional<NSAppData> &appData, const std::function<void()> &blockInTheEnd);
+    void setAppData(const std::shared_ptr<NSAppData> &appData, const std::function<void()> &blockInTheEnd);
     // Installs the entry shown; nothing without one.
     void installGame();
-    using EntryInstaller = std::function<void(const NSAppData &entry)>;
+    using EntryInstaller = std::function<void(const std::shared_ptr<NSAppData> &entry)>;
     void setEntryInstaller(EntryInstaller installer) { m_entryInstaller = std::move(installer); }
     // The program that runs the port, with its arguments; empty when none.
     static QStringList commandToRunAppAtPath(const QString &path);
 
 private:
-    std::optional<NSAppData> m_appData;
+    std::shared_ptr<NSAppData> m_appData;
     EntryInstaller m_entryInstaller;
 };

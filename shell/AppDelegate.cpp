@@ -127,30 +127,33 @@ void AppDelegate::wireInstallations()
         return m_creator ? m_creator->installPortDataAndWait(description) : QString();
     });
     QPointer<NSLibraryTabView> library = libraryTabSelector();
-    libraryTabSelector()->gameDescriptionView()->setEntryInstaller([this, library](const NSAppData &entry) {
+    libraryTabSelector()->gameDescriptionView()->setEntryInstaller([this, library](const std::shared_ptr<NSAppData> &entry) {
         const std::shared_ptr<WrapperCreation> creator = m_creator;
-        if (!creator)
+        if (!creator || !entry)
             return;
-        const QVariantList sources = entry.dictionary().value(QStringLiteral("sources")).toList();
+        const QVariantList sources = entry->sourcesList();
         const QString source = sources.isEmpty() ? QString()
                                                  : sources.first().toMap().value(QStringLiteral("name")).toString();
-        const QString address = NSMarrowgateClient::downloadLinkForPortWithID(entry.appID(), source);
+        const QString address = NSMarrowgateClient::downloadLinkForPortWithID(entry->appID(), source);
         if (address.isEmpty()) {
             QRXAlert::showAlertOfType(AlertTypeError, catalogueFailureText());
             return;
         }
-        const quint64 dependency = entry.dictionary().value(QStringLiteral("dependency")).toULongLong();
+        // No catalogue id is negative: such a value installs into no other port.
+        const quint64 dependency = entry->appDependencyID() > 0 ? quint64(entry->appDependencyID()) : 0;
+        const QString name = entry->appName();
+        const QVariantMap description = entry->descriptionDictionary();
         // The installation blocks until its wizard closes: off the main thread.
         DispatchQueue::dispatchQueueWithName(
             DispatchQueue::queueLabel(QStringLiteral("descriptionViewDownloadWsiAndInstall")),
-            DispatchQueue::PriorityNormal, false, [creator, library, entry, address, source, dependency] {
-                const QUrl wrapper = creator->installServerWsiAtUrl(QUrl(address), entry.name(), QImage(), dependency,
-                                                                    source, false);
+            DispatchQueue::PriorityNormal, false, [creator, library, name, description, address, source, dependency] {
+                const QUrl wrapper = creator->installServerWsiAtUrl(QUrl(address), name, QImage(), dependency, source,
+                                                                    false);
                 // A dependent port went into its host, which keeps its own place and data.
                 if (wrapper.isEmpty() || dependency != 0)
                     return;
                 const QString path = wrapper.toLocalFile();
-                if (!NSPortManager::setDescription(catalogueDescriptionOfEntry(entry), path))
+                if (!NSPortManager::setDescription(description, path))
                     QRXAlert::showAlertOfType(AlertTypeWarning, MGLocalized("The catalogue data of \"%1\" couldn't be written into it.").arg(path));
                 DispatchQueue::dispatchBlockInMainQueue([library, path] {
                     if (library)
@@ -158,22 +161,6 @@ void AppDelegate::wireInstallations()
                 });
             });
     });
-}
-
-QVariantMap AppDelegate::catalogueDescriptionOfEntry(const NSAppData &entry)
-{
-    const QVariantMap dictionary = entry.dictionary();
-    QVariantMap description{{QStringLiteral("ID"), entry.appID()},
-                            {QStringLiteral("Description"), dictionary.value(QStringLiteral("description")).toString()},
-                            {QStringLiteral("Trailer"), dictionary.value(QStringLiteral("trailer")).toString()},
-                            {QStringLiteral("Genres"), dictionary.value(QStringLiteral("genres")).toList()}};
-    for (const QVariant &source : dictionary.value(QStringLiteral("sources")).toList()) {
-        const QVariantMap record = source.toMap();
-        const QString name = record.value(QStringLiteral("name")).toString();
-        if (!name.isEmpty())
-            description.insert(name + QStringLiteral(" Link"), record.value(QStringLiteral("url")).toString());
-    }
-    return description;
 }
 
 AppDelegate::~AppDelegate()
@@ -673,7 +660,7 @@ void AppDelegate::showDescriptionOfAppWithID(qint64 appID)
     // so that a slow server never freezes the window.
     DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("loadServerApps")),
                                          DispatchQueue::PriorityNormal, false, [page, self, appID] {
-        const std::optional<NSAppData> entry = NSAppData::initServerAppWithID(appID);
+        const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithID(appID);
         if (!entry)
             QRXAlert::showAlertOfType(AlertTypeError, catalogueFailureText());
         DispatchQueue::dispatchBlockInMainQueue([page, self, entry] {

@@ -93,8 +93,6 @@ public:
     bool applicationOpenFile(const QString &path);
     bool shouldRunAppAtPath(const QString &path);
     bool shouldRunWsiFile(const QString &path);
-    // What a wrapper keeps of the catalogue entry it was installed from ("mg_desc.json").
-    static QVariantMap catalogueDescriptionOfEntry(const NSAppData &entry);
     bool shouldRunExeFile(const QString &exePath, const QString &portPath);
     // Lets the user pick a description file to install.
     void installWsiFile();

@@ -17,8 +17,8 @@ TEST(DescriptionView, AnEntryArrivingAfterThePageIsGoneIsDropped)
 {
     auto page = std::make_unique<NSDescriptionView>();
     bool ended = false;
-    const std::optional<NSAppData> entry
-        = NSAppData::initWithDictionary(
+    const std::shared_ptr<NSAppData> entry
+        = NSAppData::initServerAppWithDictionary(
             42, {{QStringLiteral("name"), QStringLiteral("Space Game")}, {QStringLiteral("path"), QStringLiteral("space-game")}});
     ASSERT_TRUE(entry);
 

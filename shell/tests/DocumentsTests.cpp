@@ -184,12 +184,12 @@ TEST_F(DocumentsTest, AnMgidLinkOpensItsEntryAndStartsItsInstallation)
     UserDefaults::setObject(server.baseUrl() + QStringLiteral("/"), QStringLiteral("catalogueServerURL"));
     NSDescriptionView *page = delegate->libraryTabSelector()->gameDescriptionView();
     QList<qint64> installations;
-    page->setEntryInstaller([&](const NSAppData &entry) { installations.append(entry.appID()); });
+    page->setEntryInstaller([&](const std::shared_ptr<NSAppData> &entry) { installations.append(entry->appID()); });
 
     delegate->handleURLEvent(QStringLiteral("mgid://1234"));
     ASSERT_TRUE(processEventsUntil([&] { return steps.contains(QStringLiteral("installGame")); }));
     ASSERT_TRUE(page->appData());
-    EXPECT_EQ(page->appData()->name(), QStringLiteral("Some Game"));
+    EXPECT_EQ(page->appData()->appName(), QStringLiteral("Some Game"));
     EXPECT_EQ(installations, QList<qint64>{1234});
     EXPECT_EQ(delegate->window()->mainTabView()->currentIndex(), int(MainWindow::LibraryTab));
     EXPECT_TRUE(alerts.isEmpty());

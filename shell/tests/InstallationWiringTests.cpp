@@ -8,6 +8,7 @@
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
 #include "library/NSLibraryTabView.h"
+#include "platform/QRXAttributedString.h"
 #include "platform/ServiceSettings.h"
 #include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
@@ -86,7 +87,7 @@ TEST_F(InstallationWiringTest, ACatalogueEntryIsDownloadedFromItsSourceAndInstal
     server.setReply("/api/download.php", FixtureHttpServer::Reply::text(R"({"WSI Version": "2.1", "Creator": "Porter",
         "Creator Mail": "porter@example.test", "Engine": "WS11WineCX64Bit19.0.1",
         "EXEs": [{"main": 1, "name": "Some Game", "path": "C:/game.exe"}]})"));
-    const std::optional<NSAppData> entry = NSAppData::initWithDictionary(
+    const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithDictionary(
         1234, {{QStringLiteral("name"), QStringLiteral("Some Game")},
                {QStringLiteral("path"), QStringLiteral("some-game")},
                {QStringLiteral("sources"), QVariantList{QVariantMap{{QStringLiteral("name"), QStringLiteral("Steam")},
@@ -121,7 +122,7 @@ TEST_F(InstallationWiringTest, ACatalogueEntryIsDownloadedFromItsSourceAndInstal
 TEST_F(InstallationWiringTest, ACatalogueEntryWithoutACatalogueServerNamesTheSettingToSet)
 {
     UserDefaults::removeObjectForKey(ServiceSettings::kCatalogueServerURL);
-    const std::optional<NSAppData> entry = NSAppData::initWithDictionary(
+    const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithDictionary(
         1234, {{QStringLiteral("name"), QStringLiteral("Some Game")}, {QStringLiteral("path"), QStringLiteral("some-game")}});
     ASSERT_TRUE(entry);
     NSDescriptionView *page = delegate->libraryTabSelector()->gameDescriptionView();
@@ -136,16 +137,19 @@ TEST_F(InstallationWiringTest, ACatalogueEntryWithoutACatalogueServerNamesTheSet
 
 TEST(InstallationWiring, TheCatalogueDataKeptInAWrapperNamesItsEntryAndSources)
 {
-    const std::optional<NSAppData> entry = NSAppData::initWithDictionary(
+    const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithDictionary(
         55, {{QStringLiteral("path"), QStringLiteral("game")},
              {QStringLiteral("description"), QStringLiteral("<p>Text</p>")},
              {QStringLiteral("genres"), QVariantList{QStringLiteral("RPG")}},
              {QStringLiteral("sources"), QVariantList{QVariantMap{{QStringLiteral("name"), QStringLiteral("GOG")},
                                                                   {QStringLiteral("url"), QStringLiteral("https://gog.example/g")}}}}});
     ASSERT_TRUE(entry);
-    const QVariantMap kept = AppDelegate::catalogueDescriptionOfEntry(*entry);
+    const QVariantMap kept = entry->descriptionDictionary();
     EXPECT_EQ(kept.value(QStringLiteral("ID")).toLongLong(), 55);
-    EXPECT_EQ(kept.value(QStringLiteral("Description")).toString(), QStringLiteral("<p>Text</p>"));
+    // The description is kept as the port page shows it, restyled.
+    EXPECT_EQ(kept.value(QStringLiteral("Description")).toString(), entry->appDescription());
+    EXPECT_EQ(QRXAttributedString::initWithHTMLString(kept.value(QStringLiteral("Description")).toString()).string(),
+              QStringLiteral("Text"));
     EXPECT_EQ(kept.value(QStringLiteral("Genres")).toList(), QVariantList{QStringLiteral("RPG")});
     EXPECT_EQ(kept.value(QStringLiteral("GOG Link")).toString(), QStringLiteral("https://gog.example/g"));
 }
