@@ -1,53 +1,652 @@
 #include "library/NSAppsArray.h"
 
+#include "model/NSPortManager.h"
+#include "model/NSWorkspaceWineskin.h"
+#include "platform/DispatchQueue.h"
+#include "platform/Localization.h"
+#include "platform/QRXAlert.h"
+#include "platform/QRXArray.h"
+#include "platform/QRXFileManager.h"
+#include "platform/QRXString.h"
+#include "platform/ServiceSettings.h"
+#include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"
+#include "server/NSMarrowgateClient.h"
+#include "server/NSWebUtilities.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
+#include <QUrl>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+struct NSAppsArray::State
+{
+    mutable QMutex mutex;
+    std::optional<QVariantList> local;
+    std::optional<QVariantList> server;
+    QVariantList array;
+    qint64 tabType = TabLocal;
+    QString serverFailure;
+    // Cleared on the main thread when the model goes; the main-thread ends of
+    // background work check it there, so nothing reaches a gone caller.
+    std::atomic<bool> alive{true};
+};
+
+namespace {
+
+using StatePointer = std::shared_ptr<NSAppsArray::State>;
+
+const QString kLauncher = QStringLiteral("/Contents/MacOS/WineskinLauncher");
+const QString kCustomExe = QStringLiteral("/Contents/MacOS/CustomEXE");
+
+QMutex runningWrapperFilterMutex;
+std::function<bool(const QString &)> runningWrapperFilter;
+
+// Posts the work to the main thread, where it runs only while the model lives.
+void dispatchWhileAlive(const StatePointer &state, std::function<void()> work)
+{
+    DispatchQueue::dispatchBlockInMainQueue([state, work = std::move(work)] {
+        if (state->alive.load())
+            work();
+    });
+}
+
+void runIfSet(const NSAppsArray::Block &block)
+{
+    if (block)
+        block();
+}
+
+QString pathOf(const QVariant &record)
+{
+    return record.toMap().value(NSAppsArray::pathKey).toString();
+}
+
+// A record's identity for the scan's "already listed" test: its name and path.
+QString identityOf(const QVariantMap &record)
+{
+    return record.value(NSAppsArray::nameKey).toString() + QChar(0) + record.value(NSAppsArray::pathKey).toString();
+}
+
+enum class ItemKind { Link, Folder, Other };
+
+struct Item
+{
+    QString name;
+    ItemKind kind;
+};
+
+ItemKind kindOfItem(const QByteArray &path, unsigned char type)
+{
+    switch (type) {
+    case DT_LNK:
+        return ItemKind::Link;
+    case DT_DIR:
+        return ItemKind::Folder;
+    case DT_UNKNOWN:
+        break;
+    default:
+        return ItemKind::Other;
+    }
+    // Some file systems don't say in the listing; lstat never follows the link.
+    struct stat status;
+    if (::lstat(path.constData(), &status) != 0)
+        return ItemKind::Other;
+    if (S_ISLNK(status.st_mode))
+        return ItemKind::Link;
+    return S_ISDIR(status.st_mode) ? ItemKind::Folder : ItemKind::Other;
+}
+
+// The items of a folder as the file system lists them, hidden ones too, each
+// with its kind as the listing tells it (links are links, never followed).
+// Nothing for a folder that is missing or can't be read.
+std::vector<Item> itemsOfFolder(const QString &folder, const QString &prefix)
+{
+    std::vector<Item> items;
+    const QByteArray encoded = QFile::encodeName(folder);
+    DIR *directory = ::opendir(encoded.constData());
+    if (!directory)
+        return items;
+    while (const dirent *entry = ::readdir(directory)) {
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        const QString decoded = QFile::decodeName(name);
+        const QByteArray full = encoded + '/' + name;
+        items.push_back({prefix + decoded, kindOfItem(full, entry->d_type)});
+    }
+    ::closedir(directory);
+    return items;
+}
+
+// The records one library folder contributes, in the order found. A wrapper
+// or Boxer bundle ends the walk down its branch; hidden folders and every
+// symbolic link are passed by, so a wrapper's "z:" drive (a link to "/")
+// never leads the walk out of the library.
+QVariantList scanLibraryFolder(QString folder, const StatePointer &state)
+{
+    QVariantList found;
+    if (folder.isEmpty())
+        return found;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder.append(QLatin1Char('/'));
+    std::vector<Item> work = itemsOfFolder(folder, QString());
+    // The list grows while it is walked: the contents of each folder entered
+    // join its end.
+    for (size_t index = 0; index < work.size(); ++index) {
+        if (!state->alive.load())
+            break;
+        const Item item = work[index];
+        const QString path = folder + item.name;
+        if (item.kind == ItemKind::Link)
+            continue;
+        if (item.name.endsWith(QStringLiteral(".app"))) {
+            if (!QRXFileManager::regularFileExistsAtPath(path + kLauncher))
+                continue;
+            found.append(NSAppsArray::generateDictionaryForWrapper(path, false));
+            found.append(NSAppsArray::pathsOfCustomEXEsInWrapper(path));
+        } else if (item.name.endsWith(QStringLiteral(".boxer"))) {
+            found.append(NSAppsArray::generateDictionaryForWrapper(path, false));
+        } else if (item.kind == ItemKind::Folder) {
+            const QString ownName = item.name.mid(item.name.lastIndexOf(QLatin1Char('/')) + 1);
+            if (ownName.startsWith(QLatin1Char('.')))
+                continue;
+            std::vector<Item> inside = itemsOfFolder(path, item.name + QLatin1Char('/'));
+            work.insert(work.end(), std::make_move_iterator(inside.begin()), std::make_move_iterator(inside.end()));
+        }
+    }
+    return found;
+}
+
+bool storeLocalList(const QVariantList &list)
+{
+    UserDefaults::setObject(list, NSAppsArray::appListKey);
+    return UserDefaults::synchronize();
+}
+
+bool saveState(const StatePointer &state)
+{
+    QVariantList list;
+    {
+        QMutexLocker locker(&state->mutex);
+        list = state->local.value_or(QVariantList());
+    }
+    return storeLocalList(list);
+}
+
+// Whether "Main Folder" is absent or still the single text of older versions.
+bool mainFoldersNeedDefault()
+{
+    const QVariant stored = UserDefaults::objectForKey(NSAppsArray::mainFolderKey);
+    return !stored.isValid() || stored.typeId() == QMetaType::QString;
+}
+
+} // namespace
+
+NSAppsArray::NSAppsArray()
+    : m_state(std::make_shared<State>())
+{
+}
+
+NSAppsArray::~NSAppsArray()
+{
+    m_state->alive.store(false);
+}
+
+QVariantList NSAppsArray::array() const
+{
+    QMutexLocker locker(&m_state->mutex);
+    return m_state->array;
+}
 
 QVariantList NSAppsArray::localAppsArray() const
 {
-    QMutexLocker locker(&m_mutex);
-    return m_localApps;
+    QMutexLocker locker(&m_state->mutex);
+    return m_state->local.value_or(QVariantList());
 }
 
-void NSAppsArray::loadLocalApps()
+std::optional<QVariantList> NSAppsArray::serverAppsArray() const
 {
-    QMutexLocker locker(&m_mutex);
-    if (m_loaded)
-        return;
-    m_loaded = true;
-    for (const QVariant &entry : UserDefaults::arrayForKey(appListKey)) {
-        const QVariantMap record = entry.toMap();
-        if (!record.value(pathKey).toString().isEmpty())
-            m_localApps.append(record);
+    QMutexLocker locker(&m_state->mutex);
+    return m_state->server;
+}
+
+QString NSAppsArray::serverAppsFailure() const
+{
+    QMutexLocker locker(&m_state->mutex);
+    return m_state->serverFailure;
+}
+
+qint64 NSAppsArray::tabType() const
+{
+    QMutexLocker locker(&m_state->mutex);
+    return m_state->tabType;
+}
+
+QStringList NSAppsArray::defaultMainFolders()
+{
+    const QString applications = SystemPaths::applicationsFolder() + QLatin1Char('/');
+    if (QRXFileManager::directoryExistsAtPath(SystemPaths::gamesFolder()))
+        return {SystemPaths::gamesFolder() + QLatin1Char('/'), applications};
+    return {applications};
+}
+
+void NSAppsArray::loadLocalAppsBlock(const Block &block)
+{
+    if (mainFoldersNeedDefault()) {
+        UserDefaults::setObject(defaultMainFolders(), mainFolderKey);
+        UserDefaults::synchronize();
     }
+    if (!UserDefaults::hasKey(appListKey)) {
+        loadLocalAppsForTheFirstTimeBlock(block);
+        return;
+    }
+    {
+        QMutexLocker locker(&m_state->mutex);
+        if (!m_state->local) {
+            QVariantList records;
+            // Only records that name a bundle: anything else in the stored list couldn't be shown or opened.
+            for (const QVariant &entry : UserDefaults::arrayForKey(appListKey)) {
+                if (!pathOf(entry).isEmpty())
+                    records.append(entry.toMap());
+            }
+            m_state->local = records;
+        }
+    }
+    runIfSet(block);
 }
 
-void NSAppsArray::saveLocalAppList()
+void NSAppsArray::loadLocalAppsForTheFirstTimeBlock(const Block &block)
 {
-    const QVariantList list = localAppsArray();
-    UserDefaults::setObject(list, appListKey);
+    // Emptied here rather than on the queue: a port added before the scan
+    // starts would otherwise be wiped with the old list.
+    {
+        QMutexLocker locker(&m_state->mutex);
+        m_state->local = QVariantList();
+    }
+    const QStringList folders = UserDefaults::objectForKey(mainFolderKey).toStringList();
+    StatePointer state = m_state;
+    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("loadLocalAppsFirstTime")),
+                                         DispatchQueue::PriorityNormal, false, [state, folders, block] {
+        QVariantList found;
+        for (const QString &folder : folders)
+            found.append(scanLibraryFolder(folder, state));
+        {
+            QMutexLocker locker(&state->mutex);
+            QVariantList &local = *state->local;
+            QSet<QString> listed;
+            for (const QVariant &record : std::as_const(local))
+                listed.insert(identityOf(record.toMap()));
+            for (const QVariant &record : std::as_const(found)) {
+                const QString identity = identityOf(record.toMap());
+                if (!listed.contains(identity)) {
+                    listed.insert(identity);
+                    local.append(record);
+                }
+            }
+        }
+        dispatchWhileAlive(state, [state, block] {
+            {
+                QMutexLocker locker(&state->mutex);
+                QRXArray::sortAlphabeticallyByKey(*state->local, nameKey, true);
+            }
+            saveState(state);
+            runIfSet(block);
+        });
+    });
+}
+
+std::optional<int> NSAppsArray::storedAutoOrder()
+{
+    const QVariant stored = UserDefaults::objectForKey(autoOrderKey);
+    if (!stored.isValid())
+        return std::nullopt;
+    return stored.toInt();
+}
+
+void NSAppsArray::reorderLocalAppsArrayBy(int order, bool savingOrder, const Block &block)
+{
+    if (savingOrder) {
+        UserDefaults::setObject(order, autoOrderKey);
+        UserDefaults::synchronize();
+    }
+    const Block afterwards = [this, savingOrder, block] {
+        // On the main thread, where the model is known to live.
+        if (savingOrder)
+            saveLocalAppList();
+        runIfSet(block);
+    };
+    if (order == OrderByName)
+        reorderLocalAppsArrayByNameWithBlock(afterwards);
+    else if (order == OrderBySize)
+        reorderLocalAppsArrayBySizeWithBlock(afterwards);
+}
+
+void NSAppsArray::reorderLocalAppsArrayByNameWithBlock(const Block &block)
+{
+    StatePointer state = m_state;
+    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("reoderAppsByName")),
+                                         DispatchQueue::PriorityNormal, false, [state, block] {
+        {
+            QMutexLocker locker(&state->mutex);
+            if (state->local)
+                QRXArray::sortAlphabeticallyByKey(*state->local, nameKey, true);
+        }
+        dispatchWhileAlive(state, [block] { runIfSet(block); });
+    });
+}
+
+void NSAppsArray::reorderLocalAppsArrayBySizeWithBlock(const Block &block)
+{
+    StatePointer state = m_state;
+    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("reoderAppsBySize")),
+                                         DispatchQueue::PriorityNormal, false, [state, block] {
+        QVariantList measured;
+        {
+            QMutexLocker locker(&state->mutex);
+            measured = state->local.value_or(QVariantList());
+        }
+        // The bundles are measured outside the lock: a library can take long.
+        std::vector<std::pair<qint64, QVariantMap>> sized;
+        sized.reserve(measured.size());
+        for (const QVariant &entry : std::as_const(measured)) {
+            QVariantMap record = entry.toMap();
+            const qint64 size = QRXFileManager::sizeOfDirectoryAtPath(record.value(pathKey).toString());
+            record.insert(sizeKey, size);
+            sized.emplace_back(size, record);
+        }
+        std::stable_sort(sized.begin(), sized.end(),
+                         [](const auto &left, const auto &right) { return left.first > right.first; });
+        {
+            QMutexLocker locker(&state->mutex);
+            // Ports added or removed while the bundles were measured keep
+            // their change: the sorted records still listed first, then the
+            // ones added meanwhile, in their order.
+            const QVariantList current = state->local.value_or(QVariantList());
+            QSet<QString> currentPaths;
+            for (const QVariant &record : current)
+                currentPaths.insert(pathOf(record));
+            QSet<QString> measuredPaths;
+            QVariantList ordered;
+            for (auto &[size, record] : sized) {
+                record.remove(sizeKey);
+                const QString path = record.value(pathKey).toString();
+                measuredPaths.insert(path);
+                if (currentPaths.contains(path))
+                    ordered.append(record);
+            }
+            for (const QVariant &record : current) {
+                if (!measuredPaths.contains(pathOf(record)))
+                    ordered.append(record);
+            }
+            if (state->local)
+                state->local = ordered;
+        }
+        dispatchWhileAlive(state, [block] { runIfSet(block); });
+    });
+}
+
+void NSAppsArray::disableLocalAppsArrayAutoOrder()
+{
+    UserDefaults::removeObjectForKey(autoOrderKey);
     UserDefaults::synchronize();
 }
 
-void NSAppsArray::addLocalPort(const QString &path)
+bool NSAppsArray::saveLocalAppList()
 {
-    {
-        QMutexLocker locker(&m_mutex);
-        for (const QVariant &entry : std::as_const(m_localApps)) {
-            if (entry.toMap().value(pathKey).toString() == path)
-                return;
-        }
-        m_localApps.append(generateDictionaryForWrapper(path));
-    }
-    saveLocalAppList();
+    return saveState(m_state);
 }
 
-QVariantMap NSAppsArray::generateDictionaryForWrapper(const QString &path)
+void NSAppsArray::loadServerAppsBlock(const Block &block)
 {
-    QString name = QFileInfo(path).fileName();
-    if (name.endsWith(QStringLiteral(".app")))
-        name.chop(4);
+    StatePointer state = m_state;
+    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("loadServerApps")),
+                                         DispatchQueue::PriorityNormal, false, [state, block] {
+        bool missing = true;
+        {
+            QMutexLocker locker(&state->mutex);
+            missing = !state->server || state->server->isEmpty();
+        }
+        if (missing) {
+            const QString host = QUrl(ServiceSettings::catalogueServerURL()).host();
+            if (NSWebUtilities::isWebsiteAvailable(host)) {
+                QString failure;
+                std::optional<QVariantList> list = NSMarrowgateClient::serverAppsList(&failure);
+                QMutexLocker locker(&state->mutex);
+                state->server = std::move(list);
+                state->serverFailure = state->server ? QString() : failure;
+            }
+        }
+        dispatchWhileAlive(state, [block] { runIfSet(block); });
+    });
+}
+
+void NSAppsArray::loadToArrayAppsFromTab(qint64 tab, const QString &keywords, const Block &block)
+{
+    const bool server = tab == TabServer;
+    const QString key = server ? serverNameKey : nameKey;
+    const QStringList terms = keywords.isEmpty() ? QStringList() : QRXString::searchTermsWithString(keywords);
+    {
+        QMutexLocker locker(&m_state->mutex);
+        m_state->tabType = tab;
+        const QVariantList source = (server ? m_state->server : m_state->local).value_or(QVariantList());
+        if (terms.isEmpty()) {
+            m_state->array = source;
+        } else {
+            QVariantList kept;
+            for (const QVariant &entry : source) {
+                if (QRXString::matchesWithSearchTerms(entry.toMap().value(key).toString(), terms))
+                    kept.append(entry);
+            }
+            m_state->array = kept;
+        }
+    }
+    dispatchWhileAlive(m_state, [block] { runIfSet(block); });
+}
+
+void NSAppsArray::addLocalPort(const QString &path, const Block &block)
+{
+    // The bundle is read before the lock is taken; only the list change holds it.
+    QVariantList candidates;
+    if (!path.isEmpty()) {
+        candidates.append(generateDictionaryForWrapper(path, false));
+        candidates.append(pathsOfCustomEXEsInWrapper(path));
+    }
+    {
+        QMutexLocker locker(&m_state->mutex);
+        if (!m_state->local)
+            m_state->local = QVariantList();
+        QSet<QString> listed;
+        for (const QVariant &record : std::as_const(*m_state->local))
+            listed.insert(pathOf(record));
+        for (const QVariant &record : std::as_const(candidates)) {
+            if (!listed.contains(pathOf(record)))
+                m_state->local->append(record);
+        }
+    }
+    // An order this version doesn't know would never finish its ordering,
+    // and the port would stay unsaved: it counts as no automatic order.
+    const std::optional<int> order = storedAutoOrder();
+    if (order == OrderByName || order == OrderBySize) {
+        reorderLocalAppsArrayBy(*order, false, [this, block] {
+            saveLocalAppList();
+            runIfSet(block);
+        });
+        return;
+    }
+    saveLocalAppList();
+    runIfSet(block);
+}
+
+void NSAppsArray::removeLocalPort(const QString &path, const Block &block)
+{
+    if (path.isNull())
+        return;
+    {
+        QMutexLocker locker(&m_state->mutex);
+        if (m_state->local) {
+            const auto found = std::find_if(m_state->local->begin(), m_state->local->end(),
+                                            [&](const QVariant &record) { return pathOf(record) == path; });
+            if (found != m_state->local->end())
+                m_state->local->erase(found);
+        }
+    }
+    saveLocalAppList();
+    runIfSet(block);
+}
+
+void NSAppsArray::moveLocalPortAtIndex(qint64 from, qint64 to)
+{
+    bool moved = false;
+    if (from != to) {
+        QMutexLocker locker(&m_state->mutex);
+        // Indexes from a drag that no longer match the list move nothing.
+        if (m_state->local && from >= 0 && from < m_state->local->size() && to >= 0) {
+            const QVariant record = m_state->local->takeAt(from);
+            const qint64 target = std::min<qint64>(to < from ? to : to - 1, m_state->local->size());
+            m_state->local->insert(target, record);
+            moved = true;
+        }
+    }
+    if (moved)
+        saveLocalAppList();
+    disableLocalAppsArrayAutoOrder();
+}
+
+void NSAppsArray::refreshLocalPortAtPath(const QString &path, bool isCustomEXE)
+{
+    const QVariantMap record = generateDictionaryForWrapper(path, isCustomEXE);
+    bool replaced = false;
+    {
+        QMutexLocker locker(&m_state->mutex);
+        if (m_state->local) {
+            for (QVariant &entry : *m_state->local) {
+                if (pathOf(entry) == path) {
+                    entry = record;
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+    }
+    if (replaced)
+        saveLocalAppList();
+}
+
+void NSAppsArray::shouldRemoveLocalPort(const QString &path, const Block &action)
+{
+    const QString fileName = QFileInfo(path).fileName();
+    const int answer = QRXAlert::runThreadSafeModalWithAlert([&](QRXModalAlert &alert) {
+        alert.setMessageText(MGLocalized("Remove App"));
+        alert.setInformativeText(
+            MGLocalized("Do you want to remove \"%1\" only from the list or from the disk too?").arg(fileName));
+        alert.addButtonWithTitle(MGLocalized("List Only"));
+        alert.addButtonWithTitle(MGLocalized("Remove from Disk"));
+        alert.addButtonWithTitle(MGLocalized("Cancel"));
+        alert.setAlertType(AlertTypeWarning);
+    });
+    if (answer == ModalResponseFirstButton) {
+        runIfSet(action);
+        return;
+    }
+    if (answer != ModalResponseSecondButton)
+        return;
+    if (!QRXAlert::showBooleanAlertOfType(
+            AlertTypeWarning,
+            MGLocalized("Are you sure that you want to remove \"%1\" permanently from the disk? That action cannot be "
+                        "undone.")
+                .arg(fileName),
+            false))
+        return;
+    // Only a bundle goes: a stored list entry that names a plain folder (or
+    // the root) must not turn "remove this port" into wiping that folder.
+    const QString bundle = QDir::cleanPath(path);
+    if (QDir::isAbsolutePath(bundle) && (bundle.endsWith(QStringLiteral(".app")) || bundle.endsWith(QStringLiteral(".boxer"))))
+        QRXFileManager::removeItemAtPath(bundle);
+    runIfSet(action);
+}
+
+void NSAppsArray::clearServerAppsArray()
+{
+    QMutexLocker locker(&m_state->mutex);
+    m_state->server.reset();
+}
+
+void NSAppsArray::setServerAppsArray(const std::optional<QVariantList> &list)
+{
+    QMutexLocker locker(&m_state->mutex);
+    m_state->server = list;
+}
+
+void NSAppsArray::askToKillAllWineskinProcesses()
+{
+    if (!QRXAlert::showBooleanAlertOfType(
+            AlertTypeWarning, MGLocalized("This will kill all Wineskin related processes. Do you really want to do it?"),
+            false))
+        return;
+    // Wrapper by wrapper: a global sweep of every Wine process would also end
+    // Wine programs that have nothing to do with this library.
+    std::function<bool(const QString &)> allowed;
+    {
+        QMutexLocker locker(&runningWrapperFilterMutex);
+        allowed = runningWrapperFilter;
+    }
+    QStringList wrappers;
+    for (const QString &bundle : NSWorkspaceWineskin::runningWineskinApplications()) {
+        if (!allowed || allowed(bundle))
+            wrappers.append(bundle);
+    }
+    for (const QVariant &record : localAppsArray()) {
+        const QString path = pathOf(record);
+        if (!path.isEmpty() && !wrappers.contains(path))
+            wrappers.append(path);
+    }
+    for (const QString &wrapper : std::as_const(wrappers))
+        NSWorkspaceWineskin::terminateAllWineskinProcessesForWrapper(wrapper);
+}
+
+void NSAppsArray::setRunningWrapperFilter(std::function<bool(const QString &)> filter)
+{
+    QMutexLocker locker(&runningWrapperFilterMutex);
+    runningWrapperFilter = std::move(filter);
+}
+
+QVariantMap NSAppsArray::generateDictionaryForWrapper(const QString &path, bool isCustomEXE)
+{
+    Q_UNUSED(isCustomEXE); // the bundle itself tells what it is
+    QString name;
+    const std::unique_ptr<NSPortManager> port = NSPortManager::managerForPortAtPath(path);
+    if (port && port->isWineskinWrapper())
+        name = port->plistObjectForKey(QStringLiteral("CFBundleName")).toString();
+    // A blank name would leave an entry nobody can see or pick.
+    if (name.trimmed().isEmpty())
+        name = QFileInfo(path).completeBaseName();
     return {{nameKey, name}, {pathKey, path}};
+}
+
+QVariantList NSAppsArray::pathsOfCustomEXEsInWrapper(const QString &wrapperPath)
+{
+    QVariantList records;
+    if (wrapperPath.isEmpty())
+        return records;
+    const QString folder = wrapperPath.endsWith(QLatin1Char('/')) ? wrapperPath.chopped(1) : wrapperPath;
+    for (const Item &item : itemsOfFolder(folder, QString())) {
+        // A link could name a bundle of some other wrapper, or none at all.
+        if (item.kind != ItemKind::Folder)
+            continue;
+        const QString bundle = folder + QLatin1Char('/') + item.name;
+        if (QRXFileManager::regularFileExistsAtPath(bundle + kCustomExe))
+            records.append(generateDictionaryForWrapper(bundle, true));
+    }
+    return records;
 }

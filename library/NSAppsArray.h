@@ -1,32 +1,127 @@
 #pragma once
 
-#include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
 // The library model: the ports installed on this computer (the local list of
-// {"Name", "Path"} records), kept in the user default "App List".
+// {"Name", "Path"} records, kept in the user default "App List"), the
+// catalogue list of the server, and the filtered list the library views show.
+//
+// Callers reach it from the main thread and from background queues, so every
+// list sits behind one lock. Background work (the first scan, the orderings,
+// the catalogue fetch) holds the lists' shared state, never the model: a model
+// destroyed while such work runs leaves the work to finish unseen, and the
+// completions that would have reached the gone caller are dropped.
 class NSAppsArray
 {
 public:
+    using Block = std::function<void()>;
+
     static inline const QString appListKey = QStringLiteral("App List");
+    static inline const QString mainFolderKey = QStringLiteral("Main Folder");
+    static inline const QString autoOrderKey = QStringLiteral("Auto-order Apps List");
     static inline const QString nameKey = QStringLiteral("Name");
     static inline const QString pathKey = QStringLiteral("Path");
+    // Only on the copies a size ordering works on; never stored.
+    static inline const QString sizeKey = QStringLiteral("Size");
+    // The name of a catalogue list entry.
+    static inline const QString serverNameKey = QStringLiteral("name");
 
-    // A copy of the local list, in display order.
+    enum Order : int { OrderByName = 0, OrderBySize = 1 };
+    enum Tab : qint64 { TabLocal = 0, TabServer = 1 };
+
+    NSAppsArray();
+    ~NSAppsArray();
+    NSAppsArray(const NSAppsArray &) = delete;
+    NSAppsArray &operator=(const NSAppsArray &) = delete;
+
+    // The entries the views show, as the last filtering left them.
+    QVariantList array() const;
+    // A copy of the local list, in display order; empty before the first load.
     QVariantList localAppsArray() const;
+    // The catalogue list; nothing until fetched or after clearServerAppsArray().
+    std::optional<QVariantList> serverAppsArray() const;
+    // Why the last fetch of the catalogue list gave nothing, in the user's
+    // words; empty after a fetch that worked or when none was made.
+    QString serverAppsFailure() const;
+    // The list array() was last taken from: 0 local, 1 server.
+    qint64 tabType() const;
 
-    // Loads the local list from "App List"; an already loaded list stays.
-    void loadLocalApps();
-    void saveLocalAppList();
+    // Makes sure "Main Folder" holds a list, then takes the local list from
+    // "App List" (the completion runs before this returns) or, without one,
+    // starts the first scan (the completion runs later on the main thread).
+    void loadLocalAppsBlock(const Block &block);
+    // Walks the library folders in the background and replaces the local list
+    // with the wrappers found, in name order; saved, then the completion on
+    // the main thread.
+    void loadLocalAppsForTheFirstTimeBlock(const Block &block);
 
-    // Adds the bundle unless its path is listed already; saves the list.
-    void addLocalPort(const QString &path);
-    static QVariantMap generateDictionaryForWrapper(const QString &path);
+    // Order 0 by name, 1 by size (largest first); saving the order makes it the
+    // automatic one and saves the list. The completion runs on the main
+    // thread; for any other order nothing happens and it never runs.
+    void reorderLocalAppsArrayBy(int order, bool savingOrder, const Block &block);
+    void reorderLocalAppsArrayByNameWithBlock(const Block &block);
+    void reorderLocalAppsArrayBySizeWithBlock(const Block &block);
+    void disableLocalAppsArrayAutoOrder();
+    // Writes the local list to "App List"; false when it couldn't be written.
+    bool saveLocalAppList();
+
+    // Fetches the catalogue list off the main thread when it is missing or
+    // empty and the catalogue host is reachable; the completion runs on the
+    // main thread.
+    void loadServerAppsBlock(const Block &block);
+    // Fills array() from the server list (tab 1) or the local list (any other
+    // tab), keeping the entries whose name holds every search term. The
+    // completion runs later on the main thread.
+    void loadToArrayAppsFromTab(qint64 tab, const QString &keywords, const Block &block);
+
+    // Lists the bundle and the custom-EXE bundles inside it, each unless its
+    // path is listed; saved. Without an automatic order the completion runs
+    // before this returns, with one after the re-ordering on the main thread.
+    void addLocalPort(const QString &path, const Block &block);
+    // Takes the first record of the path off the list (the bundle stays on
+    // disk); saved, then the completion. A null path does nothing at all.
+    void removeLocalPort(const QString &path, const Block &block);
+    // A drag in the classic list: `to` counts positions before the removal.
+    // Always ends the automatic order.
+    void moveLocalPortAtIndex(qint64 from, qint64 to);
+    // Makes the record of the path anew (after a rename); saved.
+    void refreshLocalPortAtPath(const QString &path, bool isCustomEXE);
+
+    // Asks whether to remove the port from the list only or from the disk too,
+    // and runs the action unless the user cancels.
+    void shouldRemoveLocalPort(const QString &path, const Block &action);
+    void clearServerAppsArray();
+    // A program too old for the catalogue shows it empty, without fetching.
+    void setServerAppsArray(const std::optional<QVariantList> &list);
+    // Asks, then ends the processes of this user's wrappers: the running ones
+    // and the listed ones. Other Wine programs are left alone.
+    void askToKillAllWineskinProcesses();
+
+    // The record of a bundle: its Info.plist's "CFBundleName" for a wrapper,
+    // else (and when that is missing) its file name without the extension.
+    static QVariantMap generateDictionaryForWrapper(const QString &path, bool isCustomEXE);
+    // The records of the custom-EXE bundles directly inside the wrapper.
+    static QVariantList pathsOfCustomEXEsInWrapper(const QString &wrapperPath);
+    // The folders a first scan walks when "Main Folder" holds none.
+    static QStringList defaultMainFolders();
+    // Narrows which running wrappers askToKillAllWineskinProcesses may stop
+    // (an empty filter lets all through). Tests keep it to their own folders:
+    // the other wrappers running on the machine aren't theirs to end.
+    static void setRunningWrapperFilter(std::function<bool(const QString &bundle)> filter);
+
+    // The lists and their lock, shared with the background work.
+    struct State;
 
 private:
-    mutable QMutex m_mutex;
-    bool m_loaded = false;
-    QVariantList m_localApps;
+    // The order stored as the automatic one, when there is one.
+    static std::optional<int> storedAutoOrder();
+
+    std::shared_ptr<State> m_state;
 };

@@ -129,6 +129,8 @@ NSLibraryTabView::NSLibraryTabView(QWidget *parent)
     m_layoutSwitch->setSelectedSegment(isUsingClassicLibraryLayout() ? ClassicSegment : GridSegment);
     setCurrentIndex(isUsingClassicLibraryLayout() ? ClassicLayoutItem : GridItem);
     placeSharedControls();
+    // The first load shows no progress: the panel isn't registered yet.
+    libraryViewInUse()->reloadTableWithType(NSAppsArray::TabLocal);
 }
 
 void NSLibraryTabView::placeSharedControls()
