@@ -14,17 +14,26 @@
 #include "platform/AtomicFile.h"
 #include "platform/HttpTransfer.h"
 #include "platform/QRXJson.h"
+#include "platform/NSImageSuperImageClient.h"
+#include "platform/QRXArray.h"
 #include "platform/QRXURLFetch.h"
+#include "platform/UserDefaults.h"
 #include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -41,6 +50,124 @@ bool requirementsFetched = false;
 QVariantMap requirementsDocument;
 QMutex engineTableMutex;
 std::optional<QMap<QString, QString>> engineTable;
+
+const QString kGenresPath = QStringLiteral("api/appGenres1.0.php");
+const QString kListPath = QStringLiteral("api/listApps1.0.php");
+const QString kDescriptionPath = QStringLiteral("api/appDescription1.0.php");
+const QString kRatingPath = QStringLiteral("api/appRating1.0.php");
+const QString kRankingPath = QStringLiteral("api/ranking1.0.php");
+const QString kDownloadPath = QStringLiteral("api/download.php");
+const QString kDeveloperModeKey = QStringLiteral("Developer Mode");
+
+// Asked while windows are being built, so it must not hold them up long.
+constexpr double kGenresTimeout = 2.0;
+// Two days: an icon is fetched at most that often per entry.
+constexpr qint64 kIconFreshness = 172800;
+constexpr int kIconAttempts = 3;
+
+QMutex genresMutex;
+std::optional<QVariantMap> keptGenres;
+QMutex iconMutex;
+QMutex clockMutex;
+QDateTime testingDate;
+
+QDateTime currentDate()
+{
+    QMutexLocker locker(&clockMutex);
+    return testingDate.isValid() ? testingDate : QDateTime::currentDateTimeUtc();
+}
+
+// The body of a service reply. A failed fetch, or one that brought no data, is
+// reported and gives nothing; `answered` tells whether the service answered at
+// all. No address (no server set) gives nothing without a report.
+std::optional<QByteArray> serviceData(const QString &link, double timeout, bool *answered = nullptr)
+{
+    if (link.isEmpty())
+        return std::nullopt;
+    HttpRequest request;
+    request.url = QUrl(link);
+    request.timeoutSeconds = timeout;
+    const HttpReply reply = HttpTransfer::perform(request);
+    if (answered)
+        *answered = reply.succeeded();
+    if (!reply.succeeded() || reply.data.isEmpty()) {
+        NSGoogleAnalytics::sendError(reply.failure, reply.error, link, reply.status);
+        return std::nullopt;
+    }
+    return reply.data;
+}
+
+std::optional<QVariantMap> objectReply(const QString &urlPath, const QVariantMap &getValues)
+{
+    const std::optional<QVariant> reply = NSMarrowgateClient::appsListFromURLPath(urlPath, getValues);
+    if (!reply || reply->typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return reply->toMap();
+}
+
+bool isDigits(const QString &text)
+{
+    return !text.isEmpty()
+        && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+// What the library reads of every list entry: an id and a name to show.
+bool isListEntry(const QJsonValue &element)
+{
+    if (!element.isObject())
+        return false;
+    const QJsonObject entry = element.toObject();
+    const QJsonValue id = entry.value(QLatin1String("id"));
+    return (id.isDouble() || (id.isString() && isDigits(id.toString()))) && entry.value(QLatin1String("name")).isString();
+}
+
+QString unreadableListText()
+{
+    return MGLocalized("The catalogue's list of ports couldn't be read. Try again later.");
+}
+
+// An entry's id as a file name: only a whole number above zero, so that an id
+// from the server can never name another file.
+std::optional<qint64> positiveCatalogueID(const QVariant &value)
+{
+    bool ok = false;
+    qint64 id = 0;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        id = value.toLongLong(&ok);
+        break;
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const qulonglong unsignedID = value.toULongLong(&ok);
+        ok = ok && unsignedID <= qulonglong(std::numeric_limits<qint64>::max());
+        id = qint64(unsignedID);
+        break;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        // Below 2^63, where every double is a whole number qint64 can hold.
+        ok = std::isfinite(number) && number == std::floor(number) && number < 9.2e18;
+        id = ok ? qint64(number) : 0;
+        break;
+    }
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        if (isDigits(value.toString()))
+            id = value.toString().toLongLong(&ok);
+        break;
+    default:
+        break;
+    }
+    if (!ok || id <= 0)
+        return std::nullopt;
+    return id;
+}
 
 QString randomNumber()
 {
@@ -316,49 +443,191 @@ QStringList NSMarrowgateClient::portsDependencyNames()
     return names;
 }
 
-std::optional<QVariantMap> NSMarrowgateClient::completeDictionaryForAppID(qint64 appID)
-{
-    const QString server = ServiceSettings::catalogueServerURL();
-    if (server.isEmpty())
-        return std::nullopt;
-    const QString address = server + QStringLiteral("api/appDescription1.0.php?")
-        + NSWebUtilities::encodeToStringGetOrPostValues({{QStringLiteral("id"), QString::number(appID)}});
-    HttpRequest request;
-    request.url = QUrl(address);
-    request.timeoutSeconds = kServiceTimeout;
-    const HttpReply reply = HttpTransfer::perform(request);
-    if (!reply.succeeded() || reply.data.isEmpty()) {
-        NSGoogleAnalytics::sendError(reply.failure, reply.error, address, reply.status);
-        return std::nullopt;
-    }
-    const QVariant parsed = QRXJson::objectWithJsonData(reply.data);
-    if (parsed.typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
-    NSGoogleAnalytics::sendLoadServerAppEventWithID(int(appID));
-    return parsed.toMap();
-}
-
-// Not built yet: the catalogue list, ratings, rankings and icons.
-QVariantMap NSMarrowgateClient::appsGenres() { return {}; }
-std::optional<QVariantList> NSMarrowgateClient::serverAppsList(QString *) { return std::nullopt; }
-std::optional<QVariantList> NSMarrowgateClient::serverAppsListFromJsonData(const QByteArray &, QString *) { return std::nullopt; }
-std::optional<QVariantMap> NSMarrowgateClient::simpleDictionaryForAppID(qint64) { return std::nullopt; }
-std::optional<QVariantMap> NSMarrowgateClient::ratingsForAppID(qint64) { return std::nullopt; }
-std::optional<QVariantList> NSMarrowgateClient::rankingOfType(const QString &, int, const QString &) { return std::nullopt; }
-QImage NSMarrowgateClient::serverIconForAppWithID(const QVariant &, const QString &) { return {}; }
-QString NSMarrowgateClient::iconCacheFolder() { return SystemPaths::applicationSupportFolder(AppInfo::applicationName()) + QStringLiteral("/IconCache"); }
-QString NSMarrowgateClient::pathForURLPath(const QString &, const QVariantMap &) { return {}; }
-std::optional<QVariant> NSMarrowgateClient::appsListFromJsonLink(const QString &, double) { return std::nullopt; }
-std::optional<QVariant> NSMarrowgateClient::appsListFromURLPath(const QString &, const QVariantMap &) { return std::nullopt; }
-
-QString NSMarrowgateClient::downloadLinkForPortWithID(qint64 appID, const QString &source)
+QString NSMarrowgateClient::pathForURLPath(const QString &urlPath, const QVariantMap &getValues)
 {
     const QString server = ServiceSettings::catalogueServerURL();
     if (server.isEmpty())
         return {};
-    return server + QStringLiteral("api/download.php?")
-        + NSWebUtilities::encodeToStringGetOrPostValues(
-            {{QStringLiteral("id"), QString::number(appID)}, {QStringLiteral("type"), source}});
+    if (getValues.isEmpty())
+        return server + urlPath;
+    return server + urlPath + QLatin1Char('?') + NSWebUtilities::encodeToStringGetOrPostValues(getValues);
+}
+
+std::optional<QVariant> NSMarrowgateClient::appsListFromJsonLink(const QString &link, double timeout)
+{
+    const std::optional<QByteArray> data = serviceData(link, timeout);
+    if (!data)
+        return std::nullopt;
+    const QVariant parsed = QRXJson::objectWithJsonData(*data);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed;
+}
+
+std::optional<QVariant> NSMarrowgateClient::appsListFromURLPath(const QString &urlPath, const QVariantMap &getValues)
+{
+    return appsListFromJsonLink(pathForURLPath(urlPath, getValues));
+}
+
+QVariantMap NSMarrowgateClient::appsGenres()
+{
+    // Held through the fetch, so that windows built at once ask the service once.
+    QMutexLocker locker(&genresMutex);
+    if (keptGenres)
+        return *keptGenres;
+    const std::optional<QVariant> reply = appsListFromJsonLink(pathForURLPath(kGenresPath, {}), kGenresTimeout);
+    if (!reply || reply->typeId() != QMetaType::QVariantMap)
+        return {};
+    keptGenres = reply->toMap();
+    return *keptGenres;
+}
+
+std::optional<QVariantList> NSMarrowgateClient::serverAppsList(QString *failure)
+{
+    const QString link = pathForURLPath(
+        kListPath, {{QStringLiteral("developer"), QString::number(UserDefaults::integerForKey(kDeveloperModeKey, 0))},
+                    {QStringLiteral("country"), QRXComputerInformation::countryCode()}});
+    bool answered = false;
+    const std::optional<QByteArray> data = serviceData(link, kServiceTimeout, &answered);
+    if (!data) {
+        if (failure)
+            *failure = answered ? unreadableListText() : catalogueFailureText();
+        return std::nullopt;
+    }
+    std::optional<QVariantList> entries = serverAppsListFromJsonData(*data, failure);
+    if (entries)
+        NSGoogleAnalytics::sendLoadServerAppsEvent();
+    return entries;
+}
+
+std::optional<QVariantList> NSMarrowgateClient::serverAppsListFromJsonData(const QByteArray &data, QString *failure)
+{
+    // Checked and converted in one pass: the catalogue holds thousands of entries.
+    const QJsonDocument document = QJsonDocument::fromJson(data);
+    const QJsonArray array = document.array();
+    QVariantList entries;
+    entries.reserve(array.size());
+    for (const QJsonValue &element : array) {
+        if (!isListEntry(element)) {
+            entries.clear();
+            break;
+        }
+        entries.append(element.toObject().toVariantMap());
+    }
+    // One damaged element makes the whole reply suspect: a partial catalogue
+    // would silently hide entries from the user.
+    if (entries.isEmpty()) {
+        if (failure)
+            *failure = unreadableListText();
+        return std::nullopt;
+    }
+    QRXArray::sortAlphabeticallyByKey(entries, QStringLiteral("name"), true);
+    return entries;
+}
+
+std::optional<QVariantMap> NSMarrowgateClient::completeDictionaryForAppID(qint64 appID)
+{
+    const std::optional<QVariantMap> record = objectReply(kDescriptionPath, {{QStringLiteral("id"), QString::number(appID)}});
+    if (record)
+        NSGoogleAnalytics::sendLoadServerAppEventWithID(int(appID));
+    return record;
+}
+
+std::optional<QVariantMap> NSMarrowgateClient::simpleDictionaryForAppID(qint64 appID)
+{
+    return objectReply(kDescriptionPath, {{QStringLiteral("id"), QString::number(appID)}, {QStringLiteral("brief"), QStringLiteral("true")}});
+}
+
+std::optional<QVariantMap> NSMarrowgateClient::ratingsForAppID(qint64 appID)
+{
+    return objectReply(kRatingPath, {{QStringLiteral("game"), QString::number(appID)}});
+}
+
+std::optional<QVariantList> NSMarrowgateClient::rankingOfType(const QString &type, int numberOfResults, const QString &forVideoCard)
+{
+    const std::optional<QVariant> reply = appsListFromURLPath(
+        kRankingPath, {{QStringLiteral("type"), type}, {QStringLiteral("num"), QString::number(numberOfResults)},
+                       {QStringLiteral("card"), forVideoCard}});
+    if (!reply || reply->typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    const QVariantList entries = reply->toList();
+    // A row that is no entry would show as a blank line of the ranking.
+    const bool allEntries = std::all_of(entries.cbegin(), entries.cend(),
+                                        [](const QVariant &entry) { return entry.typeId() == QMetaType::QVariantMap; });
+    if (entries.isEmpty() || !allEntries)
+        return std::nullopt;
+    return entries;
+}
+
+QString NSMarrowgateClient::downloadLinkForPortWithID(qint64 appID, const QString &source)
+{
+    return pathForURLPath(kDownloadPath, {{QStringLiteral("id"), QString::number(appID)}, {QStringLiteral("type"), source}});
+}
+
+QString NSMarrowgateClient::iconCacheFolder()
+{
+    const QString folder = SystemPaths::applicationSupportFolder(AppInfo::applicationName()) + QStringLiteral("/IconCache");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QImage NSMarrowgateClient::serverIconForAppWithID(const QVariant &appID, const QString &atPath)
+{
+    // One icon at a time in the whole program, cache reads included, so a
+    // grid asking for a page of icons doesn't flood the server.
+    QMutexLocker locker(&iconMutex);
+    const std::optional<qint64> id = positiveCatalogueID(appID);
+    if (!id)
+        return {};
+    const QString cachePath = iconCacheFolder() + QLatin1Char('/') + QString::number(*id) + QStringLiteral(".png");
+    const QFileInfo cacheFile(cachePath);
+    QImage cached;
+    bool stale = true;
+    if (cacheFile.exists() && cached.load(cachePath)) {
+        const QDateTime made = cacheFile.birthTime().isValid() ? cacheFile.birthTime() : cacheFile.lastModified();
+        stale = made.secsTo(currentDate()) > kIconFreshness;
+    }
+    if (!cached.isNull() && !stale)
+        return cached;
+
+    for (int attempt = 1; attempt <= kIconAttempts; ++attempt) {
+        HttpRequest request;
+        request.url = QUrl(atPath);
+        request.timeoutSeconds = kServiceTimeout;
+        const HttpReply reply = HttpTransfer::perform(request);
+        QImage image;
+        if (!reply.succeeded() || reply.data.isEmpty() || !image.loadFromData(reply.data))
+            continue;
+        QList<int> rows;
+        for (int k = 1; k <= 5; ++k)
+            rows.append(image.height() * k / 6);
+        if (!NSImageSuperImageClient::isImageTransparentAtOneOfHorizontalLines(image, rows)) {
+            // The rename of an atomic write makes a new file, so its creation
+            // time starts the two days afresh; a stale icon stays until then.
+            // A cache that can't be written only means the next call downloads.
+            [[maybe_unused]] const bool cachedNow = AtomicFile::writeData(cachePath, reply.data);
+            return image;
+        }
+        // A transparent row is mostly a download cut short on the server's
+        // side; the last one is still better than no icon, but never kept.
+        if (attempt == kIconAttempts)
+            return image;
+    }
+    return cached;
+}
+
+QString NSMarrowgateClient::catalogueFailureText()
+{
+    if (ServiceSettings::catalogueServerURL().isEmpty())
+        return ServiceSettings::notSetMessage(ServiceSettings::kCatalogueServerURL);
+    return MGLocalized("An error occured while connecting to the database! Please, check your internet connection "
+                       "and try again later.");
+}
+
+void NSMarrowgateClient::setCurrentDateForTesting(const QDateTime &date)
+{
+    QMutexLocker locker(&clockMutex);
+    testingDate = date;
 }
 
 QString NSMarrowgateClient::requirementsDocumentAddress()
@@ -491,6 +760,11 @@ void NSMarrowgateClient::resetCachesForTesting()
         QMutexLocker locker(&newestWrapperMutex);
         newestWrapper.clear();
     }
+    {
+        QMutexLocker locker(&genresMutex);
+        keptGenres.reset();
+    }
+    setCurrentDateForTesting({});
     QMutexLocker locker(&engineTableMutex);
     engineTable.reset();
 }

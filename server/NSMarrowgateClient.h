@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QImage>
 #include <QMap>
 #include <QString>
@@ -67,6 +68,9 @@ public:
     // The check and order of a catalogue list reply on its own: every element
     // must be an entry (an object with an "id" and a text "name").
     static std::optional<QVariantList> serverAppsListFromJsonData(const QByteArray &data, QString *failure = nullptr);
+    // What the user is told when the catalogue service can't be used: the
+    // unset server, else the connection.
+    static QString catalogueFailureText();
 
     // One catalogue entry's full description (a CatalogueAppRecord), or nothing.
     static std::optional<QVariantMap> completeDictionaryForAppID(qint64 appID);
@@ -99,6 +103,11 @@ public:
     static QString dependencyCachePath();
     static QString dependencyServiceAddress();
 
-    // Forgets what this run loaded, so that tests can load again.
+    // Forgets what this run loaded, so that tests can load again; also puts
+    // the clock below back to the real one.
     static void resetCachesForTesting();
+    // The tests' clock for the icon cache's age: a cached icon's creation
+    // time can't be set back on every file system, so tests move "now"
+    // instead. A null date is the real clock.
+    static void setCurrentDateForTesting(const QDateTime &date);
 };

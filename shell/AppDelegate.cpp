@@ -91,10 +91,7 @@ void placeOnScreen(QWidget *window, const QWidget *over)
 // Why a catalogue entry couldn't be had: the unset server, else the connection.
 QString catalogueFailureText()
 {
-    if (ServiceSettings::catalogueServerURL().isEmpty())
-        return ServiceSettings::notSetMessage(ServiceSettings::kCatalogueServerURL);
-    return marrowgateText("An error occured while connecting to the database! Please, check your internet connection "
-                          "and try again later.");
+    return NSMarrowgateClient::catalogueFailureText();
 }
 
 } // namespace

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "tests/support/FixtureHttpServer.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <memory>
+
+// The catalogue service, answered by a fixture server from data the test
+// sets. While it lives, `catalogueServerURL` points at the server's root and
+// every service path is answered there:
+//
+//   /api/listApps1.0.php                  the entry list (setEntries)
+//   /api/appGenres1.0.php                 the genre object (setGenres)
+//   /api/appDescription1.0.php?id=N       an entry's description (setDescription);
+//                                         with brief=true its brief form
+//   /api/appRating1.0.php?game=N          an entry's ratings (setRatings, else
+//                                         the description's "ratings")
+//   /api/ranking1.0.php?type=T&num=N&card=C
+//                                         the ranking of that type, at most N entries
+//   /api/download.php?id=N&type=S         an entry's port description file (setPortFile)
+//   /wsis/<creator>/<path>/Icon.png       an entry's icon (setIcon)
+//
+// What the test hasn't set is answered 404. setRawReply answers any path with
+// any reply (damaged, delayed, an error status) ahead of all the above. The
+// server's own scripted replies (setReply) still answer the paths this
+// fixture doesn't know, and its request log records every request, so a test
+// counts requests with `server.requestsTo(...)`. Every setter may be called
+// while requests are being served.
+class CatalogueServiceFixture
+{
+public:
+    static constexpr const char *kListPath = "/api/listApps1.0.php";
+    static constexpr const char *kGenresPath = "/api/appGenres1.0.php";
+    static constexpr const char *kDescriptionPath = "/api/appDescription1.0.php";
+    static constexpr const char *kRatingPath = "/api/appRating1.0.php";
+    static constexpr const char *kRankingPath = "/api/ranking1.0.php";
+    static constexpr const char *kDownloadPath = "/api/download.php";
+
+    // The server must have been started.
+    explicit CatalogueServiceFixture(FixtureHttpServer &server);
+    ~CatalogueServiceFixture();
+    CatalogueServiceFixture(const CatalogueServiceFixture &) = delete;
+    CatalogueServiceFixture &operator=(const CatalogueServiceFixture &) = delete;
+
+    // One list entry as the service sends it.
+    static QVariantMap listEntry(qint64 id, const QString &name, const QString &creator = QStringLiteral("porter"),
+                                 const QString &path = {});
+    // `count` list entries with ids from `firstID` on, named "Game <id>" (the
+    // ids zero-padded to one width), highest id first, with every list key.
+    static QVariantList generatedEntries(int count, qint64 firstID = 2);
+    // A square icon of one colour as PNG bytes; `transparentRow` (>= 0) makes
+    // that row fully transparent.
+    static QByteArray iconPng(const QColor &color, int size = 32, int transparentRow = -1);
+
+    void setEntries(const QVariantList &entries);
+    void setGenres(const QVariantMap &genres);
+    // The CatalogueAppRecord of an entry, and its brief form (the record
+    // itself when none is given).
+    void setDescription(qint64 id, const QVariantMap &record, const QVariantMap &brief = {});
+    void setRatings(qint64 id, const QVariantMap &ratings);
+    void setRanking(const QString &type, const QVariantList &entries);
+    void setPortFile(qint64 id, const QByteArray &bytes);
+    void setIcon(const QString &creator, const QString &path, const QByteArray &png);
+    // Answers the path (as requested, without the query) with this reply.
+    void setRawReply(const QByteArray &path, const FixtureHttpServer::Reply &reply);
+    void removeRawReply(const QByteArray &path);
+
+    // The address the program fetches an entry's icon from.
+    QString iconAddress(const QString &creator, const QString &path) const;
+    FixtureHttpServer &server() { return m_server; }
+
+private:
+    struct State;
+    FixtureHttpServer &m_server;
+    // Shared with the server's handler, which may still be answering on a
+    // connection thread while this fixture goes away.
+    std::shared_ptr<State> m_state;
+};
