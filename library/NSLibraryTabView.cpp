@@ -103,7 +103,7 @@ const QStringList kShortcutExtensions{QStringLiteral("lnk"), QStringLiteral("des
 
 NSLibraryTabView::NSLibraryTabView(QWidget *parent)
     : QStackedWidget(parent)
-    , m_appsArray(std::make_unique<NSAppsArray>())
+    , m_appsArray(std::make_shared<NSAppsArray>())
     , m_layoutSwitch(new NSSegmentedControl({MGLocalized("List"), MGLocalized("Grid")}))
     , m_addApplicationButton(new QPushButton(MGLocalized("Add")))
     , m_actionButton(new NSColoredButton(MGLocalized("Install")))
@@ -242,49 +242,61 @@ void NSLibraryTabView::loadLocalApps()
 
 void NSLibraryTabView::loadServerApps()
 {
-    const bool supported = NSMarrowgateClient::marrowgateVersionMeetsRequirement(
-        {QStringLiteral("Server")},
-        MGLocalized("Your Marrowgate version is too outdated for downloading ports from the Marrowgate database. In order "
-                    "to install apps from the server tab properly, update the Marrowgate."),
-        true);
     QPointer<NSLibraryTabView> self = this;
-    if (!supported) {
-        m_appsArray->setServerAppsArray(QVariantList());
-        DispatchQueue::runThreadSafeBlock([self] {
-            if (self)
+    // The requirement may have to be fetched first: never on the main thread.
+    // The work holds the model, and reaches the tab only on the main thread,
+    // where it can tell whether the tab still exists.
+    DispatchQueue::dispatchQueueWithName(
+        DispatchQueue::queueLabel(QStringLiteral("libraryLoadServerApps")), DispatchQueue::PriorityNormal, false,
+        [self, model = m_appsArray] {
+            const bool supported = NSMarrowgateClient::marrowgateVersionMeetsRequirement(
+                {QStringLiteral("Server")},
+                MGLocalized("Your Marrowgate version is too outdated for downloading ports from the Marrowgate database. "
+                            "In order to install apps from the server tab properly, update the Marrowgate."),
+                true);
+            if (!supported) {
+                model->setServerAppsArray(QVariantList());
+                DispatchQueue::runThreadSafeBlock([self] {
+                    if (self)
+                        self->libraryViewInUse()->localServerSwitch()->setSelectedSegment(NSAppsArray::TabServer);
+                });
+                model->loadToArrayAppsFromTab(NSAppsArray::TabServer, QString(), [self] {
+                    if (self)
+                        self->libraryViewInUse()->reloadTableContents();
+                });
+                return;
+            }
+            if (QRXComputerInformation::isMacOsIncompatibleHighSierraBeta()) {
+                QRXAlert::showAlertOfType(
+                    AlertTypeError,
+                    MGLocalized("Your macOS version is incompatible with the Marrowgate, and with all Wine-based "
+                                "applications. Update (or downgrade) macOS in order to install apps from the server tab "
+                                "properly, or build your own Wine engines with the patch from the page below and use them "
+                                "in our ports with the Advanced Installation.")
+                        + QLatin1Char('\n') + ServiceSettings::macOSPatchReportURL() + QStringLiteral("\n\n")
+                        + MGLocalized("Be warned: We will not give support to ports installed in your macOS version, "
+                                      "since, even with custom engines, they may be unstable."));
+            }
+            showListProgress(MGLocalized("Loading Server Apps"), kServerListPriority);
+            model->loadServerAppsBlock([self, model] {
+                const std::optional<QVariantList> list = model->serverAppsArray();
+                if (!list || list->isEmpty()) {
+                    QString message = MGLocalized("An error occured while connecting to the database! Please, check your "
+                                                  "internet connection and try again later.");
+                    // A reply that came but couldn't be read says so too.
+                    const QString failure = model->serverAppsFailure();
+                    if (!failure.isEmpty() && failure != NSMarrowgateClient::catalogueFailureText())
+                        message += QStringLiteral("\n\n") + failure;
+                    QRXAlert::showAlertOfType(AlertTypeError, message);
+                }
+                if (!self) {
+                    closeListProgress(kServerListPriority);
+                    return;
+                }
                 self->libraryViewInUse()->localServerSwitch()->setSelectedSegment(NSAppsArray::TabServer);
+                self->showListOfView(NSAppsArray::TabServer, [] { closeListProgress(kServerListPriority); });
+            });
         });
-        m_appsArray->loadToArrayAppsFromTab(NSAppsArray::TabServer, QString(), [self] {
-            if (self)
-                self->libraryViewInUse()->reloadTableContents();
-        });
-        return;
-    }
-    if (QRXComputerInformation::isMacOsIncompatibleHighSierraBeta()) {
-        QRXAlert::showAlertOfType(
-            AlertTypeError,
-            MGLocalized("Your macOS version is incompatible with the Marrowgate, and with all Wine-based applications. "
-                        "Update (or downgrade) macOS in order to install apps from the server tab properly, or build your "
-                        "own Wine engines with the patch from the page below and use them in our ports with the Advanced "
-                        "Installation.")
-                + QLatin1Char('\n') + ServiceSettings::macOSPatchReportURL() + QStringLiteral("\n\n")
-                + MGLocalized("Be warned: We will not give support to ports installed in your macOS version, since, even "
-                              "with custom engines, they may be unstable."));
-    }
-    showListProgress(MGLocalized("Loading Server Apps"), kServerListPriority);
-    m_appsArray->loadServerAppsBlock([self] {
-        if (!self)
-            return;
-        const std::optional<QVariantList> list = self->m_appsArray->serverAppsArray();
-        if (!list || list->isEmpty())
-            QRXAlert::showAlertOfType(AlertTypeError,
-                                      MGLocalized("An error occured while connecting to the database! Please, check your "
-                                                  "internet connection and try again later."));
-        if (!self)
-            return;
-        self->libraryViewInUse()->localServerSwitch()->setSelectedSegment(NSAppsArray::TabServer);
-        self->showListOfView(NSAppsArray::TabServer, [] { closeListProgress(kServerListPriority); });
-    });
 }
 
 void NSLibraryTabView::refreshList()

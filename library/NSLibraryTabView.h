@@ -121,7 +121,8 @@ private:
     void placeSharedControls();
     void writeBackupDescription(const NSWineskinPortData &description, const QString &wrapper);
 
-    std::unique_ptr<NSAppsArray> m_appsArray;
+    // Shared with background work that may outlive a tab being closed.
+    std::shared_ptr<NSAppsArray> m_appsArray;
     NSSegmentedControl *m_layoutSwitch = nullptr;
     QPushButton *m_addApplicationButton = nullptr;
     NSLibraryView *m_listView = nullptr;
