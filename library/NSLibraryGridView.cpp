@@ -19,7 +19,8 @@ NSLibraryGridView::NSLibraryGridView(NSLibraryTabView *controller, const QList<N
     entriesList()->setViewMode(QListView::IconMode);
     entriesList()->setResizeMode(QListView::Adjust);
     entriesList()->setMovement(QListView::Static);
-    entriesList()->setGridSize(QSize(191, 120));
+    entriesList()->setIconSize(QSize(96, 96));
+    entriesList()->setGridSize(QSize(191, 150));
     entriesList()->setWordWrap(true);
     entriesList()->setSpacing(8);
 

@@ -25,6 +25,7 @@ NSLibraryListView::NSLibraryListView(NSLibraryTabView *controller, const QList<N
 
     auto *body = new QHBoxLayout;
     entriesList()->setMinimumWidth(240);
+    entriesList()->setIconSize(QSize(24, 24));
     body->addWidget(entriesList(), 1);
     body->addWidget(page, 2);
     auto *layout = new QVBoxLayout(this);

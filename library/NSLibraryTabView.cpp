@@ -346,6 +346,7 @@ void NSLibraryTabView::oldNewLibrarySwitchAction(int segment)
     }
     const bool classicBefore = isUsingClassicLibraryLayout();
     const bool classicNow = segment == ClassicSegment;
+    m_layoutSwitch->setSelectedSegment(classicNow ? ClassicSegment : GridSegment);
     UserDefaults::setObject(classicNow, useOldLibraryKey);
     UserDefaults::synchronize();
     if (classicBefore && !classicNow) {

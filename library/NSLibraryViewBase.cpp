@@ -6,9 +6,12 @@
 #include "library/NSLibraryTabView.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
+#include "platform/NSImageOthers.h"
 #include "shell/widgets/NSSegmentedControl.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -60,9 +63,12 @@ void NSLibraryViewBase::reloadTableContents()
         return;
     const bool server = appsArray()->tabType() == NSAppsArray::TabServer;
     const QString nameKey = server ? NSAppsArray::serverNameKey : NSAppsArray::nameKey;
+    // The entries' own icons are loaded when they are shown; until then each
+    // has the platform's application icon.
+    const QIcon placeholder(QPixmap::fromImage(NSImageOthers::applicationGenericIcon()));
     for (const QVariant &entry : appsArray()->array()) {
         const QVariantMap record = entry.toMap();
-        auto *item = new QListWidgetItem(record.value(nameKey).toString(), m_entries);
+        auto *item = new QListWidgetItem(placeholder, record.value(nameKey).toString(), m_entries);
         item->setData(Qt::UserRole, record);
     }
 }
