@@ -1,72 +1,384 @@
 #include "library/NSLibraryTabView.h"
 
+#include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
-#include "model/WrapperFileNames.h"
-#include "platform/AtomicFile.h"
+#include "library/NSLibraryGridView.h"
+#include "library/NSLibraryListView.h"
+#include "model/NSExeSelection.h"
 #include "model/NSPathUtilities.h"
-#include "model/NSWineskinPortData.h"
-#include "platform/QRXAlert.h"
 #include "model/NSPortDataLoader.h"
+#include "model/NSWineskinPortData.h"
+#include "model/NSWineskinPortDataWriter.h"
 #include "model/PortKind.h"
+#include "model/WrapperFileNames.h"
+#include "platform/AppInfo.h"
+#include "platform/AtomicFile.h"
+#include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
+#include "platform/NSImageOthers.h"
+#include "platform/QRXAlert.h"
+#include "platform/QRXComputerInformation.h"
+#include "platform/QRXFileManager.h"
+#include "platform/QRXFilePanel.h"
+#include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
+#include "server/NSGoogleAnalytics.h"
+#include "server/NSMarrowgateClient.h"
 #include "shell/widgets/NSColoredButton.h"
+#include "shell/widgets/NSProgressView.h"
+#include "shell/widgets/NSSegmentedControl.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
 
 namespace {
 
-// One layout's page; its port page buttons stay hidden while no entry is shown.
-QWidget *makeLayoutPage(const QString &title, const QList<NSColoredButton *> &buttons)
+constexpr ProgressPriority kLocalListPriority = ProgressPriorityLocalList;
+constexpr ProgressPriority kServerListPriority = ProgressPriorityServerList;
+
+void showListProgress(const QString &message, ProgressPriority priority)
 {
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    auto *label = new QLabel(title, page);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label, 1);
-    for (NSColoredButton *button : buttons) {
-        button->setParent(page);
-        button->hide();
-        layout->addWidget(button);
-    }
-    return page;
+    NSProgressView *panel = NSProgressView::sharedInstance();
+    if (!panel)
+        return;
+    panel->setMessage(message, priority);
+    panel->setSubtitle(MGLocalized("Please wait..."), priority);
+    panel->showWithPriority(priority);
 }
+
+void closeListProgress(ProgressPriority priority)
+{
+    NSProgressView *panel = NSProgressView::sharedInstance();
+    if (!panel)
+        return;
+    panel->closeWithPriority(priority);
+    panel->setSubtitle(QString(), priority);
+}
+
+// One step through a link: an absolute target as it stands, a relative one
+// from the link's folder, each leading "../" one folder up.
+QString linkTargetOnce(const QString &path)
+{
+    QString target = QRXFileManager::destinationOfSymbolicLinkAtPath(path);
+    if (target.startsWith(QLatin1Char('/')))
+        return target;
+    QString folder = QFileInfo(path).absolutePath();
+    for (;;) {
+        if (target.startsWith(QStringLiteral("../"))) {
+            folder = QFileInfo(folder).path();
+            target.remove(0, 3);
+        } else if (target.startsWith(QStringLiteral("./"))) {
+            target.remove(0, 2);
+        } else {
+            break;
+        }
+    }
+    return folder.endsWith(QLatin1Char('/')) ? folder + target : folder + QLatin1Char('/') + target;
+}
+
+// A chain of links that comes back to a link it passed.
+bool linkLoops(const QString &path)
+{
+    QSet<QString> seen;
+    QString current = path;
+    while (QRXFileManager::symbolicLinkExistsAtPath(current)) {
+        if (seen.contains(current))
+            return true;
+        seen.insert(current);
+        current = QDir::cleanPath(linkTargetOnce(current));
+    }
+    return false;
+}
+
+const QStringList kProgramExtensions{QStringLiteral("exe"), QStringLiteral("bat"), QStringLiteral("msi")};
+const QStringList kShortcutExtensions{QStringLiteral("lnk"), QStringLiteral("desktop"), QStringLiteral("url"),
+                                      QStringLiteral("inf")};
 
 } // namespace
 
 NSLibraryTabView::NSLibraryTabView(QWidget *parent)
     : QStackedWidget(parent)
-    , m_appsArray(std::make_unique<NSAppsArray>())
+    , m_appsArray(std::make_shared<NSAppsArray>())
+    , m_layoutSwitch(new NSSegmentedControl({MGLocalized("List"), MGLocalized("Grid")}))
+    , m_addApplicationButton(new QPushButton(MGLocalized("Add")))
     , m_actionButton(new NSColoredButton(MGLocalized("Install")))
     , m_trailerButton(new NSColoredButton(MGLocalized("Trailer")))
     , m_collectionActionButton(new NSColoredButton(MGLocalized("Install")))
     , m_collectionTrailerButton(new NSColoredButton(MGLocalized("Trailer")))
     , m_collectionBottomButton(new NSColoredButton(MGLocalized("New Custom Port")))
 {
-    addWidget(makeLayoutPage(MGLocalized("Library"), {m_actionButton, m_trailerButton}));
-    addWidget(makeLayoutPage(MGLocalized("Library"), {m_collectionBottomButton}));
-    addWidget(makeLayoutPage(QString(), {m_collectionActionButton, m_collectionTrailerButton}));
-    m_descriptionView = new NSDescriptionView(this);
-    m_descriptionView->hide();
-    setCurrentIndex(1);
-    // The first load of the local list shows no progress: the panel isn't registered yet.
-    m_appsArray->loadLocalAppsBlock({});
+    auto *list = new NSLibraryListView(this, {m_actionButton, m_trailerButton});
+    auto *grid = new NSLibraryGridView(this, {m_collectionActionButton, m_collectionTrailerButton},
+                                       m_collectionBottomButton);
+    addWidget(list);
+    addWidget(grid);
+    addWidget(grid->descriptionPage());
+    m_listView = list;
+    m_gridView = grid;
+    for (NSLibraryView *view : {m_listView, m_gridView}) {
+        view->setLibraryTabView(this);
+        view->setAppsArray(m_appsArray.get());
+    }
+    connect(m_layoutSwitch, &NSSegmentedControl::segmentActivated, this, &NSLibraryTabView::oldNewLibrarySwitchAction);
+    connect(m_addApplicationButton, &QPushButton::clicked, this, &NSLibraryTabView::addApplication);
+    m_layoutSwitch->setSelectedSegment(isUsingClassicLibraryLayout() ? ClassicSegment : GridSegment);
+    setCurrentIndex(isUsingClassicLibraryLayout() ? ClassicLayoutItem : GridItem);
+    placeSharedControls();
+    // The first load shows no progress: the panel isn't registered yet.
+    libraryViewInUse()->reloadTableWithType(NSAppsArray::TabLocal);
+}
+
+void NSLibraryTabView::placeSharedControls()
+{
+    if (auto *view = dynamic_cast<NSLibraryViewBase *>(libraryViewInUse()))
+        view->takeSharedControls({m_layoutSwitch, m_addApplicationButton});
 }
 
 NSLibraryTabView::~NSLibraryTabView() = default;
 
-bool NSLibraryTabView::isUsingClassicLayout() const
+void NSLibraryTabView::setLibraryViews(NSLibraryView *listView, NSLibraryView *gridView)
 {
-    return UserDefaults::boolForKey(QStringLiteral("Use old Library"), false);
+    m_listView = listView;
+    m_gridView = gridView;
+    for (NSLibraryView *view : {m_listView, m_gridView}) {
+        view->setLibraryTabView(this);
+        view->setAppsArray(m_appsArray.get());
+    }
+}
+
+bool NSLibraryTabView::isUsingClassicLibraryLayout()
+{
+    return UserDefaults::boolForKey(useOldLibraryKey, false);
+}
+
+NSLibraryView *NSLibraryTabView::libraryViewInUse() const
+{
+    return isUsingClassicLibraryLayout() ? m_listView : m_gridView;
+}
+
+NSDescriptionView *NSLibraryTabView::gameDescriptionView() const
+{
+    return libraryViewInUse()->gameDescriptionView();
+}
+
+QList<NSDescriptionView *> NSLibraryTabView::descriptionViews() const
+{
+    return {m_listView->gameDescriptionView(), m_gridView->gameDescriptionView()};
+}
+
+void NSLibraryTabView::showPortsListTab()
+{
+    selectTabViewItemAtIndex(isUsingClassicLibraryLayout() ? ClassicLayoutItem : GridItem);
 }
 
 void NSLibraryTabView::showPortDescriptionTab()
 {
-    selectTabViewItemAtIndex(isUsingClassicLayout() ? 0 : 2);
+    selectTabViewItemAtIndex(isUsingClassicLibraryLayout() ? ClassicLayoutItem : GridDescriptionItem);
+}
+
+void NSLibraryTabView::stopGridTrailerView()
+{
+    if (auto *grid = dynamic_cast<NSLibraryGridView *>(m_gridView))
+        grid->stopTrailer();
+}
+
+void NSLibraryTabView::returnToGridViewIfSeeingGameDescription()
+{
+    stopGridTrailerView();
+    if (currentIndex() == GridDescriptionItem)
+        libraryViewInUse()->backToList();
+}
+
+QString NSLibraryTabView::searchTextOfViewInUse() const
+{
+    return DispatchQueue::returnThreadSafeBlock<QString>([this] { return libraryViewInUse()->searchText(); });
+}
+
+void NSLibraryTabView::setViewSwitchSegment(int segment)
+{
+    DispatchQueue::runThreadSafeBlock([this, segment] { libraryViewInUse()->localServerSwitch()->setSelectedSegment(segment); });
+}
+
+void NSLibraryTabView::reloadViewInUse()
+{
+    QPointer<NSLibraryTabView> self = this;
+    DispatchQueue::dispatchBlockInMainQueue([self] {
+        if (self)
+            self->libraryViewInUse()->reloadTableContents();
+    });
+}
+
+void NSLibraryTabView::showListOfView(qint64 tab, const std::function<void()> &blockInTheEnd)
+{
+    QPointer<NSLibraryTabView> self = this;
+    m_appsArray->loadToArrayAppsFromTab(tab, searchTextOfViewInUse(), [self, blockInTheEnd] {
+        if (!self)
+            return;
+        if (blockInTheEnd)
+            blockInTheEnd();
+        self->libraryViewInUse()->reloadTableContents();
+    });
+}
+
+void NSLibraryTabView::loadLocalApps()
+{
+    showListProgress(MGLocalized("Loading Local Apps"), kLocalListPriority);
+    QPointer<NSLibraryTabView> self = this;
+    m_appsArray->loadLocalAppsBlock([self] {
+        // "App List" answers on the caller's thread, a first scan on the main one.
+        DispatchQueue::dispatchBlockInMainQueue([self] {
+            if (!self)
+                return;
+            self->libraryViewInUse()->localServerSwitch()->setSelectedSegment(NSAppsArray::TabLocal);
+            self->showListOfView(NSAppsArray::TabLocal, [] { closeListProgress(kLocalListPriority); });
+        });
+    });
+}
+
+void NSLibraryTabView::loadServerApps()
+{
+    QPointer<NSLibraryTabView> self = this;
+    // The requirement may have to be fetched first: never on the main thread.
+    // The work holds the model, and reaches the tab only on the main thread,
+    // where it can tell whether the tab still exists.
+    DispatchQueue::dispatchQueueWithName(
+        DispatchQueue::queueLabel(QStringLiteral("libraryLoadServerApps")), DispatchQueue::PriorityNormal, false,
+        [self, model = m_appsArray] {
+            const bool supported = NSMarrowgateClient::marrowgateVersionMeetsRequirement(
+                {QStringLiteral("Server")},
+                MGLocalized("Your Marrowgate version is too outdated for downloading ports from the Marrowgate database. "
+                            "In order to install apps from the server tab properly, update the Marrowgate."),
+                true);
+            if (!supported) {
+                model->setServerAppsArray(QVariantList());
+                DispatchQueue::runThreadSafeBlock([self] {
+                    if (self)
+                        self->libraryViewInUse()->localServerSwitch()->setSelectedSegment(NSAppsArray::TabServer);
+                });
+                model->loadToArrayAppsFromTab(NSAppsArray::TabServer, QString(), [self] {
+                    if (self)
+                        self->libraryViewInUse()->reloadTableContents();
+                });
+                return;
+            }
+            if (QRXComputerInformation::isMacOsIncompatibleHighSierraBeta()) {
+                QRXAlert::showAlertOfType(
+                    AlertTypeError,
+                    MGLocalized("Your macOS version is incompatible with the Marrowgate, and with all Wine-based "
+                                "applications. Update (or downgrade) macOS in order to install apps from the server tab "
+                                "properly, or build your own Wine engines with the patch from the page below and use them "
+                                "in our ports with the Advanced Installation.")
+                        + QLatin1Char('\n') + ServiceSettings::macOSPatchReportURL() + QStringLiteral("\n\n")
+                        + MGLocalized("Be warned: We will not give support to ports installed in your macOS version, "
+                                      "since, even with custom engines, they may be unstable."));
+            }
+            showListProgress(MGLocalized("Loading Server Apps"), kServerListPriority);
+            model->loadServerAppsBlock([self, model] {
+                const std::optional<QVariantList> list = model->serverAppsArray();
+                if (!list || list->isEmpty()) {
+                    QString message = MGLocalized("An error occured while connecting to the database! Please, check your "
+                                                  "internet connection and try again later.");
+                    // A reply that came but couldn't be read says so too.
+                    const QString failure = model->serverAppsFailure();
+                    if (!failure.isEmpty() && failure != NSMarrowgateClient::catalogueFailureText())
+                        message += QStringLiteral("\n\n") + failure;
+                    QRXAlert::showAlertOfType(AlertTypeError, message);
+                }
+                if (!self) {
+                    closeListProgress(kServerListPriority);
+                    return;
+                }
+                self->libraryViewInUse()->localServerSwitch()->setSelectedSegment(NSAppsArray::TabServer);
+                self->showListOfView(NSAppsArray::TabServer, [] { closeListProgress(kServerListPriority); });
+            });
+        });
+}
+
+void NSLibraryTabView::refreshList()
+{
+    returnToGridViewIfSeeingGameDescription();
+    if (libraryViewInUse()->localServerSwitch()->selectedSegment() == NSAppsArray::TabServer) {
+        m_appsArray->clearServerAppsArray();
+        NSAppData::clearServerAppsBuffer();
+        loadServerApps();
+        return;
+    }
+    loadLocalApps();
+}
+
+void NSLibraryTabView::searchBar(const QString &text)
+{
+    QPointer<NSLibraryTabView> self = this;
+    m_appsArray->loadToArrayAppsFromTab(m_appsArray->tabType(), text, [self] {
+        if (!self)
+            return;
+        self->returnToGridViewIfSeeingGameDescription();
+        self->libraryViewInUse()->reloadTableContents();
+    });
+}
+
+void NSLibraryTabView::localServerSwitchAction(int segment)
+{
+    stopGridTrailerView();
+    selectTabViewItemAtIndex(m_layoutSwitch->selectedSegment() == GridSegment ? GridItem : ClassicLayoutItem);
+    m_addApplicationButton->setVisible(segment != NSAppsArray::TabServer || isDeveloperConnected());
+    reloadViewWithLocalServerType(segment);
+}
+
+void NSLibraryTabView::reloadViewWithLocalServerType(qint64 type)
+{
+    libraryViewInUse()->reloadTableWithType(type);
+    libraryViewInUse()->refreshRightClickMenu();
+}
+
+void NSLibraryTabView::oldNewLibrarySwitchAction(int segment)
+{
+    std::shared_ptr<NSAppData> shown;
+    if (NSDescriptionView *page = gameDescriptionView()) {
+        shown = page->appData();
+        if (shown && !shown->isValid())
+            shown.reset();
+    }
+    const bool classicBefore = isUsingClassicLibraryLayout();
+    const bool classicNow = segment == ClassicSegment;
+    m_layoutSwitch->setSelectedSegment(classicNow ? ClassicSegment : GridSegment);
+    UserDefaults::setObject(classicNow, useOldLibraryKey);
+    UserDefaults::synchronize();
+    if (classicBefore && !classicNow) {
+        m_gridView->start();
+        m_gridView->showInformationAboutGame(shown);
+        selectTabViewItemAtIndex(GridItem);
+    } else if (!classicBefore && classicNow) {
+        stopGridTrailerView();
+        m_listView->setLastSelectedAppID(shown ? shown->appID() : 0);
+        m_listView->start();
+        m_listView->showInformationAboutGame(shown);
+        selectTabViewItemAtIndex(ClassicLayoutItem);
+    }
+    placeSharedControls();
+    libraryViewInUse()->refreshRightClickMenu();
+}
+
+void NSLibraryTabView::addApplication()
+{
+    if (libraryViewInUse()->localServerSwitch()->selectedSegment() == NSAppsArray::TabServer) {
+        // Publishing a new catalogue entry is the developer uploader's; without
+        // a developer account the button does nothing here.
+        return;
+    }
+    QRXFilePanelRequest request;
+    request.title = MGLocalized("Select the new application");
+    request.allowedFileTypes = {QStringLiteral("app"), QStringLiteral("wsi"), QStringLiteral("wsi2"), QStringLiteral("boxer")};
+    request.allowsMultipleSelection = true;
+    request.canChooseDirectories = false;
+    request.treatsPackagesAsDirectories = false;
+    for (const QString &path : QRXFilePanel::runBackgroundThreadModalWithOpenPanel(request))
+        addFileToLocalAppsList(path);
 }
 
 QVariantList NSLibraryTabView::wineskinWrappersInLocalTab() const
@@ -80,47 +392,117 @@ QVariantList NSLibraryTabView::wineskinWrappersInLocalTab() const
     return wrappers;
 }
 
-void NSLibraryTabView::addPort(const QString &path)
+QString NSLibraryTabView::resolvedLibraryFilePath(const QString &path)
 {
-    m_appsArray->addLocalPort(path, {});
-}
-
-QString NSLibraryTabView::portToRunExecutableFile(const QString &path)
-{
-    const QString container = NSPathUtilities::portPathOfExeFile(path);
-    if (!container.isEmpty())
-        return container;
-
-    const QVariantList ports = wineskinWrappersInLocalTab();
-    if (ports.isEmpty()) {
-        QRXAlert::showAlertOfType(
-            AlertTypeWarning,
-            MGLocalized("In order to run an executable or installer you need to create a port first. Open the Library "
-                        "tab and check if you can find the application that you are trying to install. In case you find "
-                        "it, install it. In case you don't find it, try creating a custom port, using a "
-                        "Steambuild/Originbuild or contacting us throught the Help tab."));
+    if (!QRXFileManager::symbolicLinkExistsAtPath(path))
+        return path;
+    if (linkLoops(path)) {
+        QRXAlert::showAlertOfType(AlertTypeError,
+                                  MGLocalized("Couldn't add %1 to the library. Its link leads back to itself.")
+                                      .arg(QFileInfo(path).fileName()));
         return {};
     }
-    QStringList names;
-    for (const QVariant &port : ports)
-        names.append(port.toMap().value(NSAppsArray::nameKey).toString());
-    int chosen = -1;
+    return linkTargetOnce(path);
+}
+
+void NSLibraryTabView::refuseFile(const QString &fileName, const QString &label)
+{
+    NSGoogleAnalytics::sendErrorDuringAction(label, QStringLiteral("App -> Library invalid action"));
+    QRXAlert::showAlertOfType(AlertTypeError,
+                              MGLocalized("Couldn't add %1 to the library. Incompatible application type.").arg(fileName));
+}
+
+void NSLibraryTabView::addFileToLocalAppsList(const QString &givenPath)
+{
+    const QString path = resolvedLibraryFilePath(givenPath);
+    if (path.isEmpty())
+        return;
+    const QString fileName = QFileInfo(path).fileName();
+    const QString extension = QFileInfo(path).suffix().toLower();
+    if (extension.isEmpty()) {
+        refuseFile(fileName, QStringLiteral("Tried to add file named \"%1\"").arg(fileName));
+        return;
+    }
+    if (extension == QStringLiteral("app") || extension == QStringLiteral("boxer")) {
+        addPort(path);
+        return;
+    }
+    if (extension == QStringLiteral("wsi") || extension == QStringLiteral("wsi2")) {
+        installWsiFile(path);
+        return;
+    }
+    QString port;
+    QString runPath;
+    if (kShortcutExtensions.contains(extension)) {
+        port = portToRunShortcutFile(path);
+        if (port.isEmpty())
+            return;
+        runPath = NSExeSelection::selectAsMainExe(path, port);
+    } else if (kProgramExtensions.contains(extension)) {
+        port = portToRunExecutableFile(path);
+        if (port.isEmpty())
+            return;
+        runPath = NSPathUtilities::getWindowsPathForMacPath(path, port);
+    } else {
+        refuseFile(fileName, QStringLiteral("Tried to add file of type %1").arg(extension));
+        return;
+    }
+
     const int answer = QRXAlert::runThreadSafeModalWithAlert([&](QRXModalAlert &alert) {
-        alert.setMessageText(MGLocalized("Running executable"));
-        alert.setInformativeText(MGLocalized("Inside which port do you want to run %1?").arg(QFileInfo(path).fileName()));
-        alert.addButtonWithTitle(MGLocalized("OK"));
-        alert.addButtonWithTitle(MGLocalized("Cancel"));
-        auto *box = new QComboBox;
-        box->addItems(names);
-        box->setEditable(false);
-        box->setCurrentIndex(0);
-        QObject::connect(box, &QComboBox::currentIndexChanged, box, [&chosen](int index) { chosen = index; });
-        chosen = 0;
-        alert.setAccessoryView(box);
+        alert.setMessageText(MGLocalized("Local library"));
+        alert.setInformativeText(
+            MGLocalized("Files with the %1 extension can't be directly added to the library, but %2 can create a "
+                        "\"shortcut\" to the Windows executable that it references. Do you want to add %3 to your local "
+                        "library?")
+                .arg(extension, AppInfo::applicationName(), fileName));
+        alert.addButtonWithTitle(MGLocalized("Yes"));
+        alert.addButtonWithTitle(MGLocalized("No"));
     });
-    if (answer != ModalResponseFirstButton || chosen < 0 || chosen >= ports.size())
-        return {};
-    return ports.at(chosen).toMap().value(NSAppsArray::pathKey).toString();
+    if (answer != ModalResponseFirstButton)
+        return;
+
+    QVariantMap exe{{QStringLiteral("main"), false},
+                    {QStringLiteral("name"), fileName},
+                    {QStringLiteral("path"), runPath},
+                    {QStringLiteral("automatic"), 1},
+                    {QStringLiteral("version"), QStringLiteral("1.0")}};
+    const QString icon = NSImageOthers::base64EncodedStringOptimizingImage(NSPortDataLoader::getIconImageAtPort(port), false);
+    if (!icon.isEmpty())
+        exe.insert(QStringLiteral("icon"), icon);
+    QString message;
+    bool written = true;
+    const QString bundle = NSWineskinPortDataWriter::addCustomExe(exe, port, true, &message, &written);
+    if (bundle.isEmpty() || !written) {
+        QRXAlert::showAlertOfType(AlertTypeError,
+                                  message.isEmpty() ? MGLocalized("The shortcut to %1 couldn't be made in the port.").arg(fileName)
+                                                    : message);
+        if (bundle.isEmpty())
+            return;
+    }
+    addPort(bundle);
+}
+
+void NSLibraryTabView::addPort(const QString &path)
+{
+    QPointer<NSLibraryTabView> self = this;
+    m_appsArray->addLocalPort(path, [self] {
+        if (!self)
+            return;
+        self->setViewSwitchSegment(NSAppsArray::TabLocal);
+        self->showListOfView(NSAppsArray::TabLocal, {});
+    });
+}
+
+void NSLibraryTabView::removeLocalApp(const QString &path)
+{
+    returnToGridViewIfSeeingGameDescription();
+    QPointer<NSLibraryTabView> self = this;
+    m_appsArray->removeLocalPort(path, [self] {
+        if (self)
+            self->showListOfView(NSAppsArray::TabLocal, {});
+    });
+    if (libraryViewInUse() == m_listView)
+        m_listView->showNullApp();
 }
 
 std::optional<NSWineskinPortData> NSLibraryTabView::portDataForWsiFileAtPath(const QString &path)
@@ -133,7 +515,8 @@ std::optional<NSWineskinPortData> NSLibraryTabView::portDataForWsiFileAtPath(con
     if (!description->fromDatabase()) {
         const int answer = QRXAlert::runThreadSafeModalWithAlert([](QRXModalAlert &alert) {
             alert.setAlertType(AlertTypeWarning);
-            alert.setMessageText(MGLocalized(
+            alert.setMessageText(MGLocalized("Warning"));
+            alert.setInformativeText(MGLocalized(
                 "That port wasn't downloaded directly from our server. It might contain download links to malicious "
                 "software which can damage your computer and steal personal data. There is also no warranty that this "
                 "port is going to work properly."));
@@ -144,6 +527,22 @@ std::optional<NSWineskinPortData> NSLibraryTabView::portDataForWsiFileAtPath(con
             return std::nullopt;
     }
     return description;
+}
+
+void NSLibraryTabView::writeBackupDescription(const NSWineskinPortData &description, const QString &wrapper)
+{
+    const QByteArray wsi2 = description.wsi2();
+    QStringList places{wrapper};
+    for (const QVariant &record : NSAppsArray::pathsOfCustomEXEsInWrapper(wrapper))
+        places.append(record.toMap().value(NSAppsArray::pathKey).toString());
+    QStringList failed;
+    for (const QString &place : std::as_const(places)) {
+        if (!AtomicFile::writeData(place + QLatin1Char('/') + WrapperFileNames::installedDescription, wsi2))
+            failed.append(place);
+    }
+    if (!failed.isEmpty())
+        QRXAlert::showAlertOfType(AlertTypeWarning, MGLocalized("The description of \"%1\" couldn't be kept in it.")
+                                                        .arg(failed.join(QStringLiteral("\", \""))));
 }
 
 void NSLibraryTabView::installWsiFile(const QString &path)
@@ -157,7 +556,71 @@ void NSLibraryTabView::installWsiFile(const QString &path)
     addPort(wrapper);
     // A port of its own keeps the description it came from; a dependent one
     // lives in its host, which keeps its own.
-    if (description->dependencyID() < 2
-        && !AtomicFile::writeData(wrapper + QLatin1Char('/') + WrapperFileNames::installedDescription, description->wsi2()))
-        QRXAlert::showAlertOfType(AlertTypeWarning, MGLocalized("The description of \"%1\" couldn't be kept in it.").arg(wrapper));
+    if (description->dependencyID() < 2)
+        writeBackupDescription(*description, wrapper);
+}
+
+QString NSLibraryTabView::choosePortAmong(const QVariantList &candidates, const QString &title, const QString &fileName,
+                                          const QString &noneWarning)
+{
+    if (candidates.isEmpty()) {
+        QRXAlert::showAlertOfType(AlertTypeWarning, noneWarning);
+        return {};
+    }
+    QStringList names;
+    for (const QVariant &port : candidates)
+        names.append(port.toMap().value(NSAppsArray::nameKey).toString());
+    QString chosenName = names.first();
+    const int answer = QRXAlert::runThreadSafeModalWithAlert([&](QRXModalAlert &alert) {
+        alert.setMessageText(title);
+        alert.setInformativeText(MGLocalized("Inside which port do you want to run %1?").arg(fileName));
+        alert.addButtonWithTitle(MGLocalized("OK"));
+        alert.addButtonWithTitle(MGLocalized("Cancel"));
+        auto *box = new QComboBox;
+        box->addItems(names);
+        box->setEditable(false);
+        box->setCurrentIndex(0);
+        box->setFixedSize(350, 24);
+        QObject::connect(box, &QComboBox::currentTextChanged, box, [&chosenName](const QString &text) { chosenName = text; });
+        alert.setAccessoryView(box);
+    });
+    if (answer != ModalResponseFirstButton)
+        return {};
+    // Two ports may share a name: the first in the list is the one meant.
+    for (const QVariant &port : candidates) {
+        if (port.toMap().value(NSAppsArray::nameKey).toString() == chosenName)
+            return port.toMap().value(NSAppsArray::pathKey).toString();
+    }
+    return {};
+}
+
+QString NSLibraryTabView::portToRunExecutableFile(const QString &path)
+{
+    const QString container = NSPathUtilities::portPathOfExeFile(path);
+    if (!container.isEmpty())
+        return container;
+    return choosePortAmong(
+        wineskinWrappersInLocalTab(), MGLocalized("Running executable"), QFileInfo(path).fileName(),
+        MGLocalized("In order to run an executable or installer you need to create a port first. Open the Library tab "
+                    "and check if you can find the application that you are trying to install. In case you find it, "
+                    "install it. In case you don't find it, try creating a custom port, using a Steambuild/Originbuild or "
+                    "contacting us throught the Help tab."));
+}
+
+QString NSLibraryTabView::portToRunShortcutFile(const QString &path)
+{
+    const QString container = NSPathUtilities::portPathOfExeFile(path);
+    if (!container.isEmpty())
+        return container;
+    QVariantList candidates;
+    for (const QVariant &port : wineskinWrappersInLocalTab()) {
+        const QString wrapper = port.toMap().value(NSAppsArray::pathKey).toString();
+        const QString target = NSPathUtilities::getMacPathForWindowsPath(
+            NSPathUtilities::getFileNameOfWindowsPath(NSExeSelection::selectAsMainExe(path, wrapper)), wrapper);
+        if (!target.isEmpty() && QRXFileManager::regularFileExistsAtPath(target))
+            candidates.append(port);
+    }
+    return choosePortAmong(candidates, MGLocalized("Running shortcut"), QFileInfo(path).fileName(),
+                           MGLocalized("In order to run a shortcut, you need to create a port compatible with it first. "
+                                       "In case that port already exists, add it to the local library first."));
 }

@@ -7,53 +7,96 @@
 #include <memory>
 #include <optional>
 
+class NSAppData;
 class NSAppsArray;
 class NSColoredButton;
 class NSDescriptionView;
+class NSLibraryView;
+class NSSegmentedControl;
 class NSWineskinPortData;
+class QPushButton;
 
-// The library tab: item 0 shows the classic list layout with its port page,
-// item 1 the grid layout and item 2 the grid layout's port page. It owns the
-// one library model.
+// The library tab and the controller of everything in it: item 0 shows the
+// classic list with its port page, item 1 the grid and item 2 the grid's
+// port page. It owns the one library model, loads its lists with the shared
+// progress panel, switches the layouts, and takes every file that is to join
+// the library.
 class NSLibraryTabView : public QStackedWidget
 {
     Q_OBJECT
 
 public:
+    static inline const QString useOldLibraryKey = QStringLiteral("Use old Library");
+    enum : int { ClassicLayoutItem = 0, GridItem = 1, GridDescriptionItem = 2 };
+    enum : int { ClassicSegment = 0, GridSegment = 1 };
+
     explicit NSLibraryTabView(QWidget *parent = nullptr);
     ~NSLibraryTabView() override;
 
     NSAppsArray &appsArray() const { return *m_appsArray; }
+    NSLibraryView *libraryListView() const { return m_listView; }
+    NSLibraryView *libraryGridView() const { return m_gridView; }
+    // Puts other views in place of the built-in ones (they stay owned by the
+    // caller); the controller drives them only through their protocol.
+    void setLibraryViews(NSLibraryView *listView, NSLibraryView *gridView);
+    NSSegmentedControl *oldNewLibrarySwitch() const { return m_layoutSwitch; }
+    QPushButton *addApplicationButton() const { return m_addApplicationButton; }
 
+    // Layout and navigation.
     void selectTabViewItemAtIndex(int index) { setCurrentIndex(index); }
-    // The item that shows the port page of the layout in use.
+    static bool isUsingClassicLibraryLayout();
+    NSLibraryView *libraryViewInUse() const;
+    void showPortsListTab();
     void showPortDescriptionTab();
-    bool isUsingClassicLayout() const;
+    void stopGridTrailerView();
+    void returnToGridViewIfSeeingGameDescription();
+    void oldNewLibrarySwitchAction(int segment);
+    void localServerSwitchAction(int segment);
+    void reloadViewWithLocalServerType(qint64 type);
+    void refreshList();
+    void searchBar(const QString &text);
+    void addApplication();
 
-    // The local list entries of Wineskin ports (kinds 0 and 1).
+    // Lists; both may be called from any thread.
+    void loadLocalApps();
+    void loadServerApps();
+    // The local list entries of Wineskin ports (kinds 0 and 1), in list order.
     QVariantList wineskinWrappersInLocalTab() const;
-    // Adds a finished wrapper to the local list, which is saved.
+
+    // Files.
+    void addFileToLocalAppsList(const QString &path);
+    // Any thread: lists the bundle and the custom-EXE bundles in it, then
+    // shows the local list.
     void addPort(const QString &path);
-
-    // The port page of the layout in use.
-    NSDescriptionView *gameDescriptionView() const { return m_descriptionView; }
-
-    // The port in which to run a Windows program: the wrapper that holds it,
-    // else one the user picks among the Wineskin ports; empty when there is
-    // none or the user cancels.
+    void installWsiFile(const QString &path);
+    void removeLocalApp(const QString &path);
+    // The port in which a Windows program or a shortcut should run: the
+    // wrapper that holds it, else one the user picks; empty when there is none
+    // or the user cancels.
     QString portToRunExecutableFile(const QString &path);
+    QString portToRunShortcutFile(const QString &path);
+    // The path a link names, resolved once, relative targets from the link's
+    // folder; the path itself when it is no link; empty (after saying so)
+    // for a link that leads back to itself.
+    static QString resolvedLibraryFilePath(const QString &path);
+
+    // The port page of the layout in use, and both pages for wiring.
+    NSDescriptionView *gameDescriptionView() const;
+    QList<NSDescriptionView *> descriptionViews() const;
 
     // Builds a port from a description; answers the finished wrapper's path,
-    // empty when nothing was built.
+    // empty when nothing was built. The application delegate hands it to the
+    // installation controller.
     using PortInstaller = std::function<QString(const NSWineskinPortData &description)>;
     void setPortInstaller(PortInstaller installer) { m_portInstaller = std::move(installer); }
-    // Reads a description file, warns that it doesn't come from the catalogue
-    // and installs it; the finished port joins the library.
-    void installWsiFile(const QString &path);
     // The reading and the warning of a description file, as every
     // installation of a file from disk has them: nothing when the file can't be
     // read (after saying so) or the user declines.
     static std::optional<NSWineskinPortData> portDataForWsiFileAtPath(const QString &path);
+    // Whether the developer account is logged in; it decides what the add
+    // button does on the server list.
+    using DeveloperConnection = std::function<bool()>;
+    void setDeveloperConnection(DeveloperConnection connection) { m_developerConnected = std::move(connection); }
 
     // The port page's buttons, themed by the application delegate.
     NSColoredButton *actionButton() const { return m_actionButton; }
@@ -63,9 +106,29 @@ public:
     NSColoredButton *collectionBottomButton() const { return m_collectionBottomButton; }
 
 private:
-    std::unique_ptr<NSAppsArray> m_appsArray;
-    NSDescriptionView *m_descriptionView = nullptr;
+    // The view in use shows the list of the type it is switched to.
+    void showListOfView(qint64 tab, const std::function<void()> &blockInTheEnd);
+    QString searchTextOfViewInUse() const;
+    void setViewSwitchSegment(int segment);
+    void reloadViewInUse();
+    void refuseFile(const QString &fileName, const QString &label);
+    // The port to run a program or a shortcut in: the candidates' names in a
+    // question; empty when there are none (after the warning) or on cancel.
+    QString choosePortAmong(const QVariantList &candidates, const QString &title, const QString &fileName,
+                            const QString &noneWarning);
+    bool isDeveloperConnected() const { return m_developerConnected && m_developerConnected(); }
+    // The layout switch and the add button stand in the layout in use.
+    void placeSharedControls();
+    void writeBackupDescription(const NSWineskinPortData &description, const QString &wrapper);
+
+    // Shared with background work that may outlive a tab being closed.
+    std::shared_ptr<NSAppsArray> m_appsArray;
+    NSSegmentedControl *m_layoutSwitch = nullptr;
+    QPushButton *m_addApplicationButton = nullptr;
+    NSLibraryView *m_listView = nullptr;
+    NSLibraryView *m_gridView = nullptr;
     PortInstaller m_portInstaller;
+    DeveloperConnection m_developerConnected;
     NSColoredButton *m_actionButton = nullptr;
     NSColoredButton *m_trailerButton = nullptr;
     NSColoredButton *m_collectionActionButton = nullptr;

@@ -26,6 +26,7 @@ const QList<QPair<QString, const char *>> &purposes()
         {ServiceSettings::kDeveloperMailDomain, "the mail domain of the developer accounts"},
         {ServiceSettings::kNewsPageURL, "the news page's address"},
         {ServiceSettings::kWebTestHost, "the host that tells whether the internet can be reached"},
+        {ServiceSettings::kMacOSPatchReportURL, "the page of the Wine patch for an incompatible system"},
     };
     return table;
 }
@@ -38,6 +39,7 @@ QString ServiceSettings::value(const QString &name)
 }
 
 QString ServiceSettings::catalogueServerURL() { return value(kCatalogueServerURL); }
+QString ServiceSettings::macOSPatchReportURL() { return value(kMacOSPatchReportURL); }
 QString ServiceSettings::catalogueFTPHost() { return value(kCatalogueFTPHost); }
 QString ServiceSettings::wrapperToolSiteURL() { return value(kWrapperToolSiteURL); }
 QString ServiceSettings::listingMirrorURL() { return value(kListingMirrorURL); }

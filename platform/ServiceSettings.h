@@ -27,6 +27,7 @@ public:
     static inline const QString kDeveloperMailDomain = QStringLiteral("developerMailDomain");
     static inline const QString kNewsPageURL = QStringLiteral("newsPageURL");
     static inline const QString kWebTestHost = QStringLiteral("webTestHost");
+    static inline const QString kMacOSPatchReportURL = QStringLiteral("macOSPatchReportURL");
 
     static QString catalogueServerURL();
     static QString catalogueFTPHost();
@@ -42,6 +43,7 @@ public:
     static QString developerMailDomain();
     static QString newsPageURL();
     static QString webTestHost();
+    static QString macOSPatchReportURL();
 
     // The download site whose extra-file addresses move to its CDN host.
     struct HostRewrite

@@ -124,7 +124,7 @@ void AppDelegate::wireInstallations()
         return m_creator ? m_creator->installPortDataAndWait(description) : QString();
     });
     QPointer<NSLibraryTabView> library = libraryTabSelector();
-    libraryTabSelector()->gameDescriptionView()->setEntryInstaller([this, library](const std::shared_ptr<NSAppData> &entry) {
+    const NSDescriptionView::EntryInstaller installer = [this, library](const std::shared_ptr<NSAppData> &entry) {
         const std::shared_ptr<WrapperCreation> creator = m_creator;
         if (!creator || !entry)
             return;
@@ -157,7 +157,10 @@ void AppDelegate::wireInstallations()
                         library->addPort(path);
                 });
             });
-    });
+    };
+    // Each layout has its own port page; both install the same way.
+    for (NSDescriptionView *page : libraryTabSelector()->descriptionViews())
+        page->setEntryInstaller(installer);
 }
 
 AppDelegate::~AppDelegate()

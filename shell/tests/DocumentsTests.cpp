@@ -154,7 +154,8 @@ TEST_F(DocumentsTest, ADescriptionFileIsInstalledAfterTheWarningAndJoinsTheLibra
     alerts.clear();
     EXPECT_TRUE(delegate->shouldRunWsiFile(description));
     ASSERT_FALSE(alerts.isEmpty());
-    EXPECT_TRUE(alerts.last().message.startsWith(QStringLiteral("That port wasn't downloaded directly from our server.")));
+    EXPECT_EQ(alerts.last().message, QStringLiteral("Warning"));
+    EXPECT_TRUE(alerts.last().informativeText.startsWith(QStringLiteral("That port wasn't downloaded directly from our server.")));
     EXPECT_EQ(alerts.last().buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Install it anyway")}));
     EXPECT_TRUE(installed.isEmpty());
 

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class InstallationWiringTest : public ::testing::Test
@@ -72,7 +74,13 @@ TEST_F(InstallationWiringTest, ADescriptionFileIsInstalledThroughTheController)
 
     EXPECT_EQ(wizardTitle, SystemTexts::installWindowTitle(QStringLiteral("Game")));
     EXPECT_TRUE(summary.endsWith(QStringLiteral("Port creation cancelled.")));
-    EXPECT_EQ(alerts.messages().filter(QStringLiteral("That port wasn't downloaded directly from our server.")).size(), 1);
+    EXPECT_EQ(std::count_if(alerts.requests.cbegin(), alerts.requests.cend(),
+                            [](const QRXAlertRequest &request) {
+                                return request.message == QStringLiteral("Warning")
+                                       && request.informativeText.startsWith(
+                                           QStringLiteral("That port wasn't downloaded directly from our server."));
+                            }),
+              1);
     EXPECT_TRUE(alerts.messages().contains(QStringLiteral("Are you sure that you want to cancel the wrapper creation?")));
     // Nothing was built, so nothing joins the library.
     EXPECT_TRUE(UserDefaults::arrayForKey(NSAppsArray::appListKey).isEmpty());

@@ -1,0 +1,517 @@
+#include "library/NSAppData.h"
+#include "library/NSAppsArray.h"
+#include "library/NSDescriptionView.h"
+#include "library/NSLibraryTabView.h"
+#include "library/NSLibraryView.h"
+#include "model/NSWineskinPortData.h"
+#include "model/WrapperFileNames.h"
+#include "platform/AtomicFile.h"
+#include "platform/PropertyList.h"
+#include "platform/QRXAlert.h"
+#include "platform/QRXFileManager.h"
+#include "platform/UserDefaults.h"
+#include "server/NSMarrowgateClient.h"
+#include "server/NSWebUtilities.h"
+#include "server/tests/AnalyticsEndpoint.h"
+#include "shell/widgets/NSSegmentedControl.h"
+
+#include "tests/support/AlertRecorder.h"
+#include "tests/support/CatalogueServiceFixture.h"
+#include "tests/support/FixtureHttpServer.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A library view that does what the protocol asks in the simplest way and
+// keeps a log, so the tests see what the controller asked of it.
+class RecordingLibraryView : public NSLibraryView
+{
+public:
+    explicit RecordingLibraryView(bool grid)
+        : m_grid(grid)
+        , m_switch({QStringLiteral("Local"), QStringLiteral("Server")})
+    {
+    }
+
+    void start() override { log.append(QStringLiteral("start")); }
+    bool isGridView() const override { return m_grid; }
+    void reloadTableContents() override
+    {
+        ++reloads;
+        shownNames.clear();
+        const QString key = appsArray()->tabType() == NSAppsArray::TabServer ? NSAppsArray::serverNameKey
+                                                                              : NSAppsArray::nameKey;
+        for (const QVariant &record : appsArray()->array())
+            shownNames.append(record.toMap().value(key).toString());
+    }
+    void showInformationAboutGame(const std::shared_ptr<NSAppData> &entry) override
+    {
+        log.append(QStringLiteral("show"));
+        shownEntry = entry;
+        m_page.setAppData(entry, {});
+    }
+    void showInformationAboutLocalGame(const std::shared_ptr<NSAppData> &entry, const std::function<void()> &block) override
+    {
+        m_page.setAppData(entry, block);
+    }
+    void showInformationAboutServerGame(const std::shared_ptr<NSAppData> &entry, const std::function<void()> &block) override
+    {
+        m_page.setAppData(entry, block);
+    }
+    void reloadTableWithType(qint64 type) override
+    {
+        log.append(QStringLiteral("reloadTableWithType %1").arg(type));
+        if (type == NSAppsArray::TabServer)
+            libraryTabView()->loadServerApps();
+        else
+            libraryTabView()->loadLocalApps();
+    }
+    void refreshRightClickMenu() override { log.append(QStringLiteral("refreshRightClickMenu")); }
+    void backToList() override { log.append(QStringLiteral("backToList")); }
+    void setLastSelectedAppID(qint64 appID) override { lastSelectedAppID = appID; }
+    void showNullApp() override { log.append(QStringLiteral("showNullApp")); }
+    NSDescriptionView *gameDescriptionView() const override { return &m_page; }
+    NSSegmentedControl *localServerSwitch() const override { return &m_switch; }
+    QString searchText() const override { return search; }
+
+    QStringList log;
+    int reloads = 0;
+    QStringList shownNames;
+    QString search;
+    std::shared_ptr<NSAppData> shownEntry;
+    qint64 lastSelectedAppID = -1;
+
+private:
+    bool m_grid;
+    mutable NSSegmentedControl m_switch;
+    mutable NSDescriptionView m_page;
+};
+
+void writeFile(const QString &path, const QByteArray &bytes = {})
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
+    file.write(bytes);
+}
+
+// A wrapper of the kind Windows programs run in: a launcher, a name, a C: drive.
+QString makeWrapper(const QString &folder, const QString &fileName, const QString &bundleName)
+{
+    const QString wrapper = folder + QLatin1Char('/') + fileName;
+    writeFile(wrapper + QStringLiteral("/Contents/MacOS/WineskinLauncher"), "#!/bin/sh\n");
+    writeFile(wrapper + QStringLiteral("/Contents/Frameworks/wswine.bundle/version"), "WS11Wine5.0\n");
+    EXPECT_TRUE(PropertyList::writeToFile(wrapper + QStringLiteral("/Contents/Info.plist"),
+                                          QVariantMap{{QStringLiteral("CFBundleName"), bundleName},
+                                                      {QStringLiteral("CFBundleVersion"), QStringLiteral("Wineskin 2.9.1.1")}}));
+    QDir().mkpath(wrapper + QStringLiteral("/Contents/Resources/drive_c/Games"));
+    QDir().mkpath(wrapper + QStringLiteral("/Contents/Resources/dosdevices"));
+    QFile::link(QStringLiteral("../drive_c"), wrapper + QStringLiteral("/Contents/Resources/dosdevices/c:"));
+    // The template the shortcuts to Windows programs are made from.
+    const QString customExe = wrapper + QStringLiteral("/Wineskin.app/Contents/Resources/CustomEXE.app/Contents");
+    writeFile(customExe + QStringLiteral("/MacOS/CustomEXE"), "#!/bin/sh\n");
+    EXPECT_TRUE(PropertyList::writeToFile(customExe + QStringLiteral("/Info.plist.cexe"),
+                                          QVariantMap{{QStringLiteral("Program Name and Path"), QStringLiteral("/nothing.exe")}}));
+    return wrapper;
+}
+
+QVariantMap record(const QString &name, const QString &path)
+{
+    return {{NSAppsArray::nameKey, name}, {NSAppsArray::pathKey, path}};
+}
+
+class LibraryTabTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // An empty stored list: the tab's own first load scans nothing.
+        UserDefaults::setObject(QVariantList(), NSAppsArray::appListKey);
+        root = TestEnvironment::makeScratchFolder(QStringLiteral("library-tab"));
+        tab = std::make_unique<NSLibraryTabView>();
+        tab->setLibraryViews(&list, &grid);
+        // The first load posted by the tab's own views lands in the grid.
+        ASSERT_TRUE(processEventsUntil([this] { return grid.reloads > 0; }));
+        grid.reloads = 0;
+        alerts.rule = [this](const QRXAlertRequest &request) { return answer(request); };
+    }
+    void TearDown() override
+    {
+        QRXAlert::setResponder({});
+        tab.reset();
+    }
+
+    QRXAlertAnswer answer(const QRXAlertRequest &request)
+    {
+        QRXAlertAnswer reply(nextResponse);
+        if (request.kind == QRXAlertRequest::Modal && request.alert) {
+            if (auto *box = qobject_cast<QComboBox *>(request.alert->accessoryView()); box && !chosenPort.isEmpty())
+                box->setCurrentText(chosenPort);
+        }
+        return reply;
+    }
+    void setLocalList(const QVariantList &records)
+    {
+        UserDefaults::setObject(records, NSAppsArray::appListKey);
+        tab = std::make_unique<NSLibraryTabView>();
+        tab->setLibraryViews(&list, &grid);
+        RecordingLibraryView &inUse = NSLibraryTabView::isUsingClassicLibraryLayout() ? list : grid;
+        ASSERT_TRUE(processEventsUntil([&inUse] { return inUse.reloads > 0; }));
+        inUse.reloads = 0;
+    }
+    QStringList errorMessages() const
+    {
+        QStringList texts;
+        for (const QRXAlertRequest &request : alerts.requests) {
+            if (request.alertType == AlertTypeError)
+                texts.append(request.message);
+        }
+        return texts;
+    }
+
+    QString root;
+    RecordingLibraryView list{false};
+    RecordingLibraryView grid{true};
+    AlertRecorder alerts;
+    int nextResponse = ModalResponseFirstButton;
+    QString chosenPort;
+    std::unique_ptr<NSLibraryTabView> tab;
+};
+
+} // namespace
+
+TEST_F(LibraryTabTest, TheLayoutFollowsUseOldLibraryAndItsSwitchCarriesTheShownEntry)
+{
+    // Absent: the grid.
+    EXPECT_FALSE(NSLibraryTabView::isUsingClassicLibraryLayout());
+    EXPECT_EQ(tab->libraryViewInUse(), &grid);
+    EXPECT_EQ(tab->oldNewLibrarySwitch()->selectedSegment(), NSLibraryTabView::GridSegment);
+    tab->showPortDescriptionTab();
+    EXPECT_EQ(tab->currentIndex(), NSLibraryTabView::GridDescriptionItem);
+    tab->showPortsListTab();
+    EXPECT_EQ(tab->currentIndex(), NSLibraryTabView::GridItem);
+
+    const QString wrapper = makeWrapper(root, QStringLiteral("Shown.app"), QStringLiteral("Shown"));
+    const std::shared_ptr<NSAppData> entry = NSAppData::initLocalAppWithPath(wrapper);
+    ASSERT_TRUE(entry);
+    entry->setAppID(77);
+    grid.gameDescriptionView()->setAppData(entry, {});
+
+    tab->oldNewLibrarySwitchAction(NSLibraryTabView::ClassicSegment);
+    EXPECT_TRUE(UserDefaults::boolForKey(NSLibraryTabView::useOldLibraryKey, false));
+    EXPECT_EQ(tab->libraryViewInUse(), &list);
+    EXPECT_EQ(list.lastSelectedAppID, 77);
+    EXPECT_EQ(list.log, (QStringList{QStringLiteral("start"), QStringLiteral("show"), QStringLiteral("refreshRightClickMenu")}));
+    EXPECT_EQ(list.shownEntry, entry);
+    EXPECT_EQ(tab->currentIndex(), NSLibraryTabView::ClassicLayoutItem);
+    tab->showPortDescriptionTab();
+    EXPECT_EQ(tab->currentIndex(), NSLibraryTabView::ClassicLayoutItem);
+
+    // The same layout again only rebuilds the menu.
+    list.log.clear();
+    tab->oldNewLibrarySwitchAction(NSLibraryTabView::ClassicSegment);
+    EXPECT_EQ(list.log, QStringList{QStringLiteral("refreshRightClickMenu")});
+
+    // Back to the grid: an entry that isn't valid isn't carried.
+    entry->setIsValid(false);
+    list.gameDescriptionView()->setAppData(entry, {});
+    tab->oldNewLibrarySwitchAction(NSLibraryTabView::GridSegment);
+    EXPECT_FALSE(UserDefaults::boolForKey(NSLibraryTabView::useOldLibraryKey, true));
+    EXPECT_EQ(grid.log.mid(0, 2), (QStringList{QStringLiteral("start"), QStringLiteral("show")}));
+    EXPECT_EQ(grid.shownEntry, nullptr);
+    EXPECT_EQ(tab->currentIndex(), NSLibraryTabView::GridItem);
+}
+
+TEST_F(LibraryTabTest, TheLocalListIsShownFromTheStoredListWithTheSearchText)
+{
+    const QString alpha = makeWrapper(root, QStringLiteral("Alpha.app"), QStringLiteral("Alpha"));
+    const QString beta = makeWrapper(root, QStringLiteral("Beta.app"), QStringLiteral("Beta Quest"));
+    setLocalList({record(QStringLiteral("Alpha"), alpha), record(QStringLiteral("Beta Quest"), beta)});
+
+    grid.search = QStringLiteral("quest");
+    grid.localServerSwitch()->setSelectedSegment(NSAppsArray::TabServer);
+    tab->loadLocalApps();
+    ASSERT_TRUE(processEventsUntil([this] { return grid.reloads > 0; }));
+    EXPECT_EQ(grid.localServerSwitch()->selectedSegment(), NSAppsArray::TabLocal);
+    EXPECT_EQ(grid.shownNames, QStringList{QStringLiteral("Beta Quest")});
+
+    // A search refilters the list shown, and a refresh of the local list
+    // doesn't scan again: a wrapper made since stays unlisted.
+    grid.reloads = 0;
+    tab->searchBar(QString());
+    ASSERT_TRUE(processEventsUntil([this] { return grid.reloads > 0; }));
+    EXPECT_EQ(grid.shownNames, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta Quest")}));
+    makeWrapper(root, QStringLiteral("Gamma.app"), QStringLiteral("Gamma"));
+    grid.search.clear();
+    grid.reloads = 0;
+    tab->refreshList();
+    ASSERT_TRUE(processEventsUntil([this] { return grid.reloads > 0; }));
+    EXPECT_EQ(grid.shownNames.size(), 2);
+}
+
+TEST_F(LibraryTabTest, TheServerListComesFromTheCatalogueAndARefreshForgetsEveryBufferedEntry)
+{
+    FixtureHttpServer server;
+    ASSERT_TRUE(server.start());
+    CatalogueServiceFixture catalogue(server);
+    catalogue.setEntries({CatalogueServiceFixture::listEntry(12, QStringLiteral("Zork")),
+                          CatalogueServiceFixture::listEntry(13, QStringLiteral("Abe"))});
+    NSWebUtilities::setHostResolver([](const QString &) { return true; });
+
+    tab->localServerSwitchAction(NSAppsArray::TabServer);
+    ASSERT_TRUE(processEventsUntil([this] { return grid.reloads > 0; }));
+    EXPECT_EQ(grid.localServerSwitch()->selectedSegment(), NSAppsArray::TabServer);
+    EXPECT_EQ(grid.shownNames, (QStringList{QStringLiteral("Abe"), QStringLiteral("Zork")}));
+    EXPECT_TRUE(errorMessages().isEmpty());
+    // Without a developer account, nothing is added to the catalogue from here.
+    EXPECT_FALSE(tab->addApplicationButton()->isVisibleTo(tab.get()));
+    EXPECT_EQ(server.requestsTo(CatalogueServiceFixture::kListPath).size(), 1);
+
+    // Loading again shows the list held; a refresh fetches it anew and drops
+    // the buffered entries.
+    NSAppData::serverAppsBufferSetObject(std::make_shared<NSAppData>(), qint64(12));
+    grid.reloads = 0;
+    tab->loadServerApps();
+    ASSERT_TRUE(processEventsUntil([this] { return grid.reloads > 0; }));
+    EXPECT_EQ(server.requestsTo(CatalogueServiceFixture::kListPath).size(), 1);
+    EXPECT_TRUE(NSAppData::serverAppsBufferObjectForKey(qint64(12)));
+    grid.reloads = 0;
+    tab->refreshList();
+    ASSERT_TRUE(processEventsUntil([this] { return grid.reloads > 0; }));
+    EXPECT_EQ(server.requestsTo(CatalogueServiceFixture::kListPath).size(), 2);
+    EXPECT_FALSE(NSAppData::serverAppsBufferObjectForKey(qint64(12)));
+
+    // Back on the local list, the add button is there again.
+    tab->localServerSwitchAction(NSAppsArray::TabLocal);
+    EXPECT_TRUE(tab->addApplicationButton()->isVisibleTo(tab.get()));
+}
+
+TEST_F(LibraryTabTest, AnUnreadableOrMissingCatalogueListIsReportedAndShowsNothing)
+{
+    FixtureHttpServer server;
+    ASSERT_TRUE(server.start());
+    CatalogueServiceFixture catalogue(server);
+    catalogue.setRawReply(CatalogueServiceFixture::kListPath, FixtureHttpServer::Reply::text(R"([{"id": 2, "name": "A"}, 7])"));
+    NSWebUtilities::setHostResolver([](const QString &) { return true; });
+
+    tab->loadServerApps();
+    ASSERT_TRUE(processEventsUntil([this] { return grid.reloads > 0; }));
+    ASSERT_EQ(errorMessages().size(), 1);
+    EXPECT_TRUE(errorMessages().first().startsWith(QStringLiteral("An error occured while connecting to the database!")));
+    EXPECT_TRUE(errorMessages().first().contains(QStringLiteral("couldn't be read")));
+    EXPECT_TRUE(grid.shownNames.isEmpty());
+}
+
+TEST_F(LibraryTabTest, AProgramTooOldForTheCatalogueShowsAnEmptyServerListWithoutFetchingIt)
+{
+    FixtureHttpServer server;
+    ASSERT_TRUE(server.start());
+    CatalogueServiceFixture catalogue(server);
+    catalogue.setEntries({CatalogueServiceFixture::listEntry(12, QStringLiteral("Zork"))});
+    server.setReply("/api/mgRequirements.json", FixtureHttpServer::Reply::text(R"({"Marrowgate::Server": "999.0"})"));
+    NSWebUtilities::setHostResolver([](const QString &) { return true; });
+    nextResponse = ModalResponseSecondButton; // not now
+
+    tab->loadServerApps();
+    ASSERT_TRUE(processEventsUntil([this] { return grid.reloads > 0; }));
+    EXPECT_EQ(grid.localServerSwitch()->selectedSegment(), NSAppsArray::TabServer);
+    EXPECT_TRUE(grid.shownNames.isEmpty());
+    EXPECT_EQ(server.requestsTo(CatalogueServiceFixture::kListPath).size(), 0);
+    ASSERT_FALSE(alerts.requests.isEmpty());
+    EXPECT_EQ(alerts.requests.first().message, QStringLiteral("Outdated Marrowgate"));
+    EXPECT_TRUE(alerts.requests.first().informativeText.startsWith(QStringLiteral("Your Marrowgate version is too outdated")));
+}
+
+TEST_F(LibraryTabTest, FilesAreDispatchedByTheExtensionOfWhatTheirLinksName)
+{
+    FixtureHttpServer server;
+    ASSERT_TRUE(server.start());
+    AnalyticsEndpoint analytics(server);
+    const QString wrapper = makeWrapper(root, QStringLiteral("Port.app"), QStringLiteral("Port"));
+    const QString boxer = root + QStringLiteral("/Dos Game.boxer");
+    QDir().mkpath(boxer);
+    writeFile(root + QStringLiteral("/README"));
+    writeFile(root + QStringLiteral("/notes.txt"));
+
+    tab->addFileToLocalAppsList(wrapper);
+    tab->addFileToLocalAppsList(boxer);
+    EXPECT_EQ(tab->appsArray().localAppsArray().size(), 2);
+
+    struct Case
+    {
+        const char *file;
+        const char *refusal;
+    } const refused[] = {
+        {"README", "Tried to add file named \"README\""},
+        {"notes.txt", "Tried to add file of type txt"},
+    };
+    for (const Case &c : refused) {
+        alerts.requests.clear();
+        tab->addFileToLocalAppsList(root + QLatin1Char('/') + QString::fromUtf8(c.file));
+        ASSERT_EQ(errorMessages().size(), 1) << c.file;
+        EXPECT_EQ(errorMessages().first(),
+                  QStringLiteral("Couldn't add %1 to the library. Incompatible application type.").arg(QString::fromUtf8(c.file)));
+        const QString label = QString::fromUtf8(c.refusal);
+        EXPECT_TRUE(processEventsUntil([&] {
+            for (const auto &hit : analytics.hits()) {
+                if (hit.value(QStringLiteral("el")) == label)
+                    return hit.value(QStringLiteral("ea")) == QStringLiteral("App -> Library invalid action");
+            }
+            return false;
+        })) << c.file;
+    }
+
+    // A relative link: "../shortcuts/Game.lnk" from the link's folder; the
+    // target's extension decides.
+    writeFile(root + QStringLiteral("/shortcuts/Game.lnk"), "not a shortcut");
+    QDir().mkpath(root + QStringLiteral("/links"));
+    ASSERT_TRUE(QRXFileManager::createSymbolicLinkAtPath(root + QStringLiteral("/links/Starter"),
+                                                         QStringLiteral("../shortcuts/Game.lnk")));
+    EXPECT_EQ(NSLibraryTabView::resolvedLibraryFilePath(root + QStringLiteral("/links/Starter")),
+              root + QStringLiteral("/shortcuts/Game.lnk"));
+    ASSERT_TRUE(QRXFileManager::createSymbolicLinkAtPath(root + QStringLiteral("/links/Absolute.app"), wrapper));
+    EXPECT_EQ(NSLibraryTabView::resolvedLibraryFilePath(root + QStringLiteral("/links/Absolute.app")), wrapper);
+    EXPECT_EQ(NSLibraryTabView::resolvedLibraryFilePath(wrapper), wrapper);
+
+    // A loop is refused with a message, not followed.
+    ASSERT_TRUE(QRXFileManager::createSymbolicLinkAtPath(root + QStringLiteral("/links/a.exe"), QStringLiteral("b.exe")));
+    ASSERT_TRUE(QRXFileManager::createSymbolicLinkAtPath(root + QStringLiteral("/links/b.exe"), QStringLiteral("./a.exe")));
+    alerts.requests.clear();
+    tab->addFileToLocalAppsList(root + QStringLiteral("/links/a.exe"));
+    ASSERT_EQ(errorMessages().size(), 1);
+    EXPECT_EQ(errorMessages().first(), QStringLiteral("Couldn't add a.exe to the library. Its link leads back to itself."));
+    EXPECT_EQ(tab->appsArray().localAppsArray().size(), 2);
+}
+
+TEST_F(LibraryTabTest, AWindowsProgramGetsAShortcutInThePortChosenByName)
+{
+    const QString first = makeWrapper(root + QStringLiteral("/one"), QStringLiteral("Twin.app"), QStringLiteral("Twin"));
+    const QString second = makeWrapper(root + QStringLiteral("/two"), QStringLiteral("Twin.app"), QStringLiteral("Twin"));
+    const QString other = makeWrapper(root, QStringLiteral("Other.app"), QStringLiteral("Other"));
+    setLocalList({record(QStringLiteral("Twin"), first), record(QStringLiteral("Twin"), second),
+                  record(QStringLiteral("Other"), other)});
+    const QString program = root + QStringLiteral("/Setup/GAME.EXE");
+    writeFile(program, "MZ");
+
+    // Inside a wrapper: that wrapper, no question.
+    const QString inside = other + QStringLiteral("/Contents/Resources/drive_c/Games/play.exe");
+    writeFile(inside, "MZ");
+    EXPECT_EQ(tab->portToRunExecutableFile(inside), other);
+    EXPECT_TRUE(alerts.requests.isEmpty());
+
+    // Two ports of one name: the first in list order.
+    chosenPort = QStringLiteral("Twin");
+    EXPECT_EQ(tab->portToRunExecutableFile(program), first);
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests.first().message, QStringLiteral("Running executable"));
+    EXPECT_EQ(alerts.requests.first().informativeText, QStringLiteral("Inside which port do you want to run GAME.EXE?"));
+    chosenPort = QStringLiteral("Other");
+    EXPECT_EQ(tab->portToRunExecutableFile(program), other);
+    nextResponse = ModalResponseSecondButton;
+    EXPECT_TRUE(tab->portToRunExecutableFile(program).isEmpty());
+
+    // Added to the library: the question, then a shortcut bundle in the port.
+    nextResponse = ModalResponseFirstButton;
+    alerts.requests.clear();
+    tab->addFileToLocalAppsList(program);
+    ASSERT_EQ(alerts.requests.size(), 2) << qPrintable(alerts.messages().join(QLatin1Char('|')));
+    EXPECT_EQ(alerts.requests.at(1).message, QStringLiteral("Local library"));
+    EXPECT_TRUE(alerts.requests.at(1).informativeText.startsWith(QStringLiteral("Files with the exe extension can't be directly added")));
+    const QString shortcut = other + QStringLiteral("/GAME.EXE.app");
+    EXPECT_TRUE(QFileInfo(shortcut).isDir());
+    EXPECT_TRUE(tab->appsArray().localAppsArray().contains(record(QStringLiteral("GAME.EXE"), shortcut)));
+
+    // "No" adds nothing.
+    const int before = int(tab->appsArray().localAppsArray().size());
+    nextResponse = ModalResponseFirstButton;
+    alerts.rule = [this](const QRXAlertRequest &request) {
+        QRXAlertAnswer reply = answer(request);
+        if (request.message == QStringLiteral("Local library"))
+            reply.button = ModalResponseSecondButton;
+        return reply;
+    };
+    writeFile(root + QStringLiteral("/Setup/other.msi"), "MZ");
+    tab->addFileToLocalAppsList(root + QStringLiteral("/Setup/other.msi"));
+    EXPECT_EQ(tab->appsArray().localAppsArray().size(), before);
+    EXPECT_FALSE(QFileInfo::exists(other + QStringLiteral("/other.msi.app")));
+}
+
+TEST_F(LibraryTabTest, WithoutAWineskinPortAProgramOrShortcutIsOnlyWarnedAbout)
+{
+    writeFile(root + QStringLiteral("/setup.exe"), "MZ");
+    writeFile(root + QStringLiteral("/Game.lnk"), "L");
+    EXPECT_TRUE(tab->portToRunExecutableFile(root + QStringLiteral("/setup.exe")).isEmpty());
+    EXPECT_TRUE(tab->portToRunShortcutFile(root + QStringLiteral("/Game.lnk")).isEmpty());
+    ASSERT_EQ(alerts.requests.size(), 2);
+    EXPECT_TRUE(alerts.requests.at(0).message.startsWith(QStringLiteral("In order to run an executable or installer you need to create a port first.")));
+    EXPECT_TRUE(alerts.requests.at(1).message.startsWith(QStringLiteral("In order to run a shortcut, you need to create a port compatible with it first.")));
+    EXPECT_EQ(alerts.requests.at(1).alertType, AlertTypeWarning);
+}
+
+TEST_F(LibraryTabTest, AnInstalledDescriptionIsKeptInItsOwnPortOnly)
+{
+    const QString description = fixturePath(QStringLiteral("wsi/full-description.wsi2"));
+    const std::optional<NSWineskinPortData> data = NSWineskinPortData::initWithWsiAtPath(description, false, false);
+    ASSERT_TRUE(data);
+    nextResponse = ModalResponseSecondButton; // install it anyway
+
+    for (const quint64 dependency : {quint64(0), quint64(5)}) {
+        const QString wrapper = makeWrapper(root + QStringLiteral("/dep%1").arg(dependency), QStringLiteral("Built.app"),
+                                            QStringLiteral("Built"));
+        writeFile(wrapper + QStringLiteral("/Tool.app/Contents/MacOS/CustomEXE"), "#!/bin/sh\n");
+        tab->setPortInstaller([&](const NSWineskinPortData &portData) {
+            NSWineskinPortData copy = portData;
+            copy.setDependencyID(dependency);
+            // The file's own dependency id is what decides; this one stands in.
+            return wrapper;
+        });
+        QString path = description;
+        if (dependency != 0) {
+            NSWineskinPortData dependent = *data;
+            dependent.setDependencyID(dependency);
+            path = root + QStringLiteral("/dependent.wsi2");
+            ASSERT_TRUE(AtomicFile::writeData(path, dependent.wsi2()));
+        }
+        alerts.requests.clear();
+        tab->installWsiFile(path);
+        ASSERT_EQ(alerts.requests.size(), 1);
+        EXPECT_EQ(alerts.requests.first().message, QStringLiteral("Warning"));
+        EXPECT_TRUE(tab->appsArray().localAppsArray().contains(record(QStringLiteral("Built"), wrapper)));
+        const bool kept = dependency == 0;
+        EXPECT_EQ(QFileInfo::exists(wrapper + QLatin1Char('/') + WrapperFileNames::installedDescription), kept) << dependency;
+        EXPECT_EQ(QFileInfo::exists(wrapper + QStringLiteral("/Tool.app/") + WrapperFileNames::installedDescription), kept)
+            << dependency;
+    }
+
+    // Cancel at the warning installs nothing.
+    int installs = 0;
+    tab->setPortInstaller([&](const NSWineskinPortData &) {
+        ++installs;
+        return QString();
+    });
+    nextResponse = ModalResponseFirstButton;
+    tab->installWsiFile(description);
+    EXPECT_EQ(installs, 0);
+}
+
+TEST_F(LibraryTabTest, RemovingAPortLeavesItsBundleAndEmptiesTheClassicPage)
+{
+    const QString wrapper = makeWrapper(root, QStringLiteral("Gone.app"), QStringLiteral("Gone"));
+    UserDefaults::setObject(true, NSLibraryTabView::useOldLibraryKey);
+    setLocalList({record(QStringLiteral("Gone"), wrapper)});
+    tab->removeLocalApp(wrapper);
+    EXPECT_TRUE(tab->appsArray().localAppsArray().isEmpty());
+    EXPECT_TRUE(list.log.contains(QStringLiteral("showNullApp")));
+    EXPECT_TRUE(QFileInfo(wrapper).isDir());
+    ASSERT_TRUE(processEventsUntil([this] { return list.reloads > 0; }));
+}
