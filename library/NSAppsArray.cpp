@@ -588,12 +588,6 @@ void NSAppsArray::clearServerAppsArray()
     m_state->server.reset();
 }
 
-void NSAppsArray::setServerAppsArray(const std::optional<QVariantList> &list)
-{
-    QMutexLocker locker(&m_state->mutex);
-    m_state->server = list;
-}
-
 void NSAppsArray::askToKillAllWineskinProcesses()
 {
     if (!QRXAlert::showBooleanAlertOfType(

@@ -99,8 +99,6 @@ public:
     // and runs the action unless the user cancels.
     void shouldRemoveLocalPort(const QString &path, const Block &action);
     void clearServerAppsArray();
-    // A program too old for the catalogue shows it empty, without fetching.
-    void setServerAppsArray(const std::optional<QVariantList> &list);
     // Asks, then ends the processes of this user's wrappers: the running ones
     // and the listed ones. Other Wine programs are left alone.
     void askToKillAllWineskinProcesses();

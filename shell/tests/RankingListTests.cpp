@@ -188,7 +188,7 @@ TEST_F(RankingListTest, ADoubleClickOpensTheSelectedEntrysPortPage)
     ASSERT_TRUE(page->appData());
     EXPECT_EQ(page->appData()->appID(), 77);
     EXPECT_EQ(page->appData()->appName(), QStringLiteral("Some Game"));
-    EXPECT_EQ(window.libraryTabSelector()->currentIndex(), window.libraryTabSelector()->isUsingClassicLayout() ? 0 : 2);
+    EXPECT_EQ(window.libraryTabSelector()->currentIndex(), NSLibraryTabView::isUsingClassicLibraryLayout() ? 0 : 2);
     EXPECT_EQ(server.requestsTo("/api/appDescription1.0.php").size(), 1);
     // The rankings page was left for the library, which analytics heard of.
     ASSERT_TRUE(processEventsUntil([&] { return analytics->actions().count(QStringLiteral("ChangeTab")) == 2; }));
