@@ -34,7 +34,7 @@
 #include "shell/MGThemeResources.h"
 #include "shell/MainWindow.h"
 #include "shell/NSLightDarkModeRadioMatrix.h"
-#include "shell/NSMGWebView.h"
+#include "shell/widgets/NSMGWebView.h"
 #include "shell/TabsManager.h"
 #include "shell/widgets/NSColorHex.h"
 #include "shell/widgets/NSColoredButton.h"

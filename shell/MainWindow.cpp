@@ -4,7 +4,7 @@
 #include "platform/AppInfo.h"
 #include "platform/Localization.h"
 #include "platform/ui/QRXView.h"
-#include "shell/NSMGWebView.h"
+#include "shell/widgets/NSMGWebView.h"
 #include "shell/NSRankingList.h"
 #include "shell/TabsManager.h"
 #include "shell/widgets/NSProgressView.h"

@@ -1,4 +1,4 @@
-#include "shell/NSMGWebView.h"
+#include "shell/widgets/NSMGWebView.h"
 
 #include <QLabel>
 #include <QUrl>
@@ -22,4 +22,22 @@ bool NSMGWebView::loadURLWithString(const QString &address)
     m_address = address;
     // This build carries no web engine, so no page can be shown in place.
     return false;
+}
+
+void NSMGWebView::loadHTMLString(const QString &html)
+{
+    m_address.clear();
+    m_placeholder->setText(html);
+}
+
+void NSMGWebView::showErrorMessage(const QString &message)
+{
+    m_address.clear();
+    m_placeholder->setText(message);
+}
+
+void NSMGWebView::loadEmptyPage()
+{
+    m_address.clear();
+    m_placeholder->clear();
 }
