@@ -4,6 +4,7 @@
 #include "model/NSPortDataLoader.h"
 #include "model/NSPortManager.h"
 #include "model/NSWineskinPortData.h"
+#include "platform/QRXJson.h"
 #include "platform/NSImageOthers.h"
 #include "platform/QRXAttributedString.h"
 #include "platform/QRXFileManager.h"
@@ -24,22 +25,6 @@ const QString kDescriptionFontSizeKey = QStringLiteral("Description Font Size");
 const QString kLinkSuffix = QStringLiteral(" Link");
 const QString kLocalSourceName = QStringLiteral("Local");
 
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The catalogue gives numbers as numbers or as numeric texts.
 qint64 integerValue(const QVariant &value)
 {
@@ -47,7 +32,7 @@ qint64 integerValue(const QVariant &value)
         return QRXString::integerValue(value.toString());
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
         return static_cast<qint64>(value.toDouble());
-    return isNumber(value) ? value.toLongLong() : 0;
+    return QRXJson::isNumber(value) ? value.toLongLong() : 0;
 }
 
 // A text is true when it begins with "Y", "T" or a number other than zero.
@@ -61,7 +46,7 @@ bool boolValue(const QVariant &value)
     }
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
         return value.toDouble() != 0.0;
-    return isNumber(value) && value.toLongLong() != 0;
+    return QRXJson::isNumber(value) && value.toLongLong() != 0;
 }
 
 // A quoted link ("'…'" or "\"…\""): the text inside, nothing when empty.
@@ -119,7 +104,7 @@ std::optional<qint64> bufferKey(const QVariant &appID)
         const double number = appID.toDouble();
         ok = number == static_cast<double>(static_cast<qint64>(number));
         key = static_cast<qint64>(number);
-    } else if (isNumber(appID) && appID.typeId() != QMetaType::Bool) {
+    } else if (QRXJson::isNumber(appID) && appID.typeId() != QMetaType::Bool) {
         key = appID.toLongLong(&ok);
     }
     if (!ok || key < 2)
@@ -348,7 +333,7 @@ void NSAppData::setRatingsWithDictionary(const QVariant &ratings)
     const QVariantMap dictionary = ratings.toMap();
     const auto number = [&dictionary](const QString &family) {
         const QVariant value = dictionary.value(family);
-        if (isNumber(value))
+        if (QRXJson::isNumber(value))
             return value;
         bool ok = false;
         const double parsed = value.typeId() == QMetaType::QString ? value.toString().toDouble(&ok) : 0.0;

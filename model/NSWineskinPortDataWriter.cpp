@@ -13,6 +13,7 @@
 #include "model/WrapperMenuScripts.h"
 #include "model/WrapperQuitScript.h"
 #include "model/WrapperSettingsKeys.h"
+#include "platform/QRXJson.h"
 #include "platform/AppInfo.h"
 #include "platform/AtomicFile.h"
 #include "platform/DispatchQueue.h"
@@ -74,21 +75,6 @@ void addMessages(QString *message, const QStringList &lines)
 QString stringValue(const QVariantMap &record, const QString &key)
 {
     return NSWineskinPortData::stringWithObject(record.value(key));
-}
-
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
 }
 
 QString quoted(const QString &text)
@@ -469,7 +455,7 @@ bool NSWineskinPortDataWriter::saveEXEs(const QVariantList &exes, NSPortManager 
             continue;
         const QVariantMap exe = value.toMap();
         const QVariant main = exe.value(exeMain);
-        const bool isMain = (isNumber(main) && NSWineskinPortData::boolWithObject(main))
+        const bool isMain = (QRXJson::isNumber(main) && NSWineskinPortData::boolWithObject(main))
             || (main.typeId() == QMetaType::QString && main.toString() == QLatin1String("X"));
         if (isMain) {
             written = setMainExe(exe, port, allowNothingExe, message) && written;

@@ -14,3 +14,19 @@ QVariant QRXJson::objectWithJsonData(const QByteArray &data, QString *error)
     }
     return document.toVariant();
 }
+
+bool QRXJson::isNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
