@@ -75,7 +75,7 @@ void NSLibraryViewBase::reloadTableContents()
 
 void NSLibraryViewBase::showInformationAboutGame(const std::shared_ptr<NSAppData> &entry)
 {
-    const std::shared_ptr<NSAppData> shown = entry && entry->isValid() ? entry : nullptr;
+    const std::shared_ptr<NSAppData> shown = entry && entry->isValid() ? entry : placeholderEntry();
     m_descriptionView->setAppData(shown, {});
 }
 
@@ -89,6 +89,13 @@ void NSLibraryViewBase::showInformationAboutServerGame(const std::shared_ptr<NSA
                                                        const std::function<void()> &blockInTheEnd)
 {
     m_descriptionView->setAppData(entry, blockInTheEnd);
+}
+
+std::shared_ptr<NSAppData> NSLibraryViewBase::placeholderEntry() const
+{
+    auto placeholder = std::make_shared<NSAppData>();
+    placeholder->setIsAppInTheServer(appsArray() && appsArray()->tabType() == NSAppsArray::TabServer);
+    return placeholder;
 }
 
 void NSLibraryViewBase::reloadTableWithType(qint64 type)
