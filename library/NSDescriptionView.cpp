@@ -36,6 +36,7 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -321,8 +322,10 @@ void NSDescriptionView::showEntry(const std::shared_ptr<NSAppData> &entry, const
         m_gameName->setText(entry->appName());
         showEntryIcon(entry);
     }
+    // A catalogue description arrives as HTML even when it says nothing.
     const QString description = entry->appDescription();
-    setDescriptionText(description.isEmpty() ? MGLocalized("No description available.") : description);
+    const bool saysNothing = QTextDocumentFragment::fromHtml(description).toPlainText().trimmed().isEmpty();
+    setDescriptionText(saysNothing ? MGLocalized("No description available.") : description);
 
     m_appActionButton->show();
     if (entry->isAppInTheServer()) {
