@@ -223,6 +223,12 @@ void NSDescriptionView::buildInterface()
         button->setMinimumSize(96, 32);
 
     m_myCollectionTrailerView->setMinimumSize(400, 225);
+    // The player's frame stays dark while nothing plays, its messages legible.
+    QPalette player = m_myCollectionTrailerView->palette();
+    player.setColor(QPalette::Window, Qt::black);
+    player.setColor(QPalette::WindowText, Qt::white);
+    m_myCollectionTrailerView->setPalette(player);
+    m_myCollectionTrailerView->setAutoFillBackground(true);
 
     auto *titles = new QVBoxLayout;
     titles->addStretch(1);
@@ -250,6 +256,8 @@ void NSDescriptionView::buildInterface()
     layout->addLayout(middle, 1);
     layout->addLayout(bottom);
 
+    // A video left open keeps no program running after its main window.
+    m_trailerWindow->setAttribute(Qt::WA_QuitOnClose, false);
     m_trailerWindow->resize(854, 480);
     auto *windowLayout = new QVBoxLayout(m_trailerWindow);
     windowLayout->setContentsMargins(0, 0, 0, 0);

@@ -82,13 +82,13 @@ void NSLibraryViewBase::showInformationAboutGame(const std::shared_ptr<NSAppData
 void NSLibraryViewBase::showInformationAboutLocalGame(const std::shared_ptr<NSAppData> &entry,
                                                       const std::function<void()> &blockInTheEnd)
 {
-    m_descriptionView->setAppData(entry, blockInTheEnd);
+    m_descriptionView->setAppData(entry ? entry : placeholderEntry(), blockInTheEnd);
 }
 
 void NSLibraryViewBase::showInformationAboutServerGame(const std::shared_ptr<NSAppData> &entry,
                                                        const std::function<void()> &blockInTheEnd)
 {
-    m_descriptionView->setAppData(entry, blockInTheEnd);
+    m_descriptionView->setAppData(entry ? entry : placeholderEntry(), blockInTheEnd);
 }
 
 std::shared_ptr<NSAppData> NSLibraryViewBase::placeholderEntry() const

@@ -625,9 +625,12 @@ TEST(DescriptionView, ScreenshotsOfBothLayouts)
     library.tab->selectTabViewItemAtIndex(NSLibraryTabView::GridDescriptionItem);
     show(library.gridPage(), entry);
     ASSERT_TRUE(processEventsUntil([&] { return !library.gridPage()->ratingsBox()->isHidden(); }));
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return library.gridPage()->myCollectionTrailerView()->currentAddress() == kInstalledTrailer; }));
     saveWizardScreenshot(*library.tab, QStringLiteral("port-page-grid"));
     EXPECT_EQ(sourceButtons(library.gridPage()).size(), 4);
 
+    library.tab->libraryListView()->start();
     library.tab->selectTabViewItemAtIndex(NSLibraryTabView::ClassicLayoutItem);
     show(library.listPage(), entry);
     ASSERT_TRUE(processEventsUntil([&] { return !library.listPage()->ratingsBox()->isHidden(); }));
