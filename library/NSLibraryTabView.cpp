@@ -115,6 +115,8 @@ NSLibraryTabView::NSLibraryTabView(QWidget *parent)
     m_trailerButton = list->gameDescriptionView()->trailerButton();
     m_collectionActionButton = grid->gameDescriptionView()->appActionButton();
     m_collectionTrailerButton = grid->gameDescriptionView()->trailerButton();
+    m_moreButton = list->gameDescriptionView()->moreButton();
+    m_collectionMoreButton = grid->gameDescriptionView()->moreButton();
     addWidget(list);
     addWidget(grid);
     addWidget(grid->descriptionPage());

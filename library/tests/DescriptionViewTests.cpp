@@ -292,6 +292,8 @@ TEST(DescriptionView, TheLibraryTabHandsOutThePagesOwnButtonsForTheTheme)
     EXPECT_EQ(library.tab->trailerButton(), library.listPage()->trailerButton());
     EXPECT_EQ(library.tab->collectionActionButton(), library.gridPage()->appActionButton());
     EXPECT_EQ(library.tab->collectionTrailerButton(), library.gridPage()->trailerButton());
+    EXPECT_EQ(library.tab->moreButton(), library.listPage()->moreButton());
+    EXPECT_EQ(library.tab->collectionMoreButton(), library.gridPage()->moreButton());
     EXPECT_FALSE(library.listPage()->isUsingGridView());
     EXPECT_TRUE(library.gridPage()->isUsingGridView());
     EXPECT_EQ(library.listPage()->libraryView(), library.tab->libraryListView());
