@@ -1,5 +1,7 @@
 #include "library/NSDescriptionView.h"
 
+#include "library/NSAppsArray.h"
+#include "library/NSLibraryView.h"
 #include "model/NSPathUtilities.h"
 #include "model/NSPortDataLoader.h"
 #include "model/NSPortManager.h"
@@ -11,14 +13,36 @@
 #include "platform/QRXFileManager.h"
 #include "platform/QRXParentalControls.h"
 #include "platform/QRXTask.h"
+#include "platform/AppInfo.h"
+#include "platform/SystemPaths.h"
+#include "platform/UserDefaults.h"
+#include "server/NSWebUtilities.h"
+#include "shell/widgets/NSColoredButton.h"
+#include "shell/widgets/NSMGWebView.h"
+#include "shell/widgets/NSUtilities.h"
 
-#include <QPointer>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
 
-NSDescriptionView::NSDescriptionView(QWidget *parent)
-    : QWidget(parent)
-{
-}
+#include <algorithm>
+#include <optional>
 
 QStringList NSDescriptionView::commandToRunAppAtPath(const QString &path)
 {
@@ -56,23 +80,696 @@ bool NSDescriptionView::runAppAtPath(const QString &path)
     return true;
 }
 
+void NSDescriptionView::installGame()
+{
+    if (m_appData && m_entryInstaller)
+        m_entryInstaller(m_appData);
+}
+
+namespace {
+
+const QColor kLinkColor(73, 138, 182);
+constexpr int kSourceIconSide = 36;
+constexpr int kSourceIconGap = 3;
+constexpr int kSourceIconsMargin = 20;
+constexpr int kSourceIconsTop = 10;
+constexpr int kSourceIconsHeight = 56;
+const QString kNameKey = QStringLiteral("name");
+const QString kUrlKey = QStringLiteral("url");
+
+// Whatever a server names, only web pages leave the program: another scheme
+// could start a program or open a file of the user's.
+void openWebLinkOutside(const QUrl &url)
+{
+    if (url.isValid() && (url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https")))
+        QDesktopServices::openUrl(url);
+}
+
+QString starsText(double value)
+{
+    const double bounded = std::clamp(value, 0.0, 5.0);
+    const int full = int(bounded);
+    const bool half = bounded - full >= 0.5;
+    return QString(full, QChar(0x2605)) + (half ? QStringLiteral("\u00BD") : QString())
+        + QString(5 - full - (half ? 1 : 0), QChar(0x2606)) + QStringLiteral("  ") + QString::number(bounded, 'g', 2);
+}
+
+void setStarsValue(QLabel *indicator, double value)
+{
+    indicator->setProperty("starsValue", value);
+    indicator->setText(starsText(value));
+}
+
+// Work that may wait on the network, away from the main thread, its answer
+// brought back to the page while it still exists.
+void computeOffMainThreadThen(QObject *page, const std::function<QString()> &work,
+                              const std::function<void(const QString &)> &then)
+{
+    QPointer<QObject> alive = page;
+    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("descriptionViewLoadVideo")),
+                                         DispatchQueue::PriorityNormal, false, [alive, work, then] {
+                                             const QString answer = work();
+                                             DispatchQueue::dispatchBlockInMainQueue([alive, answer, then] {
+                                                 if (alive)
+                                                     then(answer);
+                                             });
+                                         });
+}
+
+} // namespace
+
+NSDescriptionView::NSDescriptionView(QWidget *parent)
+    : NSColoredBox(parent)
+    , m_gameName(new QLabel(this))
+    , m_gameDescription(new QTextBrowser(this))
+    , m_gameImage(new QLabel(this))
+    , m_gameID(new QLabel(this))
+    , m_sourceIconsView(new QWidget(this))
+    , m_ratingsBox(new QWidget(this))
+    , m_atiAmdRankingIndicator(new QLabel(m_ratingsBox))
+    , m_nvidiaRankingIndicator(new QLabel(m_ratingsBox))
+    , m_intelIrisRankingIndicator(new QLabel(m_ratingsBox))
+    , m_intelHdRankingIndicator(new QLabel(m_ratingsBox))
+    , m_trailerButton(new NSColoredButton(MGLocalized("Trailer"), this))
+    , m_appActionButton(new NSColoredButton(MGLocalized("Install").toUpper(), this))
+    , m_moreButton(new NSColoredButton(MGLocalized("More"), this))
+    , m_myCollectionTrailerView(new NSMGWebView(this))
+    , m_trailerWindow(new QWidget(nullptr, Qt::Window))
+    , m_myWindowTrailerView(new NSMGWebView(m_trailerWindow))
+{
+    buildInterface();
+    setNullAppData();
+}
+
+NSDescriptionView::~NSDescriptionView()
+{
+    delete m_trailerWindow;
+}
+
+void NSDescriptionView::buildInterface()
+{
+    setFillColor(QColor(22, 24, 28, 225));
+    setFocusPolicy(Qt::ClickFocus);
+
+    QFont nameFont = m_gameName->font();
+    nameFont.setPointSizeF(nameFont.pointSizeF() * 1.6);
+    nameFont.setBold(true);
+    m_gameName->setFont(nameFont);
+    m_gameName->setWordWrap(true);
+    m_gameName->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_gameID->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    for (QLabel *label : {m_gameName, m_gameID})
+        label->setStyleSheet(QStringLiteral("color: white;"));
+    m_gameImage->setFixedSize(72, 72);
+    m_gameImage->setScaledContents(true);
+
+    m_gameDescription->setReadOnly(true);
+    m_gameDescription->setOpenLinks(false);
+    m_gameDescription->setFrameShape(QFrame::NoFrame);
+    m_gameDescription->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; color: white; }"));
+    QPalette descriptionPalette = m_gameDescription->palette();
+    descriptionPalette.setColor(QPalette::Link, kLinkColor);
+    m_gameDescription->setPalette(descriptionPalette);
+    connect(m_gameDescription, &QTextBrowser::anchorClicked, this, &openWebLinkOutside);
+
+    auto *ratings = new QGridLayout(m_ratingsBox);
+    ratings->setContentsMargins(8, 4, 8, 4);
+    ratings->setVerticalSpacing(2);
+    const std::pair<QString, QLabel *> families[] = {{QStringLiteral("ATI/AMD"), m_atiAmdRankingIndicator},
+                                                     {QStringLiteral("NVIDIA"), m_nvidiaRankingIndicator},
+                                                     {QStringLiteral("Intel Iris"), m_intelIrisRankingIndicator},
+                                                     {QStringLiteral("Intel HD"), m_intelHdRankingIndicator}};
+    int row = 0;
+    for (const auto &[family, indicator] : families) {
+        auto *name = new QLabel(family, m_ratingsBox);
+        name->setStyleSheet(QStringLiteral("color: #c8c8c8;"));
+        indicator->setStyleSheet(QStringLiteral("color: #f5c518;"));
+        setStarsValue(indicator, 5);
+        ratings->addWidget(name, row, 0);
+        ratings->addWidget(indicator, row, 1);
+        ++row;
+    }
+    m_ratingsBox->hide();
+
+    m_sourceIconsView->setFixedHeight(kSourceIconsHeight);
+    m_sourceIconsView->setMinimumWidth(kSourceIconSide + 2 * kSourceIconsMargin);
+    m_sourceIconsView->installEventFilter(this);
+
+    m_moreButton->setCheckable(true);
+    connect(m_moreButton, &QPushButton::clicked, m_moreButton, [this] { m_moreButton->setChecked(false); });
+    connect(m_appActionButton, &QPushButton::clicked, this, &NSDescriptionView::performPageAction);
+    connect(m_trailerButton, &QPushButton::clicked, this, &NSDescriptionView::playTrailer);
+    for (NSColoredButton *button : {m_trailerButton, m_appActionButton, m_moreButton})
+        button->setMinimumSize(96, 32);
+
+    m_myCollectionTrailerView->setMinimumSize(400, 225);
+    // The player's frame stays dark while nothing plays, its messages legible.
+    QPalette player = m_myCollectionTrailerView->palette();
+    player.setColor(QPalette::Window, Qt::black);
+    player.setColor(QPalette::WindowText, Qt::white);
+    m_myCollectionTrailerView->setPalette(player);
+    m_myCollectionTrailerView->setAutoFillBackground(true);
+
+    auto *titles = new QVBoxLayout;
+    titles->addStretch(1);
+    titles->addWidget(m_gameName);
+    titles->addWidget(m_gameID);
+    titles->addStretch(1);
+    auto *header = new QHBoxLayout;
+    header->addWidget(m_gameImage);
+    header->addLayout(titles, 1);
+    header->addWidget(m_ratingsBox, 0, Qt::AlignTop);
+
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(m_gameDescription, 1);
+    middle->addWidget(m_myCollectionTrailerView, 1);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_sourceIconsView, 1);
+    bottom->addWidget(m_trailerButton);
+    bottom->addWidget(m_moreButton);
+    bottom->addWidget(m_appActionButton);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 10);
+    layout->addLayout(header);
+    layout->addLayout(middle, 1);
+    layout->addLayout(bottom);
+
+    // A video left open keeps no program running after its main window.
+    m_trailerWindow->setAttribute(Qt::WA_QuitOnClose, false);
+    m_trailerWindow->resize(854, 480);
+    auto *windowLayout = new QVBoxLayout(m_trailerWindow);
+    windowLayout->setContentsMargins(0, 0, 0, 0);
+    windowLayout->addWidget(m_myWindowTrailerView);
+    m_trailerWindow->installEventFilter(this);
+
+    applyLayoutMode();
+}
+
+void NSDescriptionView::setLibraryView(NSLibraryView *libraryView)
+{
+    m_libraryView = libraryView;
+    applyLayoutMode();
+}
+
+bool NSDescriptionView::isUsingGridView() const
+{
+    return m_libraryView && m_libraryView->isGridView();
+}
+
+void NSDescriptionView::applyLayoutMode()
+{
+    const bool grid = isUsingGridView();
+    m_gameImage->setVisible(!grid);
+    m_gameID->setVisible(!grid);
+    m_myCollectionTrailerView->setVisible(grid);
+    m_moreButton->setVisible(m_appData && m_appData->isValid() && !m_appActionButton->isHidden());
+    m_gameName->setAlignment(grid ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    positionSourceIcons();
+}
+
+qint64 NSDescriptionView::appID() const
+{
+    return m_appData ? m_appData->appID() : 0;
+}
+
+QString NSDescriptionView::selectedGamePath() const
+{
+    return m_appData ? m_appData->appPath() : QString();
+}
+
 void NSDescriptionView::setAppData(const std::shared_ptr<NSAppData> &appData, const std::function<void()> &blockInTheEnd)
 {
     m_appData = appData;
     // The page may be closed before the main thread gets to it; then the entry
     // has nowhere to go and its follow-up is dropped with it.
     QPointer<NSDescriptionView> page = this;
-    DispatchQueue::dispatchBlockInMainQueue([page, blockInTheEnd] {
+    DispatchQueue::dispatchBlockInMainQueue([page, appData, blockInTheEnd] {
         if (!page)
             return;
-        page->setWindowTitle(page->m_appData ? page->m_appData->appName() : QString());
-        if (blockInTheEnd)
-            blockInTheEnd();
+        page->showEntry(appData, blockInTheEnd);
     });
 }
 
-void NSDescriptionView::installGame()
+void NSDescriptionView::showEntry(const std::shared_ptr<NSAppData> &entry, const std::function<void()> &blockInTheEnd)
 {
-    if (m_appData && m_entryInstaller)
-        m_entryInstaller(m_appData);
+    setWindowTitle(entry ? entry->appName() : QString());
+    if (!entry || !entry->isValid()) {
+        fillNullPage(entry && entry->isAppInTheServer());
+        if (blockInTheEnd)
+            blockInTheEnd();
+        return;
+    }
+    const bool grid = isUsingGridView();
+    if (grid) {
+        const QString name = entry->appName().toUpper();
+        m_gameName->setText(entry->hasValidAppID() ? QStringLiteral("%1 (ID: %2)").arg(name).arg(entry->appID()) : name);
+    } else {
+        m_gameID->setText(entry->hasValidAppID() ? MGLocalized("App ID: %1").arg(entry->appID()) : QString());
+        m_gameName->setText(entry->appName());
+        showEntryIcon(entry);
+    }
+    // A catalogue description arrives as HTML even when it says nothing.
+    const QString description = entry->appDescription();
+    const bool saysNothing = QTextDocumentFragment::fromHtml(description).toPlainText().trimmed().isEmpty();
+    setDescriptionText(saysNothing ? MGLocalized("No description available.") : description);
+
+    m_appActionButton->show();
+    if (entry->isAppInTheServer()) {
+        setActionTitle(entry->isNative() ? MGLocalized("Buy") : actionButtonInstallStringForAppData(entry));
+        m_pageAction = PageAction::Install;
+    } else {
+        setActionTitle(MGLocalized("Play"));
+        m_pageAction = PageAction::Play;
+    }
+
+    QStringList names;
+    for (const QVariant &source : entry->sourcesList())
+        names.append(source.toMap().value(kNameKey).toString());
+    setSourceIcons(names);
+
+    if (grid) {
+        m_trailerButton->hide();
+        computeOffMainThreadThen(this, [entry] { return entry->trailerURL(); },
+                                 [this, entry](const QString &address) {
+                                     if (m_appData == entry)
+                                         playVideo(address, MGLocalized("Trailer"));
+                                 });
+        m_moreButton->setChecked(false);
+    } else {
+        m_trailerButton->show();
+    }
+    applyLayoutMode();
+    setRatingVotesTo(entry);
+    if (blockInTheEnd)
+        blockInTheEnd();
+}
+
+void NSDescriptionView::showEntryIcon(const std::shared_ptr<NSAppData> &entry)
+{
+    // A server entry's icon comes from the catalogue: the page shows the
+    // generic one until it is there.
+    m_gameImage->setPixmap(QPixmap::fromImage(NSUtilities::applicationImageNamed(QStringLiteral("other.png"))));
+    QPointer<NSDescriptionView> page = this;
+    DispatchQueue::dispatchQueueWithName(
+        DispatchQueue::queueLabel(QStringLiteral("descriptionViewLoadIcon")), DispatchQueue::PriorityNormal, false,
+        [page, entry] {
+            const QImage icon = entry->appIcon();
+            DispatchQueue::dispatchBlockInMainQueue([page, entry, icon] {
+                if (page && page->m_appData == entry && !icon.isNull())
+                    page->m_gameImage->setPixmap(QPixmap::fromImage(icon));
+            });
+        });
+}
+
+void NSDescriptionView::setNullAppData()
+{
+    fillNullPage(m_appData && m_appData->isAppInTheServer());
+}
+
+void NSDescriptionView::fillNullPage(bool serverTab)
+{
+    m_gameName->setText(QStringLiteral("Marrowgate"));
+    m_gameID->clear();
+    m_gameImage->setPixmap(QPixmap::fromImage(QImage(AppInfo::resourcesFolder() + QStringLiteral("/TheMarrowgate.icns"))));
+    setSourceIcons({});
+    QString text = MGLocalized(
+        "With Marrowgate, you can install your favorite Windows apps inside your Mac easily. You only need to have a legal "
+        "copy of the game and Marrowgate will help you to install it. Didn't found your favorite game in our list? Suggest "
+        "it to us! Just go to the Help Tab, select \"Contact Us\" and tell us about that game. You can also send us a mail "
+        "through our website.\n\n");
+    if (serverTab) {
+        text += MGLocalized(
+            "In that tab, you can select which game you want to install. Marrowgate uses Wineskin Porting Technology to make "
+            "Windows Apps work under macOS. With Marrowgate, you can leave wrapper development to experts and install your "
+            "apps like if you were on Windows. Give it a try! Some apps like \"Sudden Strike 2\" are free, so you just need "
+            "to click on \"Install\" and let Marrowgate install the game for you.");
+        text += MGLocalized(
+            "\n\nUnless the notes say something else, follow these basic instructions: \n1. Download the GOG/Gamersgate "
+            "setup files in your Downloads folder. \n2. In \"Library\" --> \"Server\" tab --> click \"Install\" to install the "
+            "specific game. \n3. The script will create the wrapper and then search for the setup file in the Downloads "
+            "folder. \n4. The game setup will appear. Click \"Install\", and after install exit the installer (don't launch "
+            "the game). \n5. After that, Marrowgate will say that the process have finished succesfully. \n6. Now go to the "
+            "\"Local\" library tab, select your installed game and click \"Play\"! \n7. Have fun!");
+    } else {
+        text += MGLocalized(
+            "In that tab, you can see which apps you have installed in your Mac through porting methods (except Cider, for "
+            "now). At your first run, it will verify your /Applications/ folder looking for ports, but you can change it's "
+            "\"Apps Folder\" in Marrowgate Preferences. From here, you can run your ports, remove them, or even open their "
+            "utilitaries. Apps downloaded from our server will also contain its description.");
+    }
+    setDescriptionText(text);
+    m_trailerButton->hide();
+    m_appActionButton->hide();
+    m_moreButton->hide();
+    m_pageAction = PageAction::None;
+    m_myCollectionTrailerView->loadEmptyPage();
+    setRatingVotesTo(nullptr);
+}
+
+qreal NSDescriptionView::descriptionFontSize()
+{
+    const double size = UserDefaults::doubleForKey(descriptionFontSizeKey, 0.0);
+    return size == 0.0 ? 12.0 : size;
+}
+
+void NSDescriptionView::setDescriptionText(const QString &text)
+{
+    const qreal size = descriptionFontSize();
+    const QString family = m_gameDescription->font().family();
+    QFont font(family, -1);
+    if (!QFontDatabase::hasFamily(family))
+        font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSizeF(size);
+
+    m_gameDescription->setReadOnly(false);
+    m_gameDescription->setFont(font);
+    QTextDocument *document = m_gameDescription->document();
+    document->setDefaultFont(font);
+    if (text.isNull())
+        document->clear();
+    else if (Qt::mightBeRichText(text))
+        document->setHtml(text);
+    else
+        document->setPlainText(text);
+
+    // The catalogue's notes were written for a button that said "Download".
+    static const QString quotedDownloads[] = {QStringLiteral("\u201CDownload\u201D"), QStringLiteral("\u201EDownload\u201D"),
+                                              QStringLiteral("\u2018Download\u2019"), QStringLiteral("\"Download\"")};
+    for (const QString &quoted : quotedDownloads) {
+        QTextCursor found = document->find(quoted, 0, QTextDocument::FindCaseSensitively);
+        while (!found.isNull()) {
+            found.insertText(QStringLiteral("\"Install\""));
+            found = document->find(quoted, found, QTextDocument::FindCaseSensitively);
+        }
+    }
+
+    QTextCursor all(document);
+    all.select(QTextCursor::Document);
+    QTextCharFormat characters;
+    characters.setFontFamilies({font.family()});
+    characters.setFontPointSize(size);
+    characters.setForeground(Qt::white);
+    all.mergeCharFormat(characters);
+    QTextBlockFormat justified;
+    justified.setAlignment(Qt::AlignJustify);
+    all.mergeBlockFormat(justified);
+    QTextCharFormat link;
+    link.setForeground(kLinkColor);
+    link.setFontUnderline(true);
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            if (!fragment.fragment().charFormat().isAnchor())
+                continue;
+            QTextCursor anchor(document);
+            anchor.setPosition(fragment.fragment().position());
+            anchor.setPosition(fragment.fragment().position() + fragment.fragment().length(), QTextCursor::KeepAnchor);
+            anchor.mergeCharFormat(link);
+        }
+    }
+    m_gameDescription->setReadOnly(true);
+}
+
+QImage NSDescriptionView::sourceIconImage(const QString &sourceName)
+{
+    const QString lower = sourceName.toLower();
+    QImage source = NSUtilities::applicationImageNamed(lower + QStringLiteral("_a.png"));
+    if (source.isNull())
+        source = NSUtilities::applicationImageNamed(lower + QStringLiteral(".png"));
+    if (source.isNull() && sourceName == QStringLiteral("Local"))
+        source = QFileIconProvider().icon(QFileIconProvider::Drive).pixmap(32, 32).toImage();
+    if (source.isNull())
+        source = NSUtilities::applicationImageNamed(QStringLiteral("other.png"));
+    QImage image(kSourceIconSide, kSourceIconSide, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(2, 2, 32, 32), source);
+    return image;
+}
+
+void NSDescriptionView::setSourceIcons(const QStringList &sourceNames)
+{
+    qDeleteAll(m_sourceIconsView->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly));
+    m_sourceNames = sourceNames;
+    for (const QString &name : sourceNames) {
+        auto *button = new QToolButton(m_sourceIconsView);
+        button->setAutoRaise(true);
+        button->setIcon(QIcon(QPixmap::fromImage(sourceIconImage(name))));
+        button->setIconSize(QSize(kSourceIconSide, kSourceIconSide));
+        button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"
+                                             "QToolButton:pressed { padding-left: 1px; padding-top: 1px; }"));
+        button->setToolTip(name);
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QToolButton::clicked, this, [this, button] { openLinkForSourceButton(button); });
+        button->show();
+    }
+    positionSourceIcons();
+}
+
+void NSDescriptionView::positionSourceIcons()
+{
+    const QList<QToolButton *> buttons = m_sourceIconsView->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly);
+    const int count = int(buttons.size());
+    const int width = m_sourceIconsView->width();
+    int right = isUsingGridView() ? width / 2 + ((kSourceIconSide + kSourceIconGap) * count + kSourceIconSide) / 2 : width;
+    right -= kSourceIconsMargin;
+    for (int i = 0; i < count; ++i)
+        buttons[i]->setGeometry(right - kSourceIconSide * (i + 1) - kSourceIconGap * i, kSourceIconsTop, kSourceIconSide,
+                                kSourceIconSide);
+}
+
+void NSDescriptionView::openLinkForSourceButton(QAbstractButton *sender)
+{
+    if (!sender || !m_appData)
+        return;
+    const QString name = sender->toolTip();
+    for (const QVariant &source : m_appData->sourcesList()) {
+        const QVariantMap record = source.toMap();
+        if (record.value(kNameKey).toString() != name)
+            continue;
+        const std::optional<QString> link = NSWebUtilities::prepareUrl(record.value(kUrlKey).toString());
+        if (link)
+            openWebLinkOutside(QUrl(*link));
+        return;
+    }
+}
+
+void NSDescriptionView::setRatingVotesTo(const std::shared_ptr<NSAppData> &entry)
+{
+    m_ratingsBox->hide();
+    QLabel *const indicators[] = {m_atiAmdRankingIndicator, m_nvidiaRankingIndicator, m_intelIrisRankingIndicator,
+                                  m_intelHdRankingIndicator};
+    const auto showValues = [this, indicators](const std::shared_ptr<NSAppData> &shown, const QVariantList &values) {
+        if (m_appData != shown)
+            return;
+        const bool hidden = values.isEmpty() || !values.at(1).isValid();
+        for (int i = 0; i < 4; ++i)
+            setStarsValue(indicators[i], hidden ? 5.0 : values.at(i).toDouble());
+        m_ratingsBox->setVisible(!hidden);
+    };
+    if (!entry || (!entry->isAppInTheServer() && !entry->hasValidAppID())) {
+        showValues(m_appData, {});
+        return;
+    }
+    // An unknown value is asked of the catalogue first.
+    QPointer<NSDescriptionView> page = this;
+    DispatchQueue::dispatchQueueWithName(
+        DispatchQueue::queueLabel(QStringLiteral("descriptionViewLoadRatings")), DispatchQueue::PriorityNormal, false,
+        [page, entry, showValues] {
+            const QVariantList values{entry->atiAmdRankingIndicator(), entry->nvidiaRankingIndicator(),
+                                      entry->intelIrisRankingIndicator(), entry->intelHdRankingIndicator()};
+            DispatchQueue::dispatchBlockInMainQueue([page, entry, values, showValues] {
+                if (page)
+                    showValues(entry, values);
+            });
+        });
+}
+
+QString NSDescriptionView::actionButtonInstallStringForAppData(const std::shared_ptr<NSAppData> &entry) const
+{
+    return entry ? actionButtonInstallStringForAppWithID(entry->appID(), entry->appDependencyID())
+                 : actionButtonInstallStringForAppWithID(0, 0);
+}
+
+QString NSDescriptionView::actionButtonInstallStringForAppWithID(qint64 appID, qint32 dependencyID) const
+{
+    // A port that lives inside another is installed again into its host.
+    if (dependencyID != 0)
+        return MGLocalized("Install");
+    return validPortWithAppID(qint32(appID)).isNull() ? MGLocalized("Install") : MGLocalized("Play");
+}
+
+void NSDescriptionView::setActionTitle(const QString &title)
+{
+    m_appActionButton->setTitle(title.toUpper());
+}
+
+void NSDescriptionView::flagsChanged()
+{
+    if (!validPortWithAppID(qint32(appID())).isNull())
+        setActionTitle(MGLocalized("Play"));
+    else if (m_appData && m_appData->isNative())
+        setActionTitle(MGLocalized("Buy"));
+    else
+        setActionTitle(actionButtonInstallStringForAppData(m_appData));
+}
+
+bool NSDescriptionView::isModifierKeyEvent(const QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void NSDescriptionView::keyPressEvent(QKeyEvent *event)
+{
+    if (isModifierKeyEvent(event))
+        flagsChanged();
+    NSColoredBox::keyPressEvent(event);
+}
+
+void NSDescriptionView::keyReleaseEvent(QKeyEvent *event)
+{
+    if (isModifierKeyEvent(event))
+        flagsChanged();
+    NSColoredBox::keyReleaseEvent(event);
+}
+
+bool NSDescriptionView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_sourceIconsView && event->type() == QEvent::Resize)
+        positionSourceIcons();
+    else if (watched == m_trailerWindow && event->type() == QEvent::Close)
+        trailerWindowWillClose(m_trailerWindow);
+    return NSColoredBox::eventFilter(watched, event);
+}
+
+void NSDescriptionView::performPageAction()
+{
+    if (m_pageAction == PageAction::Install)
+        installGame();
+    else if (m_pageAction == PageAction::Play)
+        playGame();
+}
+
+void NSDescriptionView::playGame()
+{
+    const QString path = selectedGamePath();
+    if (!path.isEmpty())
+        runAppAtPath(path);
+}
+
+QString NSDescriptionView::validPortWithAppID(qint32 appID) const
+{
+    const NSAppsArray *model = m_libraryView ? m_libraryView->appsArray() : nullptr;
+    if (!model)
+        return {};
+    for (const QVariant &record : model->localAppsArray()) {
+        const QString path = record.toMap().value(NSAppsArray::pathKey).toString();
+        if (!path.isEmpty() && NSAppData::getIdentifierOfAppAtPath(path) == appID)
+            return path;
+    }
+    return {};
+}
+
+QStringList NSDescriptionView::pathsOfCustomEXEsInWrapper(const QString &wrapperPath)
+{
+    QStringList paths;
+    for (const QVariant &record : NSAppsArray::pathsOfCustomEXEsInWrapper(wrapperPath))
+        paths.append(record.toMap().value(NSAppsArray::pathKey).toString());
+    return paths;
+}
+
+QString NSDescriptionView::defaultGamesFolder()
+{
+    for (const QVariant &folder : UserDefaults::arrayForKey(NSAppsArray::mainFolderKey)) {
+        const QString path = folder.toString();
+        if (QRXFileManager::isWritableFileAtPath(path))
+            return path;
+    }
+    const QString desktop = SystemPaths::desktopFolder();
+    return desktop.endsWith(QLatin1Char('/')) ? desktop : desktop + QLatin1Char('/');
+}
+
+QVariantList NSDescriptionView::availableSources() const
+{
+    QVariantList sources = m_appData ? m_appData->sourcesList() : QVariantList();
+    if (sources.isEmpty())
+        sources.append(QVariantMap{{kNameKey, QStringLiteral("Other")}, {kUrlKey, QString()},
+                                   {QStringLiteral("troubleshooting"), 0}});
+    return sources;
+}
+
+void NSDescriptionView::prepareTrailerView(NSMGWebView *view, const QString &videoURL)
+{
+    view->setAllowEverything(true);
+    view->setHideNavigationBar(true);
+    // An address the view refuses outright is no trailer either.
+    if (videoURL.isEmpty() || (!view->loadURLWithString(videoURL) && view->currentAddress() != videoURL))
+        view->showErrorMessage(MGLocalized("Couldn't load trailer."));
+}
+
+void NSDescriptionView::playVideo(const QString &videoURL, const QString &windowName)
+{
+    if (isUsingGridView() && windowName != MGLocalized("Instructions")) {
+        prepareTrailerView(m_myCollectionTrailerView, videoURL);
+        return;
+    }
+    if (videoURL.isEmpty()) {
+        QRXAlert::showAlertOfType(AlertTypeError, MGLocalized("Couldn't load trailer."));
+        return;
+    }
+    m_trailerWindow->setWindowTitle(windowName);
+    m_trailerWindow->show();
+    m_trailerWindow->raise();
+    m_trailerWindow->activateWindow();
+    prepareTrailerView(m_myWindowTrailerView, videoURL);
+    m_observingTrailerWindow = true;
+}
+
+void NSDescriptionView::trailerWindowWillClose(QWidget *window)
+{
+    if (window != m_trailerWindow || !m_observingTrailerWindow)
+        return;
+    m_observingTrailerWindow = false;
+    m_myWindowTrailerView->loadEmptyPage();
+}
+
+void NSDescriptionView::playTrailer()
+{
+    const std::shared_ptr<NSAppData> entry = m_appData;
+    if (!entry)
+        return;
+    if (entry->trailer().isEmpty()) {
+        QRXAlert::showAlertOfType(AlertTypeError, MGLocalized("There is no trailer available."));
+        return;
+    }
+    computeOffMainThreadThen(this, [entry] { return entry->trailerURL(); },
+                             [this](const QString &address) { playVideo(address, MGLocalized("Trailer")); });
+}
+
+void NSDescriptionView::watchInstructionsForSource(const QString &sourceName)
+{
+    const QString video = m_appData ? m_appData->instructionsList().value(sourceName).toString() : QString();
+    computeOffMainThreadThen(this, [video] { return NSAppData::embedPlayerURLForVideoURL(video); },
+                             [this](const QString &address) { playVideo(address, MGLocalized("Instructions")); });
+}
+
+void NSDescriptionView::watchInstructions()
+{
+    if (!m_appData)
+        return;
+    const QString name = NSUtilities::startChooseSourceDialogWithList(
+        availableSources(), MGLocalized("Press the game version you already own or want to buy."));
+    if (!name.isEmpty())
+        watchInstructionsForSource(name);
 }

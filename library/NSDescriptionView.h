@@ -1,21 +1,33 @@
 #pragma once
 
 #include "library/NSAppData.h"
+#include "shell/widgets/NSColoredBox.h"
 
+#include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
+class NSColoredButton;
+class NSLibraryView;
+class NSMGWebView;
+class QAbstractButton;
+class QLabel;
+class QTextBrowser;
+
 // The port page: shows one catalogue entry or installed port and starts
 // every action on it.
-class NSDescriptionView : public QWidget
+class NSDescriptionView : public NSColoredBox
 {
     Q_OBJECT
 
 public:
     explicit NSDescriptionView(QWidget *parent = nullptr);
+    ~NSDescriptionView() override;
 
     // Runs the port on a queue of its own, the way its kind is run: through
     // the wrapper's launcher, its custom EXE, or the bundle's own program.
@@ -23,7 +35,8 @@ public:
     bool runAppAtPath(const QString &path);
 
     std::shared_ptr<NSAppData> appData() const { return m_appData; }
-    // Shows the entry (or nothing), then runs the block on the main thread.
+    // Shows the entry (or the empty page), then runs the block on the main
+    // thread. Callable from any thread.
     void setAppData(const std::shared_ptr<NSAppData> &appData, const std::function<void()> &blockInTheEnd);
     // Installs the entry shown; nothing without one.
     void installGame();
@@ -32,7 +45,105 @@ public:
     // The program that runs the port, with its arguments; empty when none.
     static QStringList commandToRunAppAtPath(const QString &path);
 
+    // The owning library view; the page lays itself out for it.
+    NSLibraryView *libraryView() const { return m_libraryView; }
+    void setLibraryView(NSLibraryView *libraryView);
+    bool isUsingGridView() const;
+
+    void setNullAppData();
+    // The shown entry's catalogue id; 0 without an entry.
+    qint64 appID() const;
+    // The shown entry's bundle; null without an entry.
+    QString selectedGamePath() const;
+
+    // A plain or HTML text; a null text shows nothing.
+    void setDescriptionText(const QString &text);
+    void setSourceIcons(const QStringList &sourceNames);
+    void openLinkForSourceButton(QAbstractButton *sender);
+    // Star rows of the four video-card families; nothing hides them.
+    void setRatingVotesTo(const std::shared_ptr<NSAppData> &entry);
+
+    QString actionButtonInstallStringForAppData(const std::shared_ptr<NSAppData> &entry) const;
+    QString actionButtonInstallStringForAppWithID(qint64 appID, qint32 dependencyID) const;
+    // A modifier key went down or up: the action button's title follows.
+    void flagsChanged();
+    // The installed port with that catalogue id; null when none is listed.
+    QString validPortWithAppID(qint32 appID) const;
+    static QStringList pathsOfCustomEXEsInWrapper(const QString &wrapperPath);
+    static QString defaultGamesFolder();
+    QVariantList availableSources() const;
+
+    void playVideo(const QString &videoURL, const QString &windowName);
+    void playTrailer();
+    void watchInstructions();
+    void watchInstructionsForSource(const QString &sourceName);
+    void trailerWindowWillClose(QWidget *window);
+
+    QLabel *gameName() const { return m_gameName; }
+    QTextBrowser *gameDescription() const { return m_gameDescription; }
+    QLabel *gameImage() const { return m_gameImage; }
+    QLabel *gameID() const { return m_gameID; }
+    QWidget *sourceIconsView() const { return m_sourceIconsView; }
+    QWidget *ratingsBox() const { return m_ratingsBox; }
+    QLabel *atiAmdRankingIndicator() const { return m_atiAmdRankingIndicator; }
+    QLabel *nvidiaRankingIndicator() const { return m_nvidiaRankingIndicator; }
+    QLabel *intelIrisRankingIndicator() const { return m_intelIrisRankingIndicator; }
+    QLabel *intelHdRankingIndicator() const { return m_intelHdRankingIndicator; }
+    NSColoredButton *trailerButton() const { return m_trailerButton; }
+    NSColoredButton *appActionButton() const { return m_appActionButton; }
+    NSColoredButton *moreButton() const { return m_moreButton; }
+    QWidget *trailerWindow() const { return m_trailerWindow; }
+    NSMGWebView *myCollectionTrailerView() const { return m_myCollectionTrailerView; }
+    NSMGWebView *myWindowTrailerView() const { return m_myWindowTrailerView; }
+
+    static inline const QString descriptionFontSizeKey = QStringLiteral("Description Font Size");
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    enum class PageAction { None, Install, Play };
+
+    void buildInterface();
+    void applyLayoutMode();
+    void showEntry(const std::shared_ptr<NSAppData> &entry, const std::function<void()> &blockInTheEnd);
+    // The empty page, with the texts of the server tab or of the local one.
+    void fillNullPage(bool serverTab);
+    void showEntryIcon(const std::shared_ptr<NSAppData> &entry);
+    void setActionTitle(const QString &title);
+    void performPageAction();
+    void playGame();
+    void positionSourceIcons();
+    // True when the key event is a change of a modifier key.
+    static bool isModifierKeyEvent(const QKeyEvent *event);
+    static QImage sourceIconImage(const QString &sourceName);
+    static qreal descriptionFontSize();
+    void prepareTrailerView(NSMGWebView *view, const QString &videoURL);
+
     std::shared_ptr<NSAppData> m_appData;
     EntryInstaller m_entryInstaller;
+    NSLibraryView *m_libraryView = nullptr;
+    PageAction m_pageAction = PageAction::None;
+    QStringList m_sourceNames;
+    bool m_observingTrailerWindow = false;
+
+    QLabel *m_gameName;
+    QTextBrowser *m_gameDescription;
+    QLabel *m_gameImage;
+    QLabel *m_gameID;
+    QWidget *m_sourceIconsView;
+    QWidget *m_ratingsBox;
+    QLabel *m_atiAmdRankingIndicator;
+    QLabel *m_nvidiaRankingIndicator;
+    QLabel *m_intelIrisRankingIndicator;
+    QLabel *m_intelHdRankingIndicator;
+    NSColoredButton *m_trailerButton;
+    NSColoredButton *m_appActionButton;
+    NSColoredButton *m_moreButton;
+    NSMGWebView *m_myCollectionTrailerView;
+    // A window of its own, with no parent: it outlives no page.
+    QPointer<QWidget> m_trailerWindow;
+    NSMGWebView *m_myWindowTrailerView;
 };

@@ -3,6 +3,7 @@
 #include "library/NSDescriptionView.h"
 #include "library/NSLibraryTabView.h"
 #include "platform/Localization.h"
+#include "shell/widgets/NSMGWebView.h"
 #include "shell/widgets/NSColoredButton.h"
 
 #include <QHBoxLayout>
@@ -10,8 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-NSLibraryGridView::NSLibraryGridView(NSLibraryTabView *controller, const QList<NSColoredButton *> &pageButtons,
-                                     NSColoredButton *bottomButton, QWidget *parent)
+NSLibraryGridView::NSLibraryGridView(NSLibraryTabView *controller, NSColoredButton *bottomButton, QWidget *parent)
     : NSLibraryViewBase(controller, parent)
     , m_controller(controller)
     , m_descriptionPage(new QWidget)
@@ -41,13 +41,7 @@ NSLibraryGridView::NSLibraryGridView(NSLibraryTabView *controller, const QList<N
     top->addStretch(1);
     pageLayout->addLayout(top);
     pageLayout->addWidget(gameDescriptionView(), 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (NSColoredButton *button : pageButtons) {
-        button->hide();
-        buttons->addWidget(button);
-    }
-    pageLayout->addLayout(buttons);
+    gameDescriptionView()->setLibraryView(this);
 }
 
 void NSLibraryGridView::backToList()
@@ -58,7 +52,8 @@ void NSLibraryGridView::backToList()
 
 void NSLibraryGridView::stopTrailer()
 {
-    // The port page has no trailer player yet: nothing plays.
+    // The embedded player empties, so its sound stops with the page.
+    gameDescriptionView()->myCollectionTrailerView()->loadEmptyPage();
 }
 
 void NSLibraryGridView::entryShown()

@@ -12,8 +12,7 @@ class NSLibraryGridView : public NSLibraryViewBase
     Q_OBJECT
 
 public:
-    NSLibraryGridView(NSLibraryTabView *controller, const QList<NSColoredButton *> &pageButtons,
-                      NSColoredButton *bottomButton, QWidget *parent = nullptr);
+    NSLibraryGridView(NSLibraryTabView *controller, NSColoredButton *bottomButton, QWidget *parent = nullptr);
 
     bool isGridView() const override { return true; }
     void backToList() override;

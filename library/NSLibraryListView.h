@@ -2,16 +2,13 @@
 
 #include "library/NSLibraryViewBase.h"
 
-class NSColoredButton;
-
 // The classic layout: the list of names beside the port page.
 class NSLibraryListView : public NSLibraryViewBase
 {
     Q_OBJECT
 
 public:
-    NSLibraryListView(NSLibraryTabView *controller, const QList<NSColoredButton *> &pageButtons,
-                      QWidget *parent = nullptr);
+    explicit NSLibraryListView(NSLibraryTabView *controller, QWidget *parent = nullptr);
 
     bool isGridView() const override { return false; }
     void setLastSelectedAppID(qint64 appID) override { m_lastSelectedAppID = appID; }

@@ -106,15 +106,17 @@ NSLibraryTabView::NSLibraryTabView(QWidget *parent)
     , m_appsArray(std::make_shared<NSAppsArray>())
     , m_layoutSwitch(new NSSegmentedControl({MGLocalized("List"), MGLocalized("Grid")}))
     , m_addApplicationButton(new QPushButton(MGLocalized("Add")))
-    , m_actionButton(new NSColoredButton(MGLocalized("Install")))
-    , m_trailerButton(new NSColoredButton(MGLocalized("Trailer")))
-    , m_collectionActionButton(new NSColoredButton(MGLocalized("Install")))
-    , m_collectionTrailerButton(new NSColoredButton(MGLocalized("Trailer")))
     , m_collectionBottomButton(new NSColoredButton(MGLocalized("New Custom Port")))
 {
-    auto *list = new NSLibraryListView(this, {m_actionButton, m_trailerButton});
-    auto *grid = new NSLibraryGridView(this, {m_collectionActionButton, m_collectionTrailerButton},
-                                       m_collectionBottomButton);
+    auto *list = new NSLibraryListView(this);
+    auto *grid = new NSLibraryGridView(this, m_collectionBottomButton);
+    // Each page owns its buttons; the theme reaches them here.
+    m_actionButton = list->gameDescriptionView()->appActionButton();
+    m_trailerButton = list->gameDescriptionView()->trailerButton();
+    m_collectionActionButton = grid->gameDescriptionView()->appActionButton();
+    m_collectionTrailerButton = grid->gameDescriptionView()->trailerButton();
+    m_moreButton = list->gameDescriptionView()->moreButton();
+    m_collectionMoreButton = grid->gameDescriptionView()->moreButton();
     addWidget(list);
     addWidget(grid);
     addWidget(grid->descriptionPage());

@@ -103,6 +103,8 @@ public:
     NSColoredButton *trailerButton() const { return m_trailerButton; }
     NSColoredButton *collectionActionButton() const { return m_collectionActionButton; }
     NSColoredButton *collectionTrailerButton() const { return m_collectionTrailerButton; }
+    NSColoredButton *moreButton() const { return m_moreButton; }
+    NSColoredButton *collectionMoreButton() const { return m_collectionMoreButton; }
     NSColoredButton *collectionBottomButton() const { return m_collectionBottomButton; }
 
 private:
@@ -133,5 +135,7 @@ private:
     NSColoredButton *m_trailerButton = nullptr;
     NSColoredButton *m_collectionActionButton = nullptr;
     NSColoredButton *m_collectionTrailerButton = nullptr;
+    NSColoredButton *m_moreButton = nullptr;
+    NSColoredButton *m_collectionMoreButton = nullptr;
     NSColoredButton *m_collectionBottomButton = nullptr;
 };

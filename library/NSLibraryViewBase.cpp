@@ -75,20 +75,27 @@ void NSLibraryViewBase::reloadTableContents()
 
 void NSLibraryViewBase::showInformationAboutGame(const std::shared_ptr<NSAppData> &entry)
 {
-    const std::shared_ptr<NSAppData> shown = entry && entry->isValid() ? entry : nullptr;
+    const std::shared_ptr<NSAppData> shown = entry && entry->isValid() ? entry : placeholderEntry();
     m_descriptionView->setAppData(shown, {});
 }
 
 void NSLibraryViewBase::showInformationAboutLocalGame(const std::shared_ptr<NSAppData> &entry,
                                                       const std::function<void()> &blockInTheEnd)
 {
-    m_descriptionView->setAppData(entry, blockInTheEnd);
+    m_descriptionView->setAppData(entry ? entry : placeholderEntry(), blockInTheEnd);
 }
 
 void NSLibraryViewBase::showInformationAboutServerGame(const std::shared_ptr<NSAppData> &entry,
                                                        const std::function<void()> &blockInTheEnd)
 {
-    m_descriptionView->setAppData(entry, blockInTheEnd);
+    m_descriptionView->setAppData(entry ? entry : placeholderEntry(), blockInTheEnd);
+}
+
+std::shared_ptr<NSAppData> NSLibraryViewBase::placeholderEntry() const
+{
+    auto placeholder = std::make_shared<NSAppData>();
+    placeholder->setIsAppInTheServer(appsArray() && appsArray()->tabType() == NSAppsArray::TabServer);
+    return placeholder;
 }
 
 void NSLibraryViewBase::reloadTableWithType(qint64 type)

@@ -41,6 +41,8 @@ public:
 
 protected:
     QBoxLayout *headerLayout() const { return m_header; }
+    // What the empty page shows for the tab in use: no entry, only the tab.
+    std::shared_ptr<NSAppData> placeholderEntry() const;
     // The chosen entry is on the port page; the grid then turns to it.
     virtual void entryShown() {}
 

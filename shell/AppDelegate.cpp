@@ -477,7 +477,8 @@ void AppDelegate::loadAppTheme()
     NSLibraryTabView *library = libraryTabSelector();
     const QList<NSColoredButton *> smallButtons = {library->actionButton(), library->trailerButton(),
                                                    library->collectionActionButton(),
-                                                   library->collectionTrailerButton()};
+                                                   library->collectionTrailerButton(), library->moreButton(),
+                                                   library->collectionMoreButton()};
     const QImage smallImage = MGThemeResources::themeImageNamed(MGThemeResources::smallButtonImageFileName);
     if (!smallImage.isNull()) {
         for (NSColoredButton *button : smallButtons)

@@ -1,10 +1,39 @@
 #include "library/NSDescriptionView.h"
 
 #include "library/NSAppData.h"
+#include "library/NSAppsArray.h"
+#include "library/NSLibraryTabView.h"
+#include "library/NSLibraryView.h"
+#include "model/WrapperFileNames.h"
+#include "platform/PropertyList.h"
+#include "platform/QRXAlert.h"
+#include "platform/ServiceSettings.h"
+#include "platform/SystemPaths.h"
+#include "platform/UserDefaults.h"
+#include "server/NSWebUtilities.h"
+#include "shell/widgets/NSColoredButton.h"
+#include "shell/widgets/NSMGWebView.h"
+#include "shell/widgets/NSUtilities.h"
 
+#include "install/tests/WizardScreenshots.h"
+#include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPainter>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -32,3 +61,584 @@ TEST(DescriptionView, AnEntryArrivingAfterThePageIsGoneIsDropped)
     EXPECT_TRUE(processEventsUntil([&] { return ended; }));
     EXPECT_EQ(shown->windowTitle(), QStringLiteral("Space Game"));
 }
+
+namespace {
+
+const QString kInstalledTrailer = QStringLiteral("https://media.example.com/trailers/space-pilot.png");
+
+QString makeWrapper(const QString &folder, const QString &fileName, const QVariant &catalogueID = {})
+{
+    const QString wrapper = folder + QLatin1Char('/') + fileName;
+    QDir().mkpath(wrapper + QStringLiteral("/Contents/MacOS"));
+    QFile launcher(wrapper + QStringLiteral("/Contents/MacOS/WineskinLauncher"));
+    EXPECT_TRUE(launcher.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(PropertyList::writeToFile(wrapper + QStringLiteral("/Contents/Info.plist"),
+                                          QVariantMap{{QStringLiteral("CFBundleName"), QFileInfo(fileName).baseName()}}));
+    if (catalogueID.isValid()) {
+        QFile description(wrapper + QLatin1Char('/') + WrapperFileNames::catalogueDescription);
+        EXPECT_TRUE(description.open(QIODevice::WriteOnly));
+        description.write(QJsonDocument(QJsonObject{{QStringLiteral("ID"), catalogueID.toInt()}}).toJson());
+    }
+    return wrapper;
+}
+
+std::shared_ptr<NSAppData> serverEntry(qint64 appID, const QVariantMap &extra = {})
+{
+    QVariantMap dictionary{{QStringLiteral("name"), QStringLiteral("Space Pilot")},
+                           {QStringLiteral("path"), QStringLiteral("space-pilot")}};
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        dictionary.insert(it.key(), it.value());
+    std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithDictionary(appID, dictionary);
+    EXPECT_TRUE(entry);
+    // Nothing of it is asked of a catalogue server.
+    entry->setAppIcon(NSUtilities::applicationImageNamed(QStringLiteral("steam.png")));
+    entry->setRatingsWithDictionary(QVariantMap{{QStringLiteral("ATI/AMD"), 3.5},
+                                                {QStringLiteral("Intel HD"), 2},
+                                                {QStringLiteral("Intel Iris"), 4},
+                                                {QStringLiteral("NVIDIA"), 5}});
+    return entry;
+}
+
+std::shared_ptr<NSAppData> placeholder(bool server)
+{
+    auto entry = std::make_shared<NSAppData>();
+    entry->setIsAppInTheServer(server);
+    return entry;
+}
+
+// Shows the entry and waits for the page to have it on screen.
+void show(NSDescriptionView *page, const std::shared_ptr<NSAppData> &entry)
+{
+    bool ended = false;
+    page->setAppData(entry, [&] { ended = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return ended; }));
+}
+
+// A library tab whose local list holds one port with catalogue id 42.
+struct LibraryWithInstalledPort
+{
+    LibraryWithInstalledPort()
+    {
+        const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("page-library"));
+        installed = makeWrapper(root, QStringLiteral("Space Pilot.app"), 42);
+        UserDefaults::setObject(QVariantList{QVariantMap{{NSAppsArray::nameKey, QStringLiteral("Space Pilot")},
+                                                         {NSAppsArray::pathKey, installed}}},
+                                NSAppsArray::appListKey);
+        tab = std::make_unique<NSLibraryTabView>();
+        EXPECT_TRUE(processEventsUntil([&] { return tab->appsArray().localAppsArray().size() == 1; }));
+    }
+    NSDescriptionView *listPage() const { return tab->libraryListView()->gameDescriptionView(); }
+    NSDescriptionView *gridPage() const { return tab->libraryGridView()->gameDescriptionView(); }
+
+    QString installed;
+    std::unique_ptr<NSLibraryTabView> tab;
+};
+
+QList<QToolButton *> sourceButtons(const NSDescriptionView *page)
+{
+    return page->sourceIconsView()->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QString shownText(const NSMGWebView *view)
+{
+    const QLabel *label = view->findChild<QLabel *>();
+    return label ? label->text() : QString();
+}
+
+// Records what the desktop is asked to open for one scheme.
+class OpenedLinks : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit OpenedLinks(const QStringList &schemes)
+        : m_schemes(schemes)
+    {
+        for (const QString &scheme : m_schemes)
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~OpenedLinks() override
+    {
+        for (const QString &scheme : m_schemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+
+private:
+    QStringList m_schemes;
+};
+
+} // namespace
+
+// The empty page names the tab it stands for, and whoever waits for it still
+// hears that it is done.
+TEST(DescriptionView, TheEmptyPageExplainsTheTabOfItsPlaceholder)
+{
+    const QString welcome = QStringLiteral("With Marrowgate, you can install your favorite Windows apps inside your Mac easily.");
+    struct Case
+    {
+        const char *name;
+        std::shared_ptr<NSAppData> entry;
+        QString ending;
+        bool serverTexts;
+    };
+    const Case cases[] = {
+        {"server placeholder", placeholder(true), QStringLiteral("6. Now go to the \"Local\" library tab, select your installed game and click \"Play\"! \n7. Have fun!"), true},
+        {"local placeholder", placeholder(false), QStringLiteral("Apps downloaded from our server will also contain its description."), false},
+        {"no entry at all", nullptr, QStringLiteral("Apps downloaded from our server will also contain its description."), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NSDescriptionView page;
+        show(&page, serverEntry(42, {{QStringLiteral("sources"), QVariantList{QVariantMap{{QStringLiteral("name"), QStringLiteral("Steam")}}}}}));
+        ASSERT_EQ(sourceButtons(&page).size(), 1);
+        show(&page, c.entry);
+        EXPECT_EQ(page.gameName()->text(), QStringLiteral("Marrowgate"));
+        EXPECT_TRUE(page.gameID()->text().isEmpty());
+        EXPECT_FALSE(page.gameImage()->pixmap().isNull()) << "the program's own icon";
+        const QString text = page.gameDescription()->toPlainText();
+        EXPECT_TRUE(text.startsWith(welcome)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("You can also send us a mail through our website.\n\nIn that tab, you can ")));
+        EXPECT_TRUE(text.endsWith(c.ending)) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("Sudden Strike 2")), c.serverTexts);
+        EXPECT_EQ(text.contains(QStringLiteral("\n\nUnless the notes say something else")), c.serverTexts);
+        EXPECT_TRUE(sourceButtons(&page).isEmpty());
+        EXPECT_TRUE(page.appActionButton()->isHidden());
+        EXPECT_TRUE(page.trailerButton()->isHidden());
+        EXPECT_TRUE(page.ratingsBox()->isHidden());
+    }
+}
+
+// The action button says what a click will do for the entry, and a modifier
+// key only changes what it says.
+TEST(DescriptionView, TheActionTitleFollowsTheInstalledPortsAndTheModifierKeys)
+{
+    LibraryWithInstalledPort library;
+    NSDescriptionView *page = library.listPage();
+    std::shared_ptr<NSAppData> installedEntry;
+    page->setEntryInstaller([&](const std::shared_ptr<NSAppData> &entry) { installedEntry = entry; });
+
+    struct Case
+    {
+        const char *name;
+        qint64 appID;
+        int dependency;
+        bool native;
+        QString title;
+        QString titleAfterModifier;
+        QString installTitle;
+    };
+    const QString play = QStringLiteral("Play");
+    const QString install = QStringLiteral("Install");
+    const Case cases[] = {
+        {"installed, own port", 42, 0, false, QStringLiteral("PLAY"), QStringLiteral("PLAY"), play},
+        {"installed, lives in another port", 42, 7, false, QStringLiteral("INSTALL"), QStringLiteral("PLAY"), install},
+        {"not installed", 43, 0, false, QStringLiteral("INSTALL"), QStringLiteral("INSTALL"), install},
+        {"not installed, in another port", 43, 7, false, QStringLiteral("INSTALL"), QStringLiteral("INSTALL"), install},
+        {"native", 43, 0, true, QStringLiteral("BUY"), QStringLiteral("BUY"), install},
+        {"native, installed", 42, 0, true, QStringLiteral("BUY"), QStringLiteral("PLAY"), play},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<NSAppData> entry = serverEntry(c.appID);
+        entry->setAppDependencyID(c.dependency);
+        entry->setIsNative(c.native);
+        show(page, entry);
+        EXPECT_FALSE(page->appActionButton()->isHidden());
+        EXPECT_EQ(page->appActionButton()->title(), c.title);
+        EXPECT_EQ(page->actionButtonInstallStringForAppWithID(c.appID, c.dependency), c.installTitle);
+        EXPECT_EQ(page->actionButtonInstallStringForAppData(entry), c.installTitle);
+
+        // Any modifier, down or up; other keys leave the title alone.
+        for (Qt::Key key : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta}) {
+            show(page, entry);
+            QTest::keyPress(page, key);
+            EXPECT_EQ(page->appActionButton()->title(), c.titleAfterModifier) << key;
+            show(page, entry);
+            QTest::keyRelease(page, key);
+            EXPECT_EQ(page->appActionButton()->title(), c.titleAfterModifier) << key;
+        }
+        show(page, entry);
+        QTest::keyClick(page, Qt::Key_A);
+        EXPECT_EQ(page->appActionButton()->title(), c.title);
+
+        // What the button does stays the entry's: a server entry installs.
+        QTest::keyPress(page, Qt::Key_Shift);
+        installedEntry.reset();
+        page->appActionButton()->click();
+        EXPECT_EQ(installedEntry, entry);
+    }
+
+    // An installed port plays; it is the page's path that is run.
+    std::shared_ptr<NSAppData> local = NSAppData::initLocalAppWithPath(library.installed);
+    ASSERT_TRUE(local && local->isValid());
+    show(page, local);
+    EXPECT_EQ(page->appActionButton()->title(), QStringLiteral("PLAY"));
+    EXPECT_EQ(page->selectedGamePath(), library.installed);
+    EXPECT_EQ(page->appID(), 42);
+    EXPECT_EQ(page->gameID()->text(), QStringLiteral("App ID: 42"));
+    EXPECT_EQ(page->validPortWithAppID(42), library.installed);
+    EXPECT_TRUE(page->validPortWithAppID(43).isNull());
+}
+
+// The page's buttons are the ones the theme dresses.
+TEST(DescriptionView, TheLibraryTabHandsOutThePagesOwnButtonsForTheTheme)
+{
+    LibraryWithInstalledPort library;
+    EXPECT_EQ(library.tab->actionButton(), library.listPage()->appActionButton());
+    EXPECT_EQ(library.tab->trailerButton(), library.listPage()->trailerButton());
+    EXPECT_EQ(library.tab->collectionActionButton(), library.gridPage()->appActionButton());
+    EXPECT_EQ(library.tab->collectionTrailerButton(), library.gridPage()->trailerButton());
+    EXPECT_EQ(library.tab->moreButton(), library.listPage()->moreButton());
+    EXPECT_EQ(library.tab->collectionMoreButton(), library.gridPage()->moreButton());
+    EXPECT_FALSE(library.listPage()->isUsingGridView());
+    EXPECT_TRUE(library.gridPage()->isUsingGridView());
+    EXPECT_EQ(library.listPage()->libraryView(), library.tab->libraryListView());
+}
+
+// A row of source icons, first source rightmost: against the right edge in
+// the list, centred in the grid.
+TEST(DescriptionView, SourceIconsLineUpFromTheRightOrAroundTheMiddle)
+{
+    LibraryWithInstalledPort library;
+    const QStringList names{QStringLiteral("Steam"), QStringLiteral("GOG"), QStringLiteral("Local")};
+    struct Case
+    {
+        const char *name;
+        NSDescriptionView *page;
+        QList<int> xs;
+    };
+    const Case cases[] = {{"list", library.listPage(), {244, 205, 166}}, {"grid", library.gridPage(), {170, 131, 92}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.page->sourceIconsView()->setFixedWidth(300);
+        c.page->setSourceIcons(names);
+        const QList<QToolButton *> buttons = sourceButtons(c.page);
+        ASSERT_EQ(buttons.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(buttons[i]->geometry(), QRect(c.xs[i], 10, 36, 36)) << i;
+            EXPECT_EQ(buttons[i]->toolTip(), names[i]);
+            EXPECT_FALSE(buttons[i]->icon().isNull());
+        }
+        c.page->setSourceIcons({QStringLiteral("Steam")});
+        EXPECT_EQ(sourceButtons(c.page).size(), 1) << "the earlier icons are gone";
+    }
+
+    // A source without a picture of its own, or a name that points elsewhere,
+    // shows the general one.
+    QImage expected(36, 36, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(2, 2, 32, 32), NSUtilities::applicationImageNamed(QStringLiteral("other.png")));
+    }
+    for (const QString &name : {QStringLiteral("Humble"), QStringLiteral("../steam")}) {
+        library.listPage()->setSourceIcons({name});
+        const QImage shown = sourceButtons(library.listPage()).first()->icon().pixmap(36, 36).toImage().convertToFormat(
+            QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(shown, expected) << name.toStdString();
+    }
+}
+
+// Catalogue notes name a "Download" button; the button says "Install".
+TEST(DescriptionView, QuotedDownloadBecomesInstallAndTheTextTakesTheUsersSize)
+{
+    NSDescriptionView page;
+    const QString quotes[] = {QStringLiteral("\u201CDownload\u201D"), QStringLiteral("\u201EDownload\u201D"),
+                              QStringLiteral("\u2018Download\u2019"), QStringLiteral("\"Download\"")};
+    for (const QString &quoted : quotes) {
+        SCOPED_TRACE(quoted.toStdString());
+        page.setDescriptionText(QStringLiteral("Click %1, then %1 again.").arg(quoted));
+        EXPECT_EQ(page.gameDescription()->toPlainText(), QStringLiteral("Click \"Install\", then \"Install\" again."));
+        page.setDescriptionText(QStringLiteral("<p>Press <b>%1</b> now.</p>").arg(quoted.toHtmlEscaped()));
+        EXPECT_EQ(page.gameDescription()->toPlainText(), QStringLiteral("Press \"Install\" now."));
+    }
+    page.setDescriptionText(QStringLiteral("Download it, then press \u201Cdownload\u201D or \u2018DOWNLOAD\u2019."));
+    EXPECT_EQ(page.gameDescription()->toPlainText(),
+              QStringLiteral("Download it, then press \u201Cdownload\u201D or \u2018DOWNLOAD\u2019."));
+    page.setDescriptionText(QString());
+    EXPECT_TRUE(page.gameDescription()->toPlainText().isEmpty());
+
+    struct Size
+    {
+        QVariant stored;
+        double points;
+    };
+    for (const Size &size : {Size{QVariant(), 12.0}, Size{0, 12.0}, Size{16, 16.0}, Size{QStringLiteral("14.5"), 14.5}}) {
+        SCOPED_TRACE(size.stored.toString().toStdString());
+        if (size.stored.isValid())
+            UserDefaults::setObject(size.stored, NSDescriptionView::descriptionFontSizeKey);
+        else
+            UserDefaults::removeObjectForKey(NSDescriptionView::descriptionFontSizeKey);
+        page.setDescriptionText(QStringLiteral("<p>Plain <a href=\"https://example.com\">link</a></p><p>Second</p>"));
+        QTextDocument *document = page.gameDescription()->document();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            EXPECT_EQ(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignJustify);
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                EXPECT_DOUBLE_EQ(format.fontPointSize(), size.points) << it.fragment().text().toStdString();
+                EXPECT_EQ(format.foreground().color(), format.isAnchor() ? QColor(73, 138, 182) : QColor(Qt::white))
+                    << it.fragment().text().toStdString();
+            }
+        }
+        EXPECT_TRUE(page.gameDescription()->isReadOnly());
+    }
+}
+
+// An entry arrives on the page: its name, its id, its description or a
+// word that it has none, its sources and its ratings.
+TEST(DescriptionView, AServerEntryFillsThePageInEitherLayout)
+{
+    LibraryWithInstalledPort library;
+    NSWebUtilities::setHostResolver([](const QString &) { return false; });
+    const QVariantList sources{QVariantMap{{QStringLiteral("name"), QStringLiteral("Steam")}},
+                               QVariantMap{{QStringLiteral("name"), QStringLiteral("GOG")}}};
+    std::shared_ptr<NSAppData> entry
+        = serverEntry(43, {{QStringLiteral("sources"), sources},
+                           {QStringLiteral("description"), QStringLiteral("<p>Fly <b>far</b>.</p>")}});
+
+    show(library.listPage(), entry);
+    EXPECT_EQ(library.listPage()->gameName()->text(), QStringLiteral("Space Pilot"));
+    EXPECT_EQ(library.listPage()->gameID()->text(), QStringLiteral("App ID: 43"));
+    EXPECT_EQ(library.listPage()->gameDescription()->toPlainText(), QStringLiteral("Fly far."));
+    EXPECT_FALSE(library.listPage()->trailerButton()->isHidden());
+    EXPECT_EQ(sourceButtons(library.listPage()).size(), 2);
+    ASSERT_TRUE(processEventsUntil([&] { return !library.listPage()->ratingsBox()->isHidden(); }));
+    EXPECT_DOUBLE_EQ(library.listPage()->atiAmdRankingIndicator()->property("starsValue").toDouble(), 3.5);
+    EXPECT_DOUBLE_EQ(library.listPage()->nvidiaRankingIndicator()->property("starsValue").toDouble(), 5.0);
+    EXPECT_DOUBLE_EQ(library.listPage()->intelIrisRankingIndicator()->property("starsValue").toDouble(), 4.0);
+    EXPECT_DOUBLE_EQ(library.listPage()->intelHdRankingIndicator()->property("starsValue").toDouble(), 2.0);
+    EXPECT_TRUE(processEventsUntil([&] {
+        return library.listPage()->gameImage()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32)
+            == NSUtilities::applicationImageNamed(QStringLiteral("steam.png")).convertToFormat(QImage::Format_ARGB32);
+    })) << "the entry's own icon";
+
+    show(library.gridPage(), entry);
+    EXPECT_EQ(library.gridPage()->gameName()->text(), QStringLiteral("SPACE PILOT (ID: 43)"));
+    EXPECT_TRUE(library.gridPage()->trailerButton()->isHidden());
+    EXPECT_FALSE(library.gridPage()->moreButton()->isChecked());
+
+    // No description; no NVIDIA value (the catalogue can't be reached) hides
+    // the ratings, with full rows.
+    UserDefaults::setObject(QStringLiteral("https://catalogue.example.invalid/"), ServiceSettings::kCatalogueServerURL);
+    std::shared_ptr<NSAppData> bare = NSAppData::initServerAppWithDictionary(
+        44, {{QStringLiteral("name"), QStringLiteral("Bare")}, {QStringLiteral("path"), QStringLiteral("bare")}});
+    bare->setAppIcon(NSUtilities::applicationImageNamed(QStringLiteral("gog.png")));
+    bare->setRatingsWithDictionary(QVariantMap{{QStringLiteral("ATI/AMD"), 1}});
+    bare->setNvidiaRankingIndicator(QVariant());
+    show(library.listPage(), bare);
+    EXPECT_EQ(library.listPage()->gameDescription()->toPlainText(), QStringLiteral("No description available."));
+    EXPECT_TRUE(processEventsUntil([&] {
+        return library.listPage()->atiAmdRankingIndicator()->property("starsValue").toDouble() == 5.0;
+    }));
+    EXPECT_TRUE(library.listPage()->ratingsBox()->isHidden());
+    show(library.listPage(), entry);
+    ASSERT_TRUE(processEventsUntil([&] { return !library.listPage()->ratingsBox()->isHidden(); }));
+    EXPECT_DOUBLE_EQ(library.listPage()->atiAmdRankingIndicator()->property("starsValue").toDouble(), 3.5)
+        << "the next entry shows its own values";
+    library.listPage()->setRatingVotesTo(nullptr);
+    EXPECT_TRUE(library.listPage()->ratingsBox()->isHidden());
+
+    // A local port without a catalogue id shows no ratings, whatever it holds.
+    const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("page-no-id"));
+    std::shared_ptr<NSAppData> local = NSAppData::initLocalAppWithPath(makeWrapper(root, QStringLiteral("Mine.app")));
+    ASSERT_TRUE(local && local->isValid());
+    local->setNvidiaRankingIndicator(4);
+    show(library.listPage(), local);
+    EXPECT_TRUE(library.listPage()->gameID()->text().isEmpty());
+    QTest::qWait(100);
+    EXPECT_TRUE(library.listPage()->ratingsBox()->isHidden());
+}
+
+// The default destination is the first folder that can take a port.
+TEST(DescriptionView, TheDefaultGamesFolderIsTheFirstWritableMainFolderElseTheDesktop)
+{
+    const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("main-folders"));
+    const QString missing = root + QStringLiteral("/not-there");
+    const QString writable = root + QStringLiteral("/Games");
+    ASSERT_TRUE(QDir().mkpath(writable));
+
+    UserDefaults::setObject(QVariantList{missing, root + QStringLiteral("/also-missing")}, NSAppsArray::mainFolderKey);
+    const QString desktop = NSDescriptionView::defaultGamesFolder();
+    EXPECT_TRUE(desktop.endsWith(QLatin1Char('/')));
+    EXPECT_EQ(QDir::cleanPath(desktop), QDir::cleanPath(SystemPaths::desktopFolder()));
+
+    UserDefaults::setObject(QVariantList{missing, writable, root}, NSAppsArray::mainFolderKey);
+    EXPECT_EQ(NSDescriptionView::defaultGamesFolder(), writable);
+    UserDefaults::removeObjectForKey(NSAppsArray::mainFolderKey);
+    EXPECT_TRUE(NSDescriptionView::defaultGamesFolder().endsWith(QLatin1Char('/')));
+}
+
+// Only the bundles right inside the wrapper are its custom EXEs.
+TEST(DescriptionView, CustomExeBundlesAreLookedForOnlyDirectlyInsideTheWrapper)
+{
+    const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("custom-exes"));
+    const QString wrapper = makeWrapper(root, QStringLiteral("Host.app"));
+    const auto makeBundle = [](const QString &bundle) {
+        ASSERT_TRUE(QDir().mkpath(bundle + QStringLiteral("/Contents/MacOS")));
+        QFile exe(bundle + QStringLiteral("/Contents/MacOS/CustomEXE"));
+        ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
+    };
+    makeBundle(wrapper + QStringLiteral("/deep/Nested.app"));
+    EXPECT_TRUE(NSDescriptionView::pathsOfCustomEXEsInWrapper(wrapper).isEmpty());
+
+    makeBundle(wrapper + QStringLiteral("/Editor.app"));
+    ASSERT_TRUE(QDir().mkpath(wrapper + QStringLiteral("/NotABundle.app/Contents/MacOS/CustomEXE")));
+    EXPECT_EQ(NSDescriptionView::pathsOfCustomEXEsInWrapper(wrapper), QStringList{wrapper + QStringLiteral("/Editor.app")});
+}
+
+// Links named by the server leave the program only as web pages.
+TEST(DescriptionView, SourceLinksOpenOutsideOnlyWhenTheyAreWebPages)
+{
+    OpenedLinks links({QStringLiteral("https"), QStringLiteral("http"), QStringLiteral("ftp"), QStringLiteral("file"),
+                       QStringLiteral("smb")});
+    NSDescriptionView page;
+    const QVariantList sources{
+        QVariantMap{{QStringLiteral("name"), QStringLiteral("Shady")}, {QStringLiteral("url"), QStringLiteral("ftp://files.example.com/setup.exe")}},
+        QVariantMap{{QStringLiteral("name"), QStringLiteral("Share")}, {QStringLiteral("url"), QStringLiteral("smb://server.example.com/share")}},
+        QVariantMap{{QStringLiteral("name"), QStringLiteral("Disk")}, {QStringLiteral("url"), QStringLiteral("file://localhost/etc/passwd")}},
+        QVariantMap{{QStringLiteral("name"), QStringLiteral("Empty")}, {QStringLiteral("url"), QString()}},
+        QVariantMap{{QStringLiteral("name"), QStringLiteral("Store")}, {QStringLiteral("url"), QStringLiteral("https://store.example.com/app/7")}},
+        QVariantMap{{QStringLiteral("name"), QStringLiteral("Store")}, {QStringLiteral("url"), QStringLiteral("https://second.example.com/")}},
+    };
+    show(&page, serverEntry(43, {{QStringLiteral("sources"), sources}}));
+    const QList<QToolButton *> buttons = sourceButtons(&page);
+    ASSERT_EQ(buttons.size(), 6);
+    for (int i = 0; i < 4; ++i)
+        buttons[i]->click();
+    EXPECT_TRUE(links.opened.isEmpty()) << links.opened.first().toString().toStdString();
+
+    buttons[4]->click();
+    ASSERT_EQ(links.opened.size(), 1);
+    EXPECT_EQ(links.opened.first(), QUrl(QStringLiteral("https://store.example.com/app/7")));
+    buttons[5]->click();
+    EXPECT_EQ(links.opened.last(), QUrl(QStringLiteral("https://store.example.com/app/7"))) << "the first source of that name";
+
+    // A link inside the description follows the same rule.
+    links.opened.clear();
+    emit page.gameDescription()->anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
+    EXPECT_TRUE(links.opened.isEmpty());
+    emit page.gameDescription()->anchorClicked(QUrl(QStringLiteral("http://news.example.com/")));
+    EXPECT_EQ(links.opened.size(), 1);
+}
+
+// The grid plays trailers on the page; the list, and every instructions
+// video, in a window of its own, emptied when it closes.
+TEST(DescriptionView, TrailersPlayOnTheGridPageOrInTheTrailerWindow)
+{
+    LibraryWithInstalledPort library;
+    AlertRecorder alerts;
+    NSDescriptionView *grid = library.gridPage();
+    NSDescriptionView *list = library.listPage();
+    const QString video = QStringLiteral("https://player.example.com/video/7");
+
+    grid->playVideo(video, QStringLiteral("Trailer"));
+    EXPECT_EQ(grid->myCollectionTrailerView()->currentAddress(), video);
+    EXPECT_TRUE(grid->myCollectionTrailerView()->allowEverything());
+    EXPECT_FALSE(grid->trailerWindow()->isVisible());
+    grid->playVideo(QString(), QStringLiteral("Trailer"));
+    EXPECT_EQ(shownText(grid->myCollectionTrailerView()), QStringLiteral("Couldn't load trailer."));
+    EXPECT_TRUE(alerts.requests.isEmpty());
+
+    grid->playVideo(video, QStringLiteral("Instructions"));
+    EXPECT_TRUE(grid->trailerWindow()->isVisible());
+    EXPECT_EQ(grid->myWindowTrailerView()->currentAddress(), video);
+    grid->trailerWindow()->close();
+
+    list->playVideo(video, QStringLiteral("Trailer"));
+    EXPECT_TRUE(list->trailerWindow()->isVisible());
+    EXPECT_EQ(list->trailerWindow()->windowTitle(), QStringLiteral("Trailer"));
+    EXPECT_EQ(list->myWindowTrailerView()->currentAddress(), video);
+    EXPECT_TRUE(list->myWindowTrailerView()->allowEverything());
+    list->trailerWindow()->close();
+    EXPECT_TRUE(list->myWindowTrailerView()->currentAddress().isEmpty()) << "the sound stops with the window";
+
+    list->playVideo(QString(), QStringLiteral("Trailer"));
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests.first().alertType, AlertTypeError);
+    EXPECT_EQ(alerts.requests.first().message, QStringLiteral("Couldn't load trailer."));
+    EXPECT_FALSE(list->trailerWindow()->isVisible());
+
+    // The menu's trailer: none, or the entry's own.
+    alerts.clear();
+    NSWebUtilities::setHostResolver([](const QString &) { return true; });
+    show(list, serverEntry(43));
+    list->playTrailer();
+    ASSERT_EQ(alerts.messages(), QStringList{QStringLiteral("There is no trailer available.")});
+    std::shared_ptr<NSAppData> withTrailer = serverEntry(43);
+    withTrailer->setTrailer(kInstalledTrailer);
+    show(list, withTrailer);
+    list->trailerButton()->click();
+    EXPECT_TRUE(processEventsUntil([&] { return list->myWindowTrailerView()->currentAddress() == kInstalledTrailer; }));
+    list->trailerWindow()->close();
+
+    // The grid plays an entry's trailer as soon as it shows it.
+    show(grid, withTrailer);
+    EXPECT_TRUE(processEventsUntil([&] { return grid->myCollectionTrailerView()->currentAddress() == kInstalledTrailer; }));
+    library.tab->stopGridTrailerView();
+    EXPECT_TRUE(grid->myCollectionTrailerView()->currentAddress().isEmpty());
+
+    // Instructions come from the entry's list, through the embeddable player.
+    std::shared_ptr<NSAppData> instructed = serverEntry(
+        43, {{QStringLiteral("instructions"), QVariantMap{{QStringLiteral("Steam"), QStringLiteral("https://vimeo.com/1234")}}}});
+    show(grid, instructed);
+    grid->watchInstructionsForSource(QStringLiteral("Steam"));
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return grid->myWindowTrailerView()->currentAddress() == QStringLiteral("https://player.vimeo.com/video/1234"); }));
+    EXPECT_EQ(grid->trailerWindow()->windowTitle(), QStringLiteral("Instructions"));
+    grid->trailerWindow()->close();
+    alerts.clear();
+    grid->watchInstructionsForSource(QStringLiteral("GOG"));
+    EXPECT_TRUE(processEventsUntil([&] { return alerts.requests.size() == 1; }));
+    EXPECT_EQ(alerts.messages(), QStringList{QStringLiteral("Couldn't load trailer.")});
+
+    // Without sources the chooser is offered the placeholder only.
+    EXPECT_EQ(grid->availableSources(),
+              (QVariantList{QVariantMap{{QStringLiteral("name"), QStringLiteral("Other")},
+                                        {QStringLiteral("url"), QString()},
+                                        {QStringLiteral("troubleshooting"), 0}}}));
+}
+
+// Pictures of the page for a person to look at.
+TEST(DescriptionView, ScreenshotsOfBothLayouts)
+{
+    LibraryWithInstalledPort library;
+    NSWebUtilities::setHostResolver([](const QString &) { return false; });
+    const QVariantList sources{QVariantMap{{QStringLiteral("name"), QStringLiteral("Steam")}},
+                               QVariantMap{{QStringLiteral("name"), QStringLiteral("GOG")}},
+                               QVariantMap{{QStringLiteral("name"), QStringLiteral("Local")}},
+                               QVariantMap{{QStringLiteral("name"), QStringLiteral("Humble")}}};
+    std::shared_ptr<NSAppData> entry = serverEntry(
+        43, {{QStringLiteral("sources"), sources},
+             {QStringLiteral("trailer"), QStringLiteral("'%1'").arg(kInstalledTrailer)},
+             {QStringLiteral("description"),
+              QStringLiteral("<p>Take the controls of the last starfighter of the fleet and fly through twelve sectors of "
+                             "hostile space. Upgrade your ship between missions, recruit wingmen and decide the fate of "
+                             "the colonies.</p><p>Buy the game on Steam or GOG, then press \u2018Download\u2019 and "
+                             "follow the installer. More at <a href=\"https://example.com/space-pilot\">the game's "
+                             "page</a>.</p><p><b>Notes:</b> the intro videos need the codecs that the installer offers.</p>")}});
+
+    library.tab->resize(1000, 640);
+    library.tab->show();
+    library.tab->selectTabViewItemAtIndex(NSLibraryTabView::GridDescriptionItem);
+    show(library.gridPage(), entry);
+    ASSERT_TRUE(processEventsUntil([&] { return !library.gridPage()->ratingsBox()->isHidden(); }));
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return library.gridPage()->myCollectionTrailerView()->currentAddress() == kInstalledTrailer; }));
+    saveWizardScreenshot(*library.tab, QStringLiteral("port-page-grid"));
+    EXPECT_EQ(sourceButtons(library.gridPage()).size(), 4);
+
+    library.tab->libraryListView()->start();
+    library.tab->selectTabViewItemAtIndex(NSLibraryTabView::ClassicLayoutItem);
+    show(library.listPage(), entry);
+    ASSERT_TRUE(processEventsUntil([&] { return !library.listPage()->ratingsBox()->isHidden(); }));
+    saveWizardScreenshot(*library.tab, QStringLiteral("port-page-list"));
+    show(library.listPage(), placeholder(true));
+    saveWizardScreenshot(*library.tab, QStringLiteral("port-page-empty-server"));
+}
+
+#include "DescriptionViewTests.moc"

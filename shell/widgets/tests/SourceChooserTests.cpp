@@ -39,18 +39,18 @@ TEST(SourceChooser, SeveralSourcesAreOfferedSortedWithTheirImages)
     AlertRecorder alerts;
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
     EXPECT_EQ(NSUtilities::startChooseSourceDialogWithList(
-                  sources({QStringLiteral("Steam"), QStringLiteral("Other"), QStringLiteral("GOG")}), prompt),
-              QStringLiteral("Other"));
+                  sources({QStringLiteral("Steam"), QStringLiteral("Humble"), QStringLiteral("GOG")}), prompt),
+              QStringLiteral("Humble"));
     ASSERT_EQ(alerts.requests.size(), 1);
     const QRXAlertRequest &request = alerts.requests.first();
     EXPECT_EQ(request.kind, QRXAlertRequest::Options);
     EXPECT_EQ(request.title, QStringLiteral("Choose a source"));
     EXPECT_EQ(request.message, prompt);
-    EXPECT_EQ(request.buttons, (QStringList{QStringLiteral("GOG"), QStringLiteral("Other"), QStringLiteral("Steam")}));
+    EXPECT_EQ(request.buttons, (QStringList{QStringLiteral("GOG"), QStringLiteral("Humble"), QStringLiteral("Steam")}));
     ASSERT_EQ(request.icons.size(), 3);
     EXPECT_EQ(request.icons[0], QImage(QStringLiteral(":/images/gog.png")));
     EXPECT_FALSE(request.icons[0].isNull());
-    EXPECT_TRUE(request.icons[1].isNull()) << "the program has no other.png";
+    EXPECT_TRUE(request.icons[1].isNull()) << "the program has no humble.png";
     EXPECT_EQ(request.icons[2], QImage(QStringLiteral(":/images/steam.png")));
     EXPECT_FALSE(request.icons[2].isNull());
 
