@@ -686,8 +686,7 @@ bool NSPortManager::updateWinetricksList()
     QDir().mkpath(QFileInfo(cache).absolutePath());
     if (!AtomicFile::writeText(copy, script) || !AtomicFile::writeText(cache, script))
         return false;
-    return QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                           | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    return WinetricksScript::makeExecutable(copy);
 }
 
 QVariantList NSPortManager::getAvailableWinetricksList() const

@@ -2,6 +2,8 @@
 
 #include "platform/QRXArray.h"
 
+#include <QFile>
+
 #include <QRegularExpression>
 #include <QStringView>
 
@@ -147,4 +149,10 @@ QVariantList WinetricksScript::verbList(const QString &script)
     QRXArray::sortAlphabeticallyByKey(verbs, QStringLiteral("Name"), true);
     QRXArray::sortAlphabeticallyByKey(verbs, QStringLiteral("Type"), true);
     return verbs;
+}
+
+bool WinetricksScript::makeExecutable(const QString &path)
+{
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                           | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
 }
