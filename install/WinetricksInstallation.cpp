@@ -122,7 +122,7 @@ bool WinetricksInstallation::installWinetricks(const QStringList &entries, NSPor
     m_controller.setProgressSubtitle(MGLocalized("Please wait..."));
     const QString wrapper = port.path();
     for (const QString &entry : entries) {
-        if (m_controller.shouldKillPortCreation())
+        if (m_session.cancelled())
             return false;
         const QStringList parts = entry.split(QStringLiteral(" | "));
         if (entry.contains(QLatin1String("VC:")) && parts.size() > 1) {
@@ -240,7 +240,7 @@ void WinetricksInstallation::downloadWDownloadWinetrick(const QString &winetrick
         const bool failed = std::any_of(downloads.cbegin(), downloads.cend(), [&](const ScriptDownload &download) {
             return !downloadFileAtURL(download.address, download.name, download.checksum, winetrick);
         });
-        if (!failed || m_controller.shouldKillPortCreation())
+        if (!failed || m_session.cancelled())
             return;
     }
 }
@@ -281,7 +281,7 @@ void WinetricksInstallation::downloadHelperWinetrick(const QString &helper, cons
             failed = !downloadFileAtURL(address, named.isEmpty() ? fileNameOfAddress(address) : named,
                                         getFromString(rest, 3), fields.first());
         }
-        if (!failed || m_controller.shouldKillPortCreation())
+        if (!failed || m_session.cancelled())
             break;
     }
     m_walkedHelpers.remove(helper);
@@ -389,7 +389,7 @@ bool WinetricksInstallation::downloadFileAtURL(const QString &url, const QString
                 return true;
         }
         QFile::remove(target);
-        if (m_controller.shouldKillPortCreation())
+        if (m_session.cancelled())
             break;
         QThread::sleep(1);
     }
