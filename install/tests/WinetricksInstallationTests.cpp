@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 using PortBuilding::offTheMainThread;
@@ -301,4 +303,26 @@ TEST_F(WinetricksInstallationTest, EntriesRunInOrderWithConditionsAliasesAndFail
         return creator.installWinetricks({qs("nvonly | VC:NVIDIA"), qs("comctl32")}, *port, qs("Game"), std::nullopt);
     }));
     EXPECT_EQ(readAll(wrapper + qs("/Contents/Resources/runs")), QByteArray("WSS-winetricks comctl32 quiet\n"));
+}
+
+namespace PortBuilding {
+
+TEST_F(PortBuildingTest, AnEngineChangeNeverRunsTheScriptAndLeavesTheEngineRunnableByAll)
+{
+    ASSERT_TRUE(QFile::copy(archives().engine, WrapperCreation::localPathForOfficialEngine(kEngine)));
+    const QString wrapper = makeWrapper("#!/bin/sh\nw_metadata x settings \\\n");
+    auto port = NSPortManager::managerForPortAtPath(wrapper);
+    EXPECT_TRUE(offTheMainThread([&] {
+        return creator.installWinetricks({QStringLiteral("Change Engine: ") + kEngine}, *port, QStringLiteral("Fixture Game"),
+                                         std::nullopt);
+    }));
+    EXPECT_TRUE(catalogue.server().requests().isEmpty()) << "the engine was in the store";
+    EXPECT_EQ(readAll(wrapper + qs("/Contents/Resources/runs")), QByteArray("WSS-InstallICE quiet\nWSS-wineboot quiet\n"));
+    const QString bundle = wrapper + qs("/Contents/Frameworks/wswine.bundle");
+    EXPECT_TRUE(QFileInfo(bundle + qs("/bin/wine")).isExecutable());
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(bundle).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0755u);
+}
+
 }
