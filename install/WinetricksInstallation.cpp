@@ -121,6 +121,9 @@ bool WinetricksInstallation::installWinetricks(const QStringList &entries, NSPor
 {
     m_controller.setProgressSubtitle(MGLocalized("Please wait..."));
     const QString wrapper = port.path();
+    // A handle that hasn't refreshed the copy reads the legacy names from it.
+    const QVariantMap legacy = port.legacyWinetricks().isEmpty() ? WinetricksScript::legacyAliases(scriptOf(wrapper))
+                                                                 : port.legacyWinetricks();
     for (const QString &entry : entries) {
         if (m_session.cancelled())
             return false;
@@ -143,7 +146,7 @@ bool WinetricksInstallation::installWinetricks(const QStringList &entries, NSPor
             changeEngineTo(words.first(), wrapper);
             continue;
         }
-        const QString name = port.legacyWinetricks().value(first, first).toString();
+        const QString name = legacy.value(first, first).toString();
         manuallyDownloadWinetrick(name, wrapper);
         m_controller.setProgressTitle(MGLocalized("Installing %1...").arg(MGLocalized("winetrick %1").arg(name)));
         const bool attended = attendedWinetricks().contains(name);

@@ -8,6 +8,7 @@
 #include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"
 
+#include "tests/support/AlertRecorder.h"
 #include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
@@ -297,10 +298,12 @@ TEST_F(WinetricksInstallationTest, EntriesRunInOrderWithConditionsAliasesAndFail
     EXPECT_TRUE(readAll(wrapper + qs("/Contents/Resources/install.log")).contains("ran WSS-winetricks broken"));
     EXPECT_FALSE(QFile::exists(wrapper + qs("/Contents/Resources/winetricksInstalled.plist")));
 
-    // Without a card a condition on the card skips the entry.
+    // Without a card a condition on the card skips the entry; a fresh handle
+    // reads the legacy names from the copy.
     QFile::remove(wrapper + qs("/Contents/Resources/runs"));
+    auto fresh = NSPortManager::managerForPortAtPath(wrapper);
     EXPECT_TRUE(offTheMainThread([&] {
-        return creator.installWinetricks({qs("nvonly | VC:NVIDIA"), qs("comctl32")}, *port, qs("Game"), std::nullopt);
+        return creator.installWinetricks({qs("nvonly | VC:NVIDIA"), qs("cc580")}, *fresh, qs("Game"), std::nullopt);
     }));
     EXPECT_EQ(readAll(wrapper + qs("/Contents/Resources/runs")), QByteArray("WSS-winetricks comctl32 quiet\n"));
 }
@@ -325,4 +328,31 @@ TEST_F(PortBuildingTest, AnEngineChangeNeverRunsTheScriptAndLeavesTheEngineRunna
     EXPECT_EQ(status.st_mode & 07777, 0755u);
 }
 
+}
+
+TEST_F(WinetricksInstallationTest, CatalogueFilesAndManualFilesAlreadyInPlace)
+{
+    catalogue->setRawReply("/wineskin/winetricks/msxml3/msxml3.msi", FixtureHttpServer::Reply::text("msi from the catalogue"));
+    const QByteArray manual = "fetched by hand";
+    const QByteArray script =
+        "#!/bin/sh\n"
+        "w_metadata msxml3 dlls \\\n    title=\"m\"\n"
+        "w_metadata byhand apps \\\n    title=\"h\"\n\nload_byhand()\n{\n"
+        "    w_download_manual https://vendor.example.org/get hand.zip " + sha256(manual) + "\n}\n"
+        "w_metadata badlink apps \\\n    title=\"b\"\n\nload_badlink()\n{\n"
+        "    w_download_manual not-an-address other.zip\n}\n";
+    const QString wrapper = makeWrapper(script);
+    AlertRecorder alerts;
+    ASSERT_TRUE(QDir().mkpath(SystemPaths::winetricksCacheFolder() + qs("/byhand")));
+    ASSERT_TRUE(AtomicFile::writeData(cacheFile(qs("byhand"), qs("hand.zip")), manual));
+
+    offTheMainThread([&] {
+        for (const char *winetrick : {"msxml3", "byhand", "badlink"})
+            creator.manuallyDownloadWinetrick(qs(winetrick), wrapper);
+        return true;
+    });
+    EXPECT_EQ(readAll(cacheFile(qs("msxml3"), qs("msxml3.msi"))), QByteArray("msi from the catalogue"));
+    EXPECT_EQ(readAll(cacheFile(qs("byhand"), qs("hand.zip"))), manual) << "a matching manual file is kept";
+    EXPECT_FALSE(QFile::exists(cacheFile(qs("badlink"), qs("other.zip"))));
+    EXPECT_TRUE(alerts.requests.isEmpty()) << "nothing to ask about";
 }
