@@ -1,3 +1,4 @@
+#include "model/ModelServices.h"
 #include "model/NSPortManager.h"
 #include "model/WinetricksScript.h"
 #include "platform/AtomicFile.h"
@@ -262,13 +263,21 @@ TEST_F(WinetricksRefreshTest, AScriptInClearFromElsewhereIsNeverFetched)
 {
     catalogue->setWinetricksScript(script.toUtf8());
     catalogue->setRawReply(CatalogueServiceFixture::kWinetricksMirrorPath, FixtureHttpServer::Reply::text("no", 500));
-    // Plain http to another host is refused before any request.
-    UserDefaults::setObject(qs("http://localhost.invalid:%1%2").arg(server.port()).arg(qs(CatalogueServiceFixture::kWinetricksPath)),
+    // Plain http to another host is refused before any request, even when
+    // that host answers.
+    ModelServices::setHostReachability([](const QString &) { return true; });
+    QStringList reported;
+    ModelServices::setCatalogueFailureReporter([&](const QString &, const QString &address, int status) {
+        reported << QStringLiteral("%1 %2").arg(address).arg(status);
+    });
+    UserDefaults::setObject(qs("http://raw.example.org%1").arg(qs(CatalogueServiceFixture::kWinetricksPath)),
                             ServiceSettings::kWinetricksScriptURL);
     auto port = NSPortManager::managerForPortAtPath(wrapper);
     EXPECT_FALSE(port->updateWinetricksList());
     EXPECT_FALSE(QFile::exists(copy));
     EXPECT_TRUE(server.requestsTo(CatalogueServiceFixture::kWinetricksPath).isEmpty());
+    EXPECT_EQ(server.requestsTo(CatalogueServiceFixture::kWinetricksMirrorPath).size(), 1) << "the mirror is asked instead";
+    EXPECT_EQ(reported, QStringList{server.baseUrl() + qs("/wineskin/winetricks/winetricks 500")}) << "only the mirror's failure is reported";
 }
 
 TEST(WinetricksPort, AWrapperWithoutCopyListsNothingAndOptionsAreNeverRun)
