@@ -65,9 +65,10 @@ fuzz: deps
 bench: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMG_BUILD_TESTS=OFF
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target registry-bench download-bench marrowgate-fixture-server startup-bench \
-	  prefix-bench WineskinLauncher library-bench
+	  prefix-bench WineskinLauncher library-bench winetricks-bench
 	bench/registry-bench.sh $(RELEASE_DIR)/bench/registry-bench
 	bench/download-bench.sh $(RELEASE_DIR)/bench/download-bench $(RELEASE_DIR)/tests/support/marrowgate-fixture-server
 	bench/startup-bench.sh $(RELEASE_DIR)/bench/startup-bench
 	bench/prefix-bench.sh $(RELEASE_DIR)/bench/prefix-bench $(RELEASE_DIR)/platform/launcher/WineskinLauncher
 	bench/library-bench.sh $(RELEASE_DIR)/bench/library-bench
+	bench/winetricks-bench.sh $(RELEASE_DIR)/bench/winetricks-bench

@@ -71,6 +71,7 @@ WrapperCreation::WrapperCreation()
     , m_enginePreparation(*this, m_session)
     , m_builder(*this, m_session)
     , m_configuration(*this, m_session, m_builder)
+    , m_winetricks(*this, m_session)
     , m_window(nullptr, &deleteWindowOnMainThread)
 {
 }
@@ -773,6 +774,75 @@ bool WrapperCreation::prepareEngine(const std::optional<NSWineskinEngine> &engin
 int WrapperCreation::extractEngine(const QString &engineName, const QString &toWrapper)
 {
     return m_enginePreparation.extractEngine(engineName, toWrapper);
+}
+
+// --- Winetricks ---------------------------------------------------------------------------------
+
+bool WrapperCreation::installWinetricks(const QStringList &entries, NSPortManager &port, const QString &portName,
+                                        const std::optional<QRXVideoCard> &videoCard)
+{
+    return m_winetricks.installWinetricks(entries, port, portName, videoCard);
+}
+
+void WrapperCreation::manuallyDownloadWinetrick(const QString &winetrick, const QString &atFile)
+{
+    m_winetricks.manuallyDownloadWinetrick(winetrick, atFile);
+}
+
+void WrapperCreation::downloadWDownloadWinetrick(const QString &winetrick, const QString &fromRaw)
+{
+    m_winetricks.downloadWDownloadWinetrick(winetrick, fromRaw);
+}
+
+void WrapperCreation::downloadWDownloadManualWinetrick(const QString &winetrick, const QString &fromRaw)
+{
+    m_winetricks.downloadWDownloadManualWinetrick(winetrick, fromRaw);
+}
+
+void WrapperCreation::downloadHelperWinetrick(const QString &helper, const QString &fromRaw)
+{
+    m_winetricks.downloadHelperWinetrick(helper, fromRaw);
+}
+
+bool WrapperCreation::downloadFileAtURL(const QString &url, const QString &withName, const QString &withChecksum,
+                                        const QString &fromWinetrick)
+{
+    return m_winetricks.downloadFileAtURL(url, withName, withChecksum, fromWinetrick);
+}
+
+void WrapperCreation::downloadFileFromMarrowgateWebsiteToWinetrick(const QString &file, const QString &winetrick)
+{
+    m_winetricks.downloadFileFromMarrowgateWebsiteToWinetrick(file, winetrick);
+}
+
+bool WrapperCreation::doesSHAChecksum(const QString &checksum, const QString &matchesWithFile, const QString &ofWinetrick)
+{
+    return WinetricksInstallation::doesSHAChecksum(checksum, matchesWithFile, ofWinetrick);
+}
+
+QString WrapperCreation::localFolderForWinetrick(const QString &winetrick)
+{
+    return WinetricksInstallation::localFolderForWinetrick(winetrick);
+}
+
+QString WrapperCreation::getFromString(const QString &line, int wordNumber)
+{
+    return WinetricksInstallation::getFromString(line, wordNumber);
+}
+
+void WrapperCreation::verifyingWinetrickThatChangesEngine(const QStringList &words, const QString &forPortNamed)
+{
+    m_winetricks.verifyingWinetrickThatChangesEngine(words, forPortNamed);
+}
+
+void WrapperCreation::changeEngineTo(const QString &engineName, const QString &atWrapper)
+{
+    m_winetricks.changeEngineTo(engineName, atWrapper);
+}
+
+bool WrapperCreation::setWinetricksSilent(bool silent, const QString &atWrapper)
+{
+    return WinetricksInstallation::setWinetricksSilent(silent, atWrapper);
 }
 
 // --- Wrapper building and Wine prefix creation ------------------------------------------------

@@ -4,6 +4,7 @@
 #include "install/InstallationSession.h"
 #include "install/MasterWrapperUpdate.h"
 #include "install/NSInstallerWindowDelegate.h"
+#include "install/WinetricksInstallation.h"
 #include "install/WizardStepMachine.h"
 #include "install/WrapperBuilder.h"
 #include "install/WrapperConfiguration.h"
@@ -176,6 +177,26 @@ public:
     static void automaticallyCloseGeckoAndMonoInstallers(const QString &wrapperPath);
     bool shouldSaveMacDriver(bool macDriver, const std::optional<NSWineskinEngine> &engine);
 
+    // --- Winetricks --------------------------------------------------------------
+    // Blocking, like the steps that call them.
+
+    // NO only when the installation was cancelled in between.
+    bool installWinetricks(const QStringList &entries, NSPortManager &port, const QString &portName,
+                           const std::optional<QRXVideoCard> &videoCard);
+    void manuallyDownloadWinetrick(const QString &winetrick, const QString &atFile);
+    void downloadWDownloadWinetrick(const QString &winetrick, const QString &fromRaw);
+    void downloadWDownloadManualWinetrick(const QString &winetrick, const QString &fromRaw);
+    void downloadHelperWinetrick(const QString &helper, const QString &fromRaw);
+    bool downloadFileAtURL(const QString &url, const QString &withName, const QString &withChecksum,
+                           const QString &fromWinetrick);
+    void downloadFileFromMarrowgateWebsiteToWinetrick(const QString &file, const QString &winetrick);
+    static bool doesSHAChecksum(const QString &checksum, const QString &matchesWithFile, const QString &ofWinetrick);
+    static QString localFolderForWinetrick(const QString &winetrick);
+    static QString getFromString(const QString &line, int wordNumber);
+    void verifyingWinetrickThatChangesEngine(const QStringList &words, const QString &forPortNamed);
+    void changeEngineTo(const QString &engineName, const QString &atWrapper);
+    [[nodiscard]] static bool setWinetricksSilent(bool silent, const QString &atWrapper);
+
     // --- Wrapper configuration ------------------------------------------------
 
     virtual bool configurePort(NSPortManager &port, const QString &atPath, NSWineskinPortData &portData);
@@ -261,6 +282,7 @@ private:
     EnginePreparation m_enginePreparation;
     WrapperBuilder m_builder;
     WrapperConfiguration m_configuration;
+    WinetricksInstallation m_winetricks;
 
     // Main thread.
     std::unique_ptr<NSInstallerWindow, void (*)(NSInstallerWindow *)> m_window;

@@ -8,6 +8,8 @@ RegisteredHook<QVariantList()> dependencyRecordsHook;
 RegisteredHook<QStringList()> downloadableEnginesHook;
 RegisteredHook<void(ModelServices::VideoCardProblem, const std::optional<QRXVideoCard> &)> videoCardReporterHook;
 RegisteredHook<QString(const QStringList &)> runPathChooserHook;
+RegisteredHook<bool(const QString &)> hostReachabilityHook;
+RegisteredHook<void(const QString &, const QString &, int)> catalogueFailureHook;
 
 }
 
@@ -61,4 +63,26 @@ QString ModelServices::chooseRunPath(const QStringList &paths)
 {
     const auto chooser = runPathChooserHook.get();
     return chooser ? (*chooser)(paths) : QString();
+}
+
+void ModelServices::setHostReachability(HostReachability reachability)
+{
+    hostReachabilityHook.set(std::move(reachability));
+}
+
+bool ModelServices::isWebsiteAvailable(const QString &host)
+{
+    const auto reachability = hostReachabilityHook.get();
+    return reachability ? (*reachability)(host) : true;
+}
+
+void ModelServices::setCatalogueFailureReporter(CatalogueFailureReporter reporter)
+{
+    catalogueFailureHook.set(std::move(reporter));
+}
+
+void ModelServices::reportCatalogueFailure(const QString &error, const QString &address, int status)
+{
+    if (const auto reporter = catalogueFailureHook.get())
+        (*reporter)(error, address, status);
 }

@@ -10,7 +10,8 @@
 
 // What the port model asks of the layers above it: the dependency catalogue
 // and the engine listings of the catalogue client, the analytics report of a
-// video card the writer can't describe, and the user's pick of a run path.
+// video card the writer can't describe, the user's pick of a run path, host
+// reachability and the report of a failed fetch from the catalogue server.
 // The composition root registers them at start; unregistered, the catalogue
 // and the listings are empty, a report goes nowhere and no path is picked.
 class ModelServices
@@ -38,4 +39,14 @@ public:
 
     static void setRunPathChooser(RunPathChooser chooser);
     static QString chooseRunPath(const QStringList &paths);
+
+    // Whether a host can be reached; unregistered, every host counts as
+    // reachable and the fetch that follows decides.
+    using HostReachability = std::function<bool(const QString &host)>;
+    // A failed fetch from the catalogue server: the error, the address, the status.
+    using CatalogueFailureReporter = std::function<void(const QString &error, const QString &address, int status)>;
+    static void setHostReachability(HostReachability reachability);
+    static bool isWebsiteAvailable(const QString &host);
+    static void setCatalogueFailureReporter(CatalogueFailureReporter reporter);
+    static void reportCatalogueFailure(const QString &error, const QString &address, int status);
 };

@@ -7,6 +7,7 @@
 #include "model/NSPortDataLoader.h"
 #include "model/NSWineskinEngine.h"
 #include "model/PortKind.h"
+#include "model/WinetricksScript.h"
 #include "model/WrapperFileNames.h"
 #include "platform/AtomicFile.h"
 #include "platform/Localization.h"
@@ -15,6 +16,8 @@
 #include "platform/QRXAlert.h"
 #include "platform/QRXFileManager.h"
 #include "platform/QRXTask.h"
+#include "platform/QRXURLFetch.h"
+#include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
 #include "platform/launcher/BatchLine.h"
 
@@ -24,13 +27,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <limits>
 #include <cmath>
 
 namespace {
@@ -283,8 +289,10 @@ QString readAsciiFile(const QString &path)
 
 }
 
-QString NSPortManager::runWithArguments(const QStringList &arguments, bool forcingLogReturn)
+QString NSPortManager::runWithArguments(const QStringList &arguments, bool forcingLogReturn, bool *succeeded)
 {
+    if (succeeded)
+        *succeeded = false;
     const QString wrapper = path();
     if (wrapper.isEmpty())
         return {};
@@ -296,6 +304,8 @@ QString NSPortManager::runWithArguments(const QStringList &arguments, bool forci
     }
     const QString launcher = NSPathUtilities::wineskinLauncherBinForPortAtPath(wrapper);
     QRXTaskResult result = QRXTask::run(QStringList{launcher} + arguments);
+    if (succeeded)
+        *succeeded = result.succeeded();
     QString output = result.started ? result.output : QString();
     if (forcingLogReturn) {
         setPlistObject(QVariant(), QStringLiteral("Debug Mode"));
@@ -593,4 +603,133 @@ bool NSPortManager::setIconWithImage(const QImage &image)
         return false;
     QDir().mkpath(path() + QStringLiteral("/Contents/Resources"));
     return AtomicFile::writeData(iconFile, bytes);
+}
+
+namespace {
+
+// A successful fetch's data, or nothing; the failure is told through `failed`.
+QByteArray fetchScript(const QUrl &url, const std::function<void(const QString &, int)> &failed = {})
+{
+    if (!WinetricksScript::isAcceptableScriptAddress(url)) {
+        if (failed)
+            failed(MGLocalized("The address isn't https."), 0);
+        return {};
+    }
+    QByteArray result;
+    QRXURLFetch::dataWithContentsOfURL(url, 5.0, [&](int status, const QByteArray &data, const QString &error) {
+        if (status >= 200 && status <= 299 && error.isEmpty() && !data.isEmpty())
+            result = data;
+        else if (failed)
+            failed(error, status);
+    });
+    return result;
+}
+
+QString readUtf8File(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+}
+
+QString NSPortManager::winetricksCachePath()
+{
+    return SystemPaths::applicationSupportFolder(QStringLiteral("Wineskin")) + QStringLiteral("/winetricks");
+}
+
+bool NSPortManager::isWinetrickFileContentValid(const QByteArray &data)
+{
+    return WinetricksScript::isWinetrickFileContentValid(data);
+}
+
+bool NSPortManager::updateWinetricksList()
+{
+    const QString cache = winetricksCachePath();
+    const QUrl scriptURL(ServiceSettings::winetricksScriptURL());
+    const QString catalogue = ServiceSettings::catalogueServerURL();
+    const bool scriptReachable = !scriptURL.host().isEmpty() && ModelServices::isWebsiteAvailable(scriptURL.host());
+    const bool catalogueReachable = !catalogue.isEmpty() && ModelServices::isWebsiteAvailable(QUrl(catalogue).host());
+    const bool cached = QRXFileManager::regularFileExistsAtPath(cache);
+    if (!scriptReachable && !catalogueReachable && !cached)
+        return false;
+    const QString copy = NSPathUtilities::winetricksBinaryForPortAtPath(path());
+    if (copy.isEmpty())
+        return false;
+
+    QByteArray data;
+    if (scriptReachable) {
+        // A new number each time, so that no proxy or cache answers with an old script.
+        QUrl address = scriptURL;
+        const QString random = QString::number(QRandomGenerator::global()->bounded(std::numeric_limits<int>::max()));
+        address.setQuery(address.hasQuery() ? address.query() + QLatin1Char('&') + random : random);
+        data = fetchScript(address);
+    }
+    if (!isWinetrickFileContentValid(data) && catalogueReachable) {
+        const QString mirror = catalogue + QStringLiteral("wineskin/") + QStringLiteral("winetricks/") + QStringLiteral("winetricks");
+        data = fetchScript(QUrl(mirror), [&](const QString &error, int status) {
+            ModelServices::reportCatalogueFailure(error, mirror, status);
+        });
+    }
+    if (!isWinetrickFileContentValid(data) && cached) {
+        QFile file(cache);
+        data = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    if (!isWinetrickFileContentValid(data))
+        return false;
+
+    const QString script = WinetricksScript::patched(QString::fromUtf8(data));
+    m_legacyWinetricks = WinetricksScript::legacyAliases(script);
+    // The settings application lists the verbs of the copy it came with.
+    QFile::remove(path() + QStringLiteral("/Wineskin.app/Contents/Resources/winetricksHelpList.plist"));
+    QDir().mkpath(QFileInfo(copy).absolutePath());
+    QDir().mkpath(QFileInfo(cache).absolutePath());
+    if (!AtomicFile::writeText(copy, script) || !AtomicFile::writeText(cache, script))
+        return false;
+    return WinetricksScript::makeExecutable(copy);
+}
+
+QVariantList NSPortManager::getAvailableWinetricksList() const
+{
+    const QString copy = NSPathUtilities::winetricksBinaryForPortAtPath(mainPortPath());
+    // The real script holds UTF-8 text (names of people and places), so it is
+    // read as UTF-8 rather than refused as not ASCII.
+    return copy.isEmpty() ? QVariantList() : WinetricksScript::verbList(readUtf8File(copy));
+}
+
+bool NSPortManager::isWinetrickAvailableForInstalling(const QString &verb) const
+{
+    const QString wanted = verb.toLower();
+    const QVariantList verbs = getAvailableWinetricksList();
+    return std::any_of(verbs.cbegin(), verbs.cend(), [&](const QVariant &entry) {
+        return entry.toMap().value(QStringLiteral("Name")).toString().toLower() == wanted;
+    });
+}
+
+QString NSPortManager::installWinetrick(const QString &verb, bool *succeeded)
+{
+    if (succeeded)
+        *succeeded = false;
+    if (verb.isNull())
+        return {};
+    // Verbs come from port descriptions: a word winetricks would read as an
+    // option ("--self-update") or a path must never reach it.
+    static const QRegularExpression verbWord(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._=+-]*$"));
+    const QStringList verbs = verb.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (verbs.isEmpty() || std::any_of(verbs.cbegin(), verbs.cend(), [](const QString &word) {
+            return !verbWord.match(word).hasMatch();
+        }))
+        return {};
+    runWithArguments(QStringList{QStringLiteral("WSS-winetricks")} + verbs, false, succeeded);
+    return readAsciiFile(path() + QStringLiteral("/Contents/Resources/Logs/Winetricks.log"));
+}
+
+QString NSPortManager::getFieldValue(const QString &field, const QString &description)
+{
+    return WinetricksScript::getFieldValue(field, description);
+}
+
+QVariantMap NSPortManager::getFunctionFromDescription(const QString &description)
+{
+    return WinetricksScript::getFunctionFromDescription(description);
 }

@@ -70,7 +70,9 @@ public:
     // null without a path. Forcing the log runs in debug mode and answers the
     // Wine log when the launcher itself said (almost) nothing; null when the
     // debug switch couldn't be written on or back off.
-    QString runWithArguments(const QStringList &arguments, bool forcingLogReturn);
+    // The launcher's success (it started and ended with status 0) goes to
+    // `succeeded` when given.
+    QString runWithArguments(const QStringList &arguments, bool forcingLogReturn, bool *succeeded = nullptr);
     // Runs a program (a host path, or a Windows path of the port) inside the
     // port and waits. With flags (even empty ones) it goes through a batch file
     // on the C: drive; flags that could start a second command are refused.
@@ -127,6 +129,29 @@ public:
     // the Info.plist names none, or names more than one file name.
     QString iconFilePath() const;
 
+    // --- Winetricks ---
+    // Refreshes the wrapper's copy of the winetricks script from its address,
+    // else the catalogue server's mirror, else the shared cache, patched for
+    // unattended use, and reads the legacy verb names from it. YES when a valid
+    // script was written to the copy and the cache.
+    [[nodiscard]] bool updateWinetricksList();
+    static bool isWinetrickFileContentValid(const QByteArray &data);
+    // Legacy verb name to the verb it calls now; filled by the refresh.
+    const QVariantMap &legacyWinetricks() const { return m_legacyWinetricks; }
+    // The verbs the wrapper's copy offers ("Name", "Type", "Description" and
+    // "DLLs"), by type and name; empty without a copy.
+    QVariantList getAvailableWinetricksList() const;
+    bool isWinetrickAvailableForInstalling(const QString &verb) const;
+    // Runs the verbs (blank-separated) through the launcher and answers the
+    // whole winetricks log, earlier runs included; null for no verb or for a
+    // word winetricks would take as an option. Whether the run succeeded goes
+    // to `succeeded` when given.
+    QString installWinetrick(const QString &verb, bool *succeeded = nullptr);
+    static QString getFieldValue(const QString &field, const QString &description);
+    static QVariantMap getFunctionFromDescription(const QString &description);
+    // The shared cache of the script, in the wrapper tool's support folder.
+    static QString winetricksCachePath();
+
     // Appends an entry to "Contents/Resources/install.log".
     [[nodiscard]] bool addToPortCreationLog(const QString &text);
     QString joysticksMappingPlistFilePath() const;
@@ -152,4 +177,5 @@ private:
     std::optional<QVariantMap> m_x11Plist;
     std::unique_ptr<NSWineRegistry> m_userRegistry;
     std::unique_ptr<NSWineRegistry> m_systemRegistry;
+    QVariantMap m_legacyWinetricks;
 };

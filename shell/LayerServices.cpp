@@ -6,6 +6,7 @@
 #include "platform/ui/PlatformUi.h"
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSMarrowgateClient.h"
+#include "server/NSWebUtilities.h"
 
 void LayerServices::registerAll()
 {
@@ -31,6 +32,10 @@ void LayerServices::registerAll()
             }
         });
     ModelServices::setRunPathChooser(&RunPathChooserAlert::choose);
+    ModelServices::setHostReachability(&NSWebUtilities::isWebsiteAvailable);
+    ModelServices::setCatalogueFailureReporter([](const QString &error, const QString &address, int status) {
+        NSGoogleAnalytics::sendError(status > 0 ? HttpFailure::None : HttpFailure::Other, error, address, status);
+    });
 
     // A video card the writer couldn't describe is followed up by the catalogue's rules.
     NSWineskinPortDataWriter::setVideoCardFollowUp([](const QString &message) {

@@ -439,9 +439,15 @@ int WineskinLauncher::runWinetricks(const Request &request)
                         .arg(request.arguments.join(QLatin1Char(' '))));
 
     m_log.setEcho(true);
+    // Unattended unless the wrapper's copy has its unattended switch turned
+    // off (the installation does so for verbs that need their dialogs). The
+    // switch itself only acts under "--no-isolate", so "-q" carries it.
+    QFile scriptFile(script);
+    const bool attended = scriptFile.open(QIODevice::ReadOnly)
+        && scriptFile.readAll().contains("WINETRICKS_OPT_SHAREDPREFIX=1 ;;");
     const QStringList command = (QFileInfo(script).isExecutable() ? QStringList{script}
                                                                   : QStringList{QStringLiteral("/bin/sh"), script})
-                                + QStringList{QStringLiteral("--unattended")} + request.arguments;
+                                + (attended ? QStringList() : QStringList{QStringLiteral("-q")}) + request.arguments;
     const QProcessEnvironment environment = runEnvironment();
     m_graphics.forceX11(m_prefix + QStringLiteral("/user.reg"));
     const int status = runStreaming(command, m_prefix, environment);

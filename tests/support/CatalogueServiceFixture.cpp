@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QDate>
+#include <QFile>
 #include <QJsonDocument>
 #include <QMap>
 #include <QUrl>
@@ -120,6 +121,20 @@ CatalogueServiceFixture::~CatalogueServiceFixture()
 {
     m_server.setHandler({});
     UserDefaults::removeObjectForKey(ServiceSettings::kCatalogueServerURL);
+    UserDefaults::removeObjectForKey(ServiceSettings::kWinetricksScriptURL);
+}
+
+QByteArray CatalogueServiceFixture::debianWinetricksScript()
+{
+    QFile file(QStringLiteral("/usr/bin/winetricks"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void CatalogueServiceFixture::setWinetricksScript(const QByteArray &script)
+{
+    setRawReply(kWinetricksPath, FixtureHttpServer::Reply::text(script));
+    setRawReply(kWinetricksMirrorPath, FixtureHttpServer::Reply::text(script));
+    UserDefaults::setObject(m_server.baseUrl() + QLatin1String(kWinetricksPath), ServiceSettings::kWinetricksScriptURL);
 }
 
 QVariantMap CatalogueServiceFixture::listEntry(qint64 id, const QString &name, const QString &creator, const QString &path)

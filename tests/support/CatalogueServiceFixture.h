@@ -25,6 +25,9 @@
 //                                         the ranking of that type, at most N entries
 //   /api/download.php?id=N&type=S         an entry's port description file (setPortFile)
 //   /wsis/<creator>/<path>/Icon.png       an entry's icon (setIcon)
+//   /winetricks/winetricks                the winetricks script (setWinetricksScript;
+//                                         `winetricksScriptURL` points here)
+//   /wineskin/winetricks/winetricks       the catalogue's mirror of that script
 //
 // What the test hasn't set is answered 404. setRawReply answers any path with
 // any reply (damaged, delayed, an error status) ahead of all the above. The
@@ -41,6 +44,10 @@ public:
     static constexpr const char *kRatingPath = "/api/appRating1.0.php";
     static constexpr const char *kRankingPath = "/api/ranking1.0.php";
     static constexpr const char *kDownloadPath = "/api/download.php";
+    static constexpr const char *kWinetricksPath = "/winetricks/winetricks";
+    static constexpr const char *kWinetricksMirrorPath = "/wineskin/winetricks/winetricks";
+    // The script of Debian's winetricks package; empty when it isn't installed.
+    static QByteArray debianWinetricksScript();
 
     // The server must have been started.
     explicit CatalogueServiceFixture(FixtureHttpServer &server);
@@ -67,6 +74,8 @@ public:
     void setRanking(const QString &type, const QVariantList &entries);
     void setPortFile(qint64 id, const QByteArray &bytes);
     void setIcon(const QString &creator, const QString &path, const QByteArray &png);
+    // Serves the script as the winetricks script and as its mirror copy.
+    void setWinetricksScript(const QByteArray &script);
     // Answers the path (as requested, without the query) with this reply.
     void setRawReply(const QByteArray &path, const FixtureHttpServer::Reply &reply);
     void removeRawReply(const QByteArray &path);

@@ -412,7 +412,7 @@ TEST_F(LauncherWithPrefix, WinetricksRunsTheWrappersScriptAndAppendsToItsLog)
     const LauncherRun installed = runLauncher(wrapper, {qs("WSS-winetricks"), qs("corefonts"), qs("vcrun2019")});
     EXPECT_EQ(installed.exitCode, 0) << installed.errors.toStdString();
     const QString first = readText(log);
-    EXPECT_TRUE(first.contains(qs("winetricks arguments: --unattended corefonts vcrun2019"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(qs("winetricks arguments: -q corefonts vcrun2019"))) << first.toStdString();
     EXPECT_TRUE(first.contains(qs("prefix: ") + wrapper + qs("/Contents/Resources")));
     EXPECT_TRUE(first.contains(qs("hello from wine")));
     EXPECT_TRUE(first.contains(qs("winetricks ended with status 0")));
@@ -421,16 +421,26 @@ TEST_F(LauncherWithPrefix, WinetricksRunsTheWrappersScriptAndAppendsToItsLog)
     EXPECT_EQ(failed.exitCode, 5);
     const QString second = readText(log);
     EXPECT_TRUE(second.startsWith(first)) << "earlier runs stay in the log";
-    EXPECT_TRUE(second.contains(qs("winetricks arguments: --unattended fail")));
+    EXPECT_TRUE(second.contains(qs("winetricks arguments: -q fail")));
     EXPECT_TRUE(second.contains(qs("winetricks ended with status 5")));
+
+    // A copy whose unattended switch is turned off runs with its dialogs.
+    ASSERT_TRUE(writeScript(script, "#!/bin/sh\n"
+                                    "# --no-isolate) WINETRICKS_OPT_SHAREDPREFIX=1 ;;\n"
+                                    "echo \"winetricks arguments: $*\"\n"));
+    const LauncherRun attended = runLauncher(wrapper, {qs("WSS-winetricks"), qs("corefonts")});
+    EXPECT_EQ(attended.exitCode, 0) << attended.errors.toStdString();
+    const QString withDialogs = readText(log).mid(second.size());
+    EXPECT_TRUE(withDialogs.contains(qs("winetricks arguments: corefonts\n"))) << withDialogs.toStdString();
+    const QString beforeMissing = readText(log);
 
     ASSERT_TRUE(QFile::remove(script));
     const LauncherRun missing = runLauncher(wrapper, {qs("WSS-winetricks"), qs("corefonts")});
     EXPECT_NE(missing.exitCode, 0);
     EXPECT_FALSE(missing.errors.isEmpty());
     const QString third = readText(log);
-    EXPECT_TRUE(third.startsWith(second));
-    EXPECT_TRUE(third.mid(second.size()).contains(qs("no winetricks script"))) << third.toStdString();
+    EXPECT_TRUE(third.startsWith(beforeMissing));
+    EXPECT_TRUE(third.mid(beforeMissing.size()).contains(qs("no winetricks script"))) << third.toStdString();
 }
 
 TEST_F(LauncherWithPrefix, OpensWinesToolsAndBootsThePrefix)
