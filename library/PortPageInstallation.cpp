@@ -168,13 +168,8 @@ QString PortPageInstallation::validPortWithAppID(qint64 appID) const
 QStringList PortPageInstallation::pathsOfCustomEXEsInWrapper(const QString &wrapperPath)
 {
     QStringList bundles;
-    const QStringList names = QDir(wrapperPath).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                                                          QDir::Name);
-    for (const QString &name : names) {
-        const QString bundle = QStringLiteral("%1/%2").arg(wrapperPath, name);
-        if (QRXFileManager::regularFileExistsAtPath(bundle + QStringLiteral("/Contents/MacOS/CustomEXE")))
-            bundles.append(bundle);
-    }
+    for (const QVariant &record : NSAppsArray::pathsOfCustomEXEsInWrapper(wrapperPath))
+        bundles.append(record.toMap().value(NSAppsArray::pathKey).toString());
     return bundles;
 }
 
