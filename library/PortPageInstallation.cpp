@@ -319,6 +319,8 @@ bool PortPageInstallation::shouldInstallGameOrOpenLinkOfGame(const std::shared_p
               .arg(kind, origin, middle);
     const bool isFree = entry->isFree();
     const int answer = QRXAlert::runThreadSafeModalWithAlert([&](QRXModalAlert &alert) {
+        if (name != kOtherSource)
+            alert.setIcon(NSUtilities::applicationImageNamed(name.toLower() + QStringLiteral(".png")));
         alert.setMessageText(MGLocalized("Install App"));
         alert.setInformativeText(informative);
         alert.addButtonWithTitle(MGLocalized("Install Now"));

@@ -15,6 +15,7 @@
 #include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"
 #include "server/NSMarrowgateClient.h"
+#include "shell/widgets/NSUtilities.h"
 
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/CatalogueServiceFixture.h"
@@ -328,6 +329,13 @@ TEST_F(PortPageInstallationTest, TheQuestionNamesTheKindTheOriginAndWhatToDoFirs
         ASSERT_EQ(questions().size(), 1);
         EXPECT_EQ(questions()[0].informativeText, test.text);
         EXPECT_EQ(questions()[0].buttons, test.buttons);
+        // The store's own image stands beside the question; "Other" has none.
+        const QString store = test.source.value(qs("name")).toString();
+        const bool withIcon = store == qs("GOG") || store == qs("Steam");
+        ASSERT_EQ(questions()[0].icons.size(), withIcon ? 1 : 0);
+        if (withIcon) {
+            EXPECT_EQ(questions()[0].icons[0], NSUtilities::applicationImageNamed(store.toLower() + qs(".png")));
+        }
     }
     EXPECT_TRUE(links.opened.isEmpty());
 }
