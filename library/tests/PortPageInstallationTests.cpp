@@ -178,6 +178,8 @@ protected:
         ASSERT_TRUE(server.start());
         catalogue = std::make_unique<CatalogueServiceFixture>(server);
         UserDefaults::removeObjectForKey(NSAppsArray::appListKey);
+        // The library's first scan would find the ports of earlier tests.
+        QDir(SystemPaths::applicationsFolder()).removeRecursively();
         QDir().mkpath(SystemPaths::applicationsFolder());
         library = std::make_unique<NSLibraryTabView>();
         page = library->gameDescriptionView();
@@ -622,6 +624,31 @@ TEST_F(PortPageInstallationTest, SavingTheDescriptionReplacesAFileAndProposesANa
     EXPECT_EQ(FixtureHttpServer::formFields(requests[0].query).value(qs("type")), qs("Steam"));
     EXPECT_TRUE(NSWineskinPortData::initWithWsiAtPath(target, false, false).has_value());
     EXPECT_TRUE(alerts.requests.isEmpty());
+}
+
+TEST_F(PortPageInstallationTest, ASaveThatCantTakeItsPlaceOrItsDescriptionWritesNothing)
+{
+    show(entry(54, {}));
+    // A folder stands where the file should go and cannot be removed as a file.
+    const QString occupied = SystemPaths::applicationsFolder() + qs("/occupied.wsi2");
+    ASSERT_TRUE(QDir().mkpath(occupied + qs("/inside")));
+    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) { return QStringList{occupied}; });
+    page->downloadGameWSI(nullptr);
+    EXPECT_EQ(alerts.messages(),
+              QStringList{qs("There is already a WSI file in the followed location which couldn't be removed!")});
+    EXPECT_TRUE(QFileInfo(occupied).isDir());
+
+    // The catalogue has no description for the entry: nothing is written and
+    // the page says nothing of it.
+    alerts.clear();
+    const QString target = SystemPaths::applicationsFolder() + qs("/missing.wsi2");
+    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) { return QStringList{target}; });
+    page->downloadGameWSI(nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return !server.requestsTo(CatalogueServiceFixture::kDownloadPath).isEmpty(); }));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(std::none_of(alerts.requests.cbegin(), alerts.requests.cend(), [](const QRXAlertRequest &request) {
+        return request.message.contains(qs("saved"));
+    }));
 }
 
 TEST_F(PortPageInstallationTest, OnlyWebAddressesFromTheServerAreOpened)
