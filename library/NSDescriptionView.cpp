@@ -1,7 +1,9 @@
 #include "library/NSDescriptionView.h"
 
+#include "library/GogInstallersGate.h"
 #include "library/NSAppsArray.h"
 #include "library/NSLibraryView.h"
+#include "library/PortPageInstallation.h"
 #include "model/NSPathUtilities.h"
 #include "model/NSPortDataLoader.h"
 #include "model/NSPortManager.h"
@@ -80,10 +82,116 @@ bool NSDescriptionView::runAppAtPath(const QString &path)
     return true;
 }
 
+// --- Installing from the page ---
+
+PortPageInstallation &NSDescriptionView::portPageInstallation()
+{
+    if (!m_installation)
+        m_installation = std::make_shared<PortPageInstallation>(this);
+    return *m_installation;
+}
+
+std::shared_ptr<WrapperCreation> NSDescriptionView::creator() const
+{
+    return m_installation ? m_installation->creator() : nullptr;
+}
+
+void NSDescriptionView::setCreator(std::shared_ptr<WrapperCreation> creator)
+{
+    portPageInstallation().setCreator(std::move(creator));
+}
+
+NSLibraryTabView *NSDescriptionView::libraryTabView() const
+{
+    return m_installation ? m_installation->libraryTabView() : nullptr;
+}
+
+void NSDescriptionView::setLibraryTabView(NSLibraryTabView *library)
+{
+    portPageInstallation().setLibraryTabView(library);
+}
+
+void NSDescriptionView::installGame(QObject *)
+{
+    portPageInstallation().installGameCommand();
+}
+
+void NSDescriptionView::runOrInstallGame()
+{
+    portPageInstallation().runOrInstallGame();
+}
+
 void NSDescriptionView::installGame()
 {
-    if (m_appData && m_entryInstaller)
-        m_entryInstaller(m_appData);
+    portPageInstallation().installGame();
+}
+
+void NSDescriptionView::advancedInstallation(QObject *)
+{
+    portPageInstallation().advancedInstallation();
+}
+
+QVariantMap NSDescriptionView::chooseDownloadSource() const
+{
+    return m_appData ? PortPageInstallation::chooseDownloadSourceOfEntry(*m_appData) : QVariantMap();
+}
+
+bool NSDescriptionView::shouldInstallGameOrOpenLinkOfGame(const std::shared_ptr<NSAppData> &entry,
+                                                          const QVariantMap &source)
+{
+    return portPageInstallation().shouldInstallGameOrOpenLinkOfGame(entry, source);
+}
+
+void NSDescriptionView::downloadWsiFromSourceNamed(const QString &source, bool advancedInstall)
+{
+    portPageInstallation().downloadWsiFromSourceNamed(source, advancedInstall);
+}
+
+std::shared_ptr<NSPortManager> NSDescriptionView::installServerWsiAtUrl(const QUrl &url, const QString &source,
+                                                                        const std::shared_ptr<NSAppData> &entry,
+                                                                        bool advancedInstall)
+{
+    return portPageInstallation().installServerWsiAtUrl(url, source, entry, advancedInstall);
+}
+
+void NSDescriptionView::gogInstallersContinue(QObject *)
+{
+    GogInstallersGate::sharedGate().gogInstallersContinue();
+}
+
+void NSDescriptionView::gogInstallersCancel(QObject *)
+{
+    GogInstallersGate::sharedGate().gogInstallersCancel();
+}
+
+void NSDescriptionView::setSaveOptionsForWSIDownloadWithAppData(const std::shared_ptr<NSAppData> &entry)
+{
+    portPageInstallation().setSaveOptionsForWSIDownloadWithAppData(entry);
+}
+
+void NSDescriptionView::downloadGameWSI(QObject *)
+{
+    portPageInstallation().downloadGameWSI();
+}
+
+void NSDescriptionView::openBuyingLinkForNativeGame()
+{
+    portPageInstallation().openBuyingLinkForNativeGame();
+}
+
+void NSDescriptionView::showCrossOverAlternative(QObject *)
+{
+    portPageInstallation().showCrossOverAlternative();
+}
+
+void NSDescriptionView::viewGamePageInBrowser(QObject *)
+{
+    portPageInstallation().viewGamePageInBrowser();
+}
+
+void NSDescriptionView::askAboutMissingApp(const QString &wrapperPath)
+{
+    portPageInstallation().askAboutMissingApp(wrapperPath);
 }
 
 namespace {
@@ -656,7 +764,7 @@ bool NSDescriptionView::eventFilter(QObject *watched, QEvent *event)
 void NSDescriptionView::performPageAction()
 {
     if (m_pageAction == PageAction::Install)
-        installGame();
+        installGame(this);
     else if (m_pageAction == PageAction::Play)
         playGame();
 }

@@ -6,18 +6,24 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
 class NSColoredButton;
+class NSLibraryTabView;
 class NSLibraryView;
 class NSMGWebView;
+class NSPortManager;
+class PortPageInstallation;
 class QAbstractButton;
 class QLabel;
 class QTextBrowser;
+class WrapperCreation;
 
 // The port page: shows one catalogue entry or installed port and starts
 // every action on it.
@@ -38,10 +44,6 @@ public:
     // Shows the entry (or the empty page), then runs the block on the main
     // thread. Callable from any thread.
     void setAppData(const std::shared_ptr<NSAppData> &appData, const std::function<void()> &blockInTheEnd);
-    // Installs the entry shown; nothing without one.
-    void installGame();
-    using EntryInstaller = std::function<void(const std::shared_ptr<NSAppData> &entry)>;
-    void setEntryInstaller(EntryInstaller installer) { m_entryInstaller = std::move(installer); }
     // The program that runs the port, with its arguments; empty when none.
     static QStringList commandToRunAppAtPath(const QString &path);
 
@@ -123,7 +125,6 @@ private:
     void prepareTrailerView(NSMGWebView *view, const QString &videoURL);
 
     std::shared_ptr<NSAppData> m_appData;
-    EntryInstaller m_entryInstaller;
     NSLibraryView *m_libraryView = nullptr;
     PageAction m_pageAction = PageAction::None;
     QStringList m_sourceNames;
@@ -146,4 +147,36 @@ private:
     // A window of its own, with no parent: it outlives no page.
     QPointer<QWidget> m_trailerWindow;
     NSMGWebView *m_myWindowTrailerView;
+
+    // --- Installing from the page (PortPageInstallation does the work) ---
+public:
+    // The installation controller the page installs through.
+    std::shared_ptr<WrapperCreation> creator() const;
+    void setCreator(std::shared_ptr<WrapperCreation> creator);
+    // The library the new ports join.
+    NSLibraryTabView *libraryTabView() const;
+    void setLibraryTabView(NSLibraryTabView *library);
+    PortPageInstallation &portPageInstallation();
+
+    void installGame(QObject *sender);
+    void runOrInstallGame();
+    void installGame();
+    void advancedInstallation(QObject *sender);
+    QVariantMap chooseDownloadSource() const;
+    bool shouldInstallGameOrOpenLinkOfGame(const std::shared_ptr<NSAppData> &entry, const QVariantMap &source);
+    void downloadWsiFromSourceNamed(const QString &source, bool advancedInstall);
+    std::shared_ptr<NSPortManager> installServerWsiAtUrl(const QUrl &url, const QString &source,
+                                                         const std::shared_ptr<NSAppData> &entry, bool advancedInstall);
+    void gogInstallersContinue(QObject *sender);
+    void gogInstallersCancel(QObject *sender);
+    void setSaveOptionsForWSIDownloadWithAppData(const std::shared_ptr<NSAppData> &entry);
+    void downloadGameWSI(QObject *sender);
+    void openBuyingLinkForNativeGame();
+    void showCrossOverAlternative(QObject *sender);
+    void viewGamePageInBrowser(QObject *sender);
+    void askAboutMissingApp(const QString &wrapperPath);
+
+private:
+    // Made on first use; shared with the tasks it starts.
+    mutable std::shared_ptr<PortPageInstallation> m_installation;
 };

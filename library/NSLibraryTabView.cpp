@@ -125,6 +125,7 @@ NSLibraryTabView::NSLibraryTabView(QWidget *parent)
     for (NSLibraryView *view : {m_listView, m_gridView}) {
         view->setLibraryTabView(this);
         view->setAppsArray(m_appsArray.get());
+        view->gameDescriptionView()->setLibraryTabView(this);
     }
     connect(m_layoutSwitch, &NSSegmentedControl::segmentActivated, this, &NSLibraryTabView::oldNewLibrarySwitchAction);
     connect(m_addApplicationButton, &QPushButton::clicked, this, &NSLibraryTabView::addApplication);

@@ -97,6 +97,7 @@ public:
     // button does on the server list.
     using DeveloperConnection = std::function<bool()>;
     void setDeveloperConnection(DeveloperConnection connection) { m_developerConnected = std::move(connection); }
+    bool isDeveloperConnected() const { return m_developerConnected && m_developerConnected(); }
 
     // The port page's buttons, themed by the application delegate.
     NSColoredButton *actionButton() const { return m_actionButton; }
@@ -118,7 +119,6 @@ private:
     // question; empty when there are none (after the warning) or on cancel.
     QString choosePortAmong(const QVariantList &candidates, const QString &title, const QString &fileName,
                             const QString &noneWarning);
-    bool isDeveloperConnected() const { return m_developerConnected && m_developerConnected(); }
     // The layout switch and the add button stand in the layout in use.
     void placeSharedControls();
     void writeBackupDescription(const NSWineskinPortData &description, const QString &wrapper);

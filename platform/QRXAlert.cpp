@@ -109,6 +109,8 @@ int QRXAlert::runThreadSafeModalWithAlert(const std::function<void(QRXModalAlert
         request.message = alert.messageText();
         request.informativeText = alert.informativeText();
         request.buttons = alert.buttonTitles();
+        if (!alert.icon().isNull())
+            request.icons = {alert.icon()};
         request.alert = &alert;
 
         // Already on the main thread here, so the nested call runs inline.

@@ -40,7 +40,8 @@ struct QRXAlertRequest
     // Boolean alerts: Yes is the default button.
     bool highlighting = false;
     // Option alerts: the options are the buttons, each with its icon here
-    // (a null image for an option without one).
+    // (a null image for an option without one). Modal alerts: their own
+    // icon, when they have one.
     QList<QImage> icons;
     // The alert of a modal request, with its accessory view; main thread only.
     QRXModalAlert *alert = nullptr;

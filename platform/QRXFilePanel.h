@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,10 @@ struct QRXFilePanelRequest
     bool treatsPackagesAsDirectories = false;
     // The panel's delegate: whether an item may be chosen. Unset allows all.
     std::function<bool(const QString &path)> shouldEnablePath;
+    // A widget shown below the panel's own controls, such as a choice that
+    // goes with the file; the caller keeps it. Held as an object so that the
+    // layers without widgets can carry it.
+    QObject *accessoryView = nullptr;
 };
 
 // Open and save panels that a background thread runs on the main thread and

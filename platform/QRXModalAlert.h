@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,9 @@ public:
     int alertType() const { return m_alertType; }
     void setAlertType(int type) { m_alertType = type; }
 
+    // An image in place of the alert type's icon; a null image for none.
+    QImage icon() const { return m_icon; }
+    void setIcon(const QImage &icon) { m_icon = icon; }
     QStringList buttonTitles() const { return m_buttonTitles; }
     void addButtonWithTitle(const QString &title) { m_buttonTitles.append(title); }
 
@@ -33,6 +37,7 @@ private:
     QString m_messageText;
     QString m_informativeText;
     int m_alertType = 0;
+    QImage m_icon;
     QStringList m_buttonTitles;
     std::unique_ptr<QObject> m_accessoryView;
 };

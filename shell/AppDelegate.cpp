@@ -116,51 +116,18 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
     wireInstallations();
 }
 
-// The library and the port page install through the installation controller;
+// The library and the port pages install through the installation controller;
 // it never calls back into them: they add the finished port themselves.
 void AppDelegate::wireInstallations()
 {
     libraryTabSelector()->setPortInstaller([this](const NSWineskinPortData &description) {
         return m_creator ? m_creator->installPortDataAndWait(description) : QString();
     });
-    QPointer<NSLibraryTabView> library = libraryTabSelector();
-    const NSDescriptionView::EntryInstaller installer = [this, library](const std::shared_ptr<NSAppData> &entry) {
-        const std::shared_ptr<WrapperCreation> creator = m_creator;
-        if (!creator || !entry)
-            return;
-        const QVariantList sources = entry->sourcesList();
-        const QString source = sources.isEmpty() ? QString()
-                                                 : sources.first().toMap().value(QStringLiteral("name")).toString();
-        const QString address = NSMarrowgateClient::downloadLinkForPortWithID(entry->appID(), source);
-        if (address.isEmpty()) {
-            QRXAlert::showAlertOfType(AlertTypeError, catalogueFailureText());
-            return;
-        }
-        // No catalogue id is negative: such a value installs into no other port.
-        const quint64 dependency = entry->appDependencyID() > 0 ? quint64(entry->appDependencyID()) : 0;
-        const QString name = entry->appName();
-        const QVariantMap description = entry->descriptionDictionary();
-        // The installation blocks until its wizard closes: off the main thread.
-        DispatchQueue::dispatchQueueWithName(
-            DispatchQueue::queueLabel(QStringLiteral("descriptionViewDownloadWsiAndInstall")),
-            DispatchQueue::PriorityNormal, false, [creator, library, name, description, address, source, dependency] {
-                const QUrl wrapper = creator->installServerWsiAtUrl(QUrl(address), name, QImage(), dependency, source,
-                                                                    false);
-                // A dependent port went into its host, which keeps its own place and data.
-                if (wrapper.isEmpty() || dependency != 0)
-                    return;
-                const QString path = wrapper.toLocalFile();
-                if (!NSPortManager::setDescription(description, path))
-                    QRXAlert::showAlertOfType(AlertTypeWarning, MGLocalized("The catalogue data of \"%1\" couldn't be written into it.").arg(path));
-                DispatchQueue::dispatchBlockInMainQueue([library, path] {
-                    if (library)
-                        library->addPort(path);
-                });
-            });
-    };
-    // Each layout has its own port page; both install the same way.
-    for (NSDescriptionView *page : libraryTabSelector()->descriptionViews())
-        page->setEntryInstaller(installer);
+    // Each layout has its own port page; both install through the same controller.
+    for (NSDescriptionView *page : libraryTabSelector()->descriptionViews()) {
+        page->setCreator(m_creator);
+        page->setLibraryTabView(libraryTabSelector());
+    }
 }
 
 AppDelegate::~AppDelegate()
@@ -672,7 +639,7 @@ void AppDelegate::showDescriptionOfAppWithID(qint64 appID)
                     return;
                 self->libraryTabSelector()->showPortDescriptionTab();
                 self->showMarrowgateTab(MainWindow::LibraryTab);
-                page->installGame();
+                page->runOrInstallGame();
                 self->step(QStringLiteral("installGame"));
             });
         });

@@ -218,8 +218,15 @@ TEST(DescriptionView, TheActionTitleFollowsTheInstalledPortsAndTheModifierKeys)
 {
     LibraryWithInstalledPort library;
     NSDescriptionView *page = library.listPage();
-    std::shared_ptr<NSAppData> installedEntry;
-    page->setEntryInstaller([&](const std::shared_ptr<NSAppData> &entry) { installedEntry = entry; });
+    // A click on a server entry that isn't installed leads to the install
+    // question; it is declined.
+    AlertRecorder alerts;
+    alerts.rule = [](const QRXAlertRequest &request) {
+        return QRXAlertAnswer(ModalResponseFirstButton + qMax(0, int(request.buttons.size()) - 1));
+    };
+    const auto askedToInstall = [&alerts] {
+        return processEventsUntil([&alerts] { return alerts.messages().contains(QStringLiteral("Install App")); }, 5000);
+    };
 
     struct Case
     {
@@ -265,11 +272,15 @@ TEST(DescriptionView, TheActionTitleFollowsTheInstalledPortsAndTheModifierKeys)
         QTest::keyClick(page, Qt::Key_A);
         EXPECT_EQ(page->appActionButton()->title(), c.title);
 
-        // What the button does stays the entry's: a server entry installs.
+        // What the button does stays the entry's: a server entry that isn't
+        // installed is installed, whatever the title says while a key is down.
         QTest::keyPress(page, Qt::Key_Shift);
-        installedEntry.reset();
-        page->appActionButton()->click();
-        EXPECT_EQ(installedEntry, entry);
+        if (c.appID == 43 && !c.native) {
+            alerts.requests.clear();
+            page->appActionButton()->click();
+            EXPECT_TRUE(askedToInstall());
+        }
+        QTest::keyRelease(page, Qt::Key_Shift);
     }
 
     // An installed port plays; it is the page's path that is run.

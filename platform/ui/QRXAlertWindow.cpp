@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 
 namespace {
@@ -82,6 +83,8 @@ QRXAlertAnswer showModal(const QRXAlertRequest &request, QWidget *parent)
     QMessageBox box(iconForAlertType(alert.alertType()), AppInfo::applicationName(), alert.messageText(),
                     QMessageBox::NoButton, parent);
     box.setInformativeText(alert.informativeText());
+    if (!alert.icon().isNull())
+        box.setIconPixmap(QPixmap::fromImage(alert.icon().scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     QList<QAbstractButton *> buttons;
     for (const QString &title : alert.buttonTitles())
         buttons.append(box.addButton(title, QMessageBox::ActionRole));

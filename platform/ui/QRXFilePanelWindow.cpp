@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QPointer>
+#include <QScopeGuard>
 
 namespace {
 
@@ -41,6 +44,15 @@ QStringList showDialog(const QRXFilePanelRequest &request, QWidget *parent)
     }
     if (!request.message.isEmpty())
         dialog.setLabelText(QFileDialog::LookIn, request.message);
+    // The accessory is the caller's: it leaves the dialog before the dialog
+    // takes its children with it.
+    QPointer<QWidget> accessory = qobject_cast<QWidget *>(request.accessoryView);
+    const auto giveBack = qScopeGuard([&accessory] {
+        if (accessory)
+            accessory->setParent(nullptr);
+    });
+    if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()); accessory && grid)
+        grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount());
     for (;;) {
         if (dialog.exec() != QDialog::Accepted)
             return {};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace DocumentsTesting;
 
 TEST(CatalogueLinks, OnlyMgidLinksWithANumberOpenAnEntry)
@@ -184,16 +186,32 @@ TEST_F(DocumentsTest, AnMgidLinkOpensItsEntryAndStartsItsInstallation)
     });
     UserDefaults::setObject(server.baseUrl() + QStringLiteral("/"), QStringLiteral("catalogueServerURL"));
     NSDescriptionView *page = delegate->libraryTabSelector()->gameDescriptionView();
+    // The page's installation asks its question about the entry shown; the
+    // user stops there, so nothing is downloaded.
     QList<qint64> installations;
-    page->setEntryInstaller([&](const std::shared_ptr<NSAppData> &entry) { installations.append(entry->appID()); });
+    const auto questionRule = recorder.rule;
+    recorder.rule = [&](const QRXAlertRequest &request) {
+        if (request.message == QStringLiteral("Install App")) {
+            installations.append(page->appData() ? page->appData()->appID() : 0);
+            return QRXAlertAnswer{int(ModalResponseFirstButton) + int(request.buttons.size()) - 1};
+        }
+        return questionRule(request);
+    };
+    const auto questions = [&] {
+        return std::count_if(alerts.cbegin(), alerts.cend(),
+                             [](const QRXAlertRequest &request) { return request.message == QStringLiteral("Install App"); });
+    };
 
     delegate->handleURLEvent(QStringLiteral("mgid://1234"));
     ASSERT_TRUE(processEventsUntil([&] { return steps.contains(QStringLiteral("installGame")); }));
     ASSERT_TRUE(page->appData());
     EXPECT_EQ(page->appData()->appName(), QStringLiteral("Some Game"));
+    ASSERT_TRUE(processEventsUntil([&] { return !installations.isEmpty(); }));
     EXPECT_EQ(installations, QList<qint64>{1234});
     EXPECT_EQ(delegate->window()->mainTabView()->currentIndex(), int(MainWindow::LibraryTab));
-    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_EQ(alerts.size(), questions()) << "nothing but the installation's question";
+    EXPECT_TRUE(server.requestsTo("/api/download.php").isEmpty());
+    alerts.clear();
 
     // Numbers below 2 are no entry: the database error, then an empty page.
     steps.clear();

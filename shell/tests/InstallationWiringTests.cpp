@@ -138,8 +138,11 @@ TEST_F(InstallationWiringTest, ACatalogueEntryWithoutACatalogueServerNamesTheSet
     page->setAppData(entry, [&] { shown = true; });
     ASSERT_TRUE(processEventsUntil([&] { return shown; }));
     page->installGame();
-    ASSERT_EQ(alerts.messages(), QStringList{ServiceSettings::notSetMessage(ServiceSettings::kCatalogueServerURL)});
-    EXPECT_TRUE(alerts.messages().first().contains(QStringLiteral("\"catalogueServerURL\"")));
+    // The question comes first (answered Install Now); then the address can't be made.
+    ASSERT_TRUE(processEventsUntil([&] { return alerts.requests.size() == 2; }));
+    EXPECT_EQ(alerts.messages(), (QStringList{QStringLiteral("Install App"),
+                                              ServiceSettings::notSetMessage(ServiceSettings::kCatalogueServerURL)}));
+    EXPECT_TRUE(alerts.messages().last().contains(QStringLiteral("\"catalogueServerURL\"")));
     EXPECT_FALSE(delegate->creator()->isCreatingPort());
 }
 
