@@ -90,19 +90,19 @@ bool QRXWebView::loadURLWithString(const QString &address)
 {
     if (address != kBlankAddress && (address.trimmed() != address || !isWebAddress(QUrl(address, QUrl::StrictMode))))
         return false;
-    show(Content::Address, address);
+    present(Content::Address, address);
     return true;
 }
 
 void QRXWebView::loadHTMLString(const QString &html)
 {
-    show(Content::Html, html);
+    present(Content::Html, html);
     pageReplaced();
 }
 
 void QRXWebView::showErrorMessage(const QString &message)
 {
-    show(Content::ErrorMessage, message);
+    present(Content::ErrorMessage, message);
     pageReplaced();
 }
 
@@ -110,7 +110,7 @@ void QRXWebView::loadEmptyPage()
 {
     // Nothing plays in a page that was never made.
     if (m_engineView)
-        show(Content::Empty, QString());
+        present(Content::Empty, QString());
     else
         m_pending.reset();
     pageReplaced();
@@ -180,7 +180,7 @@ void QRXWebView::followFormSubmission(const QUrl &url)
     });
 }
 
-void QRXWebView::show(Content content, const QString &text)
+void QRXWebView::present(Content content, const QString &text)
 {
     m_pending = Pending{content, text};
     if (isVisible())

@@ -71,7 +71,7 @@ private:
         QString text;
     };
 
-    void show(Content content, const QString &text);
+    void present(Content content, const QString &text);
     void showPending();
     void makeEngineView();
     void loadingChanged(const QWebEngineLoadingInfo &info);
