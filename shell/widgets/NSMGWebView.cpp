@@ -7,6 +7,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QDesktopServices>
+#include <QHostAddress>
 #include <QVariantMap>
 
 namespace {
@@ -35,6 +36,16 @@ void openInBrowser(const QUrl &url)
 }
 
 } // namespace
+
+QString NSMGWebView::programLinkOfUrl(const QUrl &url)
+{
+    // A URL takes the all-digit host of "mgid://4242" for an IPv4 address
+    // (0.0.16.146); the catalogue number is that address's value.
+    QHostAddress address;
+    if (url.scheme() != QLatin1String("mgid") || !address.setAddress(url.host()) || address.protocol() != QAbstractSocket::IPv4Protocol)
+        return url.toString();
+    return QStringLiteral("mgid://%1%2").arg(address.toIPv4Address()).arg(url.path(QUrl::FullyEncoded));
+}
 
 NSMGWebView::NSMGWebView(QWidget *parent)
     : QRXWebView(parent)
@@ -164,7 +175,7 @@ bool NSMGWebView::followNavigation(const QUrl &url, const std::optional<QByteArr
         DispatchQueue::dispatchBlockInMainQueue([url] { openInBrowser(url); });
         break;
     case Navigation::OpenInProgram:
-        DispatchQueue::dispatchBlockInMainQueue([link = url.toString()] {
+        DispatchQueue::dispatchBlockInMainQueue([link = programLinkOfUrl(url)] {
             if (programLinkHandler())
                 programLinkHandler()(link);
         });

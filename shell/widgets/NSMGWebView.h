@@ -56,6 +56,8 @@ public:
     static Navigation shouldLoadUrl(const QUrl &url, const std::optional<QByteArray> &httpBody, bool allowEverything);
     static QList<HostRow> webViewHostTable();
     static bool hostMatches(const QString &host, const QString &entry);
+    // The "mgid" link as the page gave it.
+    static QString programLinkOfUrl(const QUrl &url);
 
     // Who takes an "mgid" link and who sends a mail-form post (the layers
     // above register them; on a queue of its own for the mail).

@@ -243,7 +243,7 @@ void QRXWebView::makeEngineView()
 void QRXWebView::loadingChanged(const QWebEngineLoadingInfo &info)
 {
     updateNavigationButtons();
-    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus || info.isErrorPage())
+    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus || !isWebAddress(info.url()))
         return;
     switch (info.errorDomain()) {
     case QWebEngineLoadingInfo::ConnectionErrorDomain:

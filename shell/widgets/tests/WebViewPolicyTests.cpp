@@ -115,6 +115,13 @@ TEST_F(WebViewPolicyTest, WithoutACatalogueSettingNoAddressIsTheCatalogues)
     EXPECT_EQ(NSMGWebView::shouldLoadUrl(QUrl(QStringLiteral("about:blank")), std::nullopt, false), Navigation::StayInside);
 }
 
+TEST(WebViewProgramLink, TheCatalogueNumberSurvivesTheUrl)
+{
+    EXPECT_EQ(NSMGWebView::programLinkOfUrl(QUrl(QStringLiteral("mgid://4242"))), QStringLiteral("mgid://4242"));
+    EXPECT_EQ(NSMGWebView::programLinkOfUrl(QUrl(QStringLiteral("mgid://7"))), QStringLiteral("mgid://7"));
+    EXPECT_EQ(NSMGWebView::programLinkOfUrl(QUrl(QStringLiteral("mgid://12abc"))), QStringLiteral("mgid://12abc"));
+}
+
 TEST(WebViewHostMatch, ExactHostOrDomainSuffixOnly)
 {
     EXPECT_TRUE(NSMGWebView::hostMatches(QStringLiteral("example.net"), QStringLiteral("example.net")));
