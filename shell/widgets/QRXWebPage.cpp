@@ -1,5 +1,6 @@
 #include "shell/widgets/QRXWebPage.h"
 
+#include "shell/widgets/QRXWebPopupPage.h"
 #include "shell/widgets/QRXWebView.h"
 
 QRXWebPage::QRXWebPage(QWebEngineProfile *profile, QRXWebView *view)
@@ -23,4 +24,9 @@ bool QRXWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, b
         return false;
     }
     return m_view->followNavigation(url, std::nullopt);
+}
+
+QWebEnginePage *QRXWebPage::createWindow(WebWindowType)
+{
+    return new QRXWebPopupPage(profile(), m_view);
 }

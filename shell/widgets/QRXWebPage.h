@@ -15,6 +15,7 @@ public:
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+    QWebEnginePage *createWindow(WebWindowType type) override;
 
 private:
     QRXWebView *m_view = nullptr;

@@ -180,6 +180,12 @@ void QRXWebView::followFormSubmission(const QUrl &url)
     });
 }
 
+void QRXWebView::followLinkInPage(const QUrl &url)
+{
+    if (m_engineView)
+        m_engineView->load(url);
+}
+
 void QRXWebView::present(Content content, const QString &text)
 {
     m_pending = Pending{content, text};

@@ -54,6 +54,8 @@ public:
     // A form of the page was submitted to the address: its fields are read
     // from the page and the form is sent again when the policy lets it in.
     void followFormSubmission(const QUrl &url);
+    // Shows an address the policy has let in, as a link of the page would.
+    void followLinkInPage(const QUrl &url);
 
     static bool isWebAddress(const QUrl &url);
 

@@ -3,6 +3,8 @@
 #include "install/tests/WizardScreenshots.h"
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
+#include "shell/MainWindow.h"
+#include "shell/TabsManager.h"
 #include "shell/widgets/QRXWebViewNavigationBar.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FixtureHttpServer.h"
@@ -35,11 +37,13 @@ public slots:
 
 const QByteArray kNewsPage = R"(<!DOCTYPE html><html><head><title>Marrowgate news</title></head>
 <body><h1 id="page-content-title">This week</h1><p id="text">Three new ports.</p>
-<a id="outside" href="https://unknown.example.com/">elsewhere</a>
-<a id="program" href="mgid://4242">a port</a>
-<a id="browser" href="https://affiliate.example.com/r?to=1">a store</a>
-<a id="file" href="file:///etc/passwd">a file</a>
-<a id="forum" href="/smf/index.php?action=forum">the forum</a>
+<p><a id="outside" href="https://unknown.example.com/">elsewhere</a></p>
+<p><a id="program" href="mgid://4242">a port</a></p>
+<p><a id="browser" href="https://affiliate.example.com/r?to=1">a store</a></p>
+<p><a id="file" href="file:///etc/passwd">a file</a></p>
+<p><a id="forum" href="/smf/index.php?action=forum">the forum</a></p>
+<p><a id="newwindow" target="_blank" href="/smf/index.php?action=forum">the forum, in a window of its own</a></p>
+<p><a id="newwindowaway" target="_blank" href="https://unknown.example.com/">elsewhere, in a window of its own</a></p>
 </body></html>)";
 
 class WebViewTest : public ::testing::Test
@@ -234,14 +238,17 @@ TEST_F(WebViewTest, RefusedAndHandedOnLinksLeaveThePageAsItWas)
     settle();
     click("file");
     settle();
+    clickWithMouse("newwindowaway");
+    settle();
     EXPECT_EQ(programLinks, QStringList{QStringLiteral("mgid://4242")});
     EXPECT_EQ(catcher.urls, QList<QUrl>{QUrl(QStringLiteral("https://affiliate.example.com/r?to=1"))});
     EXPECT_EQ(evaluate(QStringLiteral("location.href"))->toString(), news);
     EXPECT_EQ(evaluate(QStringLiteral("document.title"))->toString(), QStringLiteral("Marrowgate news"));
     EXPECT_FALSE(view.engineView()->history()->canGoBack());
 
-    // A link to a page of the catalogue server is followed inside.
-    click("forum");
+    // A link to a page of the catalogue server is followed inside, also one
+    // meant for a window of its own.
+    clickWithMouse("newwindow");
     ASSERT_TRUE(pageShows(QStringLiteral("document.title"), QStringLiteral("Forum")));
     EXPECT_TRUE(view.navigationBar()->backButton()->isEnabled());
 }
@@ -301,6 +308,21 @@ TEST_F(WebViewTest, ScreenshotOfAPageWithTheNavigationBar)
 
     view.setHideNavigationBar(true);
     EXPECT_TRUE(view.navigationBar()->isHidden());
+}
+
+TEST_F(WebViewTest, TheCommunityTabOfTheMainWindowShowsTheForumOnce)
+{
+    MainWindow window;
+    window.show();
+    window.tabManager()->openTab(TabsManager::CommunityTab);
+    ASSERT_NE(window.communityView()->engineView(), nullptr);
+    EXPECT_TRUE(processEventsUntil([&] { return server.requestsTo("/smf/index.php").size() == 1; }, 15000));
+    window.tabManager()->openTab(TabsManager::LibraryTab);
+    window.tabManager()->openTab(TabsManager::CommunityTab);
+    settle();
+    EXPECT_EQ(server.requestsTo("/smf/index.php").size(), 1);
+    // The news page, never loaded, started nothing.
+    EXPECT_EQ(window.newsWebView()->engineView(), nullptr);
 }
 
 } // namespace
