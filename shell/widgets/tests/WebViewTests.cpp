@@ -42,6 +42,8 @@ const QByteArray kNewsPage = R"(<!DOCTYPE html><html><head><title>Marrowgate new
 <p><a id="browser" href="https://affiliate.example.com/r?to=1">a store</a></p>
 <p><a id="file" href="file:///etc/passwd">a file</a></p>
 <p><a id="forum" href="/smf/index.php?action=forum">the forum</a></p>
+<p><a id="download" href="/kit/Marrowgate-2.0.zip">the program</a></p>
+<p><a id="donate" href="https://pay.example.com/give">donate</a></p>
 <p><a id="newwindow" target="_blank" href="/smf/index.php?action=forum">the forum, in a window of its own</a></p>
 <p><a id="newwindowaway" target="_blank" href="https://unknown.example.com/">elsewhere, in a window of its own</a></p>
 </body></html>)";
@@ -54,7 +56,9 @@ protected:
         ASSERT_TRUE(server.start());
         UserDefaults::setObject(server.baseUrl() + QStringLiteral("/"), ServiceSettings::kCatalogueServerURL);
         UserDefaults::setObject(QVariantList{QVariantMap{{QStringLiteral("host"), QStringLiteral("affiliate.example.com")},
-                                                         {QStringLiteral("rule"), QStringLiteral("browser")}}},
+                                                         {QStringLiteral("rule"), QStringLiteral("browser")}},
+                                             QVariantMap{{QStringLiteral("host"), QStringLiteral("pay.example.com")},
+                                                         {QStringLiteral("rule"), QStringLiteral("donate")}}},
                                 NSMGWebView::kWebViewHostTable);
         server.setReply("/news.html", html(kNewsPage));
         server.setReply("/smf/index.php", html("<html><head><title>Forum</title></head><body><p id=\"text\">Boards</p></body></html>"));
@@ -240,6 +244,20 @@ TEST_F(WebViewTest, RefusedAndHandedOnLinksLeaveThePageAsItWas)
     settle();
     clickWithMouse("newwindowaway");
     settle();
+    {
+        // The program's own download and the payment service are refused with a word why.
+        AlertRecorder alerts;
+        click("download");
+        ASSERT_TRUE(processEventsUntil([&] { return alerts.requests.size() == 1; }));
+        click("donate");
+        ASSERT_TRUE(processEventsUntil([&] { return alerts.requests.size() == 2; }));
+        EXPECT_EQ(alerts.requests.at(0).alertType, int(AlertTypeWarning));
+        EXPECT_EQ(alerts.requests.at(0).message,
+                  QStringLiteral("\"I'm sorry, Dave. I'm afraid I can't do that.\"\n\nYou don't need to download the Marrowgate. You already have it!"));
+        EXPECT_EQ(alerts.requests.at(1).alertType, int(AlertTypeNotice));
+        EXPECT_EQ(alerts.requests.at(1).message, QStringLiteral("If you want to donate to us, please go to the Help tab and press Donate."));
+        EXPECT_TRUE(server.requestsTo("/kit/Marrowgate-2.0.zip").isEmpty());
+    }
     EXPECT_EQ(programLinks, QStringList{QStringLiteral("mgid://4242")});
     EXPECT_EQ(catcher.urls, QList<QUrl>{QUrl(QStringLiteral("https://affiliate.example.com/r?to=1"))});
     EXPECT_EQ(evaluate(QStringLiteral("location.href"))->toString(), news);
