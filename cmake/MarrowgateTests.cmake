@@ -7,7 +7,9 @@
 # label "wine", so that `ctest -LE wine` runs everything else in moments.
 # XVFB runs it on a display of its own (xvfb-run) with the xcb platform, for
 # the web engine; as root the engine's sandbox can't start, so it is switched
-# off there, in the tests' environment only.
+# off there, in the tests' environment only. In a sanitizer build the engine's
+# own allocations trip AddressSanitizer's new/delete size check and leave
+# what its processes hold at exit: neither is checked in these tests.
 function(mg_add_tests name)
   if(NOT MG_BUILD_TESTS)
     return()
@@ -28,7 +30,8 @@ function(mg_add_tests name)
     add_test(NAME ${name} COMMAND ${target})
   endif()
   if(ARG_XVFB)
-    set(environment "QT_QPA_PLATFORM=xcb;QTWEBENGINE_DISABLE_SANDBOX=1;MG_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures")
+    set(environment "QT_QPA_PLATFORM=xcb;QTWEBENGINE_DISABLE_SANDBOX=1;MG_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures"
+      "ASAN_OPTIONS=new_delete_type_mismatch=0:detect_leaks=0:abort_on_error=1")
   else()
     set(environment "QT_QPA_PLATFORM=offscreen;MG_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures")
   endif()
