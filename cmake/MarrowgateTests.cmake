@@ -1,15 +1,20 @@
-# One test executable per folder: mg_add_tests(<name> [KEYRING] [PLATFORM_ONLY] [WINE] <sources...> [LIBS <libs...>])
+# One test executable per folder: mg_add_tests(<name> [KEYRING] [PLATFORM_ONLY] [WINE] [XVFB] <sources...> [LIBS <libs...>])
 # KEYRING runs it with a Secret Service of its own (tests/support/with-keyring);
 # only the tests that need the system keychain go there. PLATFORM_ONLY tests
 # start with the platform's windows registered and nothing above them; the
 # others with every layer wired as the program wires them. WINE marks the
 # tests that run this system's Wine, in executables of their own with the
 # label "wine", so that `ctest -LE wine` runs everything else in moments.
+# XVFB runs it on a display of its own (xvfb-run) with the xcb platform, for
+# the web engine; as root the engine's sandbox can't start, so it is switched
+# off there, in the tests' environment only. In a sanitizer build the engine's
+# own allocations trip AddressSanitizer's new/delete size check and leave
+# what its processes hold at exit: neither is checked in these tests.
 function(mg_add_tests name)
   if(NOT MG_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "KEYRING;PLATFORM_ONLY;WINE" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "KEYRING;PLATFORM_ONLY;WINE;XVFB" "" "LIBS" ${ARGN})
   set(target tests-${name})
   add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
   if(ARG_PLATFORM_ONLY)
@@ -19,11 +24,19 @@ function(mg_add_tests name)
   endif()
   if(ARG_KEYRING)
     add_test(NAME ${name} COMMAND sh ${CMAKE_SOURCE_DIR}/tests/support/with-keyring $<TARGET_FILE:${target}>)
+  elseif(ARG_XVFB)
+    add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1280x900x24" $<TARGET_FILE:${target}>)
   else()
     add_test(NAME ${name} COMMAND ${target})
   endif()
+  if(ARG_XVFB)
+    set(environment "QT_QPA_PLATFORM=xcb;QTWEBENGINE_DISABLE_SANDBOX=1;MG_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures"
+      "ASAN_OPTIONS=new_delete_type_mismatch=0:detect_leaks=0:abort_on_error=1")
+  else()
+    set(environment "QT_QPA_PLATFORM=offscreen;MG_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures")
+  endif()
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MG_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures"
+    ENVIRONMENT "${environment}"
     TIMEOUT 600)
   if(ARG_WINE)
     set_tests_properties(${name} PROPERTIES LABELS wine)

@@ -664,12 +664,19 @@ void AppDelegate::startHandlingUrlEvents()
         }
     });
     DesktopIntegration::registerProgram(QCoreApplication::applicationFilePath());
+    // An "mgid" link in a page of the program's web views comes here as a
+    // link of a later start would.
+    NSMGWebView::setProgramLinkHandler([self = QPointer<AppDelegate>(this)](const QString &link) {
+        if (self)
+            self->handleURLEvent(link);
+    });
 }
 
 void AppDelegate::stopHandlingUrlEvents()
 {
     step(QStringLiteral("stopHandlingUrlEvents"));
     m_instanceChannel->close();
+    NSMGWebView::setProgramLinkHandler({});
 }
 
 bool AppDelegate::isHandlingUrlEvents() const

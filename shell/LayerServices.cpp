@@ -5,8 +5,10 @@
 #include "model/ui/RunPathChooserAlert.h"
 #include "platform/ui/PlatformUi.h"
 #include "server/NSGoogleAnalytics.h"
+#include "server/MailFormClient.h"
 #include "server/NSMarrowgateClient.h"
 #include "server/NSWebUtilities.h"
+#include "shell/widgets/NSMGWebView.h"
 
 void LayerServices::registerAll()
 {
@@ -41,4 +43,7 @@ void LayerServices::registerAll()
     NSWineskinPortDataWriter::setVideoCardFollowUp([](const QString &message) {
         NSMarrowgateClient::marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(message);
     });
+
+    // A page's form posted to the mail form is sent as the help tab sends its mail.
+    NSMGWebView::setMailPostHandler([](const QString &postString) { MailFormClient::sendMailWithPostString(postString); });
 }

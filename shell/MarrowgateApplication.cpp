@@ -18,6 +18,8 @@
 
 int MarrowgateApplication::run(int argc, char **argv, const std::function<void(AppDelegate &)> &whenShown)
 {
+    // The web views' engine draws with the application's OpenGL contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::applicationName());
     QApplication::setApplicationVersion(AppInfo::version());

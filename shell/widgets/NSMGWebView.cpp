@@ -1,43 +1,215 @@
 #include "shell/widgets/NSMGWebView.h"
 
-#include <QLabel>
-#include <QUrl>
-#include <QVBoxLayout>
+#include "platform/DispatchQueue.h"
+#include "platform/Localization.h"
+#include "platform/QRXAlert.h"
+#include "platform/ServiceSettings.h"
+#include "platform/UserDefaults.h"
+
+#include <QDesktopServices>
+#include <QHostAddress>
+#include <QVariantMap>
+
+namespace {
+
+const QString kProgramLinkPrefix = QStringLiteral("mgid://");
+const QString kBlankAddress = QStringLiteral("about:blank");
+const QStringList kVideoPlayerPaths = {QStringLiteral("/embed/"), QStringLiteral("/pyv_embed"), QStringLiteral("/v/")};
+
+std::function<void(const QString &)> &programLinkHandler()
+{
+    static std::function<void(const QString &)> handler;
+    return handler;
+}
+
+std::function<void(const QString &)> &mailPostHandler()
+{
+    static std::function<void(const QString &)> handler;
+    return handler;
+}
+
+// Only web addresses are handed to the browser, whatever a page links to.
+void openInBrowser(const QUrl &url)
+{
+    if (QRXWebView::isWebAddress(url))
+        QDesktopServices::openUrl(url);
+}
+
+} // namespace
+
+QString NSMGWebView::programLinkOfUrl(const QUrl &url)
+{
+    // A URL takes the all-digit host of "mgid://4242" for an IPv4 address
+    // (0.0.16.146); the catalogue number is that address's value.
+    QHostAddress address;
+    if (url.scheme() != QLatin1String("mgid") || !address.setAddress(url.host()) || address.protocol() != QAbstractSocket::IPv4Protocol)
+        return url.toString();
+    return QStringLiteral("mgid://%1%2").arg(address.toIPv4Address()).arg(url.path(QUrl::FullyEncoded));
+}
 
 NSMGWebView::NSMGWebView(QWidget *parent)
-    : QWidget(parent)
-    , m_placeholder(new QLabel(this))
+    : QRXWebView(parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    m_placeholder->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_placeholder);
 }
 
 bool NSMGWebView::loadURLWithString(const QString &address)
 {
-    const QUrl url(address);
-    if (address.isEmpty() || !url.isValid() || (url.scheme() != QStringLiteral("https") && url.scheme() != QStringLiteral("http")))
+    reloadWebViewTextZoom();
+    if (m_hasLoaded && m_lastUrlString == address)
+        return true;
+    m_hasLoaded = QRXWebView::loadURLWithString(address);
+    if (m_hasLoaded)
+        m_lastUrlString = address;
+    return m_hasLoaded;
+}
+
+void NSMGWebView::pageReplaced()
+{
+    m_hasLoaded = false;
+    m_lastUrlString.clear();
+}
+
+void NSMGWebView::reloadWebViewTextZoom()
+{
+    setZoomTimes(UserDefaults::integerForKey(kIncreaseTextSizeKey, 0));
+}
+
+QColor NSMGWebView::navigationBarButtonsTextColor() const
+{
+    return QColor(27, 121, 250);
+}
+
+void NSMGWebView::setProgramLinkHandler(std::function<void(const QString &)> handler)
+{
+    programLinkHandler() = std::move(handler);
+}
+
+void NSMGWebView::setMailPostHandler(std::function<void(const QString &)> handler)
+{
+    mailPostHandler() = std::move(handler);
+}
+
+bool NSMGWebView::hostMatches(const QString &host, const QString &entry)
+{
+    if (host.isEmpty() || entry.isEmpty())
         return false;
-    // The page the view is asked to show, even while it can't show it.
-    m_address = address;
-    // This build carries no web engine, so no page can be shown in place.
+    const QString lowerHost = host.toLower();
+    const QString lowerEntry = entry.toLower();
+    return lowerHost == lowerEntry || lowerHost.endsWith(QLatin1Char('.') + lowerEntry);
+}
+
+QList<NSMGWebView::HostRow> NSMGWebView::webViewHostTable()
+{
+    QList<HostRow> rows;
+    // The catalogue server's forum stays inside, but not its registration.
+    const QString catalogueHost = QUrl(ServiceSettings::catalogueServerURL()).host();
+    if (!catalogueHost.isEmpty())
+        rows.append({catalogueHost, QStringLiteral("inside"), QStringLiteral("action=register")});
+    for (const QVariant &value : UserDefaults::arrayForKey(kWebViewHostTable)) {
+        const QVariantMap row = value.toMap();
+        const HostRow parsed{row.value(QStringLiteral("host")).toString().trimmed(),
+                             row.value(QStringLiteral("rule")).toString(),
+                             row.value(QStringLiteral("marker")).toString()};
+        if (!parsed.host.isEmpty())
+            rows.append(parsed);
+    }
+    return rows;
+}
+
+NSMGWebView::Navigation NSMGWebView::shouldLoadUrl(const QUrl &url, const std::optional<QByteArray> &httpBody,
+                                                   bool allowEverything)
+{
+    const QString address = url.toString(QUrl::FullyEncoded);
+    const QString host = url.host();
+    const bool isWeb = isWebAddress(url);
+    const QList<HostRow> table = webViewHostTable();
+
+    // The video site first: only its player pages may play inside.
+    for (const HostRow &row : table) {
+        if (row.rule != QLatin1String("video") || !isWeb || !hostMatches(host, row.host))
+            continue;
+        const bool isPlayer = host.compare(QStringLiteral("www.") + row.host, Qt::CaseInsensitive) == 0
+                              && std::any_of(kVideoPlayerPaths.begin(), kVideoPlayerPaths.end(),
+                                             [&](const QString &path) { return url.path().startsWith(path); });
+        return isPlayer ? Navigation::StayInside : Navigation::OpenInBrowser;
+    }
+    if (address == kBlankAddress || (allowEverything && isWeb))
+        return Navigation::StayInside;
+    if (address.startsWith(kProgramLinkPrefix))
+        return Navigation::OpenInProgram;
+    if (address.startsWith(kCrossTieScheme))
+        return Navigation::HandOff;
+    if (!isWeb)
+        return Navigation::Refuse;
+
+    const QString catalogue = ServiceSettings::catalogueServerURL();
+    if (!catalogue.isEmpty()) {
+        if (address.startsWith(catalogue + QStringLiteral("en/send_form_email.php")))
+            return httpBody ? Navigation::SendMail : Navigation::Refuse;
+        if (address.startsWith(catalogue + QStringLiteral("kit/Marrowgate")))
+            return Navigation::DownloadWarning;
+    }
+    for (const HostRow &row : table) {
+        if (row.rule == QLatin1String("video") || !hostMatches(host, row.host))
+            continue;
+        if (row.rule == QLatin1String("inside"))
+            return !row.marker.isEmpty() && address.contains(row.marker) ? Navigation::OpenInBrowser : Navigation::StayInside;
+        if (row.rule == QLatin1String("browser"))
+            return Navigation::OpenInBrowser;
+        if (row.rule == QLatin1String("donate"))
+            return Navigation::DonationNotice;
+        return Navigation::Refuse;
+    }
+    return Navigation::Refuse;
+}
+
+bool NSMGWebView::followNavigation(const QUrl &url, const std::optional<QByteArray> &httpBody)
+{
+    const Navigation navigation = shouldLoadUrl(url, httpBody, m_allowEverything);
+    // What a navigation leads to happens after the engine has its answer:
+    // an alert's own event loop must not run inside the engine's question.
+    switch (navigation) {
+    case Navigation::StayInside:
+        return true;
+    case Navigation::OpenInBrowser:
+        DispatchQueue::dispatchBlockInMainQueue([url] { openInBrowser(url); });
+        break;
+    case Navigation::OpenInProgram:
+        DispatchQueue::dispatchBlockInMainQueue([link = programLinkOfUrl(url)] {
+            if (programLinkHandler())
+                programLinkHandler()(link);
+        });
+        break;
+    case Navigation::HandOff:
+        DispatchQueue::dispatchBlockInMainQueue([url] { QDesktopServices::openUrl(url); });
+        break;
+    case Navigation::SendMail:
+        if (mailPostHandler()) {
+            // The mail form answers in up to seconds: never on the main thread.
+            DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("webViewMailPost")),
+                                                 DispatchQueue::PriorityNormal, false,
+                                                 [handler = mailPostHandler(), post = QString::fromUtf8(*httpBody)] { handler(post); });
+        }
+        break;
+    case Navigation::DonationNotice:
+        DispatchQueue::dispatchBlockInMainQueue([] {
+            QRXAlert::showAlertOfType(AlertTypeNotice, MGLocalized("If you want to donate to us, please go to the Help tab and press Donate."));
+        });
+        break;
+    case Navigation::DownloadWarning:
+        DispatchQueue::dispatchBlockInMainQueue([] {
+            QRXAlert::showAlertOfType(AlertTypeWarning,
+                                      MGLocalized("\"I'm sorry, Dave. I'm afraid I can't do that.\"\n\n%1")
+                                          .arg(MGLocalized("You don't need to download the Marrowgate. You already have it!")));
+        });
+        break;
+    case Navigation::Refuse:
+        break;
+    }
     return false;
 }
 
-void NSMGWebView::loadHTMLString(const QString &html)
+bool NSMGWebView::allowsFrameNavigation(const QUrl &url)
 {
-    m_address.clear();
-    m_placeholder->setText(html);
-}
-
-void NSMGWebView::showErrorMessage(const QString &message)
-{
-    m_address.clear();
-    m_placeholder->setText(message);
-}
-
-void NSMGWebView::loadEmptyPage()
-{
-    m_address.clear();
-    m_placeholder->clear();
+    return shouldLoadUrl(url, std::nullopt, m_allowEverything) == Navigation::StayInside;
 }

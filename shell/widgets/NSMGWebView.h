@@ -1,32 +1,77 @@
 #pragma once
 
-#include <QString>
-#include <QWidget>
+#include "shell/widgets/QRXWebView.h"
 
-class QLabel;
+#include <QList>
 
-// The in-app web view (news page, forum, home blocks, trailers).
-class NSMGWebView : public QWidget
+#include <functional>
+#include <optional>
+
+// The in-app web view (news page, forum, home blocks, trailers): a text zoom
+// from the user's settings, no reload of the page already shown, and an
+// address policy that decides where every navigation of a page goes.
+class NSMGWebView : public QRXWebView
 {
     Q_OBJECT
 
 public:
+    // Where a navigation goes; only StayInside loads it in the view.
+    enum class Navigation {
+        StayInside,
+        OpenInBrowser,   // the desktop's web browser
+        OpenInProgram,   // an "mgid" link, handed to this program
+        HandOff,         // the alternative program's link, through the desktop's handler
+        SendMail,        // a form post to the mail form, sent by the program
+        DonationNotice,  // refused, with a notice where to donate
+        DownloadWarning, // refused: a download of this program itself
+        Refuse,
+    };
+
+    // One row of "webViewHostTable": a host (matched exactly or as a domain
+    // suffix) and what its addresses do.
+    struct HostRow
+    {
+        QString host;
+        QString rule;   // "video", "inside", "browser" or "donate"
+        QString marker; // an "inside" row's address containing it goes to the browser
+    };
+
+    static inline const QString kWebViewHostTable = QStringLiteral("webViewHostTable");
+    static inline const QString kIncreaseTextSizeKey = QStringLiteral("WebView increase text size");
+    static inline const QString kCrossTieScheme = QStringLiteral("com-codeweavers-crossover-crosstie:");
+
     explicit NSMGWebView(QWidget *parent = nullptr);
 
-    // NO when the page can't be shown; the caller then offers something else.
-    bool loadURLWithString(const QString &address);
-    QString currentAddress() const { return m_address; }
-    void loadHTMLString(const QString &html);
-    // Lets every address load inside the view (trailers, instructions videos).
+    bool loadURLWithString(const QString &address) override;
+    void reloadWebViewTextZoom();
+    // The address of the last accepted load; empty after HTML or an error or empty page.
+    QString currentAddress() const { return m_hasLoaded ? m_lastUrlString : QString(); }
+
     void setAllowEverything(bool allowEverything) { m_allowEverything = allowEverything; }
     bool allowEverything() const { return m_allowEverything; }
-    void setHideNavigationBar(bool hide) { m_hideNavigationBar = hide; }
-    void showErrorMessage(const QString &message);
-    void loadEmptyPage();
+
+    QColor navigationBarButtonsTextColor() const override;
+
+    // The address policy; no effect of its own.
+    static Navigation shouldLoadUrl(const QUrl &url, const std::optional<QByteArray> &httpBody, bool allowEverything);
+    static QList<HostRow> webViewHostTable();
+    static bool hostMatches(const QString &host, const QString &entry);
+    // The "mgid" link as the page gave it.
+    static QString programLinkOfUrl(const QUrl &url);
+
+    // Who takes an "mgid" link and who sends a mail-form post (the layers
+    // above register them; on a queue of its own for the mail).
+    static void setProgramLinkHandler(std::function<void(const QString &link)> handler);
+    static void setMailPostHandler(std::function<void(const QString &postString)> handler);
+
+    bool followNavigation(const QUrl &url, const std::optional<QByteArray> &httpBody) override;
+    bool allowsFrameNavigation(const QUrl &url) override;
+
+protected:
+    void pageReplaced() override;
 
 private:
-    QString m_address;
+    bool m_hasLoaded = false;
+    QString m_lastUrlString;
     bool m_allowEverything = false;
-    bool m_hideNavigationBar = false;
-    QLabel *m_placeholder = nullptr;
 };

@@ -38,6 +38,8 @@ int main(int argc, char **argv)
     TestEnvironment environment;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The web views' engine draws with the application's OpenGL contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 #ifdef MG_TEST_ALL_LAYERS
     LayerServices::registerAll();

@@ -1,0 +1,21 @@
+#include "shell/widgets/QRXWebPopupPage.h"
+
+#include "shell/widgets/QRXWebView.h"
+
+QRXWebPopupPage::QRXWebPopupPage(QWebEngineProfile *profile, QRXWebView *view)
+    : QWebEnginePage(profile, view)
+    , m_view(view)
+{
+}
+
+bool QRXWebPopupPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame)
+{
+    if (!isMainFrame)
+        return false;
+    // A window a script opens empty to write into has nothing to show here.
+    const bool blank = url.isEmpty() || url.toString() == QLatin1String("about:blank");
+    if (!blank && m_view->followNavigation(url, std::nullopt))
+        m_view->followLinkInPage(url);
+    deleteLater();
+    return false;
+}

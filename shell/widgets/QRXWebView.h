@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <optional>
+
+class QRXWebViewNavigationBar;
+class QVBoxLayout;
+class QWebEngineLoadingInfo;
+class QWebEngineView;
+
+// A web view with a navigation bar. The web engine behind it is started only
+// when the view is on screen with something to show, so windows that hold
+// web views they never show start no browser processes.
+class QRXWebView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit QRXWebView(QWidget *parent = nullptr);
+    ~QRXWebView() override;
+
+    // NO for an address the view can't show (only web addresses and
+    // "about:blank" can be).
+    virtual bool loadURLWithString(const QString &address);
+    virtual void loadHTMLString(const QString &html);
+    void showErrorMessage(const QString &message);
+    // Stops whatever the page plays and shows nothing.
+    void loadEmptyPage();
+
+    void setHideNavigationBar(bool hide);
+    bool hidesNavigationBar() const;
+    QRXWebViewNavigationBar *navigationBar() const { return m_navigationBar; }
+
+    // How many steps the text is enlarged (negative: made smaller).
+    qint64 zoomTimes() const { return m_zoomTimes; }
+    static double zoomFactorForTimes(qint64 zoomTimes);
+
+    virtual QColor navigationBarButtonsTextColor() const;
+
+    // The engine's view; null until the view has been shown with a page.
+    QWebEngineView *engineView() const { return m_engineView; }
+
+    // The policy the page asks before it navigates on its own; the base lets
+    // every web address in.
+    virtual bool followNavigation(const QUrl &url, const std::optional<QByteArray> &httpBody);
+    // The same for a frame inside the page: no answer may have an effect
+    // beyond the frame.
+    virtual bool allowsFrameNavigation(const QUrl &url);
+    // A form of the page was submitted to the address: its fields are read
+    // from the page and the form is sent again when the policy lets it in.
+    void followFormSubmission(const QUrl &url);
+    // Shows an address the policy has let in, as a link of the page would.
+    void followLinkInPage(const QUrl &url);
+
+    static bool isWebAddress(const QUrl &url);
+
+protected:
+    void setZoomTimes(qint64 zoomTimes);
+    // Something other than a loaded address took the page's place.
+    virtual void pageReplaced() {}
+    void showEvent(QShowEvent *event) override;
+
+private:
+    enum class Content { Address, Html, ErrorMessage, Empty };
+    struct Pending
+    {
+        Content content;
+        QString text;
+    };
+
+    void present(Content content, const QString &text);
+    void showPending();
+    void makeEngineView();
+    void loadingChanged(const QWebEngineLoadingInfo &info);
+    void updateNavigationButtons();
+    static QString errorPageHtml(const QString &message);
+
+    QVBoxLayout *m_layout = nullptr;
+    QRXWebViewNavigationBar *m_navigationBar = nullptr;
+    QWidget *m_placeholder = nullptr;
+    QWebEngineView *m_engineView = nullptr;
+    std::optional<Pending> m_pending;
+    qint64 m_zoomTimes = 0;
+};
