@@ -141,8 +141,7 @@ QList<QToolButton *> sourceButtons(const NSDescriptionView *page)
 
 QString shownText(const NSMGWebView *view)
 {
-    const QLabel *label = view->findChild<QLabel *>();
-    return label ? label->text() : QString();
+    return view->errorMessage();
 }
 
 // Records what the desktop is asked to open for one scheme.

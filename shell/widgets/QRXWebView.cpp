@@ -15,6 +15,8 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
+#include <atomic>
+
 #include <cmath>
 
 namespace {
@@ -188,6 +190,7 @@ void QRXWebView::followLinkInPage(const QUrl &url)
 
 void QRXWebView::present(Content content, const QString &text)
 {
+    m_errorMessage = content == Content::ErrorMessage ? text : QString();
     m_pending = Pending{content, text};
     if (isVisible())
         showPending();
@@ -200,9 +203,18 @@ void QRXWebView::showEvent(QShowEvent *event)
     showPending();
 }
 
+namespace {
+std::atomic<bool> webEnginesEnabled{true};
+}
+
+void QRXWebView::setWebEnginesEnabled(bool enabled)
+{
+    webEnginesEnabled.store(enabled);
+}
+
 void QRXWebView::showPending()
 {
-    if (!m_pending)
+    if (!m_pending || !webEnginesEnabled.load())
         return;
     const Pending pending = *m_pending;
     m_pending.reset();

@@ -29,6 +29,9 @@ public:
     virtual bool loadURLWithString(const QString &address);
     virtual void loadHTMLString(const QString &html);
     void showErrorMessage(const QString &message);
+    // The error message the view shows (or will show once on screen); null
+    // while it shows anything else.
+    QString errorMessage() const { return m_errorMessage; }
     // Stops whatever the page plays and shows nothing.
     void loadEmptyPage();
 
@@ -58,6 +61,10 @@ public:
     void followLinkInPage(const QUrl &url);
 
     static bool isWebAddress(const QUrl &url);
+    // Tests that run without a display of their own switch the engine off:
+    // a view then keeps what it was asked to show, unshown, and starts none of
+    // the engine's processes. The program never does.
+    static void setWebEnginesEnabled(bool enabled);
 
 protected:
     void setZoomTimes(qint64 zoomTimes);
@@ -86,4 +93,5 @@ private:
     QWebEngineView *m_engineView = nullptr;
     std::optional<Pending> m_pending;
     qint64 m_zoomTimes = 0;
+    QString m_errorMessage;
 };

@@ -9,9 +9,11 @@
 #include "server/NSWebUtilities.h"
 #include "shell/LayerServices.h"
 #include "shell/MGThemeResources.h"
+#include "shell/widgets/QRXWebView.h"
 #endif
 
 #include <QApplication>
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,13 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
 #ifdef MG_TEST_ALL_LAYERS
     LayerServices::registerAll();
+    // The web engine needs a display: it runs in the tests on one of their
+    // own (xcb under Xvfb, where as root its sandbox can't start), never on
+    // the offscreen platform, whose views keep their pages unshown.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    else
+        QRXWebView::setWebEnginesEnabled(false);
 #else
     PlatformUi::registerServices();
 #endif
