@@ -267,12 +267,17 @@ TEST_F(DocumentsTest, DescriptionsHandedToTheRunningProgramAreInstalledAndItKeep
     // second is cancelled on its first page; both are closed at their Summary.
     bool cancel = false;
     QStringList summaries;
+    // A busy machine may fire the timer again before the closed wizard is
+    // gone: each wizard's Summary is read once.
+    bool summarized = false;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
         if (!driver.isIdle())
             return;
         if (driver.selected() == WrapperCreation::ActionSummary) {
-            summaries.append(driver.summaryText());
+            if (!summarized)
+                summaries.append(driver.summaryText());
+            summarized = true;
             driver.pressNext();
         } else if (cancel) {
             driver.pressCancel();
@@ -291,6 +296,7 @@ TEST_F(DocumentsTest, DescriptionsHandedToTheRunningProgramAreInstalledAndItKeep
 
     for (const bool cancelIt : {false, true}) {
         cancel = cancelIt;
+        summarized = false;
         const qsizetype before = summaries.size();
         handOver({description});
         ASSERT_TRUE(processEventsUntil(
