@@ -17,6 +17,8 @@
 
 #include "install/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/FixtureHttpServer.h"
+#include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -24,10 +26,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -618,13 +623,22 @@ TEST(DescriptionView, ScreenshotsOfBothLayouts)
 {
     LibraryWithInstalledPort library;
     NSWebUtilities::setHostResolver([](const QString &) { return false; });
+    // The trailer is a picture from a server of the test's own, so that a
+    // picture taken on a display shows it played in the page.
+    FixtureHttpServer media;
+    ASSERT_TRUE(media.start());
+    FixtureHttpServer::Reply picture;
+    picture.body = CatalogueServiceFixture::iconPng(QColor(40, 90, 160), 480);
+    picture.contentType = "image/png";
+    media.setReply("/trailers/space-pilot.png", picture);
+    const QString trailer = media.urlFor(QStringLiteral("/trailers/space-pilot.png"));
     const QVariantList sources{QVariantMap{{QStringLiteral("name"), QStringLiteral("Steam")}},
                                QVariantMap{{QStringLiteral("name"), QStringLiteral("GOG")}},
                                QVariantMap{{QStringLiteral("name"), QStringLiteral("Local")}},
                                QVariantMap{{QStringLiteral("name"), QStringLiteral("Humble")}}};
     std::shared_ptr<NSAppData> entry = serverEntry(
         43, {{QStringLiteral("sources"), sources},
-             {QStringLiteral("trailer"), QStringLiteral("'%1'").arg(kInstalledTrailer)},
+             {QStringLiteral("trailer"), QStringLiteral("'%1'").arg(trailer)},
              {QStringLiteral("description"),
               QStringLiteral("<p>Take the controls of the last starfighter of the fleet and fly through twelve sectors of "
                              "hostile space. Upgrade your ship between missions, recruit wingmen and decide the fate of "
@@ -635,10 +649,21 @@ TEST(DescriptionView, ScreenshotsOfBothLayouts)
     library.tab->resize(1000, 640);
     library.tab->show();
     library.tab->selectTabViewItemAtIndex(NSLibraryTabView::GridDescriptionItem);
+    NSMGWebView *player = library.gridPage()->myCollectionTrailerView();
+    QSignalSpy loaded(player, &NSMGWebView::pageLoadFinished);
     show(library.gridPage(), entry);
     ASSERT_TRUE(processEventsUntil([&] { return !library.gridPage()->ratingsBox()->isHidden(); }));
-    EXPECT_TRUE(processEventsUntil(
-        [&] { return library.gridPage()->myCollectionTrailerView()->currentAddress() == kInstalledTrailer; }));
+    EXPECT_TRUE(processEventsUntil([&] { return player->currentAddress() == trailer; }));
+    // On a display the engine plays it: the picture waits for the page.
+    if (player->engineView()) {
+        EXPECT_TRUE(processEventsUntil([&] { return !loaded.isEmpty(); }, 20000));
+        // A loaded picture is drawn a few frames later: its blue in the middle.
+        const QPoint centre = player->mapToGlobal(player->rect().center());
+        EXPECT_TRUE(processEventsUntil([&] {
+            const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0, centre.x(), centre.y(), 1, 1).toImage();
+            return !screen.isNull() && screen.pixelColor(0, 0).blue() > screen.pixelColor(0, 0).red() + 60;
+        }, 10000));
+    }
     saveWizardScreenshot(*library.tab, QStringLiteral("port-page-grid"));
     EXPECT_EQ(sourceButtons(library.gridPage()).size(), 4);
 

@@ -241,6 +241,7 @@ void QRXWebView::makeEngineView()
     if (m_engineView)
         return;
     m_engineView = new QWebEngineView(this);
+    connect(m_engineView, &QWebEngineView::loadFinished, this, &QRXWebView::pageLoadFinished);
     auto *page = new QRXWebPage(QWebEngineProfile::defaultProfile(), this);
     QWebEngineScript formCapture;
     formCapture.setName(QStringLiteral("marrowgate-form-capture"));

@@ -32,6 +32,12 @@ public:
     // The error message the view shows (or will show once on screen); null
     // while it shows anything else.
     QString errorMessage() const { return m_errorMessage; }
+
+signals:
+    // The engine has finished loading what the view shows.
+    void pageLoadFinished(bool ok);
+
+public:
     // Stops whatever the page plays and shows nothing.
     void loadEmptyPage();
 
