@@ -17,6 +17,8 @@
 #include "platform/UserDefaults.h"
 #include "server/NSMarrowgateClient.h"
 
+#include "bench/BenchTiming.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -37,19 +39,9 @@ namespace {
 constexpr int kWrappers = 1000;
 constexpr int kCatalogueEntries = 5000;
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
+using BenchTiming::Clock;
+using BenchTiming::median;
+using BenchTiming::secondsSince;
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {

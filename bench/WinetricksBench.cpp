@@ -8,6 +8,8 @@
 #include "model/NSPortManager.h"
 #include "platform/PropertyList.h"
 
+#include "bench/BenchTiming.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -20,19 +22,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
+using BenchTiming::Clock;
+using BenchTiming::median;
+using BenchTiming::secondsSince;
 
 int fail(const char *message)
 {

@@ -49,21 +49,12 @@ inline QStringList entriesOf(const QString &folder, QDir::Filters filters = QDir
     return QDir(folder).entryList(filters, QDir::Name);
 }
 
-// Runs a blocking operation of the controller off the main thread, as the
-// wizard's steps do, while the main thread answers its questions.
+// A blocking operation of the controller runs off the main thread, as the
+// wizard's steps do, for as long as Wine may take.
 template <typename Operation>
-auto offTheMainThread(Operation operation)
+auto offTheMainThreadWithWine(Operation operation)
 {
-    using Result = decltype(operation());
-    std::optional<Result> result;
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        result.emplace(operation());
-        done = true;
-    });
-    processEventsUntil([&] { return done.load(); }, kWineTimeoutMs);
-    worker.join();
-    return *result;
+    return offTheMainThread(operation, kWineTimeoutMs);
 }
 
 // An environment variable set for one test, put back as it was.

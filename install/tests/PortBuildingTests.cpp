@@ -76,7 +76,7 @@ TEST_F(PortBuildingTest, TheMasterWrapperUpdateLeavesOnlyTheNewestWrapper)
     ASSERT_TRUE(makeMasterWrapper(folder + QStringLiteral("/Wineskin-2.8.0.app"), QStringLiteral("Wineskin-2.8.0")));
     EXPECT_TRUE(AtomicFile::writeData(folder + QStringLiteral("/leftover.tar"), "tar"));
 
-    EXPECT_TRUE(offTheMainThread([this] { return creator.updateWineskin(); }));
+    EXPECT_TRUE(offTheMainThreadWithWine([this] { return creator.updateWineskin(); }));
     EXPECT_EQ(entriesOf(folder), QStringList{kWrapperVersion + QStringLiteral(".app")});
     EXPECT_EQ(WrapperCreation::currentWineskinWrapperVersion(), kWrapperVersion);
     EXPECT_TRUE(QFileInfo(folder + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app/Contents/MacOS/WineskinLauncher")).isFile());
@@ -84,7 +84,7 @@ TEST_F(PortBuildingTest, TheMasterWrapperUpdateLeavesOnlyTheNewestWrapper)
     EXPECT_EQ(catalogue.server().requestsTo(archivePath).size(), 1);
 
     // Up to date: no second download.
-    EXPECT_TRUE(offTheMainThread([this] { return creator.updateWineskin(); }));
+    EXPECT_TRUE(offTheMainThreadWithWine([this] { return creator.updateWineskin(); }));
     EXPECT_EQ(catalogue.server().requestsTo(archivePath).size(), 1);
 
     // With the check turned off, any master wrapper will do, without asking the network.
@@ -93,7 +93,7 @@ TEST_F(PortBuildingTest, TheMasterWrapperUpdateLeavesOnlyTheNewestWrapper)
     UserDefaults::setObject(1, QStringLiteral("Disable Master Wrapper integrity check"));
     NSMarrowgateClient::resetCachesForTesting();
     catalogue.server().clearRequests();
-    EXPECT_TRUE(offTheMainThread([this] { return creator.updateWineskin(); }));
+    EXPECT_TRUE(offTheMainThreadWithWine([this] { return creator.updateWineskin(); }));
     EXPECT_TRUE(catalogue.server().requests().isEmpty());
     EXPECT_TRUE(alerts.requests.isEmpty());
 }
@@ -107,7 +107,7 @@ TEST_F(PortBuildingTest, AMasterWrapperArchiveOfAnotherNameIsCorrupted)
     catalogue.server().setReply("/listingMirrorURL/Wrapper/" + kWrapperVersion.toUtf8() + ".app.tar.7z", reply);
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
 
-    EXPECT_FALSE(offTheMainThread([this] { return creator.updateWineskin(); }));
+    EXPECT_FALSE(offTheMainThreadWithWine([this] { return creator.updateWineskin(); }));
     ASSERT_EQ(alerts.requests.size(), 1);
     EXPECT_EQ(alerts.messages().first(),
               QStringLiteral("Your master wrapper is invalid or corrupted. Marrowgate needs to redownload it in order to "
@@ -121,7 +121,7 @@ TEST_F(PortBuildingTest, AMasterWrapperArchiveOfAnotherNameIsCorrupted)
         UserDefaults::removeObjectForKey(QLatin1String(key));
     NSMarrowgateClient::resetCachesForTesting();
     QDir(WrapperCreation::masterWrapperFolder()).removeRecursively();
-    EXPECT_FALSE(offTheMainThread([this] { return creator.updateWineskin(); }));
+    EXPECT_FALSE(offTheMainThreadWithWine([this] { return creator.updateWineskin(); }));
     EXPECT_EQ(creator.installerStatusDetails(), ServiceSettings::notSetMessage(QStringLiteral("wrapperToolSiteURL")));
 }
 
@@ -141,7 +141,7 @@ TEST_F(PortBuildingTest, NamesFromTheListingsStayInsideTheStore)
                                 FixtureHttpServer::Reply::text(kEngine.toUtf8() + "\n../../../../.config/autostart/evil\n"));
 
     // A master wrapper whose name would leave its folder is no master wrapper.
-    EXPECT_FALSE(offTheMainThread([this] { return creator.updateWineskin(); }));
+    EXPECT_FALSE(offTheMainThreadWithWine([this] { return creator.updateWineskin(); }));
     EXPECT_EQ(creator.installerStatusDetails(),
               QStringLiteral("Internet connection is required to download the Wineskin Master Wrapper!"));
     EXPECT_EQ(NSMarrowgateClient::urlForNewestWineskinWrapperVersion().indexOf(QStringLiteral("..")), -1);
@@ -161,7 +161,7 @@ TEST_F(PortBuildingTest, AnEngineInTheStoreNeedsNoRequestAndATinyDownloadIsRefus
     const auto engine = NSWineskinEngine::wineskinEngineWithString(kEngine);
     ASSERT_TRUE(engine);
     EXPECT_TRUE(AtomicFile::writeData(WrapperCreation::localPathForOfficialEngine(kEngine), "stored earlier"));
-    EXPECT_TRUE(offTheMainThread([&] { return creator.prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
+    EXPECT_TRUE(offTheMainThreadWithWine([&] { return creator.prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
     EXPECT_TRUE(catalogue.server().requests().isEmpty());
     EXPECT_TRUE(alerts.requests.isEmpty());
 
@@ -170,7 +170,7 @@ TEST_F(PortBuildingTest, AnEngineInTheStoreNeedsNoRequestAndATinyDownloadIsRefus
     catalogue.server().setReply("/listingMirrorURL/Engines/" + kEngine.toUtf8() + ".tar.7z",
                                 FixtureHttpServer::Reply::text(QByteArray(1048576, 'x')));
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
-    EXPECT_FALSE(offTheMainThread([&] { return creator.prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
+    EXPECT_FALSE(offTheMainThreadWithWine([&] { return creator.prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
     EXPECT_FALSE(QFileInfo::exists(WrapperCreation::localPathForOfficialEngine(kEngine)));
     EXPECT_EQ(alerts.messages(),
               (QStringList{QStringLiteral("Your port engine (WS11WineCX64Bit19.0.1) seems to be unavailable at the download "
@@ -184,7 +184,7 @@ TEST_F(PortBuildingTest, AnEngineInTheStoreNeedsNoRequestAndATinyDownloadIsRefus
     reply.bodyFile = archives().engine;
     catalogue.server().setReply("/listingMirrorURL/Engines/" + kEngine.toUtf8() + ".tar.7z", reply);
     alerts.clear();
-    EXPECT_TRUE(offTheMainThread([&] { return creator.prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
+    EXPECT_TRUE(offTheMainThreadWithWine([&] { return creator.prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
     EXPECT_TRUE(QFileInfo(WrapperCreation::localPathForOfficialEngine(kEngine)).size() > WrapperCreation::EngineArchiveMinimumBytes);
     EXPECT_TRUE(alerts.requests.isEmpty());
 
@@ -246,7 +246,7 @@ TEST_F(PortBuildingTest, TheEngineQuestionsEndInADownloadAPickOrANo)
             return QRXAlertAnswer{answers.isEmpty() ? ModalResponseFirstButton : answers.takeFirst()};
         });
         creator.setInstallerStatusDetails(QString());
-        EXPECT_EQ(offTheMainThread([&] { return creator.prepareEngine(engine, test.link, QStringLiteral("Fixture Game")); }),
+        EXPECT_EQ(offTheMainThreadWithWine([&] { return creator.prepareEngine(engine, test.link, QStringLiteral("Fixture Game")); }),
                   test.prepared);
         EXPECT_EQ(alerts.messages(), test.questions);
         EXPECT_EQ(panels, test.panels);
@@ -287,7 +287,7 @@ TEST_F(PortBuildingTest, AConditionalReplacementTakesOnlyANewerFile)
         SCOPED_TRACE(test.name);
         ASSERT_TRUE(AtomicFile::writeData(path, "older"));
         const QString address = catalogue.server().urlFor(QString::fromLatin1(test.served));
-        EXPECT_EQ(offTheMainThread([&] { return creator.replaceFile(path, address, QStringLiteral("list"), test.since); }),
+        EXPECT_EQ(offTheMainThreadWithWine([&] { return creator.replaceFile(path, address, QStringLiteral("list"), test.since); }),
                   test.replaced);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -303,7 +303,7 @@ TEST_F(PortBuildingTest, ABlankInThePathIsAskedAboutWhenTheWrapperCantBeBuiltEls
     // Outside an installation there is no temporary folder to build in.
     const QString wrapper = destination();
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
-    EXPECT_EQ(offTheMainThread([&] { return creator.createPortAtPath(wrapper, kEngine, QStringLiteral("Fixture Game")); }),
+    EXPECT_EQ(offTheMainThreadWithWine([&] { return creator.createPortAtPath(wrapper, kEngine, QStringLiteral("Fixture Game")); }),
               nullptr);
     EXPECT_EQ(alerts.messages(),
               QStringList{QStringLiteral(
@@ -355,7 +355,7 @@ TEST_F(PortBuildingTest, APortOnRemovableMediaWithABlankInItsPathIsAskedAbout)
         alerts.answerWith([&answers](const QRXAlertRequest &) {
             return QRXAlertAnswer{answers.isEmpty() ? ModalResponseSecondButton : answers.takeFirst()};
         });
-        EXPECT_EQ(offTheMainThread([&] { return creator.createPortAtPath(wrapper, kEngine, QStringLiteral("Fixture Game")); }),
+        EXPECT_EQ(offTheMainThreadWithWine([&] { return creator.createPortAtPath(wrapper, kEngine, QStringLiteral("Fixture Game")); }),
                   nullptr);
         EXPECT_EQ(alerts.messages(), test.questions);
         EXPECT_EQ(creator.installerStatusDetails(), QStringLiteral("Wrapper creation cancelled."));

@@ -152,7 +152,7 @@ TEST_F(PortBuildingTest, ThePrefixIsMadeWithoutADisplayAndCheckedOnceMade)
         creator.setInstallerWinePrefixCreationTry(test.attempt);
 
         const QString wrapper = SystemPaths::applicationsFolder() + QStringLiteral("/FixtureGame.app");
-        const std::shared_ptr<NSPortManager> port = offTheMainThread(
+        const std::shared_ptr<NSPortManager> port = offTheMainThreadWithWine(
             [&] { return creator.createPortAtPath(wrapper, kEngine, QStringLiteral("Fixture Game")); });
         EXPECT_EQ(port != nullptr, test.made);
         EXPECT_EQ(creator.installerStatusDetails(), test.message);

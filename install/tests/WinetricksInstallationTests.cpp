@@ -23,7 +23,7 @@
 
 #include <gtest/gtest.h>
 
-using PortBuilding::offTheMainThread;
+using PortBuilding::offTheMainThreadWithWine;
 
 namespace {
 
@@ -198,7 +198,7 @@ TEST_F(WinetricksInstallationTest, AScriptOfItsOwnDownloadsIntoTheCacheWithCheck
         "winetricks_stats_save()\n{\n    w_download " + base + "/files/never.exe\n}\n";
     const QString wrapper = makeWrapper(script);
 
-    offTheMainThread([&] { creator.manuallyDownloadWinetrick(qs("mytrick"), wrapper); return true; });
+    offTheMainThreadWithWine([&] { creator.manuallyDownloadWinetrick(qs("mytrick"), wrapper); return true; });
     EXPECT_EQ(readAll(cacheFile(qs("mytrick"), qs("a.exe"))), a);
     EXPECT_EQ(readAll(cacheFile(qs("mytrick"), qs("renamed.bin"))), b);
     EXPECT_EQ(readAll(cacheFile(qs("other"), qs("c.exe"))), c) << "a called winetrick's files go to its own folder";
@@ -211,14 +211,14 @@ TEST_F(WinetricksInstallationTest, AScriptOfItsOwnDownloadsIntoTheCacheWithCheck
 
     // Cached and matching: neither fetched again nor deleted.
     const int before = requests(qs("/files/a.exe"));
-    offTheMainThread([&] { creator.manuallyDownloadWinetrick(qs("other"), wrapper); return true; });
+    offTheMainThreadWithWine([&] { creator.manuallyDownloadWinetrick(qs("other"), wrapper); return true; });
     EXPECT_TRUE(creator.downloadFileAtURL(url("/files/a.exe"), qs("a.exe"), QString::fromLatin1(sha256(a)), qs("mytrick")));
     EXPECT_EQ(requests(qs("/files/a.exe")), before);
     EXPECT_EQ(readAll(cacheFile(qs("mytrick"), qs("a.exe"))), a);
 
     // A winetrick missing from the script fetches nothing.
     server.clearRequests();
-    offTheMainThread([&] { creator.manuallyDownloadWinetrick(qs("absent"), wrapper); return true; });
+    offTheMainThreadWithWine([&] { creator.manuallyDownloadWinetrick(qs("absent"), wrapper); return true; });
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -231,7 +231,7 @@ TEST_F(WinetricksInstallationTest, AWrongChecksumIsRefusedAndTheArchiveServesWhe
 
     QElapsedTimer timer;
     timer.start();
-    EXPECT_FALSE(offTheMainThread([&] {
+    EXPECT_FALSE(offTheMainThreadWithWine([&] {
         return creator.downloadFileAtURL(direct, qs("wrong.exe"), QString::fromLatin1(sha256(good)), qs("trick"));
     }));
     EXPECT_GE(timer.elapsed(), 2900) << "three rounds, a second apart";
@@ -246,7 +246,7 @@ TEST_F(WinetricksInstallationTest, AWrongChecksumIsRefusedAndTheArchiveServesWhe
     const QString gone = url("/files/gone.exe");
     server.setReply("/files/gone.exe", FixtureHttpServer::Reply::text("not here", 404));
     server.setReply(("/archive/" + gone).toUtf8(), FixtureHttpServer::Reply::text(good));
-    EXPECT_TRUE(offTheMainThread([&] {
+    EXPECT_TRUE(offTheMainThreadWithWine([&] {
         return creator.downloadFileAtURL(gone, qs("gone.exe"), QString::fromLatin1(sha256(good)), qs("trick"));
     }));
     EXPECT_EQ(readAll(cacheFile(qs("trick"), qs("gone.exe"))), good);
@@ -255,7 +255,7 @@ TEST_F(WinetricksInstallationTest, AWrongChecksumIsRefusedAndTheArchiveServesWhe
     // Neither answers: the download message.
     creator.setInstallerStatusDetails(QString());
     const QString nowhere = url("/files/nowhere.exe");
-    EXPECT_FALSE(offTheMainThread([&] { return creator.downloadFileAtURL(nowhere, qs("nowhere.exe"), QString(), qs("trick")); }));
+    EXPECT_FALSE(offTheMainThreadWithWine([&] { return creator.downloadFileAtURL(nowhere, qs("nowhere.exe"), QString(), qs("trick")); }));
     EXPECT_EQ(creator.installerStatusDetails(), qs("The \"nowhere.exe\" file from the winetrick \"trick\" couldn't be downloaded."));
 }
 
@@ -284,7 +284,7 @@ TEST_F(WinetricksInstallationTest, EntriesRunInOrderWithConditionsAliasesAndFail
         qs("broken"),
         qs("plain | other condition"),
     };
-    EXPECT_TRUE(offTheMainThread([&] { return creator.installWinetricks(entries, *port, qs("Game"), card); }));
+    EXPECT_TRUE(offTheMainThreadWithWine([&] { return creator.installWinetricks(entries, *port, qs("Game"), card); }));
     EXPECT_EQ(QString::fromUtf8(readAll(wrapper + qs("/Contents/Resources/runs"))),
               qs("WSS-winetricks comctl32 quiet\n"
                  "WSS-winetricks corefonts attended\n"
@@ -302,7 +302,7 @@ TEST_F(WinetricksInstallationTest, EntriesRunInOrderWithConditionsAliasesAndFail
     // reads the legacy names from the copy.
     QFile::remove(wrapper + qs("/Contents/Resources/runs"));
     auto fresh = NSPortManager::managerForPortAtPath(wrapper);
-    EXPECT_TRUE(offTheMainThread([&] {
+    EXPECT_TRUE(offTheMainThreadWithWine([&] {
         return creator.installWinetricks({qs("nvonly | VC:NVIDIA"), qs("cc580")}, *fresh, qs("Game"), std::nullopt);
     }));
     EXPECT_EQ(readAll(wrapper + qs("/Contents/Resources/runs")), QByteArray("WSS-winetricks comctl32 quiet\n"));
@@ -315,7 +315,7 @@ TEST_F(PortBuildingTest, AnEngineChangeNeverRunsTheScriptAndLeavesTheEngineRunna
     ASSERT_TRUE(QFile::copy(archives().engine, WrapperCreation::localPathForOfficialEngine(kEngine)));
     const QString wrapper = makeWrapper("#!/bin/sh\nw_metadata x settings \\\n");
     auto port = NSPortManager::managerForPortAtPath(wrapper);
-    EXPECT_TRUE(offTheMainThread([&] {
+    EXPECT_TRUE(offTheMainThreadWithWine([&] {
         return creator.installWinetricks({QStringLiteral("Change Engine: ") + kEngine}, *port, QStringLiteral("Fixture Game"),
                                          std::nullopt);
     }));
@@ -346,7 +346,7 @@ TEST_F(WinetricksInstallationTest, CatalogueFilesAndManualFilesAlreadyInPlace)
     ASSERT_TRUE(QDir().mkpath(SystemPaths::winetricksCacheFolder() + qs("/byhand")));
     ASSERT_TRUE(AtomicFile::writeData(cacheFile(qs("byhand"), qs("hand.zip")), manual));
 
-    offTheMainThread([&] {
+    offTheMainThreadWithWine([&] {
         for (const char *winetrick : {"msxml3", "byhand", "badlink"})
             creator.manuallyDownloadWinetrick(qs(winetrick), wrapper);
         return true;

@@ -113,22 +113,6 @@ public:
     bool configurePort(NSPortManager &, const QString &, NSWineskinPortData &) override { return true; }
 };
 
-// Runs a blocking call off the main thread while the main thread answers.
-template <typename Operation>
-auto offTheMainThread(Operation operation, int timeoutMs = 60000)
-{
-    using Result = decltype(operation());
-    std::optional<Result> result;
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        result.emplace(operation());
-        done = true;
-    });
-    processEventsUntil([&] { return done.load(); }, timeoutMs);
-    worker.join();
-    return *result;
-}
-
 QVariantMap source(const QString &name, const QString &url = {}, int troubleshooting = 0)
 {
     return {{qs("name"), name}, {qs("url"), url}, {qs("troubleshooting"), troubleshooting}};
