@@ -124,6 +124,9 @@ TEST(DispatchQueue, ACallerWaitingForTheMainThreadIsAnsweredOnceTheMainLoopHasSt
     EXPECT_TRUE(result.isEmpty()) << qPrintable(result);
 
     // Once the main thread runs its events again, callers reach it as before.
+    // Whether a caller that comes first is answered depends on whether the
+    // main thread has got to its events yet: it has here.
+    QCoreApplication::processEvents();
     std::atomic<bool> done{false};
     QString again;
     std::thread later([&] {
