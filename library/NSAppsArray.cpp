@@ -1,5 +1,6 @@
 #include "library/NSAppsArray.h"
 
+#include "library/NSAppData.h"
 #include "model/NSPortManager.h"
 #include "model/NSWorkspaceWineskin.h"
 #include "platform/DispatchQueue.h"
@@ -225,6 +226,18 @@ void NSAppsArray::setServerAppsArray(const std::optional<QVariantList> &list)
 {
     QMutexLocker locker(&m_state->mutex);
     m_state->server = list;
+}
+
+QString NSAppsArray::pathOfLocalPortWithAppID(qint64 appID) const
+{
+    if (appID <= 1)
+        return {};
+    for (const QVariant &record : localAppsArray()) {
+        const QString path = record.toMap().value(pathKey).toString();
+        if (!path.isEmpty() && NSAppData::getIdentifierOfAppAtPath(path) == appID)
+            return path;
+    }
+    return {};
 }
 
 QString NSAppsArray::serverAppsFailure() const

@@ -53,6 +53,10 @@ public:
     QString serverAppsFailure() const;
     // The list array() was last taken from: 0 local, 1 server.
     qint64 tabType() const;
+    // The first listed port whose description names that catalogue id; null
+    // when none does. Ids of 1 and below are no catalogue ids: every port
+    // without one answers 1.
+    QString pathOfLocalPortWithAppID(qint64 appID) const;
 
     // Makes sure "Main Folder" holds a list, then takes the local list from
     // "App List" (the completion runs before this returns) or, without one,

@@ -15,6 +15,7 @@
 #include "platform/QRXFileManager.h"
 #include "platform/QRXParentalControls.h"
 #include "platform/QRXTask.h"
+#include "platform/QRXWorkspace.h"
 #include "platform/AppInfo.h"
 #include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"
@@ -23,7 +24,6 @@
 #include "shell/widgets/NSMGWebView.h"
 #include "shell/widgets/NSUtilities.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -205,14 +205,6 @@ constexpr int kSourceIconsHeight = 56;
 const QString kNameKey = QStringLiteral("name");
 const QString kUrlKey = QStringLiteral("url");
 
-// Whatever a server names, only web pages leave the program: another scheme
-// could start a program or open a file of the user's.
-void openWebLinkOutside(const QUrl &url)
-{
-    if (url.isValid() && (url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https")))
-        QDesktopServices::openUrl(url);
-}
-
 QString starsText(double value)
 {
     const double bounded = std::clamp(value, 0.0, 5.0);
@@ -298,7 +290,7 @@ void NSDescriptionView::buildInterface()
     QPalette descriptionPalette = m_gameDescription->palette();
     descriptionPalette.setColor(QPalette::Link, kLinkColor);
     m_gameDescription->setPalette(descriptionPalette);
-    connect(m_gameDescription, &QTextBrowser::anchorClicked, this, &openWebLinkOutside);
+    connect(m_gameDescription, &QTextBrowser::anchorClicked, this, [](const QUrl &url) { QRXWorkspace::openWebAddress(url); });
 
     auto *ratings = new QGridLayout(m_ratingsBox);
     ratings->setContentsMargins(8, 4, 8, 4);
@@ -659,7 +651,7 @@ void NSDescriptionView::openLinkForSourceButton(QAbstractButton *sender)
             continue;
         const std::optional<QString> link = NSWebUtilities::prepareUrl(record.value(kUrlKey).toString());
         if (link)
-            openWebLinkOutside(QUrl(*link));
+            QRXWorkspace::openWebAddress(QUrl(*link));
         return;
     }
 }
@@ -779,14 +771,7 @@ void NSDescriptionView::playGame()
 QString NSDescriptionView::validPortWithAppID(qint32 appID) const
 {
     const NSAppsArray *model = m_libraryView ? m_libraryView->appsArray() : nullptr;
-    if (!model)
-        return {};
-    for (const QVariant &record : model->localAppsArray()) {
-        const QString path = record.toMap().value(NSAppsArray::pathKey).toString();
-        if (!path.isEmpty() && NSAppData::getIdentifierOfAppAtPath(path) == appID)
-            return path;
-    }
-    return {};
+    return model ? model->pathOfLocalPortWithAppID(appID) : QString();
 }
 
 QStringList NSDescriptionView::pathsOfCustomEXEsInWrapper(const QString &wrapperPath)
@@ -812,8 +797,7 @@ QVariantList NSDescriptionView::availableSources() const
 {
     QVariantList sources = m_appData ? m_appData->sourcesList() : QVariantList();
     if (sources.isEmpty())
-        sources.append(QVariantMap{{kNameKey, QStringLiteral("Other")}, {kUrlKey, QString()},
-                                   {QStringLiteral("troubleshooting"), 0}});
+        sources.append(PortPageInstallation::otherSource());
     return sources;
 }
 

@@ -536,8 +536,7 @@ void NSLibraryTabView::writeBackupDescription(const NSWineskinPortData &descript
 {
     const QByteArray wsi2 = description.wsi2();
     QStringList places{wrapper};
-    for (const QVariant &record : NSAppsArray::pathsOfCustomEXEsInWrapper(wrapper))
-        places.append(record.toMap().value(NSAppsArray::pathKey).toString());
+    places += NSDescriptionView::pathsOfCustomEXEsInWrapper(wrapper);
     QStringList failed;
     for (const QString &place : std::as_const(places)) {
         if (!AtomicFile::writeData(place + QLatin1Char('/') + WrapperFileNames::installedDescription, wsi2))

@@ -17,6 +17,7 @@
 #include "platform/QRXParentalControls.h"
 #include "platform/QRXString.h"
 #include "platform/QRXURLFetch.h"
+#include "platform/QRXWorkspace.h"
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
 #include "server/NSGoogleAnalytics.h"
@@ -43,8 +44,9 @@ QString sourceName(const QVariantMap &source)
     return source.value(PortPageInstallation::kSourceNameKey).toString();
 }
 
-// Main thread: the desktop's handlers are called from there.
-bool openOutside(const QUrl &url)
+// The CrossOver hand-off is the one address that leaves the program without
+// being a web page; its link is built here, never taken from a server.
+bool openHandOff(const QUrl &url)
 {
     return DispatchQueue::returnThreadSafeBlock<bool>([url] { return QDesktopServices::openUrl(url); }, false);
 }
@@ -77,14 +79,7 @@ std::shared_ptr<NSAppData> PortPageInstallation::shownEntry() const
 
 bool PortPageInstallation::openWebLinkOutside(const QString &link)
 {
-    // Links come from the catalogue server: nothing but a web page may be
-    // handed to the desktop, which would otherwise open files or run handlers.
-    const QUrl url(link.trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https"))
-        || url.host().isEmpty())
-        return false;
-    return openOutside(url);
+    return QRXWorkspace::openWebAddress(QUrl(link.trimmed(), QUrl::StrictMode));
 }
 
 QString PortPageInstallation::crossTieLinkForFragment(const QString &fragment)
@@ -131,7 +126,7 @@ void PortPageInstallation::showCrossOverAlternative()
             const QString fragment
                 = fetched ? QRXString::getFragmentAfter(text, kCrossTieMarker, QStringLiteral("\"")) : QString();
             const QString handOff = crossTieLinkForFragment(fragment);
-            if (!handOff.isEmpty() && openOutside(QUrl(handOff)))
+            if (!handOff.isEmpty() && openHandOff(QUrl(handOff)))
                 return;
             openWebLinkOutside(page);
         });
@@ -154,36 +149,12 @@ void PortPageInstallation::viewGamePageInBrowser()
 
 QString PortPageInstallation::validPortWithAppID(qint64 appID) const
 {
-    // Ports without a catalogue id answer 1: no catalogue entry is one of them.
-    if (appID <= 1 || !m_library)
-        return {};
-    for (const QVariant &record : m_library->appsArray().localAppsArray()) {
-        const QString path = record.toMap().value(NSAppsArray::pathKey).toString();
-        if (!path.isEmpty() && NSAppData::getIdentifierOfAppAtPath(path) == appID)
-            return path;
-    }
-    return {};
-}
-
-QStringList PortPageInstallation::pathsOfCustomEXEsInWrapper(const QString &wrapperPath)
-{
-    QStringList bundles;
-    for (const QVariant &record : NSAppsArray::pathsOfCustomEXEsInWrapper(wrapperPath))
-        bundles.append(record.toMap().value(NSAppsArray::pathKey).toString());
-    return bundles;
+    return m_library ? m_library->appsArray().pathOfLocalPortWithAppID(appID) : QString();
 }
 
 QVariantMap PortPageInstallation::otherSource()
 {
     return {{kSourceNameKey, kOtherSource}, {kSourceUrlKey, QString()}, {kSourceTroubleshootingKey, 0}};
-}
-
-QVariantList PortPageInstallation::availableSourcesOfEntry(const NSAppData &entry)
-{
-    QVariantList sources = entry.sourcesList();
-    if (sources.isEmpty())
-        sources.append(otherSource());
-    return sources;
 }
 
 void PortPageInstallation::watchInstructionsForSource(const NSAppData &entry, const QString &source)
@@ -392,7 +363,7 @@ std::shared_ptr<NSPortManager> PortPageInstallation::installServerWsiAtUrl(const
         return port;
     // Written before the port joins the list, so that the list reads its id.
     QStringList unwritten;
-    for (const QString &bundle : QStringList{path} + pathsOfCustomEXEsInWrapper(path)) {
+    for (const QString &bundle : QStringList{path} + NSDescriptionView::pathsOfCustomEXEsInWrapper(path)) {
         if (!NSPortManager::setDescription(description, bundle))
             unwritten.append(bundle);
     }

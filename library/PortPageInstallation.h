@@ -91,10 +91,7 @@ public:
     // Any thread. The installed port carrying that catalogue id, from the
     // library's local list; empty when there is none.
     QString validPortWithAppID(qint64 appID) const;
-    // The custom-EXE bundles directly inside a wrapper, in listing order.
-    static QStringList pathsOfCustomEXEsInWrapper(const QString &wrapperPath);
-    // The shown entry's sources, or the "Other" placeholder.
-    static QVariantList availableSourcesOfEntry(const NSAppData &entry);
+    // The source of an entry that names none.
     static QVariantMap otherSource();
     // Plays the instructions of that source of the entry; nothing without.
     static void watchInstructionsForSource(const NSAppData &entry, const QString &source);

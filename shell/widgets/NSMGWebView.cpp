@@ -3,6 +3,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
+#include "platform/QRXWorkspace.h"
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
 
@@ -26,13 +27,6 @@ std::function<void(const QString &)> &mailPostHandler()
 {
     static std::function<void(const QString &)> handler;
     return handler;
-}
-
-// Only web addresses are handed to the browser, whatever a page links to.
-void openInBrowser(const QUrl &url)
-{
-    if (QRXWebView::isWebAddress(url))
-        QDesktopServices::openUrl(url);
 }
 
 } // namespace
@@ -172,7 +166,7 @@ bool NSMGWebView::followNavigation(const QUrl &url, const std::optional<QByteArr
     case Navigation::StayInside:
         return true;
     case Navigation::OpenInBrowser:
-        DispatchQueue::dispatchBlockInMainQueue([url] { openInBrowser(url); });
+        DispatchQueue::dispatchBlockInMainQueue([url] { QRXWorkspace::openWebAddress(url); });
         break;
     case Navigation::OpenInProgram:
         DispatchQueue::dispatchBlockInMainQueue([link = programLinkOfUrl(url)] {

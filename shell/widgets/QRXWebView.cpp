@@ -1,6 +1,7 @@
 #include "shell/widgets/QRXWebView.h"
 
 #include "platform/Localization.h"
+#include "platform/QRXWorkspace.h"
 #include "shell/widgets/QRXWebPage.h"
 #include "shell/widgets/QRXWebViewNavigationBar.h"
 
@@ -84,8 +85,7 @@ QRXWebView::~QRXWebView()
 
 bool QRXWebView::isWebAddress(const QUrl &url)
 {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return QRXWorkspace::isWebAddress(url);
 }
 
 bool QRXWebView::loadURLWithString(const QString &address)
