@@ -72,6 +72,10 @@ WrapperCreation::WrapperCreation()
     , m_builder(*this, m_session)
     , m_configuration(*this, m_session, m_builder)
     , m_winetricks(*this, m_session)
+    , m_installerRun(*this, m_session)
+    , m_extraFiles(*this, m_session)
+    , m_storeClients(*this, m_session)
+    , m_mainExeConfirmation(*this, m_session)
     , m_window(nullptr, &deleteWindowOnMainThread)
 {
 }
@@ -878,6 +882,80 @@ void WrapperCreation::automaticallyCloseGeckoAndMonoInstallers(const QString &wr
 bool WrapperCreation::shouldSaveMacDriver(bool macDriver, const std::optional<NSWineskinEngine> &engine)
 {
     return m_configuration.shouldSaveMacDriver(macDriver, engine);
+}
+
+// --- The Windows installer, extra files, store clients, main EXE ------------------------------
+
+QString WrapperCreation::selectedInstallerMatchingWithName(const QString &name)
+{
+    return m_installerRun.selectedInstallerMatchingWithName(name);
+}
+
+std::optional<QStringList> WrapperCreation::runInstallerNamed(const QString &name, const QString &fromSource,
+                                                              NSPortManager &port,
+                                                              const std::optional<NSWineskinPortData> &withPortData)
+{
+    return m_installerRun.runInstallerNamed(name, fromSource, port, withPortData);
+}
+
+QStringList WrapperCreation::runAlwaysFrontInstaller(const QString &installerPath,
+                                                     const std::optional<QString> &withFlags,
+                                                     const std::optional<QVariantMap> &closingApplicationWindowsWithSize,
+                                                     NSPortManager &port, const QString &fromSource,
+                                                     bool forcingAutomaticWindows)
+{
+    return m_installerRun.runAlwaysFrontInstaller(installerPath, withFlags, closingApplicationWindowsWithSize, port,
+                                                  fromSource, forcingAutomaticWindows);
+}
+
+std::optional<QStringList> WrapperCreation::downloadExtraFiles(const QVariantList &extraFiles, NSPortManager &port)
+{
+    return m_extraFiles.downloadExtraFiles(extraFiles, port);
+}
+
+std::optional<QStringList> WrapperCreation::installDRM(const QVariantMap &dependency, NSPortManager &port,
+                                                       const QString &forPortNamed,
+                                                       const std::optional<QRXVideoCard> &videoCard)
+{
+    return m_storeClients.installDRM(dependency, port, forPortNamed, videoCard);
+}
+
+std::optional<QStringList> WrapperCreation::installFile(const QVariantMap &file, const QString &fromDrm,
+                                                        bool is64bits, NSPortManager &port)
+{
+    return m_storeClients.installFile(file, fromDrm, is64bits, port);
+}
+
+QString WrapperCreation::mainExePathFromPort(NSPortManager &port)
+{
+    return m_mainExeConfirmation.mainExePathFromPort(port);
+}
+
+QString WrapperCreation::alternateMainExePathForPort(NSPortManager &port)
+{
+    return m_mainExeConfirmation.alternateMainExePathForPort(port);
+}
+
+QString WrapperCreation::alternateMainExePathForGOGPort(NSPortManager &port)
+{
+    return m_mainExeConfirmation.alternateMainExePathForGOGPort(port);
+}
+
+QString WrapperCreation::alternateMainExePathForGameTopPort(NSPortManager &port)
+{
+    return m_mainExeConfirmation.alternateMainExePathForGameTopPort(port);
+}
+
+QString WrapperCreation::chooseNewMainExePathForPort(NSPortManager &port, const QStringList &fromPossibleAlternatives)
+{
+    return m_mainExeConfirmation.chooseNewMainExePathForPort(port, fromPossibleAlternatives);
+}
+
+QString WrapperCreation::confirmMainExePathForPort(NSPortManager &port, const QString &ofSource,
+                                                   const NSWineskinPortData &withPortData,
+                                                   const QStringList &withPossibleAlternatives)
+{
+    return m_mainExeConfirmation.confirmMainExePathForPort(port, ofSource, withPortData, withPossibleAlternatives);
 }
 
 bool WrapperCreation::configurePort(NSPortManager &port, const QString &atPath, NSWineskinPortData &portData)

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "install/EnginePreparation.h"
+#include "install/ExtraFilesInstallation.h"
+#include "install/InstallerRun.h"
+#include "install/MainExeConfirmation.h"
+#include "install/StoreClientsInstallation.h"
 #include "install/InstallationSession.h"
 #include "install/MasterWrapperUpdate.h"
 #include "install/NSInstallerWindowDelegate.h"
@@ -197,6 +201,29 @@ public:
     void changeEngineTo(const QString &engineName, const QString &atWrapper);
     [[nodiscard]] static bool setWinetricksSilent(bool silent, const QString &atWrapper);
 
+    // --- The Windows installer, extra files, store clients, main EXE -------------
+    // Blocking, like the steps that call them.
+
+    QString selectedInstallerMatchingWithName(const QString &name);
+    std::optional<QStringList> runInstallerNamed(const QString &name, const QString &fromSource, NSPortManager &port,
+                                                 const std::optional<NSWineskinPortData> &withPortData);
+    QStringList runAlwaysFrontInstaller(const QString &installerPath, const std::optional<QString> &withFlags,
+                                        const std::optional<QVariantMap> &closingApplicationWindowsWithSize,
+                                        NSPortManager &port, const QString &fromSource, bool forcingAutomaticWindows);
+    std::optional<QStringList> downloadExtraFiles(const QVariantList &extraFiles, NSPortManager &port);
+    std::optional<QStringList> installDRM(const QVariantMap &dependency, NSPortManager &port,
+                                          const QString &forPortNamed, const std::optional<QRXVideoCard> &videoCard);
+    std::optional<QStringList> installFile(const QVariantMap &file, const QString &fromDrm, bool is64bits,
+                                           NSPortManager &port);
+    QString mainExePathFromPort(NSPortManager &port);
+    QString alternateMainExePathForPort(NSPortManager &port);
+    QString alternateMainExePathForGOGPort(NSPortManager &port);
+    QString alternateMainExePathForGameTopPort(NSPortManager &port);
+    QString chooseNewMainExePathForPort(NSPortManager &port, const QStringList &fromPossibleAlternatives);
+    QString confirmMainExePathForPort(NSPortManager &port, const QString &ofSource,
+                                      const NSWineskinPortData &withPortData,
+                                      const QStringList &withPossibleAlternatives);
+
     // --- Wrapper configuration ------------------------------------------------
 
     virtual bool configurePort(NSPortManager &port, const QString &atPath, NSWineskinPortData &portData);
@@ -283,6 +310,10 @@ private:
     WrapperBuilder m_builder;
     WrapperConfiguration m_configuration;
     WinetricksInstallation m_winetricks;
+    InstallerRun m_installerRun;
+    ExtraFilesInstallation m_extraFiles;
+    StoreClientsInstallation m_storeClients;
+    MainExeConfirmation m_mainExeConfirmation;
 
     // Main thread.
     std::unique_ptr<NSInstallerWindow, void (*)(NSInstallerWindow *)> m_window;
