@@ -138,7 +138,9 @@ QWidget *NSHelpTab::makeHelpTopics()
     const auto addTopic = [&](const char *title, void (NSHelpTab::*topic)()) {
         auto *button = new QPushButton(MGLocalized(title));
         button->setFlat(true);
-        button->setStyleSheet(QStringLiteral("text-align: left;"));
+        // Read as links: each opens a short note.
+        button->setStyleSheet(QStringLiteral("text-align: left; color: palette(link); text-decoration: underline;"));
+        button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, this, topic);
         layout->addWidget(button);
     };

@@ -5,7 +5,10 @@
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
 #include "server/NSWebUtilities.h"
+#include "install/tests/WizardScreenshots.h"
 #include "shell/DonationLinks.h"
+#include "shell/MainWindow.h"
+#include "shell/TabsManager.h"
 #include "shell/NSFAQTextView.h"
 
 #include "tests/support/AlertRecorder.h"
@@ -22,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
@@ -376,6 +380,22 @@ TEST_F(HelpTabTest, PagesAndDonationsOpenTheirSettingsInTheBrowser)
     links.opened.clear();
     EXPECT_TRUE(tab.marrowgateHelp());
     EXPECT_EQ(links.opened, QStringList{server.baseUrl() + QLatin1Char('/')});
+}
+
+TEST_F(HelpTabTest, TheTabInTheMainWindow)
+{
+    MainWindow window;
+    window.resize(1200, 820);
+    window.tabManager()->openTab(MainWindow::HelpTab);
+    ASSERT_EQ(window.mainTabView()->currentWidget(), window.helpTab());
+    window.helpTab()->userName()->setText(QStringLiteral("Ana"));
+    window.helpTab()->userMail()->setText(QStringLiteral("ana@example.org"));
+    window.helpTab()->mailSubject()->setText(QStringLiteral("The installer stops at the Winetricks step"));
+    window.helpTab()->problemDescription()->setPlainText(
+        QStringLiteral("Installing the port stops while the winetricks are installed.\nIt happened twice."));
+    window.show();
+    saveWizardScreenshot(window, QStringLiteral("help-tab"));
+    EXPECT_FALSE(window.helpTab()->faqTextView()->toPlainText().isEmpty());
 }
 
 #include "HelpTabTests.moc"

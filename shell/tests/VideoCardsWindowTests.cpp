@@ -4,6 +4,7 @@
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
 #include "server/NSMarrowgateClient.h"
+#include "install/tests/WizardScreenshots.h"
 #include "server/tests/AnalyticsEndpoint.h"
 
 #include "tests/support/AlertRecorder.h"
@@ -258,7 +259,7 @@ TEST(VideoCardsWindow, TheFirstShowReportsUndetectedCardsOnce)
     EXPECT_TRUE(window.isVisible());
     ASSERT_EQ(window.numberOfRowsInTableView(), 2);
     EXPECT_EQ(window.table()->rowCount(), 2);
-    ASSERT_TRUE(reported.wait(15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reported.isEmpty(); }, 15000));
     ASSERT_EQ(alerts.requests.size(), 1);
     EXPECT_EQ(alerts.requests[0].message, QStringLiteral("Help the Marrowgate"));
     EXPECT_TRUE(alerts.requests[0].informativeText.startsWith(QStringLiteral("Your video card device ID could not be detected. ")));
@@ -305,7 +306,28 @@ TEST(VideoCardsWindow, TheCellsAndTheClicks)
     EXPECT_FALSE(window.tableViewShouldEditTableColumnRow(0, 1));
     EXPECT_FALSE(window.tableViewShouldEditTableColumnRow(0, 7));
     EXPECT_EQ(links.opened.size(), 1);
-    reported.wait(15000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !reported.isEmpty(); }, 15000));
+}
+
+TEST(VideoCardsWindow, AsItIsShown)
+{
+    // Three cards: a good one, one whose device id can't be read and a virtual machine's without a driver.
+    const QString root = systemWithAnUndetectedCard();
+    const QString vm = root + QStringLiteral("/sys/devices/pci0000:00/0000:00:0f.0");
+    writeFile(vm + QStringLiteral("/vendor"), "0x80ee\n");
+    writeFile(vm + QStringLiteral("/device"), "0xbeef\n");
+    writeFile(vm + QStringLiteral("/resource"), "0x00000000e0000000 0x00000000e0ffffff 0x0000000000042208\n");
+    QDir().mkpath(root + QStringLiteral("/sys/class/drm/card2"));
+    QFile::link(vm, root + QStringLiteral("/sys/class/drm/card2/device"));
+    QRXComputerInformation::setSystemRootForTesting(root);
+    AlertRecorder alerts;
+    NSVideoCardsWindow window;
+    QSignalSpy reported(&window, &NSVideoCardsWindow::detectionProblemsReported);
+    window.launchWindow();
+    ASSERT_EQ(window.numberOfRowsInTableView(), 3);
+    EXPECT_EQ(window.tableViewObjectValue(1, 2), QStringLiteral("<span style=\"color: #d62b2b;\">\u2715</span> Error: Kext not loaded"));
+    saveWizardScreenshot(window, QStringLiteral("video-cards-window"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !reported.isEmpty(); }, 15000));
 }
 
 #include "VideoCardsWindowTests.moc"
