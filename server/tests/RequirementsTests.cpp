@@ -10,6 +10,8 @@
 #include "tests/support/FixtureHttpServer.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 
 #include <gtest/gtest.h>
@@ -307,6 +309,39 @@ TEST_F(RequirementsTest, AnUndetectedVideoCardOffersToSendItsFacts)
 
     QRXComputerInformation::setSystemRootForTesting({});
     UserDefaults::removeObjectForKey(QStringLiteral("noReplyMailAddress"));
+}
+
+TEST_F(RequirementsTest, TheReportCarriesTheCardsAndTheModelAsText)
+{
+    // The model and the card's name come from the system's files; the
+    // service reads the comment as HTML.
+    const QString root = QDir::tempPath() + QStringLiteral("/hostile-card-system");
+    QDir(root).removeRecursively();
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const QString device = root + QStringLiteral("/sys/devices/pci0000:00/0000:01:00.0");
+    write(device + QStringLiteral("/vendor"), "0x10de\n");
+    write(device + QStringLiteral("/device"), "0x1c03\n");
+    write(root + QStringLiteral("/usr/share/misc/pci.ids"), "10de  NVIDIA Corporation\n\t1c03  <img src=x onerror=alert(1)>\n");
+    write(root + QStringLiteral("/sys/class/dmi/id/product_name"), "<script>Box</script>\n");
+    QDir().mkpath(root + QStringLiteral("/sys/class/drm/card0"));
+    QFile::link(device, root + QStringLiteral("/sys/class/drm/card0/device"));
+    QRXComputerInformation::setSystemRootForTesting(root);
+    server.setReply("/api/mgRequirements.json", FixtureHttpServer::Reply::text(R"({"Marrowgate::VideoCardDetection": "0.0.1"})"));
+    server.setReply("/en/send_form_email.php", FixtureHttpServer::Reply::text("<!-- Success -->"));
+    answer = ModalResponseFirstButton;
+    EXPECT_TRUE(NSMarrowgateClient::marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(QStringLiteral("x")));
+    const auto posts = server.requestsTo("/en/send_form_email.php");
+    ASSERT_EQ(posts.size(), 1);
+    const QString comment = FixtureHttpServer::formFields(posts[0].body).value(QStringLiteral("comment"));
+    EXPECT_TRUE(comment.contains(QStringLiteral("Model: &lt;script&gt;Box&lt;/script&gt;\n"))) << qPrintable(comment);
+    EXPECT_TRUE(comment.contains(QStringLiteral("name = \"NVIDIA &lt;img src=x onerror=alert(1)&gt;\""))) << qPrintable(comment);
+    EXPECT_FALSE(comment.contains(QLatin1Char('<'))) << qPrintable(comment);
+    QRXComputerInformation::setSystemRootForTesting({});
 }
 
 TEST_F(RequirementsTest, AnOldProgramIsOfferedTheUpdateInsteadOfTheReport)
