@@ -307,6 +307,40 @@ qint64 QRXComputerInformation::hardDiskUsedSize()
     return storage.isValid() ? storage.bytesTotal() - storage.bytesFree() : 0;
 }
 
+qint64 QRXComputerInformation::hardDiskAvailableSize()
+{
+    const QStorageInfo storage(SystemPaths::homeFolder());
+    return storage.isValid() ? storage.bytesAvailable() : 0;
+}
+
+QString QRXComputerInformation::processorDescription()
+{
+    QString name;
+    QString megahertz;
+    for (const QByteArray &line : readSystemFile(QStringLiteral("/proc/cpuinfo")).split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon < 0)
+            continue;
+        const QByteArray key = line.left(colon).trimmed();
+        const QString value = QString::fromUtf8(line.mid(colon + 1)).simplified();
+        if (name.isEmpty() && (key == "model name" || key == "Model" || key == "Hardware"))
+            name = value;
+        else if (megahertz.isEmpty() && key == "cpu MHz")
+            megahertz = value;
+        if (!name.isEmpty() && !megahertz.isEmpty())
+            break;
+    }
+    // Intel's names carry their nominal speed already; the others get the current one.
+    if (megahertz.isEmpty() || name.contains(QStringLiteral("Hz")))
+        return name;
+    bool ok = false;
+    const double speed = megahertz.toDouble(&ok);
+    if (!ok || speed <= 0)
+        return name;
+    const QString speedText = QStringLiteral("%1 GHz").arg(speed / 1000.0, 0, 'f', 2);
+    return name.isEmpty() ? speedText : name + QStringLiteral(" @ ") + speedText;
+}
+
 qint64 QRXComputerInformation::ramMemorySize()
 {
     return qMax<qint64>(0, meminfoBytes(readSystemFile(QStringLiteral("/proc/meminfo")), "MemTotal"));

@@ -65,11 +65,15 @@ public:
 
     // The computer's model name, as its maker gives it.
     static QString macModel();
+    // The processor's name and speed ("Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz");
+    // empty when the system doesn't tell.
+    static QString processorDescription();
 
     // Gauges: sizes in bytes; the processor's use as a fraction from 0 to 1
     // since the previous call (since start-up at the first).
     static qint64 hardDiskSize();
     static qint64 hardDiskUsedSize();
+    static qint64 hardDiskAvailableSize();
     static qint64 ramMemorySize();
     static qint64 ramMemoryUsedSize();
     static double processorUsage();

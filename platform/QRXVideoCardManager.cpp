@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -164,6 +166,57 @@ QVariant memoryInMegabytes(const QString &devicePath)
     return {};
 }
 
+// The Vulkan libraries each kernel driver's cards are driven by.
+const QHash<QString, QStringList> &vulkanLibrariesByDriver()
+{
+    static const QHash<QString, QStringList> table = {
+        {QStringLiteral("amdgpu"), {QStringLiteral("libvulkan_radeon.so"), QStringLiteral("amdvlk64.so"), QStringLiteral("amdvlk.so")}},
+        {QStringLiteral("i915"), {QStringLiteral("libvulkan_intel.so"), QStringLiteral("libvulkan_intel_hasvk.so")}},
+        {QStringLiteral("xe"), {QStringLiteral("libvulkan_intel.so")}},
+        {QStringLiteral("nouveau"), {QStringLiteral("libvulkan_nouveau.so")}},
+        {QStringLiteral("nvidia"), {QStringLiteral("libGLX_nvidia.so"), QStringLiteral("libnvidia-vulkan.so")}},
+        {QStringLiteral("virtio-pci"), {QStringLiteral("libvulkan_virtio.so")}},
+        {QStringLiteral("virtio_gpu"), {QStringLiteral("libvulkan_virtio.so")}},
+        {QStringLiteral("msm"), {QStringLiteral("libvulkan_freedreno.so")}},
+        {QStringLiteral("panfrost"), {QStringLiteral("libvulkan_panfrost.so")}},
+        {QStringLiteral("v3d"), {QStringLiteral("libvulkan_broadcom.so")}},
+    };
+    return table;
+}
+
+// The file names of the libraries the system's Vulkan driver manifests name
+// ("libvulkan_radeon.so"), from the loader's system folders under the root.
+QSet<QString> installedVulkanLibraries(const QString &root)
+{
+    QSet<QString> libraries;
+    for (const char *place : {"/usr/share/vulkan/icd.d", "/usr/local/share/vulkan/icd.d", "/etc/vulkan/icd.d"}) {
+        const QDir folder(QDir::cleanPath(root + QLatin1Char('/') + QLatin1String(place)));
+        for (const QFileInfo &manifest : folder.entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::Readable)) {
+            QFile file(manifest.filePath());
+            // A manifest is a few hundred bytes; anything far larger is no manifest.
+            if (manifest.size() > 65536 || !file.open(QIODevice::ReadOnly))
+                continue;
+            const QJsonObject icd = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("ICD")).toObject();
+            const QString library = QFileInfo(icd.value(QStringLiteral("library_path")).toString()).fileName();
+            if (!library.isEmpty())
+                libraries.insert(library);
+        }
+    }
+    return libraries;
+}
+
+// Whether a Vulkan driver for the card's kernel driver is installed: a manifest
+// naming one of its libraries, with or without a version after ".so".
+bool vulkanDriverInstalled(const QString &driver, const QSet<QString> &installed)
+{
+    for (const QString &library : vulkanLibrariesByDriver().value(driver)) {
+        for (const QString &name : installed)
+            if (name == library || name.startsWith(library + QLatin1Char('.')))
+                return true;
+    }
+    return false;
+}
+
 int strength(const QRXVideoCard &card)
 {
     int score = 0;
@@ -199,6 +252,7 @@ QString QRXVideoCard::deviceID() const { return text(m_dictionary, keyDeviceID);
 QString QRXVideoCard::type() const { return text(m_dictionary, keyType); }
 QVariant QRXVideoCard::memorySizeInMegabytes() const { return m_dictionary.value(keyMemory); }
 bool QRXVideoCard::kextLoaded() const { return m_dictionary.value(keyKext).toBool(); }
+QString QRXVideoCard::driver() const { return text(m_dictionary, keyDriver); }
 bool QRXVideoCard::isExternalGpu() const { return m_dictionary.value(keyExternal).toBool(); }
 bool QRXVideoCard::isVirtualMachineVideoCard() const { return m_dictionary.value(keyVirtual).toBool(); }
 bool QRXVideoCard::supportsMetal() const { return m_dictionary.value(keyMetal).toBool(); }
@@ -278,6 +332,7 @@ QList<QRXVideoCard> QRXVideoCardManager::videoCardsUnderSystemRoot(const QString
     }
 
     const PciNames names = readPciNames(root, wantedVendors);
+    const QSet<QString> vulkanLibraries = installedVulkanLibraries(root);
     QList<QRXVideoCard> cards;
     for (const Found &card : found) {
         QVariantMap facts;
@@ -312,14 +367,15 @@ QList<QRXVideoCard> QRXVideoCardManager::videoCardsUnderSystemRoot(const QString
         const QVariant memory = memoryInMegabytes(card.devicePath);
         if (memory.isValid())
             facts.insert(keyMemory, memory);
+        // A driver extension is a Mac's; here it is a kernel driver bound to the card.
         facts.insert(keyKext, driven);
         if (driven)
             facts.insert(keyDriver, driver);
         // The kernel marks devices behind an external-facing (Thunderbolt) port as removable.
         facts.insert(keyExternal, readTrimmed(card.devicePath + QStringLiteral("/removable")) == QStringLiteral("removable"));
         facts.insert(keyVirtual, virtualMachineVendors.contains(card.vendorID));
-        // Metal is a Mac's; here Wine draws through the card's own driver, so a driven card qualifies.
-        facts.insert(keyMetal, driven);
+        // Metal is a Mac's; its counterpart here is a Vulkan driver for the card's kernel driver.
+        facts.insert(keyMetal, driven && vulkanDriverInstalled(driver, vulkanLibraries));
         facts.insert(keyDevicePath, card.devicePath);
         cards.append(QRXVideoCard(facts));
     }

@@ -25,10 +25,11 @@ public:
     QString deviceID() const;       // "deviceID": "0x1c03"
     QString type() const;           // "type": "ATI/AMD", "Intel HD", "Intel Iris", "NVIDIA", "VirtualBox"...
     QVariant memorySizeInMegabytes() const; // "memorySizeInMegabytes": an integer, or invalid when unknown
-    bool kextLoaded() const;        // "kextLoaded": a driver drives the card
+    bool kextLoaded() const;        // "kextLoaded": a kernel driver is bound to the card
+    QString driver() const;         // "driver": that kernel driver's name ("amdgpu")
     bool isExternalGpu() const;     // "isExternalGpu"
     bool isVirtualMachineVideoCard() const; // "isVirtualMachineVideoCard"
-    bool supportsMetal() const;     // "supportsMetal"
+    bool supportsMetal() const;     // "supportsMetal": a Vulkan driver for the card is installed
 
     // A vendor id that names a real PCI vendor (not empty, not 0x0000 or 0xffff).
     bool hasRealVendorID() const;
@@ -56,8 +57,9 @@ public:
     static std::optional<QRXVideoCard> bestVideoCard();
     static std::optional<QRXVideoCard> bestInternalVideoCard();
 
-    // The cards under a system root (a folder holding sys/class/drm and
-    // usr/share/.../pci.ids), for tests and for videoCards().
+    // The cards under a system root (a folder holding sys/class/drm,
+    // usr/share/.../pci.ids and the Vulkan driver manifests of
+    // usr/share/vulkan/icd.d and etc/vulkan/icd.d), for tests and for videoCards().
     static QList<QRXVideoCard> videoCardsUnderSystemRoot(const QString &root);
     // The family of a card by its vendor id and name ("Intel Iris" for an
     // Intel card named Iris); empty when unknown.

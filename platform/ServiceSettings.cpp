@@ -27,6 +27,17 @@ const QList<QPair<QString, const char *>> &purposes()
         {ServiceSettings::kNewsPageURL, "the news page's address"},
         {ServiceSettings::kWebTestHost, "the host that tells whether the internet can be reached"},
         {ServiceSettings::kMacOSPatchReportURL, "the page of the Wine patch for an incompatible system"},
+        {ServiceSettings::kWebSearchURL, "the address of the web search, to which the query is appended"},
+        {ServiceSettings::kPlatformSupportHost, "the host of the computer maker's support pages"},
+        {ServiceSettings::kExternalGpuSetupGuideURL, "the guide to setting up an external GPU"},
+        {ServiceSettings::kExternalGpuSupportArticleURL, "the support article on external GPUs"},
+        {ServiceSettings::kExternalGpuPatchForumURL, "the forum of the external-GPU patch"},
+        {ServiceSettings::kFacebookPageURL, "the makers' page on Facebook"},
+        {ServiceSettings::kTwitterPageURL, "the makers' page on Twitter"},
+        {ServiceSettings::kWineDonationURL, "the Wine project's donation page"},
+        {ServiceSettings::kWrapperToolDonationURL, "the donation page of the wrapper tool's author"},
+        {ServiceSettings::kPartnerDonationURL, "the partner site's donation page"},
+        {ServiceSettings::kAuthorDonationURL, "the donation page of the program's author"},
     };
     return table;
 }
@@ -53,6 +64,17 @@ QString ServiceSettings::noReplyMailAddress() { return value(kNoReplyMailAddress
 QString ServiceSettings::developerMailDomain() { return value(kDeveloperMailDomain); }
 QString ServiceSettings::newsPageURL() { return value(kNewsPageURL); }
 QString ServiceSettings::webTestHost() { return value(kWebTestHost); }
+QString ServiceSettings::webSearchURL() { return value(kWebSearchURL); }
+QString ServiceSettings::platformSupportHost() { return value(kPlatformSupportHost); }
+QString ServiceSettings::externalGpuSetupGuideURL() { return value(kExternalGpuSetupGuideURL); }
+QString ServiceSettings::externalGpuSupportArticleURL() { return value(kExternalGpuSupportArticleURL); }
+QString ServiceSettings::externalGpuPatchForumURL() { return value(kExternalGpuPatchForumURL); }
+QString ServiceSettings::facebookPageURL() { return value(kFacebookPageURL); }
+QString ServiceSettings::twitterPageURL() { return value(kTwitterPageURL); }
+QString ServiceSettings::wineDonationURL() { return value(kWineDonationURL); }
+QString ServiceSettings::wrapperToolDonationURL() { return value(kWrapperToolDonationURL); }
+QString ServiceSettings::partnerDonationURL() { return value(kPartnerDonationURL); }
+QString ServiceSettings::authorDonationURL() { return value(kAuthorDonationURL); }
 
 ServiceSettings::HostRewrite ServiceSettings::extraFileHostRewrite()
 {

@@ -28,6 +28,17 @@ public:
     static inline const QString kNewsPageURL = QStringLiteral("newsPageURL");
     static inline const QString kWebTestHost = QStringLiteral("webTestHost");
     static inline const QString kMacOSPatchReportURL = QStringLiteral("macOSPatchReportURL");
+    static inline const QString kWebSearchURL = QStringLiteral("webSearchURL");
+    static inline const QString kPlatformSupportHost = QStringLiteral("platformSupportHost");
+    static inline const QString kExternalGpuSetupGuideURL = QStringLiteral("externalGpuSetupGuideURL");
+    static inline const QString kExternalGpuSupportArticleURL = QStringLiteral("externalGpuSupportArticleURL");
+    static inline const QString kExternalGpuPatchForumURL = QStringLiteral("externalGpuPatchForumURL");
+    static inline const QString kFacebookPageURL = QStringLiteral("facebookPageURL");
+    static inline const QString kTwitterPageURL = QStringLiteral("twitterPageURL");
+    static inline const QString kWineDonationURL = QStringLiteral("wineDonationURL");
+    static inline const QString kWrapperToolDonationURL = QStringLiteral("wrapperToolDonationURL");
+    static inline const QString kPartnerDonationURL = QStringLiteral("partnerDonationURL");
+    static inline const QString kAuthorDonationURL = QStringLiteral("authorDonationURL");
 
     static QString catalogueServerURL();
     static QString catalogueFTPHost();
@@ -44,6 +55,17 @@ public:
     static QString newsPageURL();
     static QString webTestHost();
     static QString macOSPatchReportURL();
+    static QString webSearchURL();
+    static QString platformSupportHost();
+    static QString externalGpuSetupGuideURL();
+    static QString externalGpuSupportArticleURL();
+    static QString externalGpuPatchForumURL();
+    static QString facebookPageURL();
+    static QString twitterPageURL();
+    static QString wineDonationURL();
+    static QString wrapperToolDonationURL();
+    static QString partnerDonationURL();
+    static QString authorDonationURL();
 
     // The download site whose extra-file addresses move to its CDN host.
     struct HostRewrite

@@ -1,6 +1,7 @@
 #include "platform/SystemTexts.h"
 
 #include "platform/Localization.h"
+#include "platform/QRXComputerInformation.h"
 #include "platform/SystemPaths.h"
 
 #include <QDir>
@@ -38,5 +39,34 @@ QString SystemTexts::gamesFolderQuestion()
     return MGLocalized("Do you want to create a games folder inside %1? It's a good way to organize your games. You "
                        "can simply remove it if you change your mind.")
         .arg(QDir::toNativeSeparators(QFileInfo(SystemPaths::gamesFolder()).absolutePath()));
+#endif
+}
+
+QString SystemTexts::computerModelLabel()
+{
+#ifdef Q_OS_MACOS
+    return MGLocalized("Mac Model: ");
+#else
+    return MGLocalized("Computer Model: ");
+#endif
+}
+
+QString SystemTexts::systemVersionLabel()
+{
+#ifdef Q_OS_MACOS
+    return MGLocalized("macOS Version: ");
+#else
+    return MGLocalized("System Version: ");
+#endif
+}
+
+QString SystemTexts::systemVersion()
+{
+#ifdef Q_OS_MACOS
+    return QRXComputerInformation::completeMacOsVersion();
+#else
+    // The macOS version the rules are asked against here is no fact of this
+    // computer; support needs the system that really runs.
+    return QRXComputerInformation::operatingSystemDescription();
 #endif
 }

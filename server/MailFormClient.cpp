@@ -21,18 +21,38 @@ QString MailFormClient::mailFormAddress()
     return server.isEmpty() ? QString() : server + QStringLiteral("en/send_form_email.php");
 }
 
+bool MailFormClient::isAllowedMailFormAddress(const QUrl &url)
+{
+    // A mail carries the sender's address and words, and often the
+    // computer's facts: they travel encrypted, or never leave the machine. For
+    // the same reason its post follows no redirect.
+    return NSWebUtilities::isSecureForCredentials(url);
+}
+
 bool MailFormClient::sendMailWithPostValues(const QVariantMap &postValues)
 {
-    const QString address = mailFormAddress();
-    return checkMailSendingOutput(address.isEmpty() ? std::nullopt
-                                                    : NSWebUtilities::launchURL(QUrl(address), postValues, kMailTimeout));
+    return postToMailForm([&](const QUrl &url) { return NSWebUtilities::launchURL(url, postValues, kMailTimeout, false); });
 }
 
 bool MailFormClient::sendMailWithPostString(const QString &postString)
 {
+    return postToMailForm([&](const QUrl &url) { return NSWebUtilities::launchURL(url, postString, kMailTimeout, false); });
+}
+
+bool MailFormClient::postToMailForm(const std::function<std::optional<QString>(const QUrl &)> &post)
+{
     const QString address = mailFormAddress();
-    return checkMailSendingOutput(address.isEmpty() ? std::nullopt
-                                                    : NSWebUtilities::launchURL(QUrl(address), postString, kMailTimeout));
+    if (address.isEmpty())
+        return checkMailSendingOutput(std::nullopt);
+    const QUrl url(address);
+    if (!isAllowedMailFormAddress(url)) {
+        QRXAlert::showAlertOfType(AlertTypeError,
+                                  MGLocalized("The mail wasn't sent: the mail form's address (%1) is neither an https "
+                                              "address nor one on this computer.")
+                                      .arg(address));
+        return false;
+    }
+    return checkMailSendingOutput(post(url));
 }
 
 bool MailFormClient::checkMailSendingOutput(const std::optional<QString> &output)

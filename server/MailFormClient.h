@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 // The program's only mail sender: every message that leaves the program as
@@ -16,4 +18,10 @@ public:
     static bool checkMailSendingOutput(const std::optional<QString> &output);
 
     static QString mailFormAddress();
+    // Mail goes only to an https address or to this machine; anything else is
+    // refused with an error alert and nothing is sent.
+    static bool isAllowedMailFormAddress(const QUrl &url);
+
+private:
+    static bool postToMailForm(const std::function<std::optional<QString>(const QUrl &)> &post);
 };

@@ -242,8 +242,11 @@ QMap<QString, QString> engineListAt(const QString &siteAddress)
 QString videoCardReportLine(const QRXVideoCard &card)
 {
     const QVariant memory = card.memorySizeInMegabytes();
+    // The mail's comment is read as HTML, and a card's names come from the
+    // system's files: they go in as text.
     return QStringLiteral("    { name = \"%1\"; type = \"%2\"; vendorID = %3; deviceID = %4; memory = %5; kextLoaded = %6; }")
-        .arg(card.name(), card.type(), card.vendorID(), card.deviceID(),
+        .arg(card.name().toHtmlEscaped(), card.type().toHtmlEscaped(), card.vendorID().toHtmlEscaped(),
+             card.deviceID().toHtmlEscaped(),
              memory.isValid() ? memory.toString() + QStringLiteral(" MB") : QStringLiteral("unknown"),
              card.kextLoaded() ? QStringLiteral("YES") : QStringLiteral("NO"));
 }
@@ -648,15 +651,35 @@ QVariant NSMarrowgateClient::marrowgateRequirement(const QStringList &keyPath)
     if (!requirementsFetched) {
         requirementsFetched = true;
         const QString address = requirementsDocumentAddress();
-        if (!address.isEmpty()) {
+        if (address.isEmpty()) {
+            qInfo("No requirements document: %s isn't set, so every requirement gate passes in this run.",
+                  qPrintable(ServiceSettings::kCatalogueServerURL));
+        } else {
             HttpRequest request;
             request.url = QUrl(address);
             request.timeoutSeconds = kServiceTimeout;
             const HttpReply reply = HttpTransfer::perform(request);
-            if (reply.succeeded() && !reply.data.isEmpty())
-                requirementsDocument = QRXJson::objectWithJsonData(reply.data).toMap();
-            else
+            QString why;
+            if (!reply.succeeded() || reply.data.isEmpty()) {
                 NSGoogleAnalytics::sendError(reply.failure, reply.error, address, reply.status);
+                why = reply.succeeded()      ? QStringLiteral("an empty reply")
+                    : !reply.error.isEmpty() ? reply.error
+                                             : QStringLiteral("status %1").arg(reply.status);
+            } else {
+                QString parseError;
+                const QVariant parsed = QRXJson::objectWithJsonData(reply.data, &parseError);
+                if (parsed.typeId() == QMetaType::QVariantMap) {
+                    requirementsDocument = parsed.toMap();
+                } else {
+                    why = parseError.isEmpty() ? QStringLiteral("not a JSON object") : parseError;
+                    NSGoogleAnalytics::sendError(HttpFailure::Other, QStringLiteral("Invalid JSON"), address, reply.status);
+                }
+            }
+            // Every gate then passes: an unreadable document must never lock
+            // anyone out of the program.
+            if (!why.isNull())
+                qWarning("The requirements document %s couldn't be read (%s); every requirement gate passes in this run.",
+                         qPrintable(address), qPrintable(why));
         }
     }
     return requirementsDocument.value(requirementKeyForKeyPath(keyPath));
@@ -738,7 +761,7 @@ bool NSMarrowgateClient::marrowgateVersionMeetsVideoCardRequirementAlertWithMess
              {QStringLiteral("email"), ServiceSettings::noReplyMailAddress()},
              {QStringLiteral("subject"), QStringLiteral("Video card details")},
              {QStringLiteral("comment"), QStringList{QStringLiteral("MG version: %1").arg(AppInfo::version()),
-                                                     QStringLiteral("Model: %1").arg(macModel),
+                                                     QStringLiteral("Model: %1").arg(macModel.toHtmlEscaped()),
                                                      QStringLiteral("(\n%1\n)").arg(cardTexts.join(QStringLiteral(",\n")))}
                                              .join(QLatin1Char('\n'))}});
     }

@@ -5,7 +5,9 @@
 #include "platform/Localization.h"
 #include "platform/ui/QRXView.h"
 #include "shell/widgets/NSMGWebView.h"
+#include "shell/NSHelpTab.h"
 #include "shell/NSRankingList.h"
+#include "shell/NSVideoCardsWindow.h"
 #include "shell/TabsManager.h"
 #include "shell/widgets/NSProgressView.h"
 
@@ -38,6 +40,8 @@ MainWindow::MainWindow(QWidget *parent)
     , m_libraryTabSelector(new NSLibraryTabView)
     , m_newsWebView(new NSMGWebView)
     , m_communityView(new NSMGWebView)
+    , m_helpTab(new NSHelpTab)
+    , m_videoCardsWindow(new NSVideoCardsWindow(this))
 {
     setWindowTitle(AppInfo::applicationName());
     resize(1024, 680);
@@ -49,6 +53,9 @@ MainWindow::MainWindow(QWidget *parent)
     // Also from the program's other windows, such as an installation's wizard.
     m_quitAction->setShortcutContext(Qt::ApplicationShortcut);
     m_quitAction->setMenuRole(QAction::QuitRole);
+    QMenu *helpMenu = menuBar()->addMenu(MGLocalized("Help"));
+    m_videoCardsAction = helpMenu->addAction(MGLocalized("Video Cards"));
+    connect(m_videoCardsAction, &QAction::triggered, m_videoCardsWindow, &NSVideoCardsWindow::launchWindow);
 
     auto *toolbar = addToolBar(MGLocalized("Tabs"));
     toolbar->setMovable(false);
@@ -60,7 +67,7 @@ MainWindow::MainWindow(QWidget *parent)
     addPage(MGLocalized("Rankings"), makeRankingsPage());
     addPage(MGLocalized("Community"), m_communityView);
     addPage(MGLocalized("Tools"), placeholderPage(MGLocalized("Tools")));
-    addPage(MGLocalized("Help"), placeholderPage(MGLocalized("Help")));
+    addPage(MGLocalized("Help"), m_helpTab);
     for (QAbstractButton *button : std::as_const(m_toolbarButtons))
         toolbar->addWidget(button);
     m_mainTabView->setCurrentIndex(NewsTab);

@@ -3,10 +3,12 @@
 #include <QList>
 #include <QMainWindow>
 
+class NSHelpTab;
 class NSLibraryTabView;
 class NSMGWebView;
 class NSProgressView;
 class NSRankingList;
+class NSVideoCardsWindow;
 class QAbstractButton;
 class QAction;
 class QRXView;
@@ -35,6 +37,10 @@ public:
     NSRankingList *rankingListLatest() const { return m_rankingListLatest; }
     NSRankingList *rankingListPopular() const { return m_rankingListPopular; }
     NSRankingList *rankingListHighrated() const { return m_rankingListHighrated; }
+    NSHelpTab *helpTab() const { return m_helpTab; }
+    NSVideoCardsWindow *videoCardsWindow() const { return m_videoCardsWindow; }
+    // The Help menu's "Video Cards" command.
+    QAction *videoCardsAction() const { return m_videoCardsAction; }
     // The program's Quit command (its menu and Ctrl+Q); whoever ends the
     // program decides what it does.
     QAction *quitAction() const { return m_quitAction; }
@@ -55,5 +61,8 @@ private:
     NSRankingList *m_rankingListPopular = nullptr;
     NSRankingList *m_rankingListHighrated = nullptr;
     QAction *m_quitAction = nullptr;
+    NSHelpTab *m_helpTab = nullptr;
+    NSVideoCardsWindow *m_videoCardsWindow = nullptr;
+    QAction *m_videoCardsAction = nullptr;
     QList<QAbstractButton *> m_toolbarButtons;
 };

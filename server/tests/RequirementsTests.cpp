@@ -6,9 +6,13 @@
 #include "platform/UserDefaults.h"
 
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/FixtureHttpServer.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
 
 #include <gtest/gtest.h>
 
@@ -40,7 +44,142 @@ protected:
     int answer = ModalResponseSecondButton;
 };
 
+// The program's warnings and notes while it lives.
+class LogRecorder
+{
+public:
+    LogRecorder() { previous = qInstallMessageHandler(&LogRecorder::record); }
+    ~LogRecorder() { qInstallMessageHandler(previous); }
+    static QStringList lines()
+    {
+        QMutexLocker locker(&mutex);
+        return recorded;
+    }
+    static void clear()
+    {
+        QMutexLocker locker(&mutex);
+        recorded.clear();
+    }
+
+private:
+    static void record(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        QMutexLocker locker(&mutex);
+        recorded.append(message);
+    }
+    static inline QMutex mutex;
+    static inline QStringList recorded;
+    QtMessageHandler previous = nullptr;
+};
+
 } // namespace
+
+TEST(RequirementGates, EachGateAgainstTheCataloguesDocument)
+{
+    FixtureHttpServer server;
+    ASSERT_TRUE(server.start());
+    CatalogueServiceFixture catalogue(server);
+    AlertRecorder alerts;
+    alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
+    const QString version = AppInfo::version();
+    const QString higher = version + QStringLiteral(".1");
+    const QString lower = QStringLiteral("0.0.0.1");
+    const QStringList server_ = {QStringLiteral("Server")};
+    const QStringList gog = {QStringLiteral("Server"), QStringLiteral("Source"), QStringLiteral("GOG")};
+    const QStringList steam = {QStringLiteral("Server"), QStringLiteral("Source"), QStringLiteral("Steam")};
+    const QStringList other = {QStringLiteral("Server"), QStringLiteral("Source"), QStringLiteral("Other")};
+    struct Case
+    {
+        const char *what;
+        QVariantMap document;
+        QStringList keyPath;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"the program's minimum, higher", {{QStringLiteral("Marrowgate"), higher}}, {}, false},
+        {"the program's minimum, equal", {{QStringLiteral("Marrowgate"), version}}, {}, true},
+        {"the program's minimum, lower", {{QStringLiteral("Marrowgate"), lower}}, {}, true},
+        {"the catalogue, higher", {{QStringLiteral("Marrowgate::Server"), higher}}, server_, false},
+        {"the catalogue, lower", {{QStringLiteral("Marrowgate::Server"), lower}}, server_, true},
+        {"the catalogue, absent", {{QStringLiteral("Marrowgate"), higher}}, server_, true},
+        {"one source, higher", {{QStringLiteral("Marrowgate::Server::Source::GOG"), higher}}, gog, false},
+        {"one source, equal", {{QStringLiteral("Marrowgate::Server::Source::GOG"), version}}, gog, true},
+        {"another source's gate", {{QStringLiteral("Marrowgate::Server::Source::GOG"), higher}}, steam, true},
+        {"the catalogue's gate is not a source's", {{QStringLiteral("Marrowgate::Server"), higher}}, other, true},
+        {"a longer version of the same numbers", {{QStringLiteral("Marrowgate::Server"), version + QStringLiteral(".0")}},
+         server_, true},
+    };
+    for (const Case &c : cases) {
+        NSMarrowgateClient::resetCachesForTesting();
+        alerts.clear();
+        catalogue.setRequirements(c.document);
+        EXPECT_EQ(NSMarrowgateClient::marrowgateVersionMeetsRequirement(c.keyPath, QStringLiteral("Too old."), false), c.passes)
+            << c.what;
+        // A gate that fails says so once, in the "Outdated" alert; one that passes is silent.
+        EXPECT_EQ(alerts.requests.size(), c.passes ? 0 : 1) << c.what;
+        if (!c.passes && !alerts.requests.isEmpty()) {
+            EXPECT_EQ(alerts.requests[0].message, QStringLiteral("Outdated Marrowgate")) << c.what;
+        }
+    }
+
+    // The macOS gate and the broken versions from the same document.
+    NSMarrowgateClient::resetCachesForTesting();
+    server.clearRequests();
+    catalogue.setRequirements({{QStringLiteral("Marrowgate::macOS::minimumIncompatibleVersion"), QStringLiteral("10.13.6")},
+                               {QStringLiteral("Marrowgate::BrokenVersions"), QVariantList{version}}});
+    QRXComputerInformation::setMacOsVersionForTesting(QStringLiteral("10.13.6"));
+    EXPECT_TRUE(NSMarrowgateClient::macOsVersionMeetsRequirement({QStringLiteral("macOS"), QStringLiteral("minimumIncompatibleVersion")}));
+    QRXComputerInformation::setMacOsVersionForTesting(QStringLiteral("10.13.5"));
+    EXPECT_FALSE(NSMarrowgateClient::macOsVersionMeetsRequirement({QStringLiteral("macOS"), QStringLiteral("minimumIncompatibleVersion")}));
+    QRXComputerInformation::setMacOsVersionForTesting({});
+    EXPECT_EQ(NSMarrowgateClient::marrowgateRequirement({QStringLiteral("BrokenVersions")}).toList(), QVariantList{version});
+    EXPECT_EQ(server.requestsTo(CatalogueServiceFixture::kRequirementsPath).size(), 1);
+}
+
+TEST(RequirementGates, AnUnreadableDocumentLeavesEveryGatePassedAndSaysSoInTheLog)
+{
+    FixtureHttpServer server;
+    ASSERT_TRUE(server.start());
+    CatalogueServiceFixture catalogue(server);
+    AlertRecorder alerts;
+    const QString higher = AppInfo::version() + QStringLiteral(".1");
+    struct Case
+    {
+        const char *what;
+        FixtureHttpServer::Reply reply;
+        const char *logged;
+    };
+    const QByteArray document = QStringLiteral(R"({"Marrowgate": "%1", "Marrowgate::Server": "%1"})").arg(higher).toUtf8();
+    const Case cases[] = {
+        {"a server error", FixtureHttpServer::Reply::text(document, 503), "status 503"},
+        {"a damaged document", FixtureHttpServer::Reply::text(document.left(document.size() / 2)), "couldn't be read"},
+        {"an array", FixtureHttpServer::Reply::text("[\"Marrowgate\"]"), "not a JSON object"},
+        {"an empty reply", FixtureHttpServer::Reply::text(""), "an empty reply"},
+    };
+    LogRecorder log;
+    for (const Case &c : cases) {
+        NSMarrowgateClient::resetCachesForTesting();
+        LogRecorder::clear();
+        catalogue.setRawReply(CatalogueServiceFixture::kRequirementsPath, c.reply);
+        for (const QStringList &keyPath : {QStringList{}, QStringList{QStringLiteral("Server")}})
+            EXPECT_TRUE(NSMarrowgateClient::marrowgateVersionMeetsRequirement(keyPath, QStringLiteral("x"), true)) << c.what;
+        EXPECT_TRUE(NSMarrowgateClient::macOsVersionMeetsRequirement({QStringLiteral("macOS"), QStringLiteral("minimumIncompatibleVersion")}));
+        const QStringList lines = LogRecorder::lines().filter(QStringLiteral("requirements document"));
+        ASSERT_EQ(lines.size(), 1) << c.what << ": " << qPrintable(LogRecorder::lines().join(QLatin1Char('\n')));
+        EXPECT_TRUE(lines[0].contains(QLatin1String(c.logged))) << qPrintable(lines[0]);
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("every requirement gate passes"))) << qPrintable(lines[0]);
+    }
+    EXPECT_TRUE(alerts.requests.isEmpty());
+
+    // No catalogue server at all: the same, and nothing is asked.
+    NSMarrowgateClient::resetCachesForTesting();
+    LogRecorder::clear();
+    UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
+    server.clearRequests();
+    EXPECT_TRUE(NSMarrowgateClient::marrowgateVersionMeetsRequirement({}, QStringLiteral("x"), true));
+    EXPECT_EQ(LogRecorder::lines().filter(QStringLiteral("every requirement gate passes")).size(), 1);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
 
 TEST_F(RequirementsTest, KeyPathsBecomeFlatKeysOfTheDocument)
 {
@@ -170,6 +309,39 @@ TEST_F(RequirementsTest, AnUndetectedVideoCardOffersToSendItsFacts)
 
     QRXComputerInformation::setSystemRootForTesting({});
     UserDefaults::removeObjectForKey(QStringLiteral("noReplyMailAddress"));
+}
+
+TEST_F(RequirementsTest, TheReportCarriesTheCardsAndTheModelAsText)
+{
+    // The model and the card's name come from the system's files; the
+    // service reads the comment as HTML.
+    const QString root = QDir::tempPath() + QStringLiteral("/hostile-card-system");
+    QDir(root).removeRecursively();
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const QString device = root + QStringLiteral("/sys/devices/pci0000:00/0000:01:00.0");
+    write(device + QStringLiteral("/vendor"), "0x10de\n");
+    write(device + QStringLiteral("/device"), "0x1c03\n");
+    write(root + QStringLiteral("/usr/share/misc/pci.ids"), "10de  NVIDIA Corporation\n\t1c03  <img src=x onerror=alert(1)>\n");
+    write(root + QStringLiteral("/sys/class/dmi/id/product_name"), "<script>Box</script>\n");
+    QDir().mkpath(root + QStringLiteral("/sys/class/drm/card0"));
+    QFile::link(device, root + QStringLiteral("/sys/class/drm/card0/device"));
+    QRXComputerInformation::setSystemRootForTesting(root);
+    server.setReply("/api/mgRequirements.json", FixtureHttpServer::Reply::text(R"({"Marrowgate::VideoCardDetection": "0.0.1"})"));
+    server.setReply("/en/send_form_email.php", FixtureHttpServer::Reply::text("<!-- Success -->"));
+    answer = ModalResponseFirstButton;
+    EXPECT_TRUE(NSMarrowgateClient::marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(QStringLiteral("x")));
+    const auto posts = server.requestsTo("/en/send_form_email.php");
+    ASSERT_EQ(posts.size(), 1);
+    const QString comment = FixtureHttpServer::formFields(posts[0].body).value(QStringLiteral("comment"));
+    EXPECT_TRUE(comment.contains(QStringLiteral("Model: &lt;script&gt;Box&lt;/script&gt;\n"))) << qPrintable(comment);
+    EXPECT_TRUE(comment.contains(QStringLiteral("name = \"NVIDIA &lt;img src=x onerror=alert(1)&gt;\""))) << qPrintable(comment);
+    EXPECT_FALSE(comment.contains(QLatin1Char('<'))) << qPrintable(comment);
+    QRXComputerInformation::setSystemRootForTesting({});
 }
 
 TEST_F(RequirementsTest, AnOldProgramIsOfferedTheUpdateInsteadOfTheReport)

@@ -65,6 +65,9 @@ public:
         addCard(2, pci + QStringLiteral("/0000:00:0f.0"), "0x80EE", "0xbeef", nullptr,
                 "0x00000000e0000000 0x00000000e0ffffff 0x0000000000042208\n");
         writeFile(pci + QStringLiteral("/0000:00:02.0/removable"), "fixed\n");
+        // Mesa's Intel Vulkan driver is installed; none for the AMD card.
+        writeFile(root + QStringLiteral("/usr/share/vulkan/icd.d/intel_icd.x86_64.json"),
+                  R"({"file_format_version": "1.0.0", "ICD": {"library_path": "/usr/lib/x86_64-linux-gnu/libvulkan_intel.so", "api_version": "1.3.230"}})");
         // Connectors and render nodes are no cards of their own.
         QDir().mkpath(root + QStringLiteral("/sys/class/drm/card0-HDMI-A-1"));
         link(pci + QStringLiteral("/0000:00:02.0"), root + QStringLiteral("/sys/class/drm/renderD128/device"));
@@ -337,6 +340,68 @@ TEST_F(ComputerInformationTest, VideoCardsComeFromTheDrmDevicesAndThePciIdList)
     EXPECT_FALSE(virtualBox.supportsMetal());
     EXPECT_TRUE(virtualBox.isVirtualMachineVideoCard());
     EXPECT_EQ(virtualBox.memorySizeInMegabytes(), QVariant(qint64(16)));
+}
+
+TEST_F(ComputerInformationTest, VulkanSupportIsADriverManifestForTheCardsKernelDriver)
+{
+    struct Case
+    {
+        const char *what;
+        const char *folder;    // where the manifest lies, under the system root
+        const char *manifest;  // its text; null for none
+        bool intel;            // the Intel card (i915) supports it
+        bool amd;              // the AMD card (amdgpu) supports it
+    };
+    const Case cases[] = {
+        {"no manifest", nullptr, nullptr, false, false},
+        {"Intel's", "/usr/share/vulkan/icd.d/intel_icd.json",
+         R"({"ICD": {"library_path": "/usr/lib/x86_64-linux-gnu/libvulkan_intel.so"}})", true, false},
+        {"RADV, in /etc", "/etc/vulkan/icd.d/radeon_icd.json", R"({"ICD": {"library_path": "libvulkan_radeon.so"}})", false, true},
+        {"AMDVLK", "/usr/share/vulkan/icd.d/amd_icd64.json", R"({"ICD": {"library_path": "/usr/lib/x86_64-linux-gnu/amdvlk64.so"}})",
+         false, true},
+        {"NVIDIA's only", "/usr/share/vulkan/icd.d/nvidia_icd.json", R"({"ICD": {"library_path": "libGLX_nvidia.so.0"}})", false,
+         false},
+        {"a damaged manifest", "/usr/share/vulkan/icd.d/intel_icd.json", "{\"ICD\": {\"library_path\": \"libvulkan_int", false,
+         false},
+        {"a manifest elsewhere", "/opt/vulkan/icd.d/intel_icd.json", R"({"ICD": {"library_path": "libvulkan_intel.so"}})", false,
+         false},
+    };
+    for (const Case &c : cases) {
+        FakeSystem system;
+        QDir(system.root + QStringLiteral("/usr/share/vulkan")).removeRecursively();
+        if (c.manifest)
+            writeFile(system.root + QLatin1String(c.folder), c.manifest);
+        const QList<QRXVideoCard> cards = QRXVideoCardManager::videoCardsUnderSystemRoot(system.root);
+        ASSERT_EQ(cards.size(), 3) << c.what;
+        EXPECT_EQ(cards[0].driver(), QStringLiteral("i915"));
+        EXPECT_EQ(cards[0].supportsMetal(), c.intel) << c.what;
+        EXPECT_EQ(cards[1].supportsMetal(), c.amd) << c.what;
+        // A card without a kernel driver has no Vulkan driver, whatever is installed.
+        EXPECT_TRUE(cards[2].driver().isNull());
+        EXPECT_FALSE(cards[2].supportsMetal()) << c.what;
+    }
+}
+
+TEST_F(ComputerInformationTest, TheProcessorsNameAndSpeed)
+{
+    const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("cpu-root"));
+    QRXComputerInformation::setSystemRootForTesting(root);
+    struct Case
+    {
+        const char *cpuinfo;
+        const char *description;
+    };
+    const Case cases[] = {
+        {"processor\t: 0\nmodel name\t: Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz\ncpu MHz\t\t: 800.024\n",
+         "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz"},
+        {"processor\t: 0\nmodel name\t: AMD Ryzen 7 5800X 8-Core Processor\ncpu MHz\t\t: 3800.000\n",
+         "AMD Ryzen 7 5800X 8-Core Processor @ 3.80 GHz"},
+        {"processor\t: 0\nBogoMIPS\t: 48.00\n", ""},
+    };
+    for (const Case &c : cases) {
+        writeFile(root + QStringLiteral("/proc/cpuinfo"), c.cpuinfo);
+        EXPECT_EQ(QRXComputerInformation::processorDescription(), QString::fromLatin1(c.description)) << c.cpuinfo;
+    }
 }
 
 TEST_F(ComputerInformationTest, TheStrongestCardAndTheDrivenOnes)

@@ -24,6 +24,8 @@ struct CatalogueServiceFixture::State
     QMap<qint64, QByteArray> portFiles;
     QMap<QString, QByteArray> icons; // by decoded path
     QMap<QByteArray, FixtureHttpServer::Reply> rawReplies;
+    std::optional<QByteArray> requirements;
+    QByteArray mailFailurePage;
 
     std::optional<FixtureHttpServer::Reply> replyFor(const FixtureHttpServer::Request &request);
 };
@@ -39,6 +41,13 @@ FixtureHttpServer::Reply jsonReply(const QByteArray &body)
 {
     FixtureHttpServer::Reply reply = FixtureHttpServer::Reply::text(body);
     reply.contentType = "application/json";
+    return reply;
+}
+
+FixtureHttpServer::Reply htmlReply(const QByteArray &body)
+{
+    FixtureHttpServer::Reply reply = FixtureHttpServer::Reply::text(body);
+    reply.contentType = "text/html; charset=UTF-8";
     return reply;
 }
 
@@ -91,6 +100,20 @@ std::optional<FixtureHttpServer::Reply> CatalogueServiceFixture::State::replyFor
             return notSet();
         const int count = qMax(0, fields.value(QStringLiteral("num")).toInt());
         return jsonReply(json(rankings.value(type).mid(0, count)));
+    }
+    // Unset, it stays with the server's own scripted replies.
+    if (path == kRequirementsPath && requirements)
+        return jsonReply(*requirements);
+    if (path == kMailFormPath) {
+        if (!mailFailurePage.isEmpty())
+            return htmlReply(mailFailurePage);
+        if (request.method != "POST")
+            return htmlReply(mailFormErrorPage(QStringLiteral("The form must be posted.")));
+        const QMap<QString, QString> posted = FixtureHttpServer::formFields(request.body);
+        for (const char *field : {"name", "email", "subject", "comment"})
+            if (posted.value(QLatin1String(field)).isEmpty())
+                return htmlReply(mailFormErrorPage(QStringLiteral("The field \"%1\" is missing.").arg(QLatin1String(field))));
+        return htmlReply(kMailFormSuccess);
     }
     if (path == kDownloadPath) {
         const qint64 id = idField(fields, QStringLiteral("id"));
@@ -232,6 +255,35 @@ void CatalogueServiceFixture::setIcon(const QString &creator, const QString &pat
 {
     std::lock_guard lock(m_state->mutex);
     m_state->icons.insert(iconPath(creator, path), png);
+}
+
+QByteArray CatalogueServiceFixture::mailFormErrorPage(const QString &reason)
+{
+    return "<!DOCTYPE html>\n<html><head><title>Mail error</title><style>p { color: red; }</style></head>\n"
+           "<body><h1>The message was not sent</h1><p>"
+        + reason.toHtmlEscaped().toUtf8() + "</p></body></html>\n";
+}
+
+void CatalogueServiceFixture::setRequirements(const QVariantMap &document)
+{
+    const QByteArray body = json(document);
+    std::lock_guard lock(m_state->mutex);
+    m_state->requirements = body;
+}
+
+void CatalogueServiceFixture::setMailFormFailurePage(const QByteArray &page)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->mailFailurePage = page;
+}
+
+QList<QMap<QString, QString>> CatalogueServiceFixture::mailFormPosts() const
+{
+    QList<QMap<QString, QString>> posts;
+    for (const FixtureHttpServer::Request &request : m_server.requestsTo(kMailFormPath))
+        if (request.method == "POST")
+            posts.append(FixtureHttpServer::formFields(request.body));
+    return posts;
 }
 
 void CatalogueServiceFixture::setRawReply(const QByteArray &path, const FixtureHttpServer::Reply &reply)

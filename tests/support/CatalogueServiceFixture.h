@@ -28,6 +28,15 @@
 //   /winetricks/winetricks                the winetricks script (setWinetricksScript;
 //                                         `winetricksScriptURL` points here)
 //   /wineskin/winetricks/winetricks       the catalogue's mirror of that script
+//   /api/mgRequirements.json              the requirements document (setRequirements;
+//                                         until then the server's own replies)
+//   /en/send_form_email.php               the mail form: a POST with a non-empty
+//                                         "name", "email", "subject" and "comment"
+//                                         is answered with the success marker,
+//                                         anything else with the form's error
+//                                         page; setMailFormFailurePage makes
+//                                         every post fail with a page of the test's
+//                                         own
 //
 // What the test hasn't set is answered 404. setRawReply answers any path with
 // any reply (damaged, delayed, an error status) ahead of all the above. The
@@ -46,6 +55,12 @@ public:
     static constexpr const char *kDownloadPath = "/api/download.php";
     static constexpr const char *kWinetricksPath = "/winetricks/winetricks";
     static constexpr const char *kWinetricksMirrorPath = "/wineskin/winetricks/winetricks";
+    static constexpr const char *kRequirementsPath = "/api/mgRequirements.json";
+    static constexpr const char *kMailFormPath = "/en/send_form_email.php";
+    // What the mail form answers a post it takes, and the page it answers one
+    // it refuses (a missing field) with.
+    static constexpr const char *kMailFormSuccess = "<!-- Success -->\n<p>Thank you for contacting us.</p>";
+    static QByteArray mailFormErrorPage(const QString &reason);
     // The script of Debian's winetricks package; empty when it isn't installed.
     static QByteArray debianWinetricksScript();
 
@@ -76,6 +91,13 @@ public:
     void setIcon(const QString &creator, const QString &path, const QByteArray &png);
     // Serves the script as the winetricks script and as its mirror copy.
     void setWinetricksScript(const QByteArray &script);
+    // The requirements document, served as JSON.
+    void setRequirements(const QVariantMap &document);
+    // Every mail post fails with this HTML page (status 200, as the form's
+    // own error pages come); an empty page restores the form's checks.
+    void setMailFormFailurePage(const QByteArray &page);
+    // The fields of every post the mail form received, in order.
+    QList<QMap<QString, QString>> mailFormPosts() const;
     // Answers the path (as requested, without the query) with this reply.
     void setRawReply(const QByteArray &path, const FixtureHttpServer::Reply &reply);
     void removeRawReply(const QByteArray &path);
