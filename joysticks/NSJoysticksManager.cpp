@@ -283,6 +283,7 @@ void NSJoysticksManager::startJoysticksMappingFromFile(const QString &path)
         for (const QRXJoystickKeyRemapPtr &remap : remaps)
             remap->stop();
     }
+    QRXJoystickKeyRemap::resetSharedCursor();
     // Never under the remap lock: a change being delivered holds the
     // observer's lock and waits for this one.
     QRXJoystickObserver::sharedObserver().setActionDelegate(this);
@@ -302,6 +303,7 @@ void NSJoysticksManager::stopJoysticksMapping()
         for (const QRXJoystickKeyRemapPtr &remap : remaps)
             remap->stop();
     }
+    QRXJoystickKeyRemap::resetSharedCursor();
 }
 
 void NSJoysticksManager::performActionWithJoystick(const QRXJoystickPtr &joystick, std::uint32_t key, qint64 value)

@@ -355,3 +355,13 @@ void QRXJoystickKeyRemap::setCursorAxisYElement(const QRXJoystickElementPtr &ele
     QMutexLocker locker(&sharedCursor().lock);
     sharedCursor().yElement = element;
 }
+
+void QRXJoystickKeyRemap::resetSharedCursor()
+{
+    SharedCursor &cursor = sharedCursor();
+    QMutexLocker locker(&cursor.lock);
+    cursor.x.reset();
+    cursor.y.reset();
+    cursor.xElement.reset();
+    cursor.yElement.reset();
+}

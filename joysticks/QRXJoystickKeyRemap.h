@@ -75,6 +75,9 @@ public:
     static void setCursorAxisXElement(const QRXJoystickElementPtr &element);
     static QRXJoystickElementPtr cursorAxisYElement();
     static void setCursorAxisYElement(const QRXJoystickElementPtr &element);
+    // Forgets the shared values and elements, so that a mapping never moves
+    // the cursor with an axis of one that ended.
+    static void resetSharedCursor();
 
     // How far the cursor goes in one step for a cursor value of that element,
     // before the speed: the deflection from rest scaled to the display's
