@@ -222,6 +222,23 @@ TEST_F(JoystickTablesTest, AxisAndHatDialogsSetTheirKeys)
     });
     EXPECT_FALSE(table.shouldEditColumn(NSJoystickMappingManager::ReplacerColumn, hatRow));
     EXPECT_EQ(padList().value(1).toMap().value(QStringLiteral("Replacer")).toList(), (QVariantList{13, 2, 1, 0}));
+    // Three codes are no axis's keys: the fields show what they showed last.
+    QVariantMap file = mappingOnDisk();
+    QVariantList list = file.value(padIdentifier).toList();
+    QVariantMap axisEntry = list.value(0).toMap();
+    axisEntry.insert(QStringLiteral("Replacer"), QVariantList{1, 2, 3});
+    list[0] = axisEntry;
+    file.insert(padIdentifier, list);
+    ASSERT_TRUE(PropertyList::writeToFile(mappingFile, file));
+    table.loadComponentsOfJoystick(pad, mappingFile);
+    QStringList shown;
+    QTimer::singleShot(0, &table, [&] {
+        shown = QStringList{table.axisControlFieldLeft()->currentText(), table.axisControlFieldRight()->currentText()};
+        table.closeControlsWindow(table.axisControlsWindow());
+    });
+    table.shouldEditColumn(NSJoystickMappingManager::ReplacerColumn, axisRow);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Left Arrow"), QStringLiteral("Right Arrow")}));
+
     // Buttons edit in their cell, the name column never.
     table.setObjectValue(QStringLiteral("Keyboard"), NSJoystickMappingManager::KindColumn, firstButtonRow);
     EXPECT_TRUE(table.shouldEditColumn(NSJoystickMappingManager::ReplacerColumn, firstButtonRow));
