@@ -9,6 +9,7 @@
 #include "platform/PropertyList.h"
 
 #include <QFileInfo>
+#include <QAbstractItemDelegate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -83,6 +84,14 @@ NSJoysticksManager::NSJoysticksManager(QObject *parent)
     connect(m_joystickTable, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
         if (!m_reloading)
             setNameOfDevice(item->text(), item->row());
+    });
+    // An edit given up (Escape, or the name left as it was) stores nothing,
+    // but the table must follow the devices again.
+    connect(m_joystickTable->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        if (!m_refreshing) {
+            editedDeviceIdentifier().clear();
+            startTableRefreshing();
+        }
     });
 
     m_componentsTable = new NSJoystickComponentsManager;

@@ -9,6 +9,7 @@
 #include "platform/NotificationNames.h"
 #include "platform/PropertyList.h"
 
+#include <QAbstractItemDelegate>
 #include <QDir>
 #include <QLabel>
 #include <QTableWidget>
@@ -100,6 +101,18 @@ TEST_F(JoysticksManagerTest, ListsDevicesUnderTheirNamesAndRenamesThem)
     const QVariantMap written =
         PropertyList::readDictionaryFromFile(QRXJoystickObserver::joystickNamesFilePath()).value_or(QVariantMap());
     EXPECT_EQ(written.value(padIdentifier).toMap().value(QStringLiteral("Name")), QStringLiteral("My Pad"));
+}
+
+TEST_F(JoysticksManagerTest, AGivenUpRenameFollowsTheDevicesAgain)
+{
+    NSJoysticksManager manager;
+    controllers.connect(QStringLiteral("xbox360-pad.json"));
+    QTRY_COMPARE(manager.joystickTable()->rowCount(), 1);
+    ASSERT_TRUE(manager.shouldEditDeviceAtRow(0));
+    emit manager.joystickTable()->itemDelegate()->closeEditor(nullptr);
+    controllers.connectPlaystation4();
+    QTRY_COMPARE(manager.joystickTable()->rowCount(), 2);
+    EXPECT_FALSE(QFileInfo::exists(QRXJoystickObserver::joystickNamesFilePath()));
 }
 
 TEST_F(JoysticksManagerTest, SelectionAndWindowsChooseWhoHearsTheControls)

@@ -126,6 +126,23 @@ TEST(JoystickTest, RecordedCapabilitiesGiveStableCookiesAndOneHat)
     EXPECT_EQ(pad->uniqueIdentifier(), QStringLiteral("1118 - 654 - ? - ? - ?"));
 }
 
+TEST(JoystickTest, CapabilitiesComeOnlyFromRealDevicesOrRecordings)
+{
+    // libevdev asks the kernel: a pipe or a plain file can't answer.
+    EXPECT_FALSE(JoystickCapabilities::readFromDeviceNode(QStringLiteral("/nonexistent/event0")));
+    EXPECT_FALSE(JoystickCapabilities::readFromDeviceNode(fixturePath(QStringLiteral("joysticks/xbox360-pad.json"))));
+    EXPECT_FALSE(JoystickCapabilities::fromJson("[1, 2]"));
+    EXPECT_FALSE(JoystickCapabilities::fromJson("{not json"));
+    const JoystickCapabilities recorded = recordedCapabilities(QStringLiteral("ps4-controller.json"));
+    const std::optional<JoystickCapabilities> again = JoystickCapabilities::fromJson(recorded.toJson());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->name, recorded.name);
+    EXPECT_EQ(again->keyCodes, recorded.keyCodes);
+    ASSERT_EQ(again->axes.size(), recorded.axes.size());
+    EXPECT_EQ(again->axes.at(0).maximum, 255);
+    EXPECT_EQ(again->uniqueId, QStringLiteral("a4:53:85:1e:22:90"));
+}
+
 TEST(JoystickTest, PlaystationFourLayoutCarriesTheCookiesOfItsReports)
 {
     const QRXJoystickPtr pad = QRXJoystick::initDeviceWithRef(QRXHIDDevice::playstation4DeviceWithCapabilities(
