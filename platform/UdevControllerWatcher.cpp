@@ -100,13 +100,17 @@ void UdevControllerWatcher::addDevice(struct udev_device *device)
     const int usage = capabilities->keyCodes.contains(BTN_GAMEPAD) ? HIDUsageGamePad : HIDUsageJoystick;
     if (capabilities->vendor == playstation4Vendor && capabilities->product == playstation4Product) {
         const QString hidraw = hidrawNodeOf(device);
-        const int reportFd = hidraw.isEmpty() ? -1 : ::open(hidraw.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int reportFd =
+            hidraw.isEmpty() ? -1 : ::open(hidraw.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (reportFd >= 0) {
             ::close(fd);
             QRXDeviceObserver::sharedObserver().attachStream(
                 QRXHIDDevice::playstation4DeviceWithCapabilities(*capabilities, usage), reportFd, QRXDeviceStreamKind::Reports);
             return;
         }
+        qCInfo(controllersLog) << "The PlayStation 4 controller's reports can't be read from"
+                               << (hidraw.isEmpty() ? QStringLiteral("its hidraw node") : hidraw)
+                               << ": it is listed, but its controls give nothing.";
     }
     QRXDeviceObserver::sharedObserver().attachStream(QRXHIDDevice::deviceWithCapabilities(*capabilities, usage), fd,
                                                      QRXDeviceStreamKind::InputEvents);
