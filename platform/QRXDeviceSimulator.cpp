@@ -1,5 +1,7 @@
 #include "platform/QRXDeviceSimulator.h"
 
+#include "platform/QRXVirtualKeycode.h"
+
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
@@ -120,9 +122,6 @@ bool QRXDeviceSimulator::simulateKeysym(unsigned long keysym, bool keyDown)
 
 bool QRXDeviceSimulator::simulateVirtualKeycode(std::uint16_t virtualKeycode, bool keyDown)
 {
-    // The table from virtual key codes to key symbols comes with the
-    // joystick remapping.
-    Q_UNUSED(virtualKeycode);
-    Q_UNUSED(keyDown);
-    return false;
+    const unsigned long keysym = QRXVirtualKeycode::keysymOfVirtualKeycode(virtualKeycode);
+    return keysym != 0 && simulateKeysym(keysym, keyDown);
 }

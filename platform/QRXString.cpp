@@ -156,3 +156,13 @@ bool QRXString::matchesWithSearchTerms(const QString &text, const QStringList &t
     }
     return true;
 }
+
+QString QRXString::removeExtraSpaces(const QString &text)
+{
+    QString cleaned = text;
+    while (cleaned.contains(QLatin1String("  ")))
+        cleaned.replace(QLatin1String("  "), QLatin1String(" "));
+    while (cleaned.endsWith(QLatin1Char(' ')))
+        cleaned.chop(1);
+    return cleaned.isEmpty() ? QString() : cleaned;
+}

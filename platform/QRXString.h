@@ -32,6 +32,10 @@ public:
     // server-given name can't change which folder the address names.
     static QString stringToWebStructure(const QString &text);
 
+    // Every run of blanks made one blank and the trailing blanks dropped;
+    // leading blanks and other white space stay. Null when nothing is left.
+    static QString removeExtraSpaces(const QString &text);
+
     // The words of a search field, split at blanks; a phrase in double quotes
     // stays one term. No terms for a blank text.
     static QStringList searchTermsWithString(const QString &text);

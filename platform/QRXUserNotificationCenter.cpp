@@ -1,5 +1,19 @@
 #include "platform/QRXUserNotificationCenter.h"
 
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(notificationsLog, "marrowgate.notifications")
+
+QRXUserNotificationCenter::Presenter &presenter()
+{
+    static QRXUserNotificationCenter::Presenter shared;
+    return shared;
+}
+
+} // namespace
+
 QRXUserNotificationCenter &QRXUserNotificationCenter::defaultUserNotificationCenter()
 {
     static QRXUserNotificationCenter center;
@@ -10,4 +24,20 @@ void QRXUserNotificationCenter::deliverActionButtonClick(const QVariantMap &user
 {
     if (m_delegate)
         m_delegate->userNotificationActionButtonClicked(userInfo);
+}
+
+void QRXUserNotificationCenter::deliverNotificationWithTitle(const QString &title, const QString &message, const QImage &icon,
+                                                             int options)
+{
+    Q_UNUSED(icon);
+    Q_UNUSED(options);
+    if (presenter())
+        presenter()(title, message);
+    else
+        qCInfo(notificationsLog).noquote() << title << "-" << message;
+}
+
+void QRXUserNotificationCenter::setPresenter(Presenter newPresenter)
+{
+    presenter() = std::move(newPresenter);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QVariantMap>
+
+#include <functional>
 
 // Told when the user clicks the action button of one of the program's
 // notifications; the notification's user info names what it is about.
@@ -23,6 +26,13 @@ public:
 
     // What the system reports of a click on a notification's action button.
     void deliverActionButtonClick(const QVariantMap &userInfo);
+
+    // Shows a plain notification with a title and a message, through the
+    // presenter a higher layer registers; without one it goes to the log.
+    // On the main thread.
+    void deliverNotificationWithTitle(const QString &title, const QString &message, const QImage &icon, int options);
+    using Presenter = std::function<void(const QString &title, const QString &message)>;
+    static void setPresenter(Presenter presenter);
 
 private:
     QRXUserNotificationCenter() = default;

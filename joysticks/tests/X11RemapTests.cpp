@@ -1,0 +1,178 @@
+#include "tests/support/JoystickFixtures.h"
+
+#include "install/tests/WizardScreenshots.h"
+#include "joysticks/NSJoystickComponentsManager.h"
+#include "joysticks/NSJoystickMappingManager.h"
+#include "joysticks/NSJoysticksManager.h"
+#include "model/NSPortManager.h"
+#include "platform/InputEventStreamParser.h"
+#include "platform/PropertyList.h"
+#include "platform/QRXDeviceSimulator.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <linux/input-event-codes.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+// Last, for the macros it defines.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#undef None
+#undef Bool
+
+namespace {
+
+// A window of the test's own on the X server, with the keyboard's focus: it
+// stands for the game, which receives what XTest posts.
+class XClientWindow
+{
+public:
+    XClientWindow()
+    {
+        display = XOpenDisplay(nullptr);
+        if (!display)
+            return;
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 300, 300, 0, 0, 0);
+        XSelectInput(display, window, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+        XMapRaised(display, window);
+        XEvent event;
+        do
+            XNextEvent(display, &event);
+        while (event.type != MapNotify);
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XSync(display, False);
+    }
+    ~XClientWindow()
+    {
+        if (display) {
+            XDestroyWindow(display, window);
+            XCloseDisplay(display);
+        }
+    }
+    // The key events that came, as "+w" for a press and "-w" for a release,
+    // waiting until `count` have come or the deadline passed.
+    QStringList keyEvents(int count, int milliseconds = 5000)
+    {
+        QDeadlineTimer deadline(milliseconds);
+        while (m_events.size() < count && !deadline.hasExpired()) {
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type != KeyPress && event.type != KeyRelease)
+                    continue;
+                const KeySym symbol = XLookupKeysym(&event.xkey, 0);
+                m_events << (event.type == KeyPress ? QStringLiteral("+") : QStringLiteral("-"))
+                                + QString::fromLatin1(XKeysymToString(symbol));
+            }
+            QTest::qWait(5);
+        }
+        return m_events;
+    }
+
+    Display *display = nullptr;
+    Window window = 0;
+
+private:
+    QStringList m_events;
+};
+
+const QString padIdentifier = QStringLiteral("1118 - 654 - ? - ? - ?");
+
+} // namespace
+
+TEST(X11RemapTest, ARecordedControllerStreamTypesKeysAndMovesThePointer)
+{
+    XClientWindow game;
+    ASSERT_TRUE(game.display);
+    ASSERT_TRUE(QRXDeviceSimulator::isAvailable());
+    QTemporaryDir folder;
+    const QString mapping = folder.path() + QStringLiteral("/MGJoysticksMapping.plist");
+    ASSERT_TRUE(PropertyList::writeToFile(
+        mapping, QVariantMap{{padIdentifier,
+                              QVariantList{QVariantMap{{QStringLiteral("ID"), BTN_SOUTH}, {QStringLiteral("Replacer"), 0x31}},
+                                           QVariantMap{{QStringLiteral("ID"), int(QRXHIDDevice::cookieOfAxis(ABS_HAT0X))},
+                                                       {QStringLiteral("Replacer"), QVariantList{13, 2, 1, 0}}},
+                                           QVariantMap{{QStringLiteral("ID"), int(QRXHIDDevice::cookieOfAxis(ABS_X))},
+                                                       {QStringLiteral("Replacer"), 1}}}}}));
+    // The controller's stream comes through a pipe, read on the observer's thread.
+    ConnectedControllers controllers;
+    int stream[2];
+    ASSERT_EQ(::pipe(stream), 0);
+    const QRXHIDDeviceRef pad =
+        QRXHIDDevice::deviceWithCapabilities(recordedCapabilities(QStringLiteral("xbox360-pad.json")), HIDUsageGamePad);
+    controllers.keep(pad);
+    QRXDeviceObserver::sharedObserver().attachStream(pad, stream[0], QRXDeviceStreamKind::InputEvents);
+    QTRY_VERIFY(QRXJoystickObserver::sharedObserver().joystickWithDeviceRef(pad));
+    NSJoysticksManager manager;
+    manager.startJoysticksMappingFromFile(mapping);
+    const auto send = [&stream](const QByteArray &records) {
+        const QByteArray frame = records + InputEventStreamParser::record(EV_SYN, SYN_REPORT, 0);
+        ASSERT_EQ(::write(stream[1], frame.constData(), size_t(frame.size())), frame.size());
+    };
+
+    send(InputEventStreamParser::record(EV_KEY, BTN_SOUTH, 1));
+    send(InputEventStreamParser::record(EV_KEY, BTN_SOUTH, 0));
+    send(InputEventStreamParser::record(EV_ABS, ABS_HAT0Y, -1)); // up
+    send(InputEventStreamParser::record(EV_ABS, ABS_HAT0Y, 0));
+    // Releases of keys that are up are no events of the X server: the hat's
+    // up gives one press of W, its rest one release.
+    const QStringList keys = game.keyEvents(4);
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("+space"), QStringLiteral("-space"), QStringLiteral("+w"),
+                                 QStringLiteral("-w")}));
+
+    // The stick to the right moves the pointer right until it is let go.
+    QRXDeviceSimulator::moveCursorToScreenPoint({300, 300});
+    QTRY_COMPARE(QRXDeviceSimulator::cursorPosition(), QPoint(300, 300));
+    send(InputEventStreamParser::record(EV_ABS, ABS_X, 32767));
+    QTRY_VERIFY(QRXDeviceSimulator::cursorPosition().x() > 360);
+    EXPECT_EQ(QRXDeviceSimulator::cursorPosition().y(), 300);
+    send(InputEventStreamParser::record(EV_ABS, ABS_X, 0));
+    QTest::qWait(60);
+    const QPoint rest = QRXDeviceSimulator::cursorPosition();
+    QTest::qWait(100);
+    EXPECT_EQ(QRXDeviceSimulator::cursorPosition(), rest);
+
+    // Held when the port ends, released by the stop.
+    send(InputEventStreamParser::record(EV_KEY, BTN_SOUTH, 1));
+    QTRY_COMPARE(game.keyEvents(5).size(), 5);
+    manager.stopJoysticksMapping();
+    EXPECT_EQ(game.keyEvents(6).value(5), QStringLiteral("-space"));
+    send(InputEventStreamParser::record(EV_KEY, BTN_SOUTH, 0));
+    send(InputEventStreamParser::record(EV_KEY, BTN_SOUTH, 1));
+    EXPECT_EQ(game.keyEvents(7, 200).size(), 6);
+    ::close(stream[1]);
+}
+
+TEST(X11RemapTest, JoysticksWindowScreenshot)
+{
+    QTemporaryDir folder;
+    const QString wrapper = folder.path() + QStringLiteral("/Space Game.app");
+    QDir().mkpath(wrapper + QStringLiteral("/Contents/Resources"));
+    std::shared_ptr<NSPortManager> port = NSPortManager::managerForPortAtPath(wrapper);
+    ConnectedControllers controllers;
+    controllers.connect(QStringLiteral("xbox360-pad.json"));
+    controllers.connectPlaystation4();
+    NSJoysticksManager manager;
+    manager.showJoysticksManagerForPort(port);
+    QTRY_COMPARE(manager.joystickTable()->rowCount(), 2);
+    manager.joystickTable()->selectRow(0);
+    saveWizardScreenshot(*manager.joysticksManagerWindow(), QStringLiteral("joysticks-window"));
+    manager.configureJoystickMapping();
+    NSJoystickMappingManager *table = manager.mappingTable();
+    table->setObjectValue(QStringLiteral("Keyboard"), NSJoystickMappingManager::KindColumn, 0);
+    table->setObjectValue(QStringLiteral("Keyboard"), NSJoystickMappingManager::KindColumn, 11);
+    table->setObjectValue(QStringLiteral("Cursor"), NSJoystickMappingManager::KindColumn, 14);
+    table->setObjectValue(QStringLiteral("Keyboard"), NSJoystickMappingManager::KindColumn, 17);
+    QTest::qWait(50);
+    saveWizardScreenshot(*table->window(), QStringLiteral("joysticks-mapping"));
+    manager.renameControls();
+    saveWizardScreenshot(*manager.componentsTable()->window(), QStringLiteral("joysticks-controls"));
+    EXPECT_EQ(table->rowCount(), 18);
+    QFile::remove(QRXJoystickObserver::joystickNamesFilePath());
+}
