@@ -15,9 +15,15 @@
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 
+#include "library/NSLibraryGridItem.h"
+#include "library/NSLibraryListModel.h"
+
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -34,12 +40,22 @@ QString makeWrapper(const QString &folder, const QString &fileName, const QStrin
     return wrapper;
 }
 
-QStringList itemTexts(const QListWidget *list)
+QStringList tileNames(const NSLibraryGridView *grid)
 {
-    QStringList texts;
-    for (int row = 0; row < list->count(); ++row)
-        texts.append(list->item(row)->text());
-    return texts;
+    QStringList names;
+    for (const NSLibraryGridItem *tile : grid->tiles())
+        names.append(tile->itemNameField()->text());
+    return names;
+}
+
+QString rowText(const NSLibraryListView *list, int row)
+{
+    return list->listModel()->index(row).data().toString();
+}
+
+void selectRow(NSLibraryListView *list, int row)
+{
+    list->appsListTable()->selectionModel()->select(list->listModel()->index(row), QItemSelectionModel::ClearAndSelect);
 }
 
 } // namespace
@@ -72,17 +88,21 @@ TEST(LibraryLayouts, BothLayoutsShowTheListsAndOpenTheChosenEntry)
     auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());
     auto *list = dynamic_cast<NSLibraryListView *>(tab.libraryListView());
     ASSERT_TRUE(grid && list);
-    ASSERT_TRUE(processEventsUntil([&] { return grid->entriesList()->count() == 2; }));
-    EXPECT_EQ(itemTexts(grid->entriesList()), (QStringList{QStringLiteral("Ancient Quest"), QStringLiteral("Space Pilot")}));
+    ASSERT_TRUE(processEventsUntil([&] { return grid->tiles().size() == 2; }));
+    EXPECT_EQ(tileNames(grid), (QStringList{QStringLiteral("Ancient Quest"), QStringLiteral("Space Pilot")}));
     saveWizardScreenshot(tab, QStringLiteral("library-grid-local"));
 
-    // A tile turns the tab to the grid's port page with its entry.
-    grid->entriesList()->itemClicked(grid->entriesList()->item(1));
+    // A tile turns the tab to the grid's port page with its entry; the way
+    // back leaves the page empty.
+    grid->tiles().at(1)->itemActionButton()->click();
     ASSERT_TRUE(processEventsUntil([&] { return tab.currentIndex() == NSLibraryTabView::GridDescriptionItem; }));
     ASSERT_TRUE(grid->gameDescriptionView()->appData());
     EXPECT_EQ(grid->gameDescriptionView()->appData()->appName(), QStringLiteral("Space Pilot"));
     grid->backToList();
     EXPECT_EQ(tab.currentIndex(), NSLibraryTabView::GridItem);
+    EXPECT_FALSE(grid->gameDescriptionView()->appData());
+    grid->tiles().at(1)->itemActionButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return tab.currentIndex() == NSLibraryTabView::GridDescriptionItem; }));
 
     // The server list in the classic layout, whose page takes over the entry
     // shown; a row shows its catalogue entry.
@@ -91,9 +111,9 @@ TEST(LibraryLayouts, BothLayoutsShowTheListsAndOpenTheChosenEntry)
     ASSERT_TRUE(list->gameDescriptionView()->appData());
     EXPECT_EQ(list->gameDescriptionView()->appData()->appName(), QStringLiteral("Space Pilot"));
     list->localServerSwitch()->segmentActivated(NSAppsArray::TabServer);
-    ASSERT_TRUE(processEventsUntil([&] { return list->entriesList()->count() == 12; }));
-    EXPECT_EQ(list->entriesList()->item(0)->text(), QStringLiteral("Game 02"));
-    list->entriesList()->itemClicked(list->entriesList()->item(3));
+    ASSERT_TRUE(processEventsUntil([&] { return list->listModel()->rowCount() == 12; }));
+    EXPECT_EQ(rowText(list, 0), QStringLiteral("Game 02"));
+    selectRow(list, 3);
     ASSERT_TRUE(processEventsUntil([&] { return list->gameDescriptionView()->appData()->appID() == 5; }));
     EXPECT_TRUE(NSAppData::serverAppsBufferObjectForKey(qint64(5)));
     EXPECT_TRUE(alerts.requests.isEmpty());
