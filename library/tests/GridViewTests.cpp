@@ -411,11 +411,14 @@ TEST(GridView, FilesDroppedOnTheGrid)
     files.setUrls({QUrl::fromLocalFile(dropped)});
     const QPoint point(100, 100);
     const auto drop = [&] {
+        // Each arrives unanswered, as the window system hands it on.
         QDragEnterEvent enter(point, Qt::CopyAction | Qt::LinkAction, &files, Qt::LeftButton, Qt::NoModifier);
+        enter.ignore();
         QCoreApplication::sendEvent(grid, &enter);
         if (!enter.isAccepted())
             return false;
         QDropEvent event(point, Qt::CopyAction | Qt::LinkAction, &files, Qt::LeftButton, Qt::NoModifier);
+        event.ignore();
         QCoreApplication::sendEvent(grid, &event);
         return event.isAccepted();
     };
