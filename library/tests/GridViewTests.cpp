@@ -20,7 +20,10 @@
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QMenu>
 #include <QLabel>
 #include <QMimeData>
 #include <QNativeGestureEvent>
@@ -433,4 +436,34 @@ TEST(GridView, FilesDroppedOnTheGrid)
     EXPECT_FALSE(drop());
     QTest::qWait(50);
     EXPECT_EQ(library.tab->appsArray().localAppsArray().size(), 1);
+}
+
+// The entry a tile's menu and hover button need comes from the catalogue
+// service off the main thread: a slow answer leaves the window responsive.
+TEST(GridView, TileEntriesLoadOffTheMainThread)
+{
+    GridLibrary library(CatalogueServiceFixture::generatedEntries(3));
+    QVariantMap description = CatalogueServiceFixture::listEntry(3, QStringLiteral("Game 3"));
+    description.insert(QStringLiteral("description"), QStringLiteral("<p>Slow.</p>"));
+    FixtureHttpServer::Reply slow = FixtureHttpServer::Reply::text(QJsonDocument::fromVariant(description).toJson());
+    slow.contentType = "application/json";
+    slow.delayMs = 800;
+    library.catalogue->setRawReply(CatalogueServiceFixture::kDescriptionPath, slow);
+    ASSERT_TRUE(library.showServerList(4));
+    ASSERT_TRUE(processEventsUntil([&] { return library.grid->tiles().size() == 4; }));
+    NSLibraryGridItem *tile = library.grid->tiles().at(2);
+    ASSERT_EQ(tile->representedDictionary().value(QStringLiteral("id")).toLongLong(), 3);
+
+    QElapsedTimer clock;
+    clock.start();
+    tile->rightMouseDown(QPoint(40, 40));
+    EXPECT_LT(clock.elapsed(), 400);
+    ASSERT_TRUE(processEventsUntil([&] { return tile->contextMenu() && tile->contextMenu()->isVisible(); }));
+    EXPECT_GE(clock.elapsed(), 700);
+    EXPECT_EQ(tile->contextMenu()->actions().first()->text(), QStringLiteral("Install"));
+    EXPECT_EQ(library.grid->gameDescriptionView()->appID(), 3);
+    // The library stays on the grid.
+    EXPECT_EQ(library.tab->currentIndex(), NSLibraryTabView::GridItem);
+    tile->contextMenu()->close();
+    EXPECT_TRUE(library.alerts.requests.isEmpty());
 }

@@ -18,6 +18,7 @@
 #include "library/NSLibraryGridItem.h"
 #include "library/NSLibraryListModel.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -118,4 +119,76 @@ TEST(LibraryLayouts, BothLayoutsShowTheListsAndOpenTheChosenEntry)
     EXPECT_TRUE(NSAppData::serverAppsBufferObjectForKey(qint64(5)));
     EXPECT_TRUE(alerts.requests.isEmpty());
     saveWizardScreenshot(tab, QStringLiteral("library-classic-server"));
+}
+
+// Both layouts with a catalogue of 1,000 entries and their icons, as a person
+// sees them: the grid's first pages with their tiles and stickers, and the
+// classic list with its coloured rows.
+TEST(LibraryLayouts, BothLayoutsWithALargeCatalogue)
+{
+    FixtureHttpServer server;
+    ASSERT_TRUE(server.start());
+    CatalogueServiceFixture catalogue(server);
+    QVariantList entries = CatalogueServiceFixture::generatedEntries(1000);
+    for (int index = 0; index < entries.size(); ++index) {
+        QVariantMap entry = entries.at(index).toMap();
+        // A few fresh, updated and native entries, as a real catalogue has.
+        if (index % 11 == 0)
+            entry.insert(QStringLiteral("created"), QDate::currentDate().addDays(-2).toString(QStringLiteral("dd/MM/yyyy")));
+        else if (index % 13 == 0)
+            entry.insert(QStringLiteral("updated"), QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy")));
+        if (index % 17 == 0)
+            entry.insert(QStringLiteral("native"), true);
+        entries[index] = entry;
+        catalogue.setIcon(entry.value(QStringLiteral("creator")).toString(), entry.value(QStringLiteral("path")).toString(),
+                          CatalogueServiceFixture::iconPng(QColor::fromHsv((index * 37) % 360, 160, 220), 128));
+    }
+    catalogue.setEntries(entries);
+    QVariantMap chosen = CatalogueServiceFixture::listEntry(11, QStringLiteral("Game 0011"));
+    chosen.insert(QStringLiteral("description"), QStringLiteral("<p>The eleventh game of the catalogue.</p>"));
+    catalogue.setDescription(11, chosen);
+    NSWebUtilities::setHostResolver([](const QString &) { return true; });
+    UserDefaults::setObject(QVariantList{}, NSAppsArray::appListKey);
+    // The shelves of the built-in theme, as the program registers them.
+    NSLibraryGridView::setThemeResources(
+        [](const QString &name) { return QImage(QStringLiteral(":/Themes/Dive Vazizu/") + name); }, {});
+    AlertRecorder alerts;
+
+    NSLibraryTabView tab;
+    tab.resize(1200, 820);
+    tab.show();
+    auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());
+    ASSERT_TRUE(grid);
+    grid->drawCollectionViewDockLoadingImage();
+    EXPECT_FALSE(grid->bgImage().isNull());
+    grid->localServerSwitch()->segmentActivated(NSAppsArray::TabServer);
+    ASSERT_TRUE(processEventsUntil([&] { return grid->contentArray().size() == 1001; }));
+    const auto allIcons = [&] {
+        const QList<NSLibraryGridItem *> tiles = grid->tiles();
+        return !tiles.isEmpty() && std::all_of(tiles.begin(), tiles.end(), [](auto *tile) { return tile->hasIcon(); });
+    };
+    ASSERT_TRUE(processEventsUntil(allIcons, 30000));
+    const quint64 perPage = grid->countVisibleItems();
+    EXPECT_EQ(quint64(grid->tiles().size()), perPage);
+    EXPECT_EQ(grid->pageSelector()->numberOfPages(), NSLibraryGridView::numberOfPagesForItems(1001, perPage));
+    saveWizardScreenshot(tab, QStringLiteral("library-grid-server-1000"));
+    grid->pageSelector()->pageButtons().at(1)->click();
+    ASSERT_TRUE(processEventsUntil(allIcons, 30000));
+    grid->tiles().at(0)->mouseEntered();
+    saveWizardScreenshot(tab, QStringLiteral("library-grid-server-1000-page2"));
+    grid->tiles().at(0)->mouseExited();
+
+    tab.oldNewLibrarySwitchAction(NSLibraryTabView::ClassicSegment);
+    auto *list = dynamic_cast<NSLibraryListView *>(tab.libraryListView());
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(processEventsUntil([&] { return list->listModel()->rowCount() == 1000; }));
+    selectRow(list, 9);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return list->gameDescriptionView()->appData() && list->gameDescriptionView()->appData()->isValid();
+    }, 20000));
+    saveWizardScreenshot(tab, QStringLiteral("library-classic-server-1000"));
+    EXPECT_EQ(list->gameDescriptionView()->appID(), 11);
+    EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('\n')).toStdString();
+    NSWebUtilities::setHostResolver({});
+    NSLibraryGridView::setThemeResources({}, {});
 }
