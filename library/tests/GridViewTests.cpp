@@ -467,3 +467,21 @@ TEST(GridView, TileEntriesLoadOffTheMainThread)
     tile->contextMenu()->close();
     EXPECT_TRUE(library.alerts.requests.isEmpty());
 }
+
+// A click on a catalogue tile while the catalogue server can't be reached
+// says so and stays on the grid.
+TEST(GridView, ClickWithTheCatalogueUnreachable)
+{
+    GridLibrary library(CatalogueServiceFixture::generatedEntries(3));
+    ASSERT_TRUE(library.showServerList(4));
+    ASSERT_TRUE(processEventsUntil([&] { return library.grid->tiles().size() == 4; }));
+    NSWebUtilities::setHostResolver([](const QString &) { return false; });
+    library.grid->tiles().at(1)->itemActionButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return !library.alerts.requests.isEmpty(); }));
+    EXPECT_EQ(library.alerts.messages(),
+              QStringList{QStringLiteral("An error occured while connecting to the database! Please, check your "
+                                         "internet connection and try again later.")});
+    EXPECT_EQ(library.alerts.requests.first().alertType, 2);
+    EXPECT_EQ(library.tab->currentIndex(), NSLibraryTabView::GridItem);
+    EXPECT_EQ(NSAppData::serverAppsBufferCount(), 0);
+}

@@ -277,3 +277,25 @@ TEST(ListView, OrganiseByName)
     EXPECT_FALSE(UserDefaults::hasKey(NSAppsArray::autoOrderKey));
     EXPECT_FALSE(library.list->menu()->actions().at(1)->menu()->actions().last()->isChecked());
 }
+
+// A catalogue row whose id the server doesn't know: the error alert, and the
+// page keeps what it showed.
+TEST(ListView, UnknownCatalogueEntry)
+{
+    FixtureHttpServer server;
+    ASSERT_TRUE(server.start());
+    CatalogueServiceFixture catalogue(server);
+    catalogue.setEntries(CatalogueServiceFixture::generatedEntries(3));
+    NSWebUtilities::setHostResolver([](const QString &) { return true; });
+    ClassicLibrary library({QStringLiteral("Alpha")});
+    library.list->localServerSwitch()->segmentActivated(NSAppsArray::TabServer);
+    ASSERT_TRUE(processEventsUntil([&] { return library.list->listModel()->rowCount() == 3; }));
+    library.list->appsListTable()->selectionModel()->select(library.list->listModel()->index(1),
+                                                            QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(processEventsUntil([&] { return !library.alerts.requests.isEmpty(); }));
+    EXPECT_EQ(library.alerts.messages(),
+              QStringList{QStringLiteral("An error occured while connecting to the database! Please, check your "
+                                         "internet connection and try again later.")});
+    EXPECT_EQ(library.list->gameDescriptionView()->appID(), 0);
+    NSWebUtilities::setHostResolver({});
+}
