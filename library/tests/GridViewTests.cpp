@@ -485,3 +485,25 @@ TEST(GridView, ClickWithTheCatalogueUnreachable)
     EXPECT_EQ(library.tab->currentIndex(), NSLibraryTabView::GridItem);
     EXPECT_EQ(NSAppData::serverAppsBufferCount(), 0);
 }
+
+// An icon the server can't give leaves the spinner turning; the next update
+// of the grid tries again and shows it once it is there.
+TEST(GridView, MissingIconIsTriedAgain)
+{
+    GridLibrary library(CatalogueServiceFixture::generatedEntries(2));
+    ASSERT_TRUE(library.showServerList(3));
+    NSLibraryGridView *grid = library.grid;
+    ASSERT_TRUE(processEventsUntil([&] { return grid->tiles().size() == 3; }));
+    NSLibraryGridItem *tile = grid->tiles().at(1);
+    const QByteArray path = "/wsis/porter/game-2/Icon.png";
+    ASSERT_TRUE(processEventsUntil([&] { return !library.server.requestsTo(path).isEmpty() && !tile->isLoadingImage(); }));
+    EXPECT_FALSE(tile->hasIcon());
+    EXPECT_TRUE(tile->spinningLoader()->isVisibleTo(tile));
+
+    library.catalogue->setIcon(QStringLiteral("porter"), QStringLiteral("game-2"),
+                               CatalogueServiceFixture::iconPng(Qt::magenta, 64));
+    grid->selectedPage(1);
+    ASSERT_TRUE(processEventsUntil([&] { return tile->hasIcon(); }));
+    EXPECT_FALSE(tile->spinningLoader()->isVisibleTo(tile));
+    EXPECT_EQ(tile->itemImageView()->pixmap().toImage().pixelColor(10, 10), QColor(Qt::magenta));
+}
