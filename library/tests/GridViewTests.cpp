@@ -363,7 +363,8 @@ TEST(GridView, LocalTilesAndAMissingPort)
 // fetched once, and a page change lets go of the icons it no longer shows.
 TEST(GridView, IconsOnlyForTilesOnScreen)
 {
-    const QVariantList entries = CatalogueServiceFixture::generatedEntries(30);
+    // Ids no other test gives, so no icon of theirs is in the cache.
+    const QVariantList entries = CatalogueServiceFixture::generatedEntries(30, 6000);
     GridLibrary library(entries);
     for (const QVariant &entry : entries)
         library.catalogue->setIcon(QStringLiteral("porter"), entry.toMap().value(QStringLiteral("path")).toString(),
@@ -376,7 +377,7 @@ TEST(GridView, IconsOnlyForTilesOnScreen)
     grid->start();
     ASSERT_TRUE(processEventsUntil([&] { return grid->tiles().size() == 12; }));
     QTest::qWait(200);
-    const QByteArray firstIcon = "/wsis/porter/game-2/Icon.png";
+    const QByteArray firstIcon = "/wsis/porter/game-6000/Icon.png";
     EXPECT_TRUE(library.server.requestsTo(firstIcon).isEmpty());
     for (NSLibraryGridItem *tile : grid->tiles())
         EXPECT_FALSE(tile->hasIcon());
@@ -490,17 +491,18 @@ TEST(GridView, ClickWithTheCatalogueUnreachable)
 // of the grid tries again and shows it once it is there.
 TEST(GridView, MissingIconIsTriedAgain)
 {
-    GridLibrary library(CatalogueServiceFixture::generatedEntries(2));
+    // Ids no other test gives, so no icon of theirs is in the cache.
+    GridLibrary library(CatalogueServiceFixture::generatedEntries(2, 5000));
     ASSERT_TRUE(library.showServerList(3));
     NSLibraryGridView *grid = library.grid;
     ASSERT_TRUE(processEventsUntil([&] { return grid->tiles().size() == 3; }));
     NSLibraryGridItem *tile = grid->tiles().at(1);
-    const QByteArray path = "/wsis/porter/game-2/Icon.png";
+    const QByteArray path = "/wsis/porter/game-5000/Icon.png";
     ASSERT_TRUE(processEventsUntil([&] { return !library.server.requestsTo(path).isEmpty() && !tile->isLoadingImage(); }));
     EXPECT_FALSE(tile->hasIcon());
     EXPECT_TRUE(tile->spinningLoader()->isVisibleTo(tile));
 
-    library.catalogue->setIcon(QStringLiteral("porter"), QStringLiteral("game-2"),
+    library.catalogue->setIcon(QStringLiteral("porter"), QStringLiteral("game-5000"),
                                CatalogueServiceFixture::iconPng(Qt::magenta, 64));
     grid->selectedPage(1);
     ASSERT_TRUE(processEventsUntil([&] { return tile->hasIcon(); }));
