@@ -41,13 +41,6 @@ QAction *addCommand(QMenu *menu, const QString &title, NSDescriptionView *target
     return item;
 }
 
-QMenu *newMenu()
-{
-    auto *menu = new QMenu;
-    menu->setToolTipsVisible(false);
-    return menu;
-}
-
 bool isWineskinKind(int kind)
 {
     return kind == PortKindWineskinNew || kind == PortKindWineskin;
@@ -116,7 +109,7 @@ QMenu *NSGameMenu::localListMenuForGame(const std::shared_ptr<NSAppData> &entry,
     const bool port = kind != PortKindUnknown;
     const bool wineskin = isWineskinKind(kind);
 
-    QMenu *menu = newMenu();
+    auto *menu = new QMenu;
     if (withActionButton)
         addCommand(menu, QStringLiteral("Play"), target, [](NSDescriptionView &page, QObject *sender) { page.playGame(sender); });
     addCommand(menu, QStringLiteral("Show in Finder"), target, &NSDescriptionView::showInFinder);
@@ -157,7 +150,7 @@ QMenu *NSGameMenu::localListMenuForGame(const std::shared_ptr<NSAppData> &entry,
 QMenu *NSGameMenu::serverListMenuForGame(const std::shared_ptr<NSAppData> &entry, bool withActionButton,
                                          bool withTrailerButton, NSDescriptionView *target)
 {
-    QMenu *menu = newMenu();
+    auto *menu = new QMenu;
     const bool native = entry && entry->isNative();
     if (withActionButton) {
         QAction *install = addCommand(menu, QString(), target, [](NSDescriptionView &page, QObject *sender) { page.installGame(sender); });
@@ -196,7 +189,7 @@ QMenu *NSGameMenu::serverListMenuForGame(const std::shared_ptr<NSAppData> &entry
 
 QMenu *NSGameMenu::localListMenuWithTarget(NSLibraryListView *target)
 {
-    QMenu *menu = newMenu();
+    auto *menu = new QMenu;
     QPointer<NSLibraryListView> view = target;
     using Organize = void (NSLibraryListView::*)(int tag);
     const auto add = [view](QMenu *into, const QString &title, Organize action, int tag) {

@@ -358,9 +358,7 @@ void NSLibraryGridView::updateViewWithReducingScale(double scale)
     m_reducingScale = scale < 1 ? 1 : scale;
     UserDefaults::setObject(m_reducingScale, iconsScaleKey);
     drawCollectionViewDockLoadingImage();
-    // Tiles of another size are laid out anew.
-    for (NSLibraryGridItem *tile : m_tiles)
-        tile->setRepresentedObject({});
+    // Tiles of another size are made anew.
     qDeleteAll(m_tiles);
     m_tiles.clear();
     reloadTableContents();

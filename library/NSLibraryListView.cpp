@@ -4,6 +4,7 @@
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
 #include "library/NSGameMenu.h"
+#include "library/NSLibraryListDelegate.h"
 #include "library/NSLibraryListModel.h"
 #include "library/NSLibraryTabView.h"
 #include "platform/DispatchQueue.h"
@@ -43,6 +44,7 @@ NSLibraryListView::NSLibraryListView(NSLibraryTabView *controller, QWidget *pare
     , m_model(new NSLibraryListModel(this))
 {
     m_table->setModel(m_model);
+    m_table->setItemDelegate(new NSLibraryListDelegate(m_table));
     m_table->setMinimumWidth(240);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);

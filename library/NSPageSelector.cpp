@@ -118,8 +118,12 @@ QLabel *NSPageSelector::threeDotsTextFieldAtIndex(int index, int total)
 
 void NSPageSelector::reloadViewWithItems(const QList<QWidget *> &items)
 {
-    delete m_container;
-    m_container = nullptr;
+    // The old bar may hold the button being pressed: it goes once that is done.
+    if (m_container) {
+        m_container->hide();
+        m_container->deleteLater();
+        m_container = nullptr;
+    }
     if (items.isEmpty())
         return;
     m_container = new QWidget(this);

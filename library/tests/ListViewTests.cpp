@@ -22,6 +22,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPalette>
 #include <QTest>
 #include <QUrl>
@@ -232,8 +233,9 @@ TEST(ListView, RightClickShowsTheEntryThenItsMenu)
     list->menu()->hide();
 
     // The selected row's menu opens at once.
-    QMenu *entryMenu = list->menu();
+    QPointer<QMenu> entryMenu = list->menu();
     list->rightMouseDown(library.pointOfRow(1));
+    ASSERT_TRUE(entryMenu);
     EXPECT_TRUE(entryMenu->isVisible());
     entryMenu->hide();
 
@@ -251,7 +253,7 @@ TEST(ListView, RightClickShowsTheEntryThenItsMenu)
     ASSERT_TRUE(processEventsUntil([&] {
         return list->gameDescriptionView()->appData() && list->gameDescriptionView()->appData()->appName() == "Alpha";
     }));
-    QMenu *before = list->menu();
+    QPointer<QMenu> before = list->menu();
     list->rightMouseDown(QPoint(5, list->appsListTable()->viewport()->height() - 5));
     QTest::qWait(100);
     EXPECT_EQ(list->gameDescriptionView()->appData()->appName(), QStringLiteral("Alpha"));
