@@ -172,15 +172,22 @@ void NSLibraryGridItem::updateGridItemTextColor()
 {
     const QColor color = NSColorHex::colorFromValue(
         NSLibraryGridView::themeProperties().value(ThemeColorKeys::gridTextColorKey));
+    const QColor shown = color.isValid() ? color : QColor(Qt::white);
+    // Each new entry asks again; a label given its own palette anew lays out anew.
+    if (m_itemNameField->palette().color(QPalette::WindowText) == shown)
+        return;
     QPalette palette = m_itemNameField->palette();
-    palette.setColor(QPalette::WindowText, color.isValid() ? color : QColor(Qt::white));
+    palette.setColor(QPalette::WindowText, shown);
     m_itemNameField->setPalette(palette);
 }
 
 void NSLibraryGridItem::resizeFontOnReducingScale()
 {
     QFont font = m_itemNameField->font();
-    font.setPointSizeF(kNameFontSize / std::pow(reducingScale(), 1.25));
+    const double size = kNameFontSize / std::pow(reducingScale(), 1.25);
+    if (qFuzzyCompare(font.pointSizeF(), size))
+        return;
+    font.setPointSizeF(size);
     m_itemNameField->setFont(font);
 }
 

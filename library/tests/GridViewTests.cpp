@@ -357,6 +357,12 @@ TEST(GridView, LocalTilesAndAMissingPort)
     present->mouseEntered();
     ASSERT_TRUE(present->playButton());
     EXPECT_EQ(present->playButton()->text(), QStringLiteral("\u25BA"));
+
+    // The smallest tiles: 95 by 120, the name at 13 / 2^1.25 points.
+    grid->updateViewWithReducingScale(2);
+    ASSERT_TRUE(processEventsUntil([&] { return grid->tiles().size() == 2; }));
+    EXPECT_EQ(grid->tiles().at(1)->size(), QSize(95, 120));
+    EXPECT_NEAR(grid->tiles().at(1)->itemNameField()->font().pointSizeF(), 5.47, 0.01);
 }
 
 // A catalogue tile off screen asks for nothing; once on screen its icon is
