@@ -17,6 +17,7 @@
 #include "platform/UserDefaults.h"
 #include "server/NSMarrowgateClient.h"
 
+#include "bench/BenchMemory.h"
 #include "bench/BenchTiming.h"
 
 #include <QCoreApplication>
@@ -116,23 +117,7 @@ double timeFind(const QString &library, bool pruned)
     return secondsSince(start);
 }
 
-// VmRSS and VmHWM of this process, in kB.
-std::pair<qint64, qint64> residentMemory()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    qint64 rss = -1;
-    qint64 peak = -1;
-    if (!status.open(QIODevice::ReadOnly))
-        return {rss, peak};
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() >= 2 && fields[0] == "VmRSS:")
-            rss = fields[1].toLongLong();
-        else if (fields.size() >= 2 && fields[0] == "VmHWM:")
-            peak = fields[1].toLongLong();
-    }
-    return {rss, peak};
-}
+using BenchMemory::residentMemory;
 
 QByteArray catalogueJson()
 {

@@ -2,6 +2,7 @@
 
 #include "library/GogInstallersGate.h"
 #include "library/NSAppsArray.h"
+#include "library/NSGameMenu.h"
 #include "library/NSLibraryView.h"
 #include "library/PortPageInstallation.h"
 #include "model/NSPathUtilities.h"
@@ -865,3 +866,42 @@ void NSDescriptionView::watchInstructions()
     if (!name.isEmpty())
         watchInstructionsForSource(name);
 }
+
+QMenu *NSDescriptionView::menuForGame(const std::shared_ptr<NSAppData> &entry, bool forMoreButton)
+{
+    const bool withTrailer = !isUsingGridView();
+    if (entry && entry->isAppInTheServer())
+        return NSGameMenu::serverListMenuForGame(entry, !forMoreButton, withTrailer, this);
+    return NSGameMenu::localListMenuForGame(entry, !forMoreButton, withTrailer, this);
+}
+
+void NSDescriptionView::playGame(QObject *)
+{
+    playGame();
+}
+
+// The commands below come with the port page's commands.
+void NSDescriptionView::showInFinder(QObject *) {}
+void NSDescriptionView::removeGame(QObject *) {}
+void NSDescriptionView::forceCloseGame(QObject *) {}
+void NSDescriptionView::gameProperties(QObject *) {}
+void NSDescriptionView::configureJoystickRemapping(QObject *) {}
+void NSDescriptionView::openDrive(QObject *) {}
+void NSDescriptionView::installModPatch(QObject *) {}
+void NSDescriptionView::debugGame(QObject *) {}
+void NSDescriptionView::launchWineskin(QObject *) {}
+void NSDescriptionView::portInformation(QObject *) {}
+void NSDescriptionView::installWinetricks(QObject *) {}
+void NSDescriptionView::taskManager(QObject *) {}
+void NSDescriptionView::commandPrompt(QObject *) {}
+void NSDescriptionView::registryEditor(QObject *) {}
+void NSDescriptionView::wineConfiguration(QObject *) {}
+void NSDescriptionView::replaceEngine(QObject *) {}
+void NSDescriptionView::exportAsWsi2(QObject *) {}
+void NSDescriptionView::editApplicationDetails(QObject *) {}
+void NSDescriptionView::editPortDetails(QObject *) {}
+void NSDescriptionView::editSourceLink(QObject *) {}
+void NSDescriptionView::addSourceToServerApp(QObject *) {}
+void NSDescriptionView::removeSourceFromServerApp(QObject *) {}
+void NSDescriptionView::setTroubleshootingStateForServerApp(QObject *) {}
+void NSDescriptionView::switchBetweenNativeAndPort(QObject *) {}

@@ -22,6 +22,7 @@ class NSPortManager;
 class PortPageInstallation;
 class QAbstractButton;
 class QLabel;
+class QMenu;
 class QTextBrowser;
 class WrapperCreation;
 
@@ -175,6 +176,38 @@ public:
     void showCrossOverAlternative(QObject *sender);
     void viewGamePageInBrowser(QObject *sender);
     void askAboutMissingApp(const QString &wrapperPath);
+
+    // The entry's context menu (the caller owns it): the catalogue entry's on
+    // the server list, else the installed port's. The "more" button's menu
+    // has no action item; only the classic layout offers the trailer in it.
+    QMenu *menuForGame(const std::shared_ptr<NSAppData> &entry, bool forMoreButton);
+    // The menus' commands on the shown entry; each takes the item chosen.
+    void playGame(QObject *sender);
+    void showInFinder(QObject *sender);
+    void removeGame(QObject *sender);
+    void forceCloseGame(QObject *sender);
+    void gameProperties(QObject *sender);
+    void configureJoystickRemapping(QObject *sender);
+    // The item's data is the drive letter's character code.
+    void openDrive(QObject *sender);
+    void installModPatch(QObject *sender);
+    void debugGame(QObject *sender);
+    void launchWineskin(QObject *sender);
+    void portInformation(QObject *sender);
+    void installWinetricks(QObject *sender);
+    void taskManager(QObject *sender);
+    void commandPrompt(QObject *sender);
+    void registryEditor(QObject *sender);
+    void wineConfiguration(QObject *sender);
+    void replaceEngine(QObject *sender);
+    void exportAsWsi2(QObject *sender);
+    void editApplicationDetails(QObject *sender);
+    void editPortDetails(QObject *sender);
+    void editSourceLink(QObject *sender);
+    void addSourceToServerApp(QObject *sender);
+    void removeSourceFromServerApp(QObject *sender);
+    void setTroubleshootingStateForServerApp(QObject *sender);
+    void switchBetweenNativeAndPort(QObject *sender);
 
 private:
     // Made on first use; shared with the tasks it starts.

@@ -4,24 +4,25 @@
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
 #include "library/NSLibraryTabView.h"
-#include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
-#include "platform/NSImageOthers.h"
+#include "shell/widgets/NSProgressView.h"
 #include "shell/widgets/NSSegmentedControl.h"
 
+#include <QDateTime>
 #include <QHBoxLayout>
-#include <QIcon>
-#include <QPixmap>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QPointer>
+
+namespace {
+
+constexpr qint64 kRecentSeconds = 604800;
+
+} // namespace
 
 NSLibraryViewBase::NSLibraryViewBase(NSLibraryTabView *controller, QWidget *parent)
     : QWidget(parent)
     , m_controller(controller)
     , m_localServerSwitch(new NSSegmentedControl({MGLocalized("Local"), MGLocalized("Server")}, this))
     , m_searchField(new QLineEdit(this))
-    , m_entries(new QListWidget(this))
     , m_descriptionView(new NSDescriptionView)
     , m_header(new QHBoxLayout)
     , m_sharedSlot(new QHBoxLayout)
@@ -35,8 +36,6 @@ NSLibraryViewBase::NSLibraryViewBase(NSLibraryTabView *controller, QWidget *pare
     connect(m_localServerSwitch, &NSSegmentedControl::segmentActivated, this,
             [this](int segment) { m_controller->localServerSwitchAction(segment); });
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) { m_controller->searchBar(text); });
-    connect(m_entries, &QListWidget::itemActivated, this, &NSLibraryViewBase::loadEntryOfItem);
-    connect(m_entries, &QListWidget::itemClicked, this, &NSLibraryViewBase::loadEntryOfItem);
 }
 
 void NSLibraryViewBase::takeSharedControls(const QList<QWidget *> &controls)
@@ -50,98 +49,63 @@ QString NSLibraryViewBase::searchText() const
     return m_searchField->text();
 }
 
-void NSLibraryViewBase::start()
+bool NSLibraryViewBase::isShowingServerList() const
 {
-    m_localServerSwitch->setSelectedSegment(int(appsArray()->tabType()));
-    reloadTableContents();
-}
-
-void NSLibraryViewBase::reloadTableContents()
-{
-    m_entries->clear();
-    if (!appsArray())
-        return;
-    const bool server = appsArray()->tabType() == NSAppsArray::TabServer;
-    const QString nameKey = server ? NSAppsArray::serverNameKey : NSAppsArray::nameKey;
-    // The entries' own icons are loaded when they are shown; until then each
-    // has the platform's application icon.
-    const QIcon placeholder(QPixmap::fromImage(NSImageOthers::applicationGenericIcon()));
-    for (const QVariant &entry : appsArray()->array()) {
-        const QVariantMap record = entry.toMap();
-        auto *item = new QListWidgetItem(placeholder, record.value(nameKey).toString(), m_entries);
-        item->setData(Qt::UserRole, record);
-    }
-}
-
-void NSLibraryViewBase::showInformationAboutGame(const std::shared_ptr<NSAppData> &entry)
-{
-    const std::shared_ptr<NSAppData> shown = entry && entry->isValid() ? entry : placeholderEntry();
-    m_descriptionView->setAppData(shown, {});
-}
-
-void NSLibraryViewBase::showInformationAboutLocalGame(const std::shared_ptr<NSAppData> &entry,
-                                                      const std::function<void()> &blockInTheEnd)
-{
-    m_descriptionView->setAppData(entry ? entry : placeholderEntry(), blockInTheEnd);
-}
-
-void NSLibraryViewBase::showInformationAboutServerGame(const std::shared_ptr<NSAppData> &entry,
-                                                       const std::function<void()> &blockInTheEnd)
-{
-    m_descriptionView->setAppData(entry ? entry : placeholderEntry(), blockInTheEnd);
+    return appsArray() && appsArray()->tabType() == NSAppsArray::TabServer;
 }
 
 std::shared_ptr<NSAppData> NSLibraryViewBase::placeholderEntry() const
 {
     auto placeholder = std::make_shared<NSAppData>();
-    placeholder->setIsAppInTheServer(appsArray() && appsArray()->tabType() == NSAppsArray::TabServer);
+    placeholder->setIsAppInTheServer(isShowingServerList());
     return placeholder;
 }
 
-void NSLibraryViewBase::reloadTableWithType(qint64 type)
+std::shared_ptr<NSAppData> NSLibraryViewBase::bufferedServerEntry(const QVariant &appID)
 {
-    m_entries->clear();
-    if (type == NSAppsArray::TabServer)
-        m_controller->loadServerApps();
-    else
-        m_controller->loadLocalApps();
+    if (!appID.isValid())
+        return nullptr;
+    if (auto entry = NSAppData::serverAppsBufferObjectForKey(appID))
+        return entry;
+    auto entry = NSAppData::initServerAppWithID(appID.toLongLong());
+    if (entry)
+        NSAppData::serverAppsBufferSetObject(entry, appID);
+    return NSAppData::serverAppsBufferObjectForKey(appID);
 }
 
-void NSLibraryViewBase::loadEntryOfItem(QListWidgetItem *item)
+QString NSLibraryViewBase::noNamePlaceholder()
 {
-    if (!item || !appsArray())
-        return;
-    const QVariantMap record = item->data(Qt::UserRole).toMap();
-    const bool server = appsArray()->tabType() == NSAppsArray::TabServer;
-    QPointer<NSLibraryViewBase> self = this;
-    // Building an entry reads the bundle or asks the catalogue: never on the
-    // main thread.
-    DispatchQueue::dispatchQueueWithName(
-        DispatchQueue::queueLabel(QStringLiteral("listViewItemLoadDescriptionOnClick")), DispatchQueue::PriorityNormal,
-        false, [self, record, server] {
-            std::shared_ptr<NSAppData> entry;
-            if (server) {
-                const QVariant appID = record.value(QStringLiteral("id"));
-                entry = NSAppData::serverAppsBufferObjectForKey(appID);
-                if (!entry) {
-                    entry = NSAppData::initServerAppWithID(appID.toLongLong());
-                    if (entry)
-                        NSAppData::serverAppsBufferSetObject(entry, appID);
-                }
-            } else {
-                entry = NSAppData::initLocalAppWithPath(record.value(NSAppsArray::pathKey).toString());
-            }
-            DispatchQueue::dispatchBlockInMainQueue([self, entry, server] {
-                if (!self)
-                    return;
-                const auto shown = [self] {
-                    if (self)
-                        self->entryShown();
-                };
-                if (server)
-                    self->showInformationAboutServerGame(entry, shown);
-                else
-                    self->showInformationAboutLocalGame(entry, shown);
-            });
-        });
+    return QStringLiteral("<") + MGLocalized("No name").toLower() + QStringLiteral(">");
+}
+
+bool NSLibraryViewBase::isRecentDate(const QVariant &date)
+{
+    const QDate day = QDate::fromString(date.toString(), QStringLiteral("dd/MM/yyyy"));
+    if (!day.isValid())
+        return false;
+    return QDateTime(day, QTime(0, 0)).secsTo(QDateTime::currentDateTime()) < kRecentSeconds;
+}
+
+void NSLibraryViewBase::showProgressMessage(const QString &message, qint32 priority)
+{
+    if (NSProgressView *panel = NSProgressView::sharedInstance()) {
+        panel->setMessage(message, priority);
+        panel->showWithPriority(priority);
+    }
+}
+
+void NSLibraryViewBase::closeProgress(qint32 priority)
+{
+    if (NSProgressView *panel = NSProgressView::sharedInstance())
+        panel->closeWithPriority(priority);
+}
+
+void NSLibraryViewBase::showDescriptionProgress()
+{
+    showProgressMessage(MGLocalized("Loading app description..."), ProgressPriorityDescription);
+}
+
+void NSLibraryViewBase::closeDescriptionProgress()
+{
+    closeProgress(ProgressPriorityDescription);
 }

@@ -2,17 +2,15 @@
 
 #include "library/NSLibraryView.h"
 
+#include <QVariant>
 #include <QWidget>
 
 class QBoxLayout;
 class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
 
 // What the two library layouts share: the local/server switch, the search
-// field, the list of the model's entries and the loading of a chosen entry
-// for the port page. The layouts differ in how they lay the entries out and
-// where their port page stands.
+// field and the port page. The layouts differ in how they lay the entries out
+// and where their port page stands.
 class NSLibraryViewBase : public QWidget, public NSLibraryView
 {
     Q_OBJECT
@@ -20,39 +18,45 @@ class NSLibraryViewBase : public QWidget, public NSLibraryView
 public:
     explicit NSLibraryViewBase(NSLibraryTabView *controller, QWidget *parent = nullptr);
 
-    void start() override;
-    void reloadTableContents() override;
-    void showInformationAboutGame(const std::shared_ptr<NSAppData> &entry) override;
-    void showInformationAboutLocalGame(const std::shared_ptr<NSAppData> &entry,
-                                       const std::function<void()> &blockInTheEnd) override;
-    void showInformationAboutServerGame(const std::shared_ptr<NSAppData> &entry,
-                                        const std::function<void()> &blockInTheEnd) override;
-    void reloadTableWithType(qint64 type) override;
-    void refreshRightClickMenu() override {}
-
     NSDescriptionView *gameDescriptionView() const override { return m_descriptionView; }
     NSSegmentedControl *localServerSwitch() const override { return m_localServerSwitch; }
     QString searchText() const override;
 
-    QListWidget *entriesList() const { return m_entries; }
     QLineEdit *searchField() const { return m_searchField; }
     // The controls of the tab controller that stand in the layout in use.
     void takeSharedControls(const QList<QWidget *> &controls);
 
+    // The buffered catalogue entry of the id, built and buffered when there is
+    // none yet; nothing when it can't be built. Asks the catalogue service:
+    // never on the main thread.
+    static std::shared_ptr<NSAppData> bufferedServerEntry(const QVariant &appID);
+    // The text the views show for an entry without a name.
+    static QString noNamePlaceholder();
+    // Whether the date, written "dd/MM/yyyy", is less than a week ago or later.
+    static bool isRecentDate(const QVariant &date);
+
+    static inline const QString connectionErrorMessage = QStringLiteral(
+        "An error occured while connecting to the database! Please, check your internet connection and try again "
+        "later.");
+
+    // The shared progress panel, at the priority given; nothing without one.
+    static void showProgressMessage(const QString &message, qint32 priority);
+    static void closeProgress(qint32 priority);
+    // "Loading app description..." while an entry is built for the page.
+    static void showDescriptionProgress();
+    static void closeDescriptionProgress();
+
 protected:
+    NSLibraryTabView *controller() const { return m_controller; }
     QBoxLayout *headerLayout() const { return m_header; }
+    bool isShowingServerList() const;
     // What the empty page shows for the tab in use: no entry, only the tab.
     std::shared_ptr<NSAppData> placeholderEntry() const;
-    // The chosen entry is on the port page; the grid then turns to it.
-    virtual void entryShown() {}
 
 private:
-    void loadEntryOfItem(QListWidgetItem *item);
-
     NSLibraryTabView *m_controller;
     NSSegmentedControl *m_localServerSwitch;
     QLineEdit *m_searchField;
-    QListWidget *m_entries;
     NSDescriptionView *m_descriptionView;
     QBoxLayout *m_header;
     QBoxLayout *m_sharedSlot;

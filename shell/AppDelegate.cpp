@@ -12,6 +12,7 @@
 #include "model/WrapperSettingsKeys.h"
 #include "platform/DesktopIntegration.h"
 #include "platform/InstanceChannel.h"
+#include "library/NSLibraryGridView.h"
 #include "library/NSLibraryTabView.h"
 #include "platform/AppInfo.h"
 #include "platform/AtomicFile.h"
@@ -228,6 +229,10 @@ void AppDelegate::applicationDidFinishLaunching()
 
     step(QStringLiteral("setInstanceEqualsToSelf"));
     progressView()->setThemePropertiesReader(&MGThemeResources::themeProperties);
+    NSLibraryGridView::setThemeResources([](const QString &name) { return MGThemeResources::themeImageNamed(name); },
+                                         &MGThemeResources::themeProperties);
+    // The grid was made before it could read the theme.
+    NSNotificationCenter::defaultCenter()->postNotificationName(UpdateThemeComponents);
     progressView()->setInstanceEqualsToSelf();
     startHandlingUrlEvents();
     checkIfShouldAutomaticallyCheckForUpdates();

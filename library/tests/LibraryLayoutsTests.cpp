@@ -15,9 +15,16 @@
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 
+#include "library/NSLibraryGridItem.h"
+#include "library/NSLibraryListModel.h"
+
+#include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -34,12 +41,22 @@ QString makeWrapper(const QString &folder, const QString &fileName, const QStrin
     return wrapper;
 }
 
-QStringList itemTexts(const QListWidget *list)
+QStringList tileNames(const NSLibraryGridView *grid)
 {
-    QStringList texts;
-    for (int row = 0; row < list->count(); ++row)
-        texts.append(list->item(row)->text());
-    return texts;
+    QStringList names;
+    for (const NSLibraryGridItem *tile : grid->tiles())
+        names.append(tile->itemNameField()->text());
+    return names;
+}
+
+QString rowText(const NSLibraryListView *list, int row)
+{
+    return list->listModel()->index(row).data().toString();
+}
+
+void selectRow(NSLibraryListView *list, int row)
+{
+    list->appsListTable()->selectionModel()->select(list->listModel()->index(row), QItemSelectionModel::ClearAndSelect);
 }
 
 } // namespace
@@ -72,17 +89,21 @@ TEST(LibraryLayouts, BothLayoutsShowTheListsAndOpenTheChosenEntry)
     auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());
     auto *list = dynamic_cast<NSLibraryListView *>(tab.libraryListView());
     ASSERT_TRUE(grid && list);
-    ASSERT_TRUE(processEventsUntil([&] { return grid->entriesList()->count() == 2; }));
-    EXPECT_EQ(itemTexts(grid->entriesList()), (QStringList{QStringLiteral("Ancient Quest"), QStringLiteral("Space Pilot")}));
+    ASSERT_TRUE(processEventsUntil([&] { return grid->tiles().size() == 2; }));
+    EXPECT_EQ(tileNames(grid), (QStringList{QStringLiteral("Ancient Quest"), QStringLiteral("Space Pilot")}));
     saveWizardScreenshot(tab, QStringLiteral("library-grid-local"));
 
-    // A tile turns the tab to the grid's port page with its entry.
-    grid->entriesList()->itemClicked(grid->entriesList()->item(1));
+    // A tile turns the tab to the grid's port page with its entry; the way
+    // back leaves the page empty.
+    grid->tiles().at(1)->itemActionButton()->click();
     ASSERT_TRUE(processEventsUntil([&] { return tab.currentIndex() == NSLibraryTabView::GridDescriptionItem; }));
     ASSERT_TRUE(grid->gameDescriptionView()->appData());
     EXPECT_EQ(grid->gameDescriptionView()->appData()->appName(), QStringLiteral("Space Pilot"));
     grid->backToList();
     EXPECT_EQ(tab.currentIndex(), NSLibraryTabView::GridItem);
+    EXPECT_FALSE(grid->gameDescriptionView()->appData());
+    grid->tiles().at(1)->itemActionButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return tab.currentIndex() == NSLibraryTabView::GridDescriptionItem; }));
 
     // The server list in the classic layout, whose page takes over the entry
     // shown; a row shows its catalogue entry.
@@ -91,11 +112,83 @@ TEST(LibraryLayouts, BothLayoutsShowTheListsAndOpenTheChosenEntry)
     ASSERT_TRUE(list->gameDescriptionView()->appData());
     EXPECT_EQ(list->gameDescriptionView()->appData()->appName(), QStringLiteral("Space Pilot"));
     list->localServerSwitch()->segmentActivated(NSAppsArray::TabServer);
-    ASSERT_TRUE(processEventsUntil([&] { return list->entriesList()->count() == 12; }));
-    EXPECT_EQ(list->entriesList()->item(0)->text(), QStringLiteral("Game 02"));
-    list->entriesList()->itemClicked(list->entriesList()->item(3));
+    ASSERT_TRUE(processEventsUntil([&] { return list->listModel()->rowCount() == 12; }));
+    EXPECT_EQ(rowText(list, 0), QStringLiteral("Game 02"));
+    selectRow(list, 3);
     ASSERT_TRUE(processEventsUntil([&] { return list->gameDescriptionView()->appData()->appID() == 5; }));
     EXPECT_TRUE(NSAppData::serverAppsBufferObjectForKey(qint64(5)));
     EXPECT_TRUE(alerts.requests.isEmpty());
     saveWizardScreenshot(tab, QStringLiteral("library-classic-server"));
+}
+
+// Both layouts with a catalogue of 1,000 entries and their icons, as a person
+// sees them: the grid's first pages with their tiles and stickers, and the
+// classic list with its coloured rows.
+TEST(LibraryLayouts, BothLayoutsWithALargeCatalogue)
+{
+    FixtureHttpServer server;
+    ASSERT_TRUE(server.start());
+    CatalogueServiceFixture catalogue(server);
+    QVariantList entries = CatalogueServiceFixture::generatedEntries(1000);
+    for (int index = 0; index < entries.size(); ++index) {
+        QVariantMap entry = entries.at(index).toMap();
+        // A few fresh, updated and native entries, as a real catalogue has.
+        if (index % 11 == 0)
+            entry.insert(QStringLiteral("created"), QDate::currentDate().addDays(-2).toString(QStringLiteral("dd/MM/yyyy")));
+        else if (index % 13 == 0)
+            entry.insert(QStringLiteral("updated"), QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy")));
+        if (index % 17 == 0)
+            entry.insert(QStringLiteral("native"), true);
+        entries[index] = entry;
+        catalogue.setIcon(entry.value(QStringLiteral("creator")).toString(), entry.value(QStringLiteral("path")).toString(),
+                          CatalogueServiceFixture::iconPng(QColor::fromHsv((index * 37) % 360, 160, 220), 128));
+    }
+    catalogue.setEntries(entries);
+    QVariantMap chosen = CatalogueServiceFixture::listEntry(11, QStringLiteral("Game 0011"));
+    chosen.insert(QStringLiteral("description"), QStringLiteral("<p>The eleventh game of the catalogue.</p>"));
+    catalogue.setDescription(11, chosen);
+    NSWebUtilities::setHostResolver([](const QString &) { return true; });
+    UserDefaults::setObject(QVariantList{}, NSAppsArray::appListKey);
+    // The shelves of the built-in theme, as the program registers them.
+    NSLibraryGridView::setThemeResources(
+        [](const QString &name) { return QImage(QStringLiteral(":/Themes/Dive Vazizu/") + name); }, {});
+    AlertRecorder alerts;
+
+    NSLibraryTabView tab;
+    tab.resize(1200, 820);
+    tab.show();
+    auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());
+    ASSERT_TRUE(grid);
+    grid->drawCollectionViewDockLoadingImage();
+    EXPECT_FALSE(grid->bgImage().isNull());
+    grid->localServerSwitch()->segmentActivated(NSAppsArray::TabServer);
+    ASSERT_TRUE(processEventsUntil([&] { return grid->contentArray().size() == 1001; }));
+    const auto allIcons = [&] {
+        const QList<NSLibraryGridItem *> tiles = grid->tiles();
+        return !tiles.isEmpty() && std::all_of(tiles.begin(), tiles.end(), [](auto *tile) { return tile->hasIcon(); });
+    };
+    ASSERT_TRUE(processEventsUntil(allIcons, 30000));
+    const quint64 perPage = grid->countVisibleItems();
+    EXPECT_EQ(quint64(grid->tiles().size()), perPage);
+    EXPECT_EQ(grid->pageSelector()->numberOfPages(), NSLibraryGridView::numberOfPagesForItems(1001, perPage));
+    saveWizardScreenshot(tab, QStringLiteral("library-grid-server-1000"));
+    grid->pageSelector()->pageButtons().at(1)->click();
+    ASSERT_TRUE(processEventsUntil(allIcons, 30000));
+    grid->tiles().at(0)->mouseEntered();
+    saveWizardScreenshot(tab, QStringLiteral("library-grid-server-1000-page2"));
+    grid->tiles().at(0)->mouseExited();
+
+    tab.oldNewLibrarySwitchAction(NSLibraryTabView::ClassicSegment);
+    auto *list = dynamic_cast<NSLibraryListView *>(tab.libraryListView());
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(processEventsUntil([&] { return list->listModel()->rowCount() == 1000; }));
+    selectRow(list, 9);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return list->gameDescriptionView()->appData() && list->gameDescriptionView()->appData()->isValid();
+    }, 20000));
+    saveWizardScreenshot(tab, QStringLiteral("library-classic-server-1000"));
+    EXPECT_EQ(list->gameDescriptionView()->appID(), 11);
+    EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('\n')).toStdString();
+    NSWebUtilities::setHostResolver({});
+    NSLibraryGridView::setThemeResources({}, {});
 }
