@@ -268,16 +268,17 @@ bool PortRunner::needsToUpdateWineskinPort(const NSPortManager &port)
 void PortRunner::updateMasterWrapperInNeededOnPort(const std::shared_ptr<NSPortManager> &port,
                                                    const std::function<void()> &completionHandler)
 {
-    if (!needsToUpdateWineskinPort(*port)) {
-        completionHandler();
-        return;
-    }
-    const QString path = port->path();
-    const QString newest = newestWrapperVersion();
-    const QString installed = WrapperCreation::currentWineskinWrapperVersion();
     const std::shared_ptr<WrapperCreation> creator = m_page ? m_page->creator() : nullptr;
     const std::shared_ptr<PortRunner> self = shared_from_this();
-    runOnQueue(QStringLiteral("descriptionViewUpdateOldWrapper"), [self, path, newest, installed, creator, completionHandler] {
+    // The newest version may be asked of the listing: never on the main thread.
+    runOnQueue(QStringLiteral("descriptionViewUpdateOldWrapper"), [self, port, creator, completionHandler] {
+        if (!needsToUpdateWineskinPort(*port)) {
+            self->runOnMainThread(completionHandler);
+            return;
+        }
+        const QString path = port->path();
+        const QString newest = newestWrapperVersion();
+        const QString installed = WrapperCreation::currentWineskinWrapperVersion();
         const QString message = MGLocalized("Updating old Wineskin wrapper...");
         const QString wait = MGLocalized("Please wait...");
         showProgress(message, wait);
@@ -337,13 +338,15 @@ void PortRunner::updateWindowsVersionIfNeededOnPort(const std::shared_ptr<NSPort
 bool PortRunner::runAppAtPath(const QString &path, const QString &withBinaryAtPath)
 {
     const QString binary = withBinaryAtPath;
-    if (!QRXFileManager::regularFileExistsAtPath(binary)) {
+    const bool boxer = binary.endsWith(QLatin1String(".boxer"));
+    // A Boxer bundle is a folder that its own program opens: it is its own executable.
+    const bool present = boxer ? QRXFileManager::directoryExistsAtPath(binary) : QRXFileManager::regularFileExistsAtPath(binary);
+    if (!present) {
         QRXAlert::showAlertOfType(AlertTypeError, QFileInfo::exists(path)
                                                       ? MGLocalized("The App is corrupted! The executable is missing!")
                                                       : MGLocalized("The App was moved!"));
         return false;
     }
-    const bool boxer = binary.endsWith(QLatin1String(".boxer"));
     const std::unique_ptr<NSPortManager> port = NSPortManager::managerForPortAtPath(path);
     const QString program = boxer ? QString() : port->plistObjectForKey(WrapperSettingsKeys::programNameAndPath).toString();
     const bool fnToggle = !boxer
