@@ -232,7 +232,9 @@ void PortRunner::runWineskinPort(const std::shared_ptr<NSPortManager> &port)
         changed = true;
     }
     // The card's memory helps the port; it runs without it, as it did before.
-    (void)NSWineskinPortDataWriter::setVideoCardMemorySizeAtPort(*port, std::nullopt);
+    // Without a prefix there is no registry to hold it, so nothing is asked.
+    if (port->userRegistry())
+        (void)NSWineskinPortDataWriter::setVideoCardMemorySizeAtPort(*port, std::nullopt);
     if (shouldDisableGpuInfo(port->wineskinWrapperVersion())) {
         port->setPlistObject(0, kTryToUseGpuInfo);
         changed = true;

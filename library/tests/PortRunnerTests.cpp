@@ -28,6 +28,16 @@
 
 #include <gtest/gtest.h>
 
+// The desktop's opening of files, caught.
+class FileOpener : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
 namespace {
 
 QString qs(const char *text)
@@ -163,11 +173,7 @@ TEST_F(PortRunnerTest, EachKindOfBundleRunsItsOwnProgram)
     EXPECT_FALSE(page.runAppAtPath(native));
 
     // A Boxer bundle is opened by its own program.
-    struct Opener : QObject
-    {
-        QList<QUrl> opened;
-        Q_INVOKABLE void open(const QUrl &url) { opened.append(url); }
-    } opener;
+    FileOpener opener;
     QDesktopServices::setUrlHandler(qs("file"), &opener, "open");
     const QString boxer = folder + qs("/Game.boxer");
     QDir().mkpath(boxer);
@@ -507,3 +513,5 @@ TEST_F(PortRunnerTest, AModExeRunsInThePortAndOtherChoicesAreCopiedToTheChosenFo
     QRXFilePanel::setResponder({});
     EXPECT_EQ(log.lines().size(), 1) << "two programs are copied, not run";
 }
+
+#include "PortRunnerTests.moc"
