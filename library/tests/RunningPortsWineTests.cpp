@@ -7,6 +7,7 @@
 #include "editing/NSWinetricksWindow.h"
 #include "library/NSAppData.h"
 #include "library/NSDescriptionView.h"
+#include "model/NSWineskinPortDataWriter.h"
 
 #include "install/tests/PortBuildingFixture.h"
 #include "tests/support/CatalogueServiceFixture.h"
@@ -69,6 +70,12 @@ protected:
         const QString game = NSPathUtilities::getMacPathForWindowsPath(qs("C:/Game/game.exe"), wrapper);
         QDir().mkpath(QFileInfo(game).absolutePath());
         if (!QFile::copy(QStringLiteral(MG_WINPROGRAMS_DIR "/writefile.exe"), game))
+            return {};
+        // Without an installer the wizard left the placeholder: the program is
+        // made the main one as the port's settings window makes it.
+        auto port = NSPortManager::managerForPortAtPath(wrapper);
+        const QVariantMap exe{{qs("main"), 1}, {qs("name"), qs("Fixture Game")}, {qs("path"), qs("\"C:/Game/game.exe\"")}};
+        if (!NSWineskinPortDataWriter::setMainExe(exe, *port, false))
             return {};
         return wrapper;
     }
