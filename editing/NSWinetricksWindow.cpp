@@ -329,7 +329,7 @@ void NSWinetricksWindow::installationEnded()
     m_installingWinetrick = false;
     m_installingWrapper.clear();
     m_outputCloseButton->setText(MGLocalized("Done"));
-    m_outputText->stopRefreshing();
+    m_outputText->stopRefreshingAfterLastRead();
 }
 
 void NSWinetricksWindow::cancelWinetricks()

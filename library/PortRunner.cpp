@@ -401,7 +401,7 @@ void PortRunner::runDebugModeOfWrapper(const QString &wrapperPath)
         QRXTask::run({launcher, QStringLiteral("debug")});
         DispatchQueue::dispatchBlockInMainQueue([page] {
             if (page)
-                page->debugTextView()->stopRefreshing();
+                page->debugTextView()->stopRefreshingAfterLastRead();
         });
     });
 }

@@ -176,7 +176,8 @@ TEST_F(WinetricksWindowTest, TheVerbsGoToTheLauncherInOrderWhileTheLogIsShownLiv
     QTRY_VERIFY_WITH_TIMEOUT(!window.isInstallingWinetrick(), 10000);
     EXPECT_EQ(window.winetricksOutputWindowCloseButton()->text(), qs("Done"));
     EXPECT_FALSE(window.winetricksOutputText()->isRefreshing());
-    EXPECT_TRUE(window.winetricksOutputText()->toPlainText().startsWith(qs("installing corefonts\n")));
+    EXPECT_EQ(window.winetricksOutputText()->toPlainText(), qs("installing corefonts\nwinetricks ended\n"))
+        << "the log's last lines, written after the last timed read, are shown";
 
     // After the end the button only hides the window.
     window.winetricksOutputWindowCloseButton()->click();

@@ -372,7 +372,8 @@ TEST_F(PortRunnerTest, TheDebugRunShowsItsLogFilteredUntilItEnds)
                 "here=$(cd \"$(dirname \"$0\")/../..\" && pwd)\nmkdir -p \"$here/Contents/Resources/Logs\"\n"
                 "printf '0024:fixme:d3d:x 0x10\\nXIO: noise\\n00af:err:module:KERNEL32.DLL\\n' > "
                 "\"$here/Contents/Resources/Logs/LastRunWine.log\"\n"
-                "while [ ! -e \"$here/release\" ]; do sleep 0.05; done\necho \"$@\" > \"$here/arguments\"\n");
+                "while [ ! -e \"$here/release\" ]; do sleep 0.05; done\necho \"$@\" > \"$here/arguments\"\n"
+                "echo 'err:the last line' >> \"$here/Contents/Resources/Logs/LastRunWine.log\"\n");
     page.portRunner().runDebugModeOfWrapper(wrapper);
     QTRY_VERIFY_WITH_TIMEOUT(page.debugWindow()->isVisible(), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(page.debugTextView()->toPlainText(), qs("fixme:d3d:x 0x10\nerr:module:KERNEL32.DLL\n"), 5000);
@@ -381,6 +382,8 @@ TEST_F(PortRunnerTest, TheDebugRunShowsItsLogFilteredUntilItEnds)
     writeFile(wrapper + qs("/release"), "");
     QTRY_VERIFY_WITH_TIMEOUT(!page.debugTextView()->isRefreshing(), 5000);
     EXPECT_EQ(readAll(wrapper + qs("/arguments")), qs("debug\n"));
+    EXPECT_EQ(page.debugTextView()->toPlainText(), qs("fixme:d3d:x 0x10\nerr:module:KERNEL32.DLL\nerr:the last line\n"))
+        << "the final log is shown";
     EXPECT_TRUE(page.debugWindow()->isVisible()) << "the window stays with the final log";
     page.debugWindow()->hide();
 

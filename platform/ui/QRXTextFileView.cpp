@@ -57,6 +57,13 @@ void QRXTextFileView::stopRefreshing()
     setSpinnerVisible(false);
 }
 
+void QRXTextFileView::stopRefreshingAfterLastRead()
+{
+    if (isRefreshing())
+        reloadTextFileForTimer();
+    stopRefreshing();
+}
+
 void QRXTextFileView::setSpinnerVisible(bool visible)
 {
     m_spinner->setVisible(visible);

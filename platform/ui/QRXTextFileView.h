@@ -26,6 +26,9 @@ public:
     void loadTextFileAtPath(const QString &path, int refreshIntervalMs);
     // Ends the refresh; the text shown stays.
     virtual void stopRefreshing();
+    // Reads the file a last time, then ends the refresh: for a file whose
+    // writer has ended, whose last lines may have come after the last read.
+    void stopRefreshingAfterLastRead();
     bool isRefreshing() const { return m_timer.isActive(); }
     QString filePath() const { return m_path; }
 
