@@ -120,7 +120,8 @@ TEST_F(RunningPortsTest, AnInstalledPortPlaysDebugsAndTakesWinetricksThroughItsW
     qsizetype differs = 0;
     while (differs < std::min(viewed.size(), shown.size()) && viewed.at(differs) == shown.at(differs))
         ++differs;
-    EXPECT_EQ(viewed.size(), shown.size()) << "differs at " << differs << ": «" << viewed.mid(differs - 80, 200).toStdString()
+    // Wine's last processes may still add a line after the launcher has ended.
+    EXPECT_TRUE(shown.startsWith(viewed)) << "differs at " << differs << ": «" << viewed.mid(differs - 80, 200).toStdString()
                                            << "» against «" << shown.mid(differs - 80, 200).toStdString() << "»";
     EXPECT_TRUE(viewed.contains(qs("writefile: wrote writefile.txt")));
     EXPECT_FALSE(page.debugTextView()->toPlainText().contains(QRegularExpression(qs("(?m)^[0-9a-f]{4}:(fixme|err):"))))
