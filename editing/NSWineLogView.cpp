@@ -78,12 +78,6 @@ void NSWineLogView::loadWineLogAtPath(const QString &path)
     showTextFileAtPath(path, NoFixedEncoding, RefreshIntervalMs / 1000.0);
 }
 
-void NSWineLogView::stopRefreshing()
-{
-    QRXTextFileView::stopRefreshing();
-    setSpinnerVisible(false);
-}
-
 bool NSWineLogView::isValidLogEntry(const QString &line)
 {
     if (line.isEmpty() || line.startsWith(QLatin1String("XIO:")) || line.startsWith(QLatin1String("      after")))

@@ -33,7 +33,6 @@ public:
 
     // Follows the file: shown now and again every second.
     void loadWineLogAtPath(const QString &path);
-    void stopRefreshing() override;
     // Asks where and writes the filtered text there; NO when nothing was
     // written (cancelled, or the write failed, which the user is told).
     bool exportAsLogFile();
