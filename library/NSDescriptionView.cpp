@@ -5,6 +5,10 @@
 #include "library/NSGameMenu.h"
 #include "library/NSLibraryView.h"
 #include "library/PortPageInstallation.h"
+#include "library/PortRunner.h"
+#include "editing/NSWineLogView.h"
+#include "editing/NSWinetricksWindow.h"
+#include "joysticks/NSJoysticksManager.h"
 #include "model/NSPathUtilities.h"
 #include "model/NSPortDataLoader.h"
 #include "model/NSPortManager.h"
@@ -35,6 +39,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -47,40 +52,117 @@
 #include <algorithm>
 #include <optional>
 
-QStringList NSDescriptionView::commandToRunAppAtPath(const QString &path)
+namespace {
+
+const QColor kLinkColor(73, 138, 182);
+constexpr int kSourceIconSide = 36;
+constexpr int kSourceIconGap = 3;
+constexpr int kSourceIconsMargin = 20;
+constexpr int kSourceIconsTop = 10;
+constexpr int kSourceIconsHeight = 56;
+const QString kNameKey = QStringLiteral("name");
+const QString kUrlKey = QStringLiteral("url");
+
+QString starsText(double value)
 {
-    const int kind = NSPortDataLoader::portTypeForWrapper(path);
-    if (kind == PortKindWineskinNew || kind == PortKindWineskin || kind == PortKindWineskinOld) {
-        const QString launcher = NSPathUtilities::wineskinLauncherBinForPortAtPath(path);
-        if (QRXFileManager::regularFileExistsAtPath(launcher))
-            return {launcher};
-    }
-    const QString customExe = path + QStringLiteral("/Contents/MacOS/CustomEXE");
-    if (QFileInfo(customExe).isExecutable())
-        return {customExe};
-    const auto info = PropertyList::readDictionaryFromFile(path + QStringLiteral("/Contents/Info.plist"));
-    const QString executable = info ? info->value(QStringLiteral("CFBundleExecutable")).toString() : QString();
-    // One name inside the bundle's program folder, nothing that leads out of it.
-    if (executable.isEmpty() || executable.contains(QLatin1Char('/')) || executable == QStringLiteral("..")
-        || executable == QStringLiteral("."))
-        return {};
-    const QString program = path + QStringLiteral("/Contents/MacOS/") + executable;
-    return QFileInfo(program).isExecutable() ? QStringList{program} : QStringList{};
+    const double bounded = std::clamp(value, 0.0, 5.0);
+    const int full = int(bounded);
+    const bool half = bounded - full >= 0.5;
+    return QString(full, QChar(0x2605)) + (half ? QStringLiteral("\u00BD") : QString())
+        + QString(5 - full - (half ? 1 : 0), QChar(0x2606)) + QStringLiteral("  ") + QString::number(bounded, 'g', 2);
 }
+
+void setStarsValue(QLabel *indicator, double value)
+{
+    indicator->setProperty("starsValue", value);
+    indicator->setText(starsText(value));
+}
+
+// Work that may wait on the network, away from the main thread, its answer
+// brought back to the page while it still exists.
+void computeOffMainThreadThen(QObject *page, const std::function<QString()> &work,
+                              const std::function<void(const QString &)> &then)
+{
+    QPointer<QObject> alive = page;
+    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("descriptionViewLoadVideo")),
+                                         DispatchQueue::PriorityNormal, false, [alive, work, then] {
+                                             const QString answer = work();
+                                             DispatchQueue::dispatchBlockInMainQueue([alive, answer, then] {
+                                                 if (alive)
+                                                     then(answer);
+                                             });
+                                         });
+}
+
+} // namespace
 
 bool NSDescriptionView::runAppAtPath(const QString &path)
 {
-    if (QRXParentalControls::isApplicationRestricted(path)) {
-        QRXAlert::showAlertOfType(AlertTypeError, MGLocalized("Parental controls won't allow you to launch that game."));
-        return false;
+    return portRunner().runAppAtPath(path);
+}
+
+PortRunner &NSDescriptionView::portRunner()
+{
+    if (!m_runner)
+        m_runner = std::make_shared<PortRunner>(this);
+    return *m_runner;
+}
+
+void NSDescriptionView::playGame(QObject *)
+{
+    const QString path = selectedGamePath();
+    if (!path.isEmpty())
+        runAppAtPath(path);
+}
+
+void NSDescriptionView::debugGame(QObject *)
+{
+    const QString path = selectedGamePath();
+    if (!path.isEmpty())
+        portRunner().runDebugModeOfWrapper(path);
+}
+
+void NSDescriptionView::forceCloseGame(QObject *)
+{
+    portRunner().forceCloseGame(selectedGamePath());
+}
+
+void NSDescriptionView::installModPatch(QObject *)
+{
+    const QString path = selectedGamePath();
+    if (path.isEmpty())
+        return;
+    const int answer = QRXAlert::runThreadSafeModalWithAlert([](QRXModalAlert &alert) {
+        alert.setMessageText(MGLocalized("Install Mod/Patch"));
+        alert.setInformativeText(MGLocalized("If you never installed a mod or patch before, we recommend you to watch the "
+                                             "instructions first. If you already know how to do it, then install it now."));
+        alert.addButtonWithTitle(MGLocalized("Install Now"));
+        alert.addButtonWithTitle(MGLocalized("Instructions"));
+        alert.addButtonWithTitle(MGLocalized("Cancel"));
+    });
+    if (answer == ModalResponseFirstButton) {
+        portRunner().installModPatchAtWrapper(path);
+    } else if (answer == ModalResponseSecondButton) {
+        const QString video = UserDefaults::stringForKey(modInstructionsVideoURLKey);
+        computeOffMainThreadThen(this, [video] { return NSAppData::embedPlayerURLForVideoURL(video); },
+                                 [this](const QString &address) { playVideo(address, MGLocalized("Instructions")); });
     }
-    const QStringList command = commandToRunAppAtPath(path);
-    if (command.isEmpty())
-        return false;
-    // A port runs as long as its game does; the queue waits for it.
-    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("descriptionViewRunApp")),
-                                         DispatchQueue::PriorityNormal, false, [command] { QRXTask::run(command); });
-    return true;
+}
+
+void NSDescriptionView::showDebugLog(const QString &logPath)
+{
+    if (!m_debugWindow->isVisible())
+        m_debugWindow->show();
+    m_debugWindow->raise();
+    m_debugWindow->activateWindow();
+    m_debugTextView->loadWineLogAtPath(logPath);
+}
+
+NSWinetricksWindow *NSDescriptionView::winetricksWindow()
+{
+    if (!m_winetricksWindow)
+        m_winetricksWindow = new NSWinetricksWindow();
+    return m_winetricksWindow;
 }
 
 // --- Installing from the page ---
@@ -195,49 +277,6 @@ void NSDescriptionView::askAboutMissingApp(const QString &wrapperPath)
     portPageInstallation().askAboutMissingApp(wrapperPath);
 }
 
-namespace {
-
-const QColor kLinkColor(73, 138, 182);
-constexpr int kSourceIconSide = 36;
-constexpr int kSourceIconGap = 3;
-constexpr int kSourceIconsMargin = 20;
-constexpr int kSourceIconsTop = 10;
-constexpr int kSourceIconsHeight = 56;
-const QString kNameKey = QStringLiteral("name");
-const QString kUrlKey = QStringLiteral("url");
-
-QString starsText(double value)
-{
-    const double bounded = std::clamp(value, 0.0, 5.0);
-    const int full = int(bounded);
-    const bool half = bounded - full >= 0.5;
-    return QString(full, QChar(0x2605)) + (half ? QStringLiteral("\u00BD") : QString())
-        + QString(5 - full - (half ? 1 : 0), QChar(0x2606)) + QStringLiteral("  ") + QString::number(bounded, 'g', 2);
-}
-
-void setStarsValue(QLabel *indicator, double value)
-{
-    indicator->setProperty("starsValue", value);
-    indicator->setText(starsText(value));
-}
-
-// Work that may wait on the network, away from the main thread, its answer
-// brought back to the page while it still exists.
-void computeOffMainThreadThen(QObject *page, const std::function<QString()> &work,
-                              const std::function<void(const QString &)> &then)
-{
-    QPointer<QObject> alive = page;
-    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("descriptionViewLoadVideo")),
-                                         DispatchQueue::PriorityNormal, false, [alive, work, then] {
-                                             const QString answer = work();
-                                             DispatchQueue::dispatchBlockInMainQueue([alive, answer, then] {
-                                                 if (alive)
-                                                     then(answer);
-                                             });
-                                         });
-}
-
-} // namespace
 
 NSDescriptionView::NSDescriptionView(QWidget *parent)
     : NSColoredBox(parent)
@@ -257,6 +296,9 @@ NSDescriptionView::NSDescriptionView(QWidget *parent)
     , m_myCollectionTrailerView(new NSMGWebView(this))
     , m_trailerWindow(new QWidget(nullptr, Qt::Window))
     , m_myWindowTrailerView(new NSMGWebView(m_trailerWindow))
+    , m_joystickManager(new NSJoysticksManager(this))
+    , m_debugWindow(new QWidget(nullptr, Qt::Window))
+    , m_debugTextView(new NSWineLogView(m_debugWindow))
 {
     buildInterface();
     setNullAppData();
@@ -265,6 +307,8 @@ NSDescriptionView::NSDescriptionView(QWidget *parent)
 NSDescriptionView::~NSDescriptionView()
 {
     delete m_trailerWindow;
+    delete m_debugWindow;
+    delete m_winetricksWindow;
 }
 
 void NSDescriptionView::buildInterface()
@@ -364,6 +408,15 @@ void NSDescriptionView::buildInterface()
     windowLayout->setContentsMargins(0, 0, 0, 0);
     windowLayout->addWidget(m_myWindowTrailerView);
     m_trailerWindow->installEventFilter(this);
+
+    m_debugWindow->setAttribute(Qt::WA_QuitOnClose, false);
+    m_debugWindow->setWindowTitle(MGLocalized("Wine log"));
+    m_debugWindow->resize(720, 480);
+    auto *debugLayout = new QVBoxLayout(m_debugWindow);
+    debugLayout->addWidget(m_debugTextView);
+    auto *exportButton = new QPushButton(MGLocalized("Export..."), m_debugWindow);
+    connect(exportButton, &QPushButton::clicked, m_debugTextView, [this] { m_debugTextView->exportAsLogFile(); });
+    debugLayout->addWidget(exportButton, 0, Qt::AlignRight);
 
     applyLayoutMode();
 }
@@ -759,14 +812,7 @@ void NSDescriptionView::performPageAction()
     if (m_pageAction == PageAction::Install)
         installGame(this);
     else if (m_pageAction == PageAction::Play)
-        playGame();
-}
-
-void NSDescriptionView::playGame()
-{
-    const QString path = selectedGamePath();
-    if (!path.isEmpty())
-        runAppAtPath(path);
+        playGame(this);
 }
 
 QString NSDescriptionView::validPortWithAppID(qint32 appID) const

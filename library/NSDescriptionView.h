@@ -17,9 +17,13 @@
 class NSColoredButton;
 class NSLibraryTabView;
 class NSLibraryView;
+class NSJoysticksManager;
 class NSMGWebView;
 class NSPortManager;
+class NSWineLogView;
+class NSWinetricksWindow;
 class PortPageInstallation;
+class PortRunner;
 class QAbstractButton;
 class QLabel;
 class QMenu;
@@ -40,13 +44,25 @@ public:
     // the wrapper's launcher, its custom EXE, or the bundle's own program.
     // NO when parental controls forbid it or the bundle has nothing to run.
     bool runAppAtPath(const QString &path);
+    // The local commands on the shown port; nothing without one.
+    void playGame(QObject *sender);
+    void debugGame(QObject *sender);
+    void forceCloseGame(QObject *sender);
+    void installModPatch(QObject *sender);
+    PortRunner &portRunner();
+    // The joystick mapping of the ports this page runs.
+    NSJoysticksManager *joystickManager() const { return m_joystickManager; }
+    // The window that follows a debug run's Wine log.
+    QWidget *debugWindow() const { return m_debugWindow; }
+    NSWineLogView *debugTextView() const { return m_debugTextView; }
+    void showDebugLog(const QString &logPath);
+    // The winetricks window of this page, made on first use.
+    NSWinetricksWindow *winetricksWindow();
 
     std::shared_ptr<NSAppData> appData() const { return m_appData; }
     // Shows the entry (or the empty page), then runs the block on the main
     // thread. Callable from any thread.
     void setAppData(const std::shared_ptr<NSAppData> &appData, const std::function<void()> &blockInTheEnd);
-    // The program that runs the port, with its arguments; empty when none.
-    static QStringList commandToRunAppAtPath(const QString &path);
 
     // The owning library view; the page lays itself out for it.
     NSLibraryView *libraryView() const { return m_libraryView; }
@@ -100,6 +116,8 @@ public:
     NSMGWebView *myWindowTrailerView() const { return m_myWindowTrailerView; }
 
     static inline const QString descriptionFontSizeKey = QStringLiteral("Description Font Size");
+    // The address of the video that shows how mods and patches are installed.
+    static inline const QString modInstructionsVideoURLKey = QStringLiteral("modInstructionsVideoURL");
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -117,7 +135,6 @@ private:
     void showEntryIcon(const std::shared_ptr<NSAppData> &entry);
     void setActionTitle(const QString &title);
     void performPageAction();
-    void playGame();
     void positionSourceIcons();
     // True when the key event is a change of a modifier key.
     static bool isModifierKeyEvent(const QKeyEvent *event);
@@ -212,4 +229,10 @@ public:
 private:
     // Made on first use; shared with the tasks it starts.
     mutable std::shared_ptr<PortPageInstallation> m_installation;
+    std::shared_ptr<PortRunner> m_runner;
+    NSJoysticksManager *m_joystickManager;
+    // Windows of their own, with no parent: the page deletes them.
+    QPointer<QWidget> m_debugWindow;
+    NSWineLogView *m_debugTextView;
+    QPointer<NSWinetricksWindow> m_winetricksWindow;
 };

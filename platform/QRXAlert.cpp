@@ -68,10 +68,20 @@ void QRXAlert::showAlertOfType(int type, const QString &message)
 
 bool QRXAlert::showBooleanAlertOfType(int type, const QString &message, bool highlighting)
 {
+    return askBoolean(type, titleForAlertType(type), message, highlighting);
+}
+
+bool QRXAlert::showBooleanAlertWithTitle(const QString &title, const QString &message, bool highlighting)
+{
+    return askBoolean(AlertTypeInformation, title, message, highlighting);
+}
+
+bool QRXAlert::askBoolean(int type, const QString &title, const QString &message, bool highlighting)
+{
     QRXAlertRequest request;
     request.kind = QRXAlertRequest::Boolean;
     request.alertType = type;
-    request.title = titleForAlertType(type);
+    request.title = title;
     request.message = message;
     request.buttons = {MGLocalized("Yes"), MGLocalized("No")};
     request.highlighting = highlighting;

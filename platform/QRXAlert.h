@@ -75,6 +75,8 @@ public:
     static void showAlertOfType(int type, const QString &message);
     // YES for the Yes button; `highlighting` makes Yes the default button.
     static bool showBooleanAlertOfType(int type, const QString &message, bool highlighting);
+    // The same question under a title of its own.
+    static bool showBooleanAlertWithTitle(const QString &title, const QString &message, bool highlighting);
     // The text entered, or a null string when cancelled.
     static QString inputDialogWithTitle(const QString &title, const QString &message, const QString &defaultValue);
     // An information alert with a title of its own.
@@ -101,4 +103,7 @@ public:
     // programs without windows) an alert is written to the log and answered
     // with its cancel.
     static void setPresenter(Presenter presenter);
+
+private:
+    static bool askBoolean(int type, const QString &title, const QString &message, bool highlighting);
 };

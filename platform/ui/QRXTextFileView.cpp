@@ -3,11 +3,25 @@
 #include <QFile>
 #include <QLabel>
 #include <QScrollBar>
+#include <QStringDecoder>
 
 namespace {
 
 // Very long logs are shown from their end: that is where a run's failure is.
 constexpr qint64 kShownBytes = 4 * 1024 * 1024;
+
+QString decoded(const QByteArray &bytes, int encoding)
+{
+    if (encoding == QRXTextFileView::ASCIIEncoding)
+        return QString::fromLatin1(bytes);
+    if (encoding == QRXTextFileView::NoFixedEncoding) {
+        // Wine logs are ASCII with the odd byte of a program's own code page.
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8.decode(bytes);
+        return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+    }
+    return QString::fromUtf8(bytes);
+}
 
 } // namespace
 
@@ -18,22 +32,36 @@ QRXTextFileView::QRXTextFileView(QWidget *parent)
     setReadOnly(true);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     m_spinner->hide();
-    connect(&m_timer, &QTimer::timeout, this, &QRXTextFileView::reload);
+    connect(&m_timer, &QTimer::timeout, this, &QRXTextFileView::reloadTextFileForTimer);
+}
+
+void QRXTextFileView::showTextFileAtPath(const QString &path, int encoding, double refreshingWithTimeInterval)
+{
+    m_path = path;
+    m_encoding = encoding;
+    m_timer.stop();
+    reloadTextFileForTimer();
+    if (refreshingWithTimeInterval > 0)
+        m_timer.start(int(refreshingWithTimeInterval * 1000));
 }
 
 void QRXTextFileView::loadTextFileAtPath(const QString &path, int refreshIntervalMs)
 {
-    m_path = path;
     setSpinnerVisible(true);
-    reload();
-    if (refreshIntervalMs > 0)
-        m_timer.start(refreshIntervalMs);
+    showTextFileAtPath(path, UTF8Encoding, refreshIntervalMs / 1000.0);
 }
 
 void QRXTextFileView::stopRefreshing()
 {
     m_timer.stop();
     setSpinnerVisible(false);
+}
+
+void QRXTextFileView::stopRefreshingAfterLastRead()
+{
+    if (isRefreshing())
+        reloadTextFileForTimer();
+    stopRefreshing();
 }
 
 void QRXTextFileView::setSpinnerVisible(bool visible)
@@ -47,16 +75,31 @@ void QRXTextFileView::resizeEvent(QResizeEvent *event)
     m_spinner->move(width() - m_spinner->sizeHint().width() - 24, 4);
 }
 
-void QRXTextFileView::reload()
+std::optional<QString> QRXTextFileView::textFileContents() const
 {
     QFile file(m_path);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) {
-        if (file.size() > kShownBytes)
-            file.seek(file.size() - kShownBytes);
-        bytes = file.readAll();
-    }
-    const QString text = QString::fromUtf8(bytes);
+    if (m_path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    if (file.size() > kShownBytes)
+        file.seek(file.size() - kShownBytes);
+    return decoded(file.readAll(), m_encoding);
+}
+
+void QRXTextFileView::deselectText()
+{
+    QTextCursor cursor = textCursor();
+    cursor.clearSelection();
+    setTextCursor(cursor);
+}
+
+void QRXTextFileView::scrollToBottom()
+{
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void QRXTextFileView::reloadTextFileForTimer()
+{
+    const QString text = textFileContents().value_or(QString());
     if (text == toPlainText())
         return;
     QScrollBar *bar = verticalScrollBar();

@@ -1,0 +1,520 @@
+// Running ports from the port page with bundles whose programs are scripts of
+// the test's: what runs for each kind of bundle, the settings put right
+// before a run, the offers made first, what surrounds the run, the debug run,
+// and mods and patches merged into a port.
+#include "library/PortRunner.h"
+
+#include "editing/NSWineLogView.h"
+#include "library/NSDescriptionView.h"
+#include "model/NSWorkspaceWineskin.h"
+#include "platform/AtomicFile.h"
+#include "platform/PropertyList.h"
+#include "platform/QRXComputerInformation.h"
+#include "platform/QRXFilePanel.h"
+#include "platform/SystemPaths.h"
+
+#include "install/WrapperCreation.h"
+#include "install/tests/WizardScreenshots.h"
+#include "tests/support/AlertRecorder.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QProcess>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+// The desktop's opening of files, caught.
+class FileOpener : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+namespace {
+
+QString qs(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(AtomicFile::writeData(path, data)) << path.toStdString();
+}
+
+void writeScript(const QString &path, const QByteArray &body)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    writeFile(path, "#!/bin/sh\n" + body);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions(0x7755)));
+}
+
+// A script that appends its name and arguments to the run log.
+QByteArray noting(const QString &log, const char *name)
+{
+    return "echo \"" + QByteArray(name) + " $*\" >> '" + log.toUtf8() + "'\n";
+}
+
+// Files every run notes itself in, in the order things happened, the test's
+// own notes (the joystick mapping) among them.
+class RunLog
+{
+public:
+    RunLog() : m_path(TestEnvironment::makeScratchFolder(qs("runlog")) + qs("/run.log")) {}
+    QString path() const { return m_path; }
+    void note(const QString &line)
+    {
+        QMutexLocker locker(&m_mutex);
+        QFile file(m_path);
+        if (file.open(QIODevice::Append))
+            file.write(line.toUtf8() + "\n");
+    }
+    QStringList lines() const { return readAll(m_path).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+
+private:
+    QString m_path;
+    QMutex m_mutex;
+};
+
+class PortRunnerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = TestEnvironment::makeScratchFolder(qs("ports"));
+        // The video memory can't be known here: the question is cancelled.
+        alerts.answerWith([this](const QRXAlertRequest &request) {
+            if (request.kind == QRXAlertRequest::Input)
+                return QRXAlertAnswer(ModalResponseSecondButton, {}, true);
+            return answer ? answer(request) : QRXAlertAnswer();
+        });
+        page.portRunner().setJoysticksMapping([this](const QString &file) { log.note(qs("start ") + file); },
+                                              [this] { log.note(qs("stop")); });
+        page.portRunner().setFnToggleTool(folder + qs("/fntoggle"));
+        writeScript(folder + qs("/fntoggle"), noting(log.path(), "fntoggle"));
+    }
+    QStringList messages() const
+    {
+        QStringList texts;
+        for (const QRXAlertRequest &request : alerts.requests) {
+            if (request.kind != QRXAlertRequest::Input)
+                texts << request.message;
+        }
+        return texts;
+    }
+    // A Wineskin wrapper whose launcher notes its run; a C: drive on request.
+    QString makeWrapper(const QString &name, const QVariantMap &plist = {}, bool withDriveC = false)
+    {
+        const QString wrapper = folder + QLatin1Char('/') + name + qs(".app");
+        writeScript(wrapper + qs("/Contents/MacOS/WineskinLauncher"), noting(log.path(), "launcher"));
+        QVariantMap info{{qs("CFBundleVersion"), qs("Wineskin 2.9.1.1")}};
+        info.insert(plist);
+        EXPECT_TRUE(PropertyList::writeToFile(wrapper + qs("/Contents/Info.plist"), info));
+        if (withDriveC) {
+            QDir().mkpath(wrapper + qs("/Contents/Resources/drive_c"));
+            QDir().mkpath(wrapper + qs("/Contents/Resources/dosdevices"));
+            EXPECT_TRUE(QFile::link(qs("../drive_c"), wrapper + qs("/Contents/Resources/dosdevices/c:")));
+        }
+        return wrapper;
+    }
+    QVariantMap plistOf(const QString &bundle) const
+    {
+        return PropertyList::readDictionaryFromFile(bundle + qs("/Contents/Info.plist")).value_or(QVariantMap());
+    }
+
+    AlertRecorder alerts;
+    AlertRecorder::Rule answer;
+    RunLog log;
+    QString folder;
+    NSDescriptionView page;
+};
+
+} // namespace
+
+TEST_F(PortRunnerTest, EachKindOfBundleRunsItsOwnProgram)
+{
+    // A Wineskin wrapper: its launcher.
+    const QString wrapper = makeWrapper(qs("Wrapper"));
+    EXPECT_TRUE(page.runAppAtPath(wrapper));
+    QTRY_COMPARE_WITH_TIMEOUT(log.lines(), QStringList{qs("launcher ")}, 5000);
+
+    // A custom-EXE bundle: its CustomEXE, and nothing when that is missing.
+    const QString customExe = folder + qs("/Custom.app");
+    QDir().mkpath(customExe + qs("/Contents"));
+    ASSERT_TRUE(PropertyList::writeToFile(customExe + qs("/Contents/Info.plist.cexe"), QVariantMap{{qs("CFBundleName"), qs("C")}}));
+    EXPECT_FALSE(page.runAppAtPath(customExe));
+    writeScript(customExe + qs("/Contents/MacOS/CustomEXE"), noting(log.path(), "customexe"));
+    EXPECT_TRUE(page.runAppAtPath(customExe));
+    QTRY_COMPARE_WITH_TIMEOUT(log.lines().value(1), qs("customexe "), 5000);
+
+    // A bundle with an executable of its own, and one whose name leads out of it.
+    const QString native = folder + qs("/Native.app");
+    writeScript(native + qs("/Contents/MacOS/native"), noting(log.path(), "native"));
+    ASSERT_TRUE(PropertyList::writeToFile(native + qs("/Contents/Info.plist"), QVariantMap{{qs("CFBundleExecutable"), qs("native")}}));
+    EXPECT_TRUE(page.runAppAtPath(native));
+    QTRY_COMPARE_WITH_TIMEOUT(log.lines().value(2), qs("native "), 5000);
+    ASSERT_TRUE(PropertyList::writeToFile(native + qs("/Contents/Info.plist"),
+                                          QVariantMap{{qs("CFBundleExecutable"), qs("../../../fntoggle")}}));
+    EXPECT_FALSE(page.runAppAtPath(native));
+
+    // A Boxer bundle is opened by its own program.
+    FileOpener opener;
+    QDesktopServices::setUrlHandler(qs("file"), &opener, "open");
+    const QString boxer = folder + qs("/Game.boxer");
+    QDir().mkpath(boxer);
+    EXPECT_TRUE(page.runAppAtPath(boxer));
+    QDesktopServices::unsetUrlHandler(qs("file"));
+    EXPECT_EQ(opener.opened, QList<QUrl>{QUrl::fromLocalFile(boxer)});
+    QTest::qWait(300);
+    EXPECT_EQ(log.lines().size(), 3) << "nothing else ran: " << log.lines().join(qs("|")).toStdString();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(qs("|")).toStdString();
+}
+
+TEST_F(PortRunnerTest, MissingProgramsAreToldAndNothingRuns)
+{
+    const QString wrapper = makeWrapper(qs("Gone"), {{qs("Program Name and Path"), qs("/Game/game.exe")}}, true);
+    EXPECT_FALSE(page.portRunner().runAppAtPath(wrapper, wrapper + qs("/Contents/MacOS/missing")));
+    EXPECT_FALSE(page.portRunner().runAppAtPath(folder + qs("/Moved.app"), folder + qs("/Moved.app/Contents/MacOS/x")));
+    EXPECT_FALSE(page.portRunner().runAppAtPath(wrapper, wrapper + qs("/Contents/MacOS/WineskinLauncher")));
+    EXPECT_EQ(messages(), (QStringList{qs("The App is corrupted! The executable is missing!"), qs("The App was moved!"),
+                                       qs("The main EXE of the port is missing!")}));
+    QDir().mkpath(wrapper + qs("/Contents/Resources/drive_c/Game"));
+    writeFile(wrapper + qs("/Contents/Resources/drive_c/Game/game.exe"), "MZ");
+    EXPECT_TRUE(page.portRunner().runAppAtPath(wrapper, wrapper + qs("/Contents/MacOS/WineskinLauncher")));
+    QTRY_COMPARE_WITH_TIMEOUT(log.lines(), QStringList{qs("launcher ")}, 5000);
+}
+
+TEST_F(PortRunnerTest, TheFnKeysAndTheJoystickMappingSurroundTheRun)
+{
+    const QString native = folder + qs("/Keys.app");
+    writeScript(native + qs("/Contents/MacOS/keys"), noting(log.path(), "run"));
+    ASSERT_TRUE(PropertyList::writeToFile(native + qs("/Contents/Info.plist"),
+                                          QVariantMap{{qs("CFBundleExecutable"), qs("keys")}, {qs("IsFnToggleEnabled"), 1}}));
+    const QString mapping = native + qs("/Contents/Resources/MGJoysticksMapping.plist");
+    QDir().mkpath(QFileInfo(mapping).absolutePath());
+    ASSERT_TRUE(PropertyList::writeToFile(mapping, QVariantMap{}));
+
+    ASSERT_TRUE(page.runAppAtPath(native));
+    const QStringList order{qs("start ") + mapping, qs("fntoggle on"), qs("run "), qs("fntoggle off"), qs("stop")};
+    QTRY_COMPARE_WITH_TIMEOUT(log.lines(), order, 5000);
+
+    // Keys that already act as function keys are left alone; no mapping file, no mapping.
+    const QString root = TestEnvironment::makeScratchFolder(qs("sysroot"));
+    writeFile(root + qs("/sys/module/hid_apple/parameters/fnmode"), "2\n");
+    QRXComputerInformation::setSystemRootForTesting(root);
+    ASSERT_TRUE(QFile::remove(mapping));
+    ASSERT_TRUE(page.runAppAtPath(native));
+    QTRY_COMPARE_WITH_TIMEOUT(log.lines(), order + QStringList{qs("run ")}, 5000);
+    QTest::qWait(300);
+    EXPECT_EQ(log.lines().size(), 6);
+}
+
+TEST_F(PortRunnerTest, TheScreenSettingIsStoredInItsNormalForm)
+{
+    const struct
+    {
+        const char *stored;
+        const char *normal;
+    } cases[] = {{"1024x768x24sleep0", "1024x768x24sleep0"},
+                 {"novdx24sleep0", "novdx24sleep0"},
+                 {"0800x0600x15sleep2", "novdx15sleep2"},
+                 {"bogusx8sleep1", "novdx8sleep1"}};
+    for (const auto &item : cases)
+        EXPECT_EQ(PortRunner::normalResolutionString(qs(item.stored)), qs(item.normal)) << item.stored;
+
+    const QString wrapper = makeWrapper(qs("Screen"), {{qs("Resolution"), qs("bogusx8sleep1")}});
+    ASSERT_TRUE(page.runAppAtPath(wrapper));
+    EXPECT_EQ(plistOf(wrapper).value(qs("Resolution")).toString(), qs("novdx8sleep1"));
+    QTRY_COMPARE_WITH_TIMEOUT(log.lines(), QStringList{qs("launcher ")}, 5000);
+}
+
+TEST_F(PortRunnerTest, OldWrappersStopLookingForGpuInformationFromHighSierraOn)
+{
+    const struct
+    {
+        const char *version;
+        const char *macOs;
+        bool disabled;
+    } cases[] = {{"Wineskin-2.6.2", "10.13", true},   {"Wineskin-2.5", "10.14.1", true}, {"Wineskin-2.6.3", "10.13", false},
+                 {"Wineskin-2.6.2", "10.12.6", false}, {nullptr, "10.13", false}};
+    for (const auto &item : cases) {
+        QRXComputerInformation::setMacOsVersionForTesting(qs(item.macOs));
+        EXPECT_EQ(PortRunner::shouldDisableGpuInfo(item.version ? qs(item.version) : QString()), item.disabled)
+            << (item.version ? item.version : "none") << " " << item.macOs;
+    }
+    QRXComputerInformation::setMacOsVersionForTesting(qs("10.13.6"));
+    const QString wrapper = makeWrapper(qs("Gpu"), {{qs("CFBundleVersion"), qs("Wineskin 2.6.2")}, {qs("Try To Use GPU Info"), 1}});
+    ASSERT_TRUE(page.runAppAtPath(wrapper));
+    EXPECT_EQ(plistOf(wrapper).value(qs("Try To Use GPU Info")), QVariant(0));
+    QTRY_COMPARE_WITH_TIMEOUT(log.lines(), QStringList{qs("launcher ")}, 5000);
+}
+
+TEST_F(PortRunnerTest, ASteamPortOnAnOldWindowsIsOfferedWindows7)
+{
+    const auto makeSteamPort = [&](const QString &name, const char *version, bool steam) {
+        const QString wrapper = makeWrapper(name, {}, true);
+        if (steam) {
+            QDir().mkpath(wrapper + qs("/Contents/Resources/drive_c/Program Files/Steam"));
+            EXPECT_TRUE(AtomicFile::writeData(wrapper + qs("/Contents/Resources/drive_c/Program Files/Steam/Steam.exe"), "MZ"));
+        }
+        EXPECT_TRUE(AtomicFile::writeData(wrapper + qs("/Contents/Resources/system.reg"),
+                                          "WINE REGISTRY Version 2\n\n[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion]\n"
+                                          "\"CurrentVersion\"=\"" + QByteArray(version) + "\"\n\n"));
+        return wrapper;
+    };
+    const auto steamQuestions = [&] {
+        int count = 0;
+        for (const QRXAlertRequest &request : alerts.requests)
+            count += request.title == qs("Incompatible Windows version") ? 1 : 0;
+        return count;
+    };
+
+    // Windows 7, or no Steam: nothing is asked.
+    for (const auto &[name, version, steam] : {std::tuple{"Seven", "6.1", true}, std::tuple{"NoSteam", "5.1", false}}) {
+        log.note(qs("--"));
+        ASSERT_TRUE(page.runAppAtPath(makeSteamPort(qs(name), version, steam)));
+        QTRY_COMPARE_WITH_TIMEOUT(log.lines().last(), qs("launcher "), 5000);
+    }
+    EXPECT_EQ(steamQuestions(), 0);
+
+    // Windows XP with Steam: No runs it as it is, Yes sets Windows 7 first.
+    const QString xp = makeSteamPort(qs("XP"), "5.1", true);
+    answer = [](const QRXAlertRequest &) { return QRXAlertAnswer(ModalResponseSecondButton); };
+    log.note(qs("--"));
+    ASSERT_TRUE(page.runAppAtPath(xp));
+    QTRY_COMPARE_WITH_TIMEOUT(log.lines().last(), qs("launcher "), 5000);
+    ASSERT_EQ(steamQuestions(), 1);
+    const QRXAlertRequest &question = alerts.requests.last();
+    EXPECT_EQ(question.message, qs("The Windows version in your port is incompatible with the latest version of Steam. Do "
+                                   "you want to update the port Windows to keep Steam working?"));
+    EXPECT_TRUE(question.highlighting);
+
+    // A launcher whose winetricks fail.
+    writeScript(xp + qs("/Contents/MacOS/WineskinLauncher"),
+                noting(log.path(), "launcher") + "[ \"$1\" = WSS-winetricks ] && exit 1\nexit 0\n");
+    answer = {};
+    log.note(qs("--"));
+    ASSERT_TRUE(page.runAppAtPath(xp));
+    QTRY_COMPARE_WITH_TIMEOUT(log.lines().mid(log.lines().lastIndexOf(qs("--")) + 1),
+                              (QStringList{qs("launcher WSS-winetricks win7"), qs("launcher ")}), 5000);
+    // The failed change is told before the run.
+    EXPECT_TRUE(messages().contains(qs("The Windows version of your port couldn't be changed to Windows 7, so Steam may "
+                                       "not work in it. The port will run as it is.")));
+}
+
+TEST_F(PortRunnerTest, AnOutdatedWrapperIsOfferedTheUpdateAndAFailureIsToldBeforeTheRun)
+{
+    // The installed master wrapper is the newest known version here.
+    const QString master = WrapperCreation::masterWrapperFolder() + qs("/Wineskin-2.9.1.1.app");
+    writeScript(master + qs("/Contents/MacOS/WineskinLauncher"), noting(log.path(), "master-launcher"));
+    ASSERT_TRUE(PropertyList::writeToFile(master + qs("/Contents/Info.plist"),
+                                          QVariantMap{{qs("CFBundleVersion"), qs("Wineskin 2.9.1.1")}, {qs("New Key"), 7}}));
+
+    // The same version: no question.
+    ASSERT_TRUE(page.runAppAtPath(makeWrapper(qs("Current"))));
+    QTRY_COMPARE_WITH_TIMEOUT(log.lines(), QStringList{qs("launcher ")}, 5000);
+    EXPECT_TRUE(messages().isEmpty());
+
+    // Declined: the port runs unchanged.
+    const QString old = makeWrapper(qs("Old"), {{qs("CFBundleVersion"), qs("Wineskin 2.8")}, {qs("Own"), qs("kept")}});
+    answer = [](const QRXAlertRequest &) { return QRXAlertAnswer(ModalResponseSecondButton); };
+    ASSERT_TRUE(page.runAppAtPath(old));
+    QTRY_COMPARE_WITH_TIMEOUT(log.lines().size(), 2, 5000);
+    EXPECT_EQ(log.lines().last(), qs("launcher "));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages().first(), qs("Your wrapper is at the version Wineskin-2.8 while the most recent one is "
+                                     "Wineskin-2.9.1.1. It might only work in your computer if you are using the most "
+                                     "recent version. Do you want to update it?"));
+    EXPECT_TRUE(alerts.requests.last().highlighting);
+    EXPECT_EQ(plistOf(old).value(qs("CFBundleVersion")).toString(), qs("Wineskin 2.8"));
+
+    // Accepted: the master's binaries and the new version, the wrapper's own values kept.
+    answer = {};
+    ASSERT_TRUE(page.runAppAtPath(old));
+    QTRY_COMPARE_WITH_TIMEOUT(log.lines().size(), 3, 5000);
+    EXPECT_EQ(log.lines().last(), qs("master-launcher ")) << "the updated wrapper runs its new launcher";
+    const QVariantMap updated = plistOf(old);
+    EXPECT_EQ(updated.value(qs("CFBundleVersion")).toString(), qs("Wineskin 2.9.1.1"));
+    EXPECT_EQ(updated.value(qs("Own")).toString(), qs("kept"));
+    EXPECT_EQ(updated.value(qs("New Key")).toInt(), 7);
+
+    // A master wrapper that can't give its binaries: told, then the port runs as it is.
+    ASSERT_TRUE(QDir(master + qs("/Contents/MacOS")).removeRecursively());
+    const QString other = makeWrapper(qs("Other"), {{qs("CFBundleVersion"), qs("Wineskin 2.7")}});
+    alerts.clear();
+    ASSERT_TRUE(page.runAppAtPath(other));
+    QTRY_COMPARE_WITH_TIMEOUT(log.lines().size(), 4, 5000);
+    EXPECT_EQ(log.lines().last(), qs("launcher "));
+    EXPECT_EQ(messages().value(1), qs("Your wrapper couldn't be updated to the version Wineskin-2.9.1.1. It will run at "
+                                      "the version it has."));
+    EXPECT_TRUE(QFileInfo(other + qs("/Contents/MacOS/WineskinLauncher")).isFile()) << "its own launcher is still there";
+}
+
+TEST_F(PortRunnerTest, TheDebugRunShowsItsLogFilteredUntilItEnds)
+{
+    const QString wrapper = makeWrapper(qs("Debug"));
+    writeScript(wrapper + qs("/Contents/MacOS/WineskinLauncher"),
+                "here=$(cd \"$(dirname \"$0\")/../..\" && pwd)\nmkdir -p \"$here/Contents/Resources/Logs\"\n"
+                "printf '0024:fixme:d3d:x 0x10\\nXIO: noise\\n00af:err:module:KERNEL32.DLL\\n' > "
+                "\"$here/Contents/Resources/Logs/LastRunWine.log\"\n"
+                "while [ ! -e \"$here/release\" ]; do sleep 0.05; done\necho \"$@\" > \"$here/arguments\"\n"
+                "echo 'err:the last line' >> \"$here/Contents/Resources/Logs/LastRunWine.log\"\n");
+    page.portRunner().runDebugModeOfWrapper(wrapper);
+    QTRY_VERIFY_WITH_TIMEOUT(page.debugWindow()->isVisible(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(page.debugTextView()->toPlainText(), qs("fixme:d3d:x 0x10\nerr:module:KERNEL32.DLL\n"), 5000);
+    EXPECT_TRUE(page.debugTextView()->isRefreshing());
+    saveWizardScreenshot(*page.debugWindow(), qs("debug-log-window"));
+    writeFile(wrapper + qs("/release"), "");
+    QTRY_VERIFY_WITH_TIMEOUT(!page.debugTextView()->isRefreshing(), 5000);
+    EXPECT_EQ(readAll(wrapper + qs("/arguments")), qs("debug\n"));
+    EXPECT_EQ(page.debugTextView()->toPlainText(), qs("fixme:d3d:x 0x10\nerr:module:KERNEL32.DLL\nerr:the last line\n"))
+        << "the final log is shown";
+    EXPECT_TRUE(page.debugWindow()->isVisible()) << "the window stays with the final log";
+    page.debugWindow()->hide();
+
+    page.portRunner().runDebugModeOfWrapper(folder + qs("/Nothing.app"));
+    QTRY_COMPARE_WITH_TIMEOUT(messages(), QStringList{qs("Not a valid Wineskin wrapper!")}, 5000);
+}
+
+TEST_F(PortRunnerTest, ForceCloseAsksFirstAndEndsOnlyThatWrapper)
+{
+    const auto runningWrapper = [&](const QString &name, QProcess &process) {
+        const QString wrapper = makeWrapper(name);
+        writeScript(wrapper + qs("/Contents/MacOS/WineskinLauncher"),
+                    "[ -z \"$WINEPREFIX\" ] && WINEPREFIX=\"$(dirname \"$0\")/../Resources\" exec \"$0\"\nsleep 60\n");
+        process.start(wrapper + qs("/Contents/MacOS/WineskinLauncher"));
+        EXPECT_TRUE(process.waitForStarted());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return NSWorkspaceWineskin::isApplicationRunning(wrapper); }, 5000));
+        return wrapper;
+    };
+    QProcess first, second;
+    const QString closed = runningWrapper(qs("Closed"), first);
+    runningWrapper(qs("Kept"), second);
+
+    answer = [](const QRXAlertRequest &) { return QRXAlertAnswer(ModalResponseSecondButton); };
+    page.portRunner().forceCloseGame(closed);
+    ASSERT_EQ(messages(), QStringList{qs("This will kill every process related with that app. Do you really want to do it?")});
+    EXPECT_FALSE(alerts.requests.last().highlighting) << "No is the default";
+    QTest::qWait(300);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    answer = {};
+    page.portRunner().forceCloseGame(closed);
+    EXPECT_TRUE(first.waitForFinished(10000));
+    EXPECT_EQ(second.state(), QProcess::Running) << "the other wrapper keeps running";
+    second.kill();
+    second.waitForFinished();
+}
+
+TEST_F(PortRunnerTest, CopyingMergesAsksOncePerExistingFileAndSkipsHiddenFilesAndOutsideLinks)
+{
+    const QString source = TestEnvironment::makeScratchFolder(qs("mod"));
+    const QString outside = TestEnvironment::makeScratchFolder(qs("secrets")) + qs("/secret.txt");
+    writeFile(outside, "secret");
+    writeFile(source + qs("/Data/new.pak"), "new");
+    writeFile(source + qs("/Data/replaced.pak"), "mod version");
+    writeFile(source + qs("/Data/kept.pak"), "mod version");
+    writeFile(source + qs("/Data/.hidden"), "hidden");
+    writeFile(source + qs("/.DS_Store"), "hidden");
+    ASSERT_TRUE(QFile::link(outside, source + qs("/Data/leak.txt")));
+    ASSERT_TRUE(QFile::link(source + qs("/Data/new.pak"), source + qs("/Data/alias.pak")));
+    writeFile(source + qs("/readme.txt"), "readme");
+
+    const QString game = TestEnvironment::makeScratchFolder(qs("game"));
+    writeFile(game + qs("/Data/replaced.pak"), "original");
+    writeFile(game + qs("/Data/kept.pak"), "original");
+    answer = [](const QRXAlertRequest &request) {
+        return QRXAlertAnswer(request.message.contains(qs("replaced.pak")) ? ModalResponseFirstButton : ModalResponseSecondButton);
+    };
+    EXPECT_TRUE(PortRunner::copyFiles({source + qs("/Data"), source + qs("/readme.txt"), source + qs("/.DS_Store")}, game));
+
+    EXPECT_EQ(messages(), (QStringList{
+                              qs("There is already a file called kept.pak in the %1/Data folder. Do you want to replace it?").arg(game),
+                              qs("There is already a file called replaced.pak in the %1/Data folder. Do you want to replace it?").arg(game)}));
+    for (const QRXAlertRequest &request : alerts.requests)
+        EXPECT_FALSE(request.highlighting);
+    EXPECT_EQ(readAll(game + qs("/Data/replaced.pak")), qs("mod version"));
+    EXPECT_EQ(readAll(game + qs("/Data/kept.pak")), qs("original"));
+    EXPECT_EQ(readAll(game + qs("/Data/new.pak")), qs("new"));
+    EXPECT_EQ(readAll(game + qs("/Data/alias.pak")), qs("new"));
+    EXPECT_FALSE(QFileInfo(game + qs("/Data/alias.pak")).isSymLink()) << "copied as the file it leads to";
+    EXPECT_EQ(readAll(game + qs("/readme.txt")), qs("readme"));
+    for (const char *absent : {"/Data/.hidden", "/.DS_Store", "/Data/leak.txt"})
+        EXPECT_FALSE(QFileInfo::exists(game + qs(absent))) << absent;
+
+    // A folder that can't be made is a failure, not silence.
+    writeFile(game + qs("/blocked"), "a file");
+    EXPECT_FALSE(PortRunner::copyFiles({source + qs("/readme.txt")}, game + qs("/blocked/inside")));
+}
+
+TEST_F(PortRunnerTest, AnArchiveIsUnpackedAsideAndMergedOrRefusedWhenItWouldEscape)
+{
+    const QString staging = TestEnvironment::makeScratchFolder(qs("archive-staging"));
+    writeFile(staging + qs("/Patch/Data/patch.pak"), "patched");
+    const QString good = staging + qs("/patch.tar");
+    ASSERT_EQ(QProcess::execute(qs("tar"), {qs("-cf"), good, qs("-C"), staging, qs("Patch")}), 0);
+    const QString game = TestEnvironment::makeScratchFolder(qs("patched-game"));
+    EXPECT_TRUE(PortRunner::installArchive(good, game));
+    EXPECT_EQ(readAll(game + qs("/Patch/Data/patch.pak")), qs("patched"));
+
+    // An entry that climbs out of the destination refuses the whole archive.
+    const QString evil = staging + qs("/evil.tar");
+    writeFile(staging + qs("/inner/escape.txt"), "escaped");
+    ASSERT_EQ(QProcess::execute(qs("tar"), {qs("-cf"), evil, qs("-C"), staging + qs("/inner"), qs("--transform"),
+                                            qs("s,^,../../,"), qs("escape.txt")}),
+              0);
+    const QString target = TestEnvironment::makeScratchFolder(qs("target/deep/er"));
+    EXPECT_FALSE(PortRunner::installArchive(evil, target));
+    EXPECT_EQ(messages(), QStringList{qs("\"evil.tar\" couldn't be unpacked: it is damaged, or it holds files that would "
+                                         "land outside the destination folder.")});
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(target + qs("/../../escape.txt")).absoluteFilePath()));
+    EXPECT_TRUE(QDir(target).isEmpty());
+}
+
+TEST_F(PortRunnerTest, AModExeRunsInThePortAndOtherChoicesAreCopiedToTheChosenFolder)
+{
+    const QString wrapper = makeWrapper(qs("Modded"), {}, true);
+    const QString mods = TestEnvironment::makeScratchFolder(qs("mods"));
+    writeFile(mods + qs("/PATCH.EXE"), "MZ");
+    writeFile(mods + qs("/second.exe"), "MZ");
+    QList<QRXFilePanelRequest> panels;
+    QList<QStringList> choices{{mods + qs("/PATCH.EXE")}};
+    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+        panels.append(request);
+        return choices.isEmpty() ? QStringList() : choices.takeFirst();
+    });
+    page.portRunner().installModPatchAtWrapper(wrapper);
+    QTRY_COMPARE_WITH_TIMEOUT(log.lines(), QStringList{qs("launcher ") + mods + qs("/PATCH.EXE")}, 5000);
+    ASSERT_EQ(panels.size(), 1);
+    EXPECT_EQ(panels[0].title, qs("Select the Mod/Patch file(s) and/or folder(s)"));
+    EXPECT_TRUE(panels[0].allowsMultipleSelection);
+    EXPECT_TRUE(panels[0].canChooseDirectories);
+
+    const QString driveC = wrapper + qs("/Contents/Resources/drive_c");
+    choices = {{mods + qs("/PATCH.EXE"), mods + qs("/second.exe")}, {driveC}};
+    page.portRunner().installModPatchAtWrapper(wrapper);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(driveC + qs("/second.exe")), 5000);
+    EXPECT_TRUE(QFileInfo::exists(driveC + qs("/PATCH.EXE")));
+    ASSERT_EQ(panels.size(), 3);
+    EXPECT_EQ(panels[2].title, qs("Select the destination"));
+    EXPECT_EQ(QDir::cleanPath(panels[2].directory), driveC);
+    QRXFilePanel::setResponder({});
+    EXPECT_EQ(log.lines().size(), 1) << "two programs are copied, not run";
+}
+
+#include "PortRunnerTests.moc"
