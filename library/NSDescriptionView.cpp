@@ -921,20 +921,12 @@ QMenu *NSDescriptionView::menuForGame(const std::shared_ptr<NSAppData> &entry, b
     return NSGameMenu::localListMenuForGame(entry, !forMoreButton, withTrailer, this);
 }
 
-void NSDescriptionView::playGame(QObject *)
-{
-    playGame();
-}
-
 // The commands below come with the port page's commands.
 void NSDescriptionView::showInFinder(QObject *) {}
 void NSDescriptionView::removeGame(QObject *) {}
-void NSDescriptionView::forceCloseGame(QObject *) {}
 void NSDescriptionView::gameProperties(QObject *) {}
 void NSDescriptionView::configureJoystickRemapping(QObject *) {}
 void NSDescriptionView::openDrive(QObject *) {}
-void NSDescriptionView::installModPatch(QObject *) {}
-void NSDescriptionView::debugGame(QObject *) {}
 void NSDescriptionView::launchWineskin(QObject *) {}
 void NSDescriptionView::portInformation(QObject *) {}
 void NSDescriptionView::installWinetricks(QObject *) {}

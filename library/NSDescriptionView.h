@@ -199,16 +199,12 @@ public:
     // has no action item; only the classic layout offers the trailer in it.
     QMenu *menuForGame(const std::shared_ptr<NSAppData> &entry, bool forMoreButton);
     // The menus' commands on the shown entry; each takes the item chosen.
-    void playGame(QObject *sender);
     void showInFinder(QObject *sender);
     void removeGame(QObject *sender);
-    void forceCloseGame(QObject *sender);
     void gameProperties(QObject *sender);
     void configureJoystickRemapping(QObject *sender);
     // The item's data is the drive letter's character code.
     void openDrive(QObject *sender);
-    void installModPatch(QObject *sender);
-    void debugGame(QObject *sender);
     void launchWineskin(QObject *sender);
     void portInformation(QObject *sender);
     void installWinetricks(QObject *sender);
