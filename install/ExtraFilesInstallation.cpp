@@ -99,18 +99,24 @@ QString ExtraFilesInstallation::destinationOfExtraFile(const QVariantMap &extraF
     const QString outside
         = MGLocalized("The extra file \"%1\" wasn't installed: its destination \"%2\" lies outside the wrapper.")
               .arg(origin, destiny);
-    // "Z:" is the whole file system of this machine.
-    if (destiny.startsWith(QStringLiteral("Z:"), Qt::CaseInsensitive))
-        return refuse(outside);
-    const QString resolved = pathInsideWrapper(NSPathUtilities::getMacPathForWindowsPath(destiny, wrapperPath), wrapperPath);
+    const QString resolved = macPathInsideWrapperDrive(destiny, wrapperPath);
     return resolved.isEmpty() ? refuse(outside) : resolved;
 }
 
-QString ExtraFilesInstallation::pathInsideWrapper(const QString &macPath, const QString &wrapperPath)
+QString ExtraFilesInstallation::macPathInsideWrapperDrive(const QString &windowsPath, const QString &wrapperPath)
 {
+    if (windowsPath.size() < 2 || windowsPath.at(1) != QLatin1Char(':') || windowsPath.startsWith(QStringLiteral("Z:"), Qt::CaseInsensitive))
+        return {};
     const QString wrapper = QFileInfo(wrapperPath).canonicalFilePath();
+    const QString driveFolder = NSPathUtilities::getMacPathForWindowsDrive(windowsPath.at(0), wrapperPath);
+    const QString drive = driveFolder.isEmpty() ? QString() : resolvedPath(driveFolder);
+    if (wrapper.isEmpty() || drive.isEmpty() || !drive.startsWith(wrapper + QLatin1Char('/')))
+        return {};
+    // Within its drive, so that no file of the wrapper itself (its launcher,
+    // its settings) can be replaced through a ".." in the path.
+    const QString macPath = NSPathUtilities::getMacPathForWindowsPath(windowsPath, wrapperPath);
     const QString resolved = macPath.isEmpty() ? QString() : resolvedPath(macPath);
-    if (wrapper.isEmpty() || resolved.isEmpty() || !resolved.startsWith(wrapper + QLatin1Char('/')))
+    if (resolved.isEmpty() || !resolved.startsWith(drive + QLatin1Char('/')))
         return {};
     return resolved;
 }

@@ -29,7 +29,8 @@ public:
 
     // Where an extra file goes on this machine: for an autorun file the
     // Downloads folder joined with the last component of its "filename", else
-    // the host path of its "destiny", links and ".." resolved. Empty with no
+    // the host path of its "destiny", links and ".." resolved, which must lie
+    // inside the folder of its drive in the wrapper. Empty with no
     // refusal when it names no destination; null with the reason in `refusal`
     // when the place is refused.
     static QString destinationOfExtraFile(const QVariantMap &extraFile, const QString &wrapperPath, QString *refusal);
@@ -37,8 +38,10 @@ public:
     // links and every ".." applied to what it resolved to, as the system will
     // open it; null when a link on the way leads nowhere.
     static QString resolvedPath(const QString &absolutePath);
-    // The resolved path when it lies inside the wrapper; null otherwise.
-    static QString pathInsideWrapper(const QString &macPath, const QString &wrapperPath);
+    // The host path of a Windows path, resolved, when it lies inside the
+    // folder of its drive and that folder inside the wrapper; null otherwise
+    // ("Z:", the whole file system of this machine, never does).
+    static QString macPathInsideWrapperDrive(const QString &windowsPath, const QString &wrapperPath);
     // Whether a program downloaded from the address may be run unchecked:
     // over https, or from this machine.
     static bool mayRunProgramFetchedFrom(const QString &address);

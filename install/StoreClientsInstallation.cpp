@@ -73,8 +73,7 @@ QString StoreClientsInstallation::installerPath(const QVariantMap &file, const Q
     if (!inWrapper.isEmpty()) {
         const QString windowsPath
             = QString(inWrapper).replace(kProgramFiles, port.programFilesPathFor64bitsApplication(is64bits));
-        const QString macPath = ExtraFilesInstallation::pathInsideWrapper(
-            NSPathUtilities::getMacPathForWindowsPath(windowsPath, port.path()), port.path());
+        const QString macPath = ExtraFilesInstallation::macPathInsideWrapperDrive(windowsPath, port.path());
         if (!macPath.isEmpty())
             return macPath;
     }

@@ -82,6 +82,8 @@ TEST_F(ExtraFilesTest, DestinationsStayInsideTheWrapperAndAutorunFilesInDownload
         {"backslashes", placed(qs("x"), qs("C:\\Game\\Sub\\data.pak")), c + qs("/Game/Sub/data.pak")},
         {"a \"..\" that stays inside", placed(qs("x"), qs("C:/Game/../Other/x.dat")), c + qs("/Other/x.dat")},
         {"a link inside the wrapper", placed(qs("x"), qs("C:/in/x.dat")), c + qs("/Game/x.dat")},
+        {"a \"..\" onto the wrapper's launcher", placed(qs("x"), qs("C:/../../MacOS/WineskinLauncher")), QString()},
+        {"a drive letter alone", placed(qs("x"), qs("C:")), QString()},
         {"a \"..\" out of the wrapper", placed(qs("x"), qs("C:/../../../../../../../../etc/x.dat")), QString()},
         {"a \"..\" behind a link out", placed(qs("x"), qs("C:/out/../../x.dat")), QString()},
         {"a link out of the wrapper", placed(qs("x"), qs("C:/out/x.dat")), QString()},
