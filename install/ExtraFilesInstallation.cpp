@@ -105,7 +105,8 @@ QString ExtraFilesInstallation::destinationOfExtraFile(const QVariantMap &extraF
 
 QString ExtraFilesInstallation::macPathInsideWrapperDrive(const QString &windowsPath, const QString &wrapperPath)
 {
-    if (windowsPath.size() < 2 || windowsPath.at(1) != QLatin1Char(':') || windowsPath.startsWith(QStringLiteral("Z:"), Qt::CaseInsensitive))
+    if (windowsPath.size() < 2 || windowsPath.at(1) != QLatin1Char(':')
+        || windowsPath.startsWith(QStringLiteral("Z:"), Qt::CaseInsensitive))
         return {};
     const QString wrapper = QFileInfo(wrapperPath).canonicalFilePath();
     const QString driveFolder = NSPathUtilities::getMacPathForWindowsDrive(windowsPath.at(0), wrapperPath);
@@ -137,8 +138,8 @@ bool ExtraFilesInstallation::mayRunProgramFetchedFrom(const QString &address)
 
 bool ExtraFilesInstallation::isSelectableFileForPattern(const QString &path, const QString &pattern)
 {
-    // The Windows installer's file panel applies this same rule: folders to
-    // look into, and installers whose name fits the pattern.
+    // NSValidInstallerDelegate's rule, which the Windows installer's panel
+    // applies: folders to look into, and installers whose name fits.
     if (pattern.isEmpty())
         return true;
     const QFileInfo info(path);
