@@ -126,13 +126,11 @@ bool SystemPaths::isSingleFileName(const QString &name)
            && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0)) && !name.contains(QLatin1String(".."));
 }
 
-namespace {
-
-// The file holds lines XDG_xxx_DIR="$HOME/yyy" (yyy shell-escaped) or
-// XDG_xxx_DIR="/yyy"; nothing else is part of its format.
-QString xdgUserFolderInUserDirs(const QString &userDirsText, const QString &variable, const QString &home)
+QString SystemPaths::xdgDesktopFolderInUserDirs(const QString &userDirsText, const QString &home)
 {
-    const QString key = variable + QLatin1Char('=');
+    // The file holds lines XDG_DESKTOP_DIR="$HOME/yyy" (yyy shell-escaped) or
+    // XDG_DESKTOP_DIR="/yyy"; nothing else is part of its format.
+    const QString key = QStringLiteral("XDG_DESKTOP_DIR=");
     QString found;
     for (const QString &rawLine : userDirsText.split(QLatin1Char('\n'))) {
         const QString line = rawLine.trimmed();
@@ -166,24 +164,6 @@ QString xdgUserFolderInUserDirs(const QString &userDirsText, const QString &vari
     return found;
 }
 
-// The folder the user's "user-dirs.dirs" names for the variable, when it is one.
-QString configuredXdgUserFolder(const QString &variable)
-{
-    QFile userDirs(SystemPaths::configHome() + QStringLiteral("/user-dirs.dirs"));
-    if (!userDirs.open(QIODevice::ReadOnly))
-        return {};
-    const QString configured
-        = xdgUserFolderInUserDirs(QString::fromUtf8(userDirs.read(64 * 1024)), variable, SystemPaths::homeFolder());
-    return !configured.isEmpty() && QFileInfo(configured).isDir() ? configured : QString();
-}
-
-}
-
-QString SystemPaths::xdgDesktopFolderInUserDirs(const QString &userDirsText, const QString &home)
-{
-    return xdgUserFolderInUserDirs(userDirsText, QStringLiteral("XDG_DESKTOP_DIR"), home);
-}
-
 QString SystemPaths::desktopFolder()
 {
 #ifdef Q_OS_MACOS
@@ -191,20 +171,13 @@ QString SystemPaths::desktopFolder()
 #else
     // Wine links a prefix's Desktop to the first of these that is a folder,
     // so its shortcuts land there.
-    const QString configured = configuredXdgUserFolder(QStringLiteral("XDG_DESKTOP_DIR"));
-    if (!configured.isEmpty())
-        return configured;
+    QFile userDirs(configHome() + QStringLiteral("/user-dirs.dirs"));
+    if (userDirs.open(QIODevice::ReadOnly)) {
+        const QString configured = xdgDesktopFolderInUserDirs(QString::fromUtf8(userDirs.read(64 * 1024)), homeFolder());
+        if (!configured.isEmpty() && QFileInfo(configured).isDir())
+            return configured;
+    }
     const QString desktop = homeSubfolder(QStringLiteral("Desktop"));
     return QFileInfo(desktop).isDir() ? desktop : homeFolder();
-#endif
-}
-
-QString SystemPaths::downloadsFolder()
-{
-#ifdef Q_OS_MACOS
-    return homeSubfolder(QStringLiteral("Downloads"));
-#else
-    const QString configured = configuredXdgUserFolder(QStringLiteral("XDG_DOWNLOAD_DIR"));
-    return configured.isEmpty() ? homeSubfolder(QStringLiteral("Downloads")) : configured;
 #endif
 }

@@ -43,11 +43,6 @@ public:
     // (as `xdg-user-dir DESKTOP` answers it) when it exists, else ~/Desktop
     // when it exists, else the home folder.
     static QString desktopFolder();
-    // The user's Downloads folder, where installers and downloaded setup
-    // programs are looked for and put: ~/Downloads on a Mac; here the XDG
-    // download folder named in "user-dirs.dirs" when it exists, else
-    // ~/Downloads (which may not exist yet).
-    static QString downloadsFolder();
     // The desktop folder named in the text of a "user-dirs.dirs" file, with
     // $HOME expanded; null when the text names none.
     static QString xdgDesktopFolderInUserDirs(const QString &userDirsText, const QString &home);

@@ -347,22 +347,6 @@ TEST(SystemPaths, TheDesktopFolderIsWhereWineLinksAPrefixsDesktop)
     QDir(realHome + QStringLiteral("/Schreibtisch")).removeRecursively();
 }
 
-TEST(SystemPaths, TheDownloadsFolderIsTheConfiguredOneWhenItExists)
-{
-    const QString home = SystemPaths::homeFolder();
-    const QString userDirs = SystemPaths::configHome() + QStringLiteral("/user-dirs.dirs");
-    QFile::remove(userDirs);
-    EXPECT_EQ(SystemPaths::downloadsFolder(), home + QStringLiteral("/Downloads")) << "also before it exists";
-    // The line of another folder, and a configured folder not made yet, don't count.
-    ASSERT_TRUE(AtomicFile::writeData(userDirs, "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_DOWNLOAD_DIR=\"$HOME/My Downloads\"\n"));
-    EXPECT_EQ(SystemPaths::downloadsFolder(), home + QStringLiteral("/Downloads"));
-    const QString configured = home + QStringLiteral("/My Downloads");
-    ASSERT_TRUE(QDir().mkpath(configured));
-    EXPECT_EQ(SystemPaths::downloadsFolder(), configured);
-    QFile::remove(userDirs);
-    QDir(configured).removeRecursively();
-}
-
 TEST(SystemTexts, NameThisSystemsOwnThings)
 {
     const QString title = SystemTexts::installWindowTitle(QStringLiteral("Space Game"));
