@@ -13,7 +13,11 @@
 #include "platform/SystemPaths.h"
 #include "platform/X11WineWindows.h"
 
+#include "platform/UserDefaults.h"
+#include "server/NSGoogleAnalytics.h"
+
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -276,6 +280,43 @@ TEST_F(InstallerRunTest, AMismatchingInstallerIsQuestionedUntilAcceptedOrReplace
         EXPECT_EQ(runPaths.has_value(), test.ran.has_value());
         EXPECT_EQ(launched(), test.ran ? QStringList{*test.ran} : QStringList());
     }
+}
+
+TEST_F(InstallerRunTest, TheAnalyticsHearOfAnotherInstallerAndOfNone)
+{
+    FixtureHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.setReply("/collect", FixtureHttpServer::Reply::text(""));
+    UserDefaults::setObject(server.urlFor(qs("/collect")), qs("analyticsCollectURL"));
+    UserDefaults::setObject(qs("UA-TEST-1"), qs("analyticsPropertyID"));
+    // Hits go out only with a video card to tell.
+    NSGoogleAnalytics::setInternalVideoCardProvider([] {
+        return std::optional<QRXVideoCard>(QRXVideoCard(QVariantMap{{qs("name"), qs("Test GPU")}, {qs("type"), qs("NVIDIA")}}));
+    });
+    NSWineskinPortData portData;
+    portData.setExes({QVariantMap{{qs("name"), qs("Test Game")}, {qs("path"), qs("C:/Game/game.exe")}, {qs("main"), true}}});
+    const QString wrong = installer(folder + qs("/wrong_game.exe"));
+
+    ScriptedUser user;
+    user.panelAnswers = {QString(), wrong};
+    user.yesNoAnswers = {false, true}; // not without one; then the other installer is kept
+    EXPECT_TRUE(run(qs("setup_game*.exe"), qs("Other"), portData).has_value());
+    EXPECT_EQ(user.alerts.messages(), (QStringList{kGoOnWithout, kMismatch}));
+    // The installation's own events, among the others a first hit brings.
+    const auto installationEvents = [&] {
+        QList<QPair<QString, QString>> events;
+        for (const auto &request : server.requestsTo("/collect")) {
+            const auto fields = FixtureHttpServer::formFields(request.body);
+            if (fields.value(qs("ea")).startsWith(qs("Wrapper creation -> ")))
+                events.append({fields.value(qs("ea")), fields.value(qs("el"))});
+        }
+        return events;
+    };
+    EXPECT_TRUE(processEventsUntil([&] { return installationEvents().size() >= 2; }));
+    const auto events = installationEvents();
+    EXPECT_EQ(events, (QList<QPair<QString, QString>>{
+                          {qs("Wrapper creation -> No installer"), qs("Test Game")},
+                          {qs("Wrapper creation -> Other installer"), qs("\"wrong_game.exe\" for \"Test Game\"")}}));
 }
 
 TEST_F(InstallerRunTest, GoingOnWithoutAnInstallerIsAskedUntilTheUserSaysYes)
