@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 namespace {
@@ -313,7 +314,9 @@ TEST_F(InstallerRunTest, TheAnalyticsHearOfAnotherInstallerAndOfNone)
         return events;
     };
     EXPECT_TRUE(processEventsUntil([&] { return installationEvents().size() >= 2; }));
-    const auto events = installationEvents();
+    // Each hit is posted on its own, so they may arrive in either order.
+    auto events = installationEvents();
+    std::sort(events.begin(), events.end());
     EXPECT_EQ(events, (QList<QPair<QString, QString>>{
                           {qs("Wrapper creation -> No installer"), qs("Test Game")},
                           {qs("Wrapper creation -> Other installer"), qs("\"wrong_game.exe\" for \"Test Game\"")}}));
