@@ -1,6 +1,7 @@
 #include "install/ExtraFilesInstallation.h"
 
 #include "install/InstallationSession.h"
+#include "install/NSValidInstallerDelegate.h"
 #include "install/WrapperCreation.h"
 #include "model/NSFileManagerCompression.h"
 #include "model/NSPathUtilities.h"
@@ -22,7 +23,6 @@
 namespace {
 
 const QStringList kRunnableSuffixes = {QStringLiteral(".exe"), QStringLiteral(".msi"), QStringLiteral(".bat")};
-const QStringList kSelectableSuffixes = {QStringLiteral(".exe"), QStringLiteral(".bat"), QStringLiteral(".msi")};
 
 bool endsWithOneOf(const QString &name, const QStringList &suffixes)
 {
@@ -136,19 +136,6 @@ bool ExtraFilesInstallation::mayRunProgramFetchedFrom(const QString &address)
     return !hostAddress.isNull() && hostAddress.isLoopback();
 }
 
-bool ExtraFilesInstallation::isSelectableFileForPattern(const QString &path, const QString &pattern)
-{
-    // NSValidInstallerDelegate's rule, which the Windows installer's panel
-    // applies: folders to look into, and installers whose name fits.
-    if (pattern.isEmpty())
-        return true;
-    const QFileInfo info(path);
-    if (info.isDir())
-        return true;
-    const QString name = info.fileName().toLower();
-    return endsWithOneOf(name, kSelectableSuffixes) && NSPathUtilities::isPathCompatibleWithStruct(name, pattern.toLower());
-}
-
 QString ExtraFilesInstallation::askForFileMatching(const QString &origin)
 {
     QRXFilePanelRequest panel;
@@ -156,11 +143,12 @@ QString ExtraFilesInstallation::askForFileMatching(const QString &origin)
     panel.canChooseDirectories = false;
     panel.allowsMultipleSelection = false;
     panel.message = MGLocalized("Select the file %1").arg(origin);
-    panel.shouldEnablePath = [origin](const QString &path) { return isSelectableFileForPattern(path, origin); };
+    const NSValidInstallerDelegate delegate = NSValidInstallerDelegate::allocAndInitWithName(origin);
+    panel.shouldEnablePath = [delegate](const QString &path) { return delegate.panelShouldEnableURL(path); };
     m_controller.attachNextModalToWindow();
     const QStringList chosen = QRXFilePanel::runBackgroundThreadModalWithOpenPanel(panel);
     if (chosen.isEmpty() || !QRXFileManager::regularFileExistsAtPath(chosen.first())
-        || !isSelectableFileForPattern(chosen.first(), origin))
+        || !delegate.panelValidateURL(chosen.first()))
         return {};
     return chosen.first();
 }

@@ -45,8 +45,6 @@ public:
     // Whether a program downloaded from the address may be run unchecked:
     // over https, or from this machine.
     static bool mayRunProgramFetchedFrom(const QString &address);
-    // Whether the user may pick the file for an extra file named by the pattern.
-    static bool isSelectableFileForPattern(const QString &path, const QString &pattern);
 
 private:
     // The user's own file for an extra file; null when none was picked.

@@ -7,7 +7,6 @@
 // text of a batch file it is given) and then runs "Contents/Resources/on-run"
 // with sh, when there is one, with the same arguments.
 
-#include "model/WrapperSettingsKeys.h"
 #include "model/WinetricksScript.h"
 #include "platform/AtomicFile.h"
 #include "platform/PropertyList.h"
