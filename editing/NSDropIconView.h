@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editing/NSIconStyleWindow.h"
+
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -8,7 +10,7 @@
 #include <functional>
 
 class NSDropIconView;
-class NSIconStyleWindow;
+
 
 class QMenu;
 

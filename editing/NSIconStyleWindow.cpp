@@ -255,8 +255,15 @@ QImage NSIconStyleWindow::circleImage()
 
 void NSIconStyleWindow::setCropRow(int row)
 {
-    if (QAbstractButton *button = m_cropImageRadio->button(row))
+    if (QAbstractButton *button = m_cropImageRadio->button(row)) {
         button->setChecked(true);
+        return;
+    }
+    // No row: an exclusive group only lets its buttons go all off while it isn't.
+    m_cropImageRadio->setExclusive(false);
+    for (QAbstractButton *button : m_cropImageRadio->buttons())
+        button->setChecked(false);
+    m_cropImageRadio->setExclusive(true);
 }
 
 int NSIconStyleWindow::cropRow() const
