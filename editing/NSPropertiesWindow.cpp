@@ -23,6 +23,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -123,6 +124,15 @@ NSPropertiesWindow::NSPropertiesWindow(QWidget *parent)
     m_imageField->setSquareImage(true);
     m_imageField->setCanClear(true);
     m_imageField->setIconStyleWindow(m_iconStyleWindow);
+    auto *saveOptions = new QWidget(this);
+    saveOptions->hide();
+    auto *formats = new QComboBox(saveOptions);
+    formats->addItems({QStringLiteral("PNG"), QStringLiteral("ICNS"), QStringLiteral("JPEG"), QStringLiteral("BMP"),
+                       QStringLiteral("TIFF")});
+    auto *saveOptionsLayout = new QHBoxLayout(saveOptions);
+    saveOptionsLayout->addWidget(new QLabel(MGLocalized("Format:"), saveOptions));
+    saveOptionsLayout->addWidget(formats);
+    m_imageField->setSaveIconView(saveOptions, formats);
 
     m_wineSystemTrayField = new QCheckBox(MGLocalized("Wine system tray"), this);
     m_helveticaNeueField = new QCheckBox(MGLocalized("Use Helvetica Neue as the interface font"), this);

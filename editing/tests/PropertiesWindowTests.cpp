@@ -8,6 +8,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/PropertyList.h"
 #include "platform/QRXFileManager.h"
+#include "platform/QRXFilePanel.h"
 
 #include "install/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
@@ -580,6 +581,71 @@ TEST_F(PropertiesWindowTest, TheIconIsSavedWhenTheWellWasGivenAnImage)
     const QImage cleared(iconFile);
     EXPECT_EQ(cleared.size(), QSize(512, 512));
     EXPECT_EQ(cleared.pixelColor(256, 256).alpha(), 0);
+}
+
+TEST_F(PropertiesWindowTest, PanelsApplyAndCancel)
+{
+    const Wrapper wrapper = makeWrapper(folder, qs("Panels"), {{qs("Program Name and Path"), qs("/Game/game.exe")}});
+    writeFile(wrapper.driveC() + qs("Game/other.exe"), "MZ");
+    const QString picture = folder + qs("/new-icon.png");
+    ASSERT_TRUE(filled(Qt::cyan, 80).save(picture));
+    NSPropertiesWindow window;
+    window.loadDataFromWrapperAtPath(wrapper.path);
+
+    QList<QRXFilePanelRequest> asked;
+    QStringList answer;
+    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+        asked.append(request);
+        return answer;
+    });
+    answer = {wrapper.driveC() + qs("Game/other.exe")};
+    window.searchNewRunPath();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].title, qs("Select the new main EXE"));
+    EXPECT_TRUE(asked[0].allowedFileTypes.contains(qs("lnk")));
+    EXPECT_TRUE(asked[0].allowedFileTypes.contains(qs("appref-ms")));
+    EXPECT_TRUE(asked[0].treatsPackagesAsDirectories);
+    EXPECT_EQ(QDir(asked[0].directory).canonicalPath(), QDir(wrapper.driveC()).canonicalPath());
+    // The chosen file, as a quoted Windows path with "\" separators.
+    EXPECT_TRUE(window.runField()->text().startsWith(qs(R"("C:\Game\other.exe")")))
+        << qPrintable(window.runField()->text());
+
+    // A cancelled panel changes nothing; a disabled run field opens none.
+    const QString chosenRun = window.runField()->text();
+    answer.clear();
+    window.searchNewRunPath();
+    EXPECT_EQ(window.runField()->text(), chosenRun);
+    window.runField()->setEnabled(false);
+    window.searchNewRunPath();
+    EXPECT_EQ(asked.size(), 2);
+    window.runField()->setEnabled(true);
+
+    answer = {picture};
+    window.searchNewIcon();
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked[2].title, qs("Select the new icon of the app"));
+    EXPECT_TRUE(asked[2].allowedFileTypes.isEmpty());
+    EXPECT_FALSE(asked[2].treatsPackagesAsDirectories);
+    EXPECT_EQ(window.imageField()->image().pixelColor(40, 40), QColor(Qt::cyan));
+    QRXFilePanel::setResponder({});
+
+    // Cancel writes nothing; Apply saves and hides.
+    window.show();
+    const QByteArray before = readBytes(wrapper.path + qs("/Contents/Info.plist"));
+    window.cancelButton();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(readBytes(wrapper.path + qs("/Contents/Info.plist")), before);
+    window.show();
+    window.applyButton();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(mainRunPath(wrapper.path).startsWith(qs("\"C:/Game/other.exe\"")));
+    EXPECT_EQ(QImage(wrapper.path + qs("/Contents/Resources/Wineskin.icns")).pixelColor(256, 256), QColor(Qt::cyan));
+
+    // A refused name keeps the window open for a better one.
+    window.show();
+    window.nameField()->setText(qs("bad/name"));
+    window.applyButton();
+    EXPECT_TRUE(window.isVisible());
 }
 
 TEST_F(PropertiesWindowTest, Screenshot)
