@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -497,7 +498,24 @@ QString NSPropertiesWindow::renamedBundle(const QString &path, const QString &ta
         *failed = true;
         return path;
     }
+    if (m_isWineskinCustomEXE && !moveAliasOfCustomExe(path, targetPath)) {
+        QRXAlert::showAlertOfType(2, MGLocalized("The link beside the wrapper to \"%1\" couldn't be renamed.").arg(QFileInfo(targetPath).fileName()));
+        *failed = true;
+    }
     return targetPath;
+}
+
+bool NSPropertiesWindow::moveAliasOfCustomExe(const QString &oldPath, const QString &newPath)
+{
+    // The link the wrapper's writer put beside the wrapper follows the
+    // bundle; any other item of that name is the user's own and stays.
+    const QFileInfo wrapper(QFileInfo(oldPath).absolutePath());
+    const QString oldAlias = wrapper.absolutePath() + QLatin1Char('/') + QFileInfo(oldPath).fileName();
+    const QString oldTarget = wrapper.fileName() + QLatin1Char('/') + QFileInfo(oldPath).fileName();
+    if (!QRXFileManager::symbolicLinkExistsAtPath(oldAlias)
+        || QRXFileManager::destinationOfSymbolicLinkAtPath(oldAlias) != oldTarget)
+        return true;
+    return QFile::remove(oldAlias) && NSWineskinPortDataWriter::createAliasToCustomEXE(newPath, wrapper.absoluteFilePath());
 }
 
 bool NSPropertiesWindow::saveIconWithImage(const QImage &givenImage)

@@ -90,6 +90,8 @@ private:
     [[nodiscard]] bool saveDescriptionAtPath(const QString &path);
     // Moves the bundle to the target path; the path it has afterwards.
     QString renamedBundle(const QString &path, const QString &targetPath, bool *failed);
+    // The wrapper's link to a renamed custom-EXE bundle, renamed with it.
+    [[nodiscard]] bool moveAliasOfCustomExe(const QString &oldPath, const QString &newPath);
 
     QLineEdit *m_nameField = nullptr;
     QLineEdit *m_versionField = nullptr;

@@ -519,6 +519,34 @@ TEST_F(PropertiesWindowTest, RenamesStayInTheirFolderAndRefuseBadNames)
     EXPECT_FALSE(plist.contains(qs("CFBundleShortVersionString")));
 }
 
+TEST_F(PropertiesWindowTest, ACustomExesLinkBesideTheWrapperFollowsItsRename)
+{
+    const Wrapper wrapper = makeWrapper(folder, qs("Linked"));
+    const QString bundle = makeCustomExe(wrapper, qs("Editor"), {{qs("Program Name and Path"), qs("/Game/editor.exe")}});
+    ASSERT_TRUE(QFile::link(qs("Linked.app/Editor.app"), folder + qs("/Editor.app")));
+    // The user's own item named as a link would be stays as it is.
+    const QString other = makeCustomExe(wrapper, qs("Tool"), {{qs("Program Name and Path"), qs("/Game/tool.exe")}});
+    QDir().mkpath(folder + qs("/Tool.app"));
+
+    NSPropertiesWindow window;
+    window.loadDataFromWrapperAtPath(bundle);
+    window.nameField()->setText(qs("Level Editor"));
+    ASSERT_TRUE(window.saveDataToWrapper());
+    EXPECT_FALSE(QFileInfo(folder + qs("/Editor.app")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(folder + qs("/Editor.app")));
+    const QFileInfo alias(folder + qs("/Level Editor.app"));
+    EXPECT_TRUE(alias.isSymLink());
+    EXPECT_EQ(alias.canonicalFilePath(), QFileInfo(wrapper.path + qs("/Level Editor.app")).canonicalFilePath());
+
+    window.loadDataFromWrapperAtPath(other);
+    window.nameField()->setText(qs("Tools"));
+    ASSERT_TRUE(window.saveDataToWrapper());
+    EXPECT_TRUE(QFileInfo(folder + qs("/Tool.app")).isDir());
+    EXPECT_FALSE(QFileInfo(folder + qs("/Tool.app")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(folder + qs("/Tools.app")));
+    EXPECT_TRUE(QFileInfo(wrapper.path + qs("/Tools.app")).isDir());
+}
+
 TEST_F(PropertiesWindowTest, ABoxerBundleSavesOnlyItsIconAndDescription)
 {
     const QString boxer = makeBoxer(folder, qs("Dosbox Game"));
