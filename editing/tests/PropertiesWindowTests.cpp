@@ -519,6 +519,26 @@ TEST_F(PropertiesWindowTest, RenamesStayInTheirFolderAndRefuseBadNames)
     EXPECT_FALSE(plist.contains(qs("CFBundleShortVersionString")));
 }
 
+TEST(PropertiesWindowNames, OneFileNameNotHidden)
+{
+    const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    const QString lineBreak = QStringLiteral("a\nb");
+    struct Case
+    {
+        QString name;
+        bool acceptable;
+    };
+    const Case cases[] = {
+        {qs("Game"), true},         {qs("Game 2: The Return"), true}, {qs("Über Spiel"), true},
+        {qs("a.b"), true},          {qs("Game."), true},              {qs(""), false},
+        {qs("."), false},           {qs(".."), false},                {qs(".Game"), false},
+        {qs("a/b"), false},         {qs("/abs"), false},              {qs("a\\b"), false},
+        {nul, false},               {lineBreak, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NSPropertiesWindow::isAcceptableName(c.name), c.acceptable) << qPrintable(c.name);
+}
+
 TEST_F(PropertiesWindowTest, ACustomExesLinkBesideTheWrapperFollowsItsRename)
 {
     const Wrapper wrapper = makeWrapper(folder, qs("Linked"));
