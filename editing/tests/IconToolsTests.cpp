@@ -317,6 +317,18 @@ TEST(IconStyleWindow, AddFrameRunsTheWindowAndTakesItsImage)
     EXPECT_EQ(view.image(), styles.image());
     EXPECT_TRUE(delegate.received.isEmpty());
 
+    // The frame with a caption, for a person to look at.
+    QTimer::singleShot(0, &styles, [&] {
+        styles.setStyleRow(NSIconStyleWindow::FrameStyleRow);
+        styles.setIconBackgroundColor(QColor(30, 60, 120));
+        styles.setIconText(qs("Adventure"));
+        saveWizardScreenshot(styles, qs("icon-style-window-frame"));
+        styles.finishIcon();
+    });
+    view.setImage(filled(Qt::darkGreen, 30, 30));
+    view.showAddBorderWindow();
+    EXPECT_EQ(view.image(), styles.image());
+
     // Cancel keeps the icon the well had.
     const QImage kept = view.image();
     QTimer::singleShot(0, &styles, [&] { styles.cancelIcon(); });
