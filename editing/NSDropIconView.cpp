@@ -1,12 +1,23 @@
 #include "editing/NSDropIconView.h"
 
+#include "editing/NSIconStyleWindow.h"
+#include "platform/AtomicFile.h"
+#include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
+#include "platform/NSImageOthers.h"
+#include "platform/QRXAlert.h"
+#include "platform/QRXFilePanel.h"
+#include "platform/QRXString.h"
 #include "platform/QRXURLFetch.h"
 
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QMenu>
 #include <QMimeData>
 #include <QPixmap>
@@ -39,9 +50,16 @@ NSDropIconView::NSDropIconView(QWidget *parent)
     setMinimumSize(64, 48);
 }
 
+void NSDropIconView::setSaveIconView(QWidget *view, QComboBox *extensionList)
+{
+    m_saveIconView = view;
+    m_extensionList = extensionList;
+}
+
 void NSDropIconView::setImage(const QImage &image)
 {
     m_image = image;
+    ++m_imageSerial;
     showImage();
 }
 
@@ -63,37 +81,132 @@ void NSDropIconView::loadIconFromFile(const QString &path)
     loadImageIcon(QImage(path));
 }
 
-void NSDropIconView::loadIconFromWebLink(const QString &link)
+void NSDropIconView::loadIconFromWebLink(const QString &link, std::function<void()> loaded)
 {
     const QUrl url(link);
     // Only links that name a picture the program can read.
     const QByteArray extension = QFileInfo(url.path()).suffix().toLower().toUtf8();
-    if (extension.isEmpty() || !QImageReader::supportedImageFormats().contains(extension))
+    if (extension.isEmpty() || !QImageReader::supportedImageFormats().contains(extension)) {
+        if (loaded)
+            loaded();
+        emit webIconFetchEnded();
         return;
-    QImage image;
-    QRXURLFetch::dataWithContentsOfURL(url, 5.0, [&](int status, const QByteArray &data, const QString &error) {
-        if (status >= 200 && status <= 299 && error.isEmpty() && !data.isEmpty())
-            image = QImage::fromData(data);
+    }
+    // The fetch may take its whole time-out: the window stays responsive.
+    QPointer<NSDropIconView> view(this);
+    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("dropIconViewLoadWebIcon")), 0, false,
+                                         [view, url, loaded = std::move(loaded)] {
+        QImage image;
+        QRXURLFetch::dataWithContentsOfURL(url, 5.0, [&](int status, const QByteArray &data, const QString &error) {
+            if (status >= 200 && status <= 299 && error.isEmpty() && !data.isEmpty())
+                image = QImage::fromData(data);
+        });
+        DispatchQueue::dispatchBlockInMainQueue([view, image, loaded] {
+            if (!view)
+                return;
+            view->loadImageIcon(image);
+            if (loaded)
+                loaded();
+            emit view->webIconFetchEnded();
+        });
     });
-    loadImageIcon(image);
 }
 
 void NSDropIconView::loadImageIcon(const QImage &image)
 {
+    if (m_squareImage && !image.isNull()) {
+        const NSImageOthers::FramedImage framed = NSImageOthers::imageByFramingImageResizing(image, true);
+        setImage(framed.image);
+        return;
+    }
     setImage(image);
+}
+
+void NSDropIconView::tellDelegate()
+{
+    if (m_delegate)
+        m_delegate->dropIcon(this, m_image);
+    QApplication::beep();
 }
 
 void NSDropIconView::concludeDrop(const QString &item)
 {
     if (item.startsWith(QLatin1Char('/'))) {
         loadIconFromFile(item);
-    } else {
-        const QUrl url(item, QUrl::StrictMode);
-        if (url.isValid() && !url.scheme().isEmpty() && !url.host().isEmpty())
-            loadIconFromWebLink(item);
+    } else if (QRXString::isAValidURL(item)) {
+        QPointer<NSDropIconView> view(this);
+        loadIconFromWebLink(item, [view] {
+            if (view)
+                view->tellDelegate();
+        });
+        return;
     }
-    if (m_delegate)
-        m_delegate->dropIcon(this, m_image);
+    tellDelegate();
+}
+
+QMenu *NSDropIconView::menu()
+{
+    delete m_menu;
+    m_menu = new QMenu(this);
+    if (m_iconStyleWindow)
+        m_menu->addAction(MGLocalized("Add Frame"), this, &NSDropIconView::showAddBorderWindow);
+    if (m_saveIconView)
+        m_menu->addAction(MGLocalized("Save icon as..."), this, &NSDropIconView::saveIconAsAction);
+    if (m_canClear)
+        m_menu->addAction(MGLocalized("Clear"), this, &NSDropIconView::clearIcon);
+    return m_menu;
+}
+
+void NSDropIconView::showAddBorderWindow()
+{
+    if (!m_iconStyleWindow)
+        return;
+    m_iconStyleWindow->setImageIcon(m_image);
+    // The styling window's own modal run nests inside the caller's, which
+    // resumes when it ends.
+    m_iconStyleWindow->raise();
+    if (m_iconStyleWindow->exec() == QDialog::Accepted)
+        setImage(m_iconStyleWindow->image());
+}
+
+QString NSDropIconView::extensionForFormatTitle(const QString &title)
+{
+    const QString lower = title.toLower();
+    if (lower == QLatin1String("jpeg"))
+        return QStringLiteral("jpg");
+    if (lower == QLatin1String("jpeg-2000"))
+        return QStringLiteral("jp2");
+    return lower;
+}
+
+bool NSDropIconView::saveIconToPath(const QString &path, const QString &formatTitle) const
+{
+    const QString extension = extensionForFormatTitle(formatTitle);
+    if (m_image.isNull() || extension.isEmpty() || path.isEmpty())
+        return false;
+    const QString target = extension == QLatin1String("icns") ? path : path + QLatin1Char('.') + extension;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, extension.toLatin1());
+    const QImage image = extension == QLatin1String("icns")
+        ? m_image.scaled(512, 512, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        : m_image;
+    return writer.write(image) && AtomicFile::writeData(target, bytes);
+}
+
+void NSDropIconView::saveIconAsAction()
+{
+    QRXFilePanelRequest panel;
+    panel.kind = QRXFilePanelRequest::Save;
+    panel.title = MGLocalized("Save Icon As...");
+    panel.accessoryView = m_saveIconView.data();
+    const QString path = QRXFilePanel::runBackgroundThreadModalWithSavePanel(panel);
+    if (path.isEmpty())
+        return;
+    const QString format = m_extensionList ? m_extensionList->currentText() : QStringLiteral("PNG");
+    if (!saveIconToPath(path, format))
+        QRXAlert::showAlertOfType(2, MGLocalized("The icon couldn't be saved at \"%1\".").arg(path));
 }
 
 void NSDropIconView::clearIcon()
@@ -127,11 +240,11 @@ void NSDropIconView::dropEvent(QDropEvent *event)
 
 void NSDropIconView::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (!m_canClear || !isEnabled())
+    if (!isEnabled())
         return;
-    QMenu menu(this);
-    menu.addAction(MGLocalized("Clear"), this, &NSDropIconView::clearIcon);
-    menu.exec(event->globalPos());
+    QMenu *entries = menu();
+    if (!entries->isEmpty())
+        entries->exec(event->globalPos());
 }
 
 void NSDropIconView::resizeEvent(QResizeEvent *event)

@@ -161,9 +161,20 @@ QImage NSImageOthers::circularImageWithSize(const QImage &image, const QSize &si
             const QRectF part(36.0 * sx, (512.0 - 35.0 - 440.0) * sy, 440.0 * sx, 440.0 * sy);
             layerPainter.drawImage(circle, source, part);
         }
-        layerPainter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        layerPainter.fillPath(oval, Qt::black);
         layerPainter.end();
+        // A composition mode acts only where the path paints: the corners of
+        // the circle's square are cleared by masking with the whole layer.
+        QImage mask(size, QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        {
+            QPainter maskPainter(&mask);
+            maskPainter.setRenderHint(QPainter::Antialiasing);
+            maskPainter.fillPath(oval, Qt::black);
+        }
+        QPainter cutter(&layer);
+        cutter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        cutter.drawImage(QPointF(0.0, 0.0), mask);
+        cutter.end();
         painter.drawImage(QPointF(0.0, 0.0), layer);
     }
     return result;

@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QDropEvent>
 #include <QUrl>
 
@@ -621,7 +622,9 @@ TEST_F(ThemeTest, PicturesArriveAsDroppedFilesAndAsWebLinks)
     server.setReply("/pictures/yellow.png", yellow);
     server.setReply("/page.html", FixtureHttpServer::Reply::text(pngOf(Qt::red, 6)));
     ASSERT_TRUE(server.start());
+    // The picture is fetched off the main thread; the theme gets it when it arrives.
     manager.bigButtonImageView()->concludeDrop(server.urlFor(QStringLiteral("/pictures/yellow.png")));
+    EXPECT_TRUE(processEventsUntil([&] { return themeUpdates == 2; }));
     EXPECT_EQ(themeUpdates, 2);
     EXPECT_EQ(MGThemeResources::themeImageNamed(QStringLiteral("b_azul_r.png")).pixelColor(1, 1), QColor(Qt::yellow));
 
@@ -637,7 +640,9 @@ TEST_F(ThemeTest, PicturesArriveAsDroppedFilesAndAsWebLinks)
     EXPECT_EQ(MGThemeResources::themeImageNamed(QStringLiteral("dock.png")).size(), dockSize);
 
     // A picture address that fails empties the well.
+    QSignalSpy fetched(manager.smallButtonImageView(), &NSDropIconView::webIconFetchEnded);
     manager.smallButtonImageView()->concludeDrop(server.urlFor(QStringLiteral("/missing.png")));
+    EXPECT_TRUE(fetched.wait(10000));
     EXPECT_TRUE(manager.smallButtonImageView()->image().isNull());
     EXPECT_EQ(MGThemeResources::themeImageNamed(QStringLiteral("b_azul.png")).size(), QSize(25, 25));
 }

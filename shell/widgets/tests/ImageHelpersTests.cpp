@@ -161,7 +161,9 @@ TEST(CircularImage, WithoutCuttingTheMiddleKeepsItsScale)
     for (const QPoint p : {QPoint(256, 257), QPoint(60, 257), QPoint(450, 257), QPoint(256, 60), QPoint(256, 450)})
         EXPECT_TRUE(pixelNear(circle, p.x(), p.y(), source.pixel(p))) << p.x() << "," << p.y();
     // Outside it nothing: the picture's corners are lost.
-    for (const QPoint p : {QPoint(5, 5), QPoint(506, 5), QPoint(5, 506), QPoint(506, 506), QPoint(30, 257)})
+    // The corners of the circle's square are outside it too.
+    for (const QPoint p : {QPoint(5, 5), QPoint(506, 5), QPoint(5, 506), QPoint(506, 506), QPoint(30, 257),
+                           QPoint(60, 60), QPoint(452, 60), QPoint(60, 454), QPoint(452, 454)})
         EXPECT_EQ(qAlpha(circle.pixel(p)), 0) << p.x() << "," << p.y();
 }
 
@@ -173,6 +175,7 @@ TEST(CircularImage, CuttingShrinksTheWholePictureIntoTheCircle)
     EXPECT_TRUE(pixelNear(circle, 40, 257, source.pixel(int((40 - 36) * 512.0 / 440), int((257 - 37) * 512.0 / 440)), 4));
     EXPECT_TRUE(pixelNear(circle, 256, 257, source.pixel(256, 256), 4));
     EXPECT_EQ(qAlpha(circle.pixel(5, 5)), 0);
+    EXPECT_EQ(qAlpha(circle.pixel(60, 60)), 0);
 }
 
 TEST(CircularImage, TheBackgroundShowsThroughATransparentPicture)
