@@ -3,9 +3,11 @@
 #include "library/GogInstallersGate.h"
 #include "library/NSAppsArray.h"
 #include "library/NSGameMenu.h"
+#include "library/NSLibraryTabView.h"
 #include "library/NSLibraryView.h"
 #include "library/PortPageInstallation.h"
 #include "library/PortRunner.h"
+#include "editing/NSPropertiesWindow.h"
 #include "editing/NSWineLogView.h"
 #include "editing/NSWinetricksWindow.h"
 #include "joysticks/NSJoysticksManager.h"
@@ -165,6 +167,56 @@ NSWinetricksWindow *NSDescriptionView::winetricksWindow()
     return m_winetricksWindow;
 }
 
+NSPropertiesWindow *NSDescriptionView::propertiesWindow()
+{
+    if (!m_propertiesWindow) {
+        m_propertiesWindow = new NSPropertiesWindow();
+        connect(m_propertiesWindow, &NSPropertiesWindow::portSaved, this,
+                [this](const QString &oldPath, const QString &newPath, bool) {
+                    NSLibraryTabView *library = libraryTabView();
+                    if (!library)
+                        return;
+                    // A rename is a port gone and a port added; any other
+                    // save changes what the list shows of it.
+                    if (oldPath != newPath) {
+                        library->removeLocalApp(oldPath);
+                        library->addPort(newPath);
+                    } else {
+                        library->loadLocalApps();
+                    }
+                });
+    }
+    return m_propertiesWindow;
+}
+
+void NSDescriptionView::gameProperties(QObject *)
+{
+    const QString path = selectedGamePath();
+    if (path.isEmpty())
+        return;
+    NSPropertiesWindow *window = propertiesWindow();
+    window->loadDataFromWrapperAtPath(path);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void NSDescriptionView::configureJoystickRemapping(QObject *)
+{
+    const QString path = selectedGamePath();
+    if (path.isEmpty())
+        return;
+    m_joystickManager->showJoysticksManagerForPort(NSPortManager::managerForPortAtPath(path));
+}
+
+void NSDescriptionView::installWinetricks(QObject *)
+{
+    const QString path = selectedGamePath();
+    if (path.isEmpty())
+        return;
+    winetricksWindow()->openWindowForPortManager(NSPortManager::managerForPortAtPath(path));
+}
+
 // --- Installing from the page ---
 
 PortPageInstallation &NSDescriptionView::portPageInstallation()
@@ -309,6 +361,7 @@ NSDescriptionView::~NSDescriptionView()
     delete m_trailerWindow;
     delete m_debugWindow;
     delete m_winetricksWindow;
+    delete m_propertiesWindow;
 }
 
 void NSDescriptionView::buildInterface()
@@ -924,12 +977,9 @@ QMenu *NSDescriptionView::menuForGame(const std::shared_ptr<NSAppData> &entry, b
 // The commands below come with the port page's commands.
 void NSDescriptionView::showInFinder(QObject *) {}
 void NSDescriptionView::removeGame(QObject *) {}
-void NSDescriptionView::gameProperties(QObject *) {}
-void NSDescriptionView::configureJoystickRemapping(QObject *) {}
 void NSDescriptionView::openDrive(QObject *) {}
 void NSDescriptionView::launchWineskin(QObject *) {}
 void NSDescriptionView::portInformation(QObject *) {}
-void NSDescriptionView::installWinetricks(QObject *) {}
 void NSDescriptionView::taskManager(QObject *) {}
 void NSDescriptionView::commandPrompt(QObject *) {}
 void NSDescriptionView::registryEditor(QObject *) {}

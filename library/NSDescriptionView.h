@@ -22,6 +22,7 @@ class NSMGWebView;
 class NSPortManager;
 class NSWineLogView;
 class NSWinetricksWindow;
+class NSPropertiesWindow;
 class PortPageInstallation;
 class PortRunner;
 class QAbstractButton;
@@ -58,6 +59,9 @@ public:
     void showDebugLog(const QString &logPath);
     // The winetricks window of this page, made on first use.
     NSWinetricksWindow *winetricksWindow();
+    // The properties window of this page, made on first use; a save
+    // refreshes the library.
+    NSPropertiesWindow *propertiesWindow();
 
     std::shared_ptr<NSAppData> appData() const { return m_appData; }
     // Shows the entry (or the empty page), then runs the block on the main
@@ -231,4 +235,5 @@ private:
     QPointer<QWidget> m_debugWindow;
     NSWineLogView *m_debugTextView;
     QPointer<NSWinetricksWindow> m_winetricksWindow;
+    QPointer<NSPropertiesWindow> m_propertiesWindow;
 };

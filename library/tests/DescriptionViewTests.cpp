@@ -1,5 +1,6 @@
 #include "library/NSDescriptionView.h"
 
+#include "editing/NSPropertiesWindow.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSLibraryTabView.h"
@@ -31,6 +32,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -677,3 +679,30 @@ TEST(DescriptionView, ScreenshotsOfBothLayouts)
 }
 
 #include "DescriptionViewTests.moc"
+
+// The page's Properties command opens the shown port in the properties
+// window, whose save lands in the port.
+TEST(DescriptionView, PropertiesOfTheShownPortAreEditedThere)
+{
+    AlertRecorder alerts;
+    LibraryWithInstalledPort library;
+    NSDescriptionView *page = library.listPage();
+    std::shared_ptr<NSAppData> local = NSAppData::initLocalAppWithPath(library.installed);
+    ASSERT_TRUE(local && local->isValid());
+    show(page, local);
+
+    page->gameProperties(page);
+    NSPropertiesWindow *window = page->propertiesWindow();
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_EQ(window->nameField()->text(), QStringLiteral("Space Pilot"));
+
+    window->nameField()->setText(QStringLiteral("Star Pilot"));
+    ASSERT_TRUE(window->saveDataToWrapper());
+    EXPECT_EQ(PropertyList::readDictionaryFromFile(library.installed + QStringLiteral("/Contents/Info.plist"))
+                  .value_or(QVariantMap())
+                  .value(QStringLiteral("CFBundleName"))
+                  .toString(),
+              QStringLiteral("Star Pilot"));
+    EXPECT_TRUE(alerts.messages().isEmpty()) << qPrintable(alerts.messages().join(QLatin1Char('\n')));
+    window->hide();
+}
