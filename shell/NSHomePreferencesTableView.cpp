@@ -153,7 +153,7 @@ QString NSHomePreferencesTableView::tableViewObjectValue(const QString &column, 
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Bool:
-        return QString::asprintf("%d", int(value.toLongLong()));
+        return QString::asprintf("%d", NSHomeView::integerOfValue(value));
     default:
         return QString();
     }

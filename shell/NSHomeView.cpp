@@ -7,10 +7,14 @@
 #include <QResizeEvent>
 #include <QTabWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const char kInnerViewName[] = "homeBlockInner";
 const char kMarginProperty[] = "homeBlockMargin";
+constexpr int kLargestGridNumber = 10000;
 
 } // namespace
 
@@ -23,11 +27,22 @@ NSHomeView::NSHomeView(QWidget *parent)
 
 int NSHomeView::integerOfValue(const QVariant &value)
 {
-    if (value.typeId() == QMetaType::QString)
-        return value.toString().trimmed().toInt();
-    bool ok = false;
-    const int number = value.toInt(&ok);
-    return ok ? number : 0;
+    int number = 0;
+    if (value.typeId() == QMetaType::QString) {
+        number = value.toString().trimmed().toInt();
+    } else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        // A fraction is cut off, as an integer conversion does.
+        const double real = value.toDouble();
+        number = std::isfinite(real) && std::abs(real) < 1e9 ? int(real) : 0;
+    } else {
+        bool ok = false;
+        number = value.toInt(&ok);
+        if (!ok)
+            number = 0;
+    }
+    // Far beyond any grid: a block there is out of sight either way, and its
+    // frame in points must still be a number a widget can take.
+    return std::clamp(number, -kLargestGridNumber, kLargestGridNumber);
 }
 
 void NSHomeView::setHomeGridItemsWithArray(const QVariantList &records)
