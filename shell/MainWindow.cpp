@@ -6,6 +6,7 @@
 #include "platform/ui/QRXView.h"
 #include "shell/widgets/NSMGWebView.h"
 #include "shell/NSHelpTab.h"
+#include "shell/NSComputerInformationView.h"
 #include "shell/NSHomeView.h"
 #include "shell/NSRankingList.h"
 #include "shell/NSVideoCardsWindow.h"
@@ -84,6 +85,7 @@ MainWindow::MainWindow(QWidget *parent)
     layout->addWidget(m_progressView);
     setCentralWidget(m_windowView);
 
+    m_homeView->computerSpecsView()->setMainPages(m_mainTabView);
     m_tabManager = new TabsManager(m_mainTabView, m_toolbarButtons, this);
     m_tabManager->setRankingLists(m_rankingListLatest, m_rankingListPopular, m_rankingListHighrated);
     m_tabManager->setCommunityView(m_communityView);

@@ -185,6 +185,8 @@ QWidget *NSHomeView::computerInformationAtFrame(const QRectF &frame, const QStri
         m_computerSpecsView->setParent(box);
         m_computerSpecsView->setGeometry(box->contentsRect());
         m_computerSpecsView->show();
+        // Filled at once rather than blank until the next refresh.
+        m_computerSpecsView->updateInformation();
     });
 }
 

@@ -20,6 +20,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -462,15 +463,25 @@ TEST(HomeTab, MainWindowShowsTheHomeViewAsItsFirstPage)
 {
     MainWindow window;
     EXPECT_EQ(window.mainTabView()->widget(MainWindow::HomeTab), window.homeView());
+    // The gauges refresh while the home page is shown, and only then.
+    NSComputerInformationView *gauges = window.homeView()->computerSpecsView();
+    window.tabManager()->openTab(MainWindow::LibraryTab);
+    gauges->updateInformation();
+    EXPECT_TRUE(gauges->cpuUsageLabel()->text().isEmpty());
+    window.tabManager()->openTab(MainWindow::HomeTab);
+    gauges->updateInformation();
+    EXPECT_FALSE(gauges->cpuUsageLabel()->text().isEmpty());
 }
 
 TEST(HomeTab, Screenshots)
 {
     FixtureHttpServer server;
     ASSERT_TRUE(server.start());
-    server.setReply("/news", FixtureHttpServer::Reply::text(
-        "<html><body style=\"font-family:sans-serif;color:white;background:rgba(0,0,0,0.35)\">"
-        "<h1 id=\"page-content-title\">News</h1><p>Three new ports this week.</p></body></html>"));
+    FixtureHttpServer::Reply page = FixtureHttpServer::Reply::text(
+        "<html><body style=\"font-family:sans-serif;color:white\">"
+        "<h1 id=\"page-content-title\">News</h1><p>Three new ports this week.</p></body></html>");
+    page.contentType = "text/html; charset=utf-8";
+    server.setReply("/news", page);
     UserDefaults::setObject(server.urlFor(QStringLiteral("/news")), ServiceSettings::kNewsPageURL);
     for (const QString &mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
         QRXAppearance::setApplicationAppearance(mode == QLatin1String("dark") ? QRXAppearance::NSAppearanceNameDarkAqua
