@@ -83,6 +83,7 @@ QCheckBox *NSPreferencesView::makeCheckBox(const QString &title, void (NSPrefere
 QWidget *NSPreferencesView::makeAccessibilityPage()
 {
     auto *form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     m_descriptionFontSizeStepper = new QSpinBox;
     m_descriptionFontSizeStepper->setRange(8, 40);
     m_descriptionFontSizeStepper->setSuffix(MGLocalized(" pt"));
@@ -151,11 +152,12 @@ QWidget *NSPreferencesView::makeScreenCapturePage()
     layout->addWidget(noteLabel(MGLocalized("Click a field and press the key that should work anywhere, even while a "
                                             "game has the focus.")));
     auto *form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     m_screenshotKeyField = new QRXKeyCaptureField;
     m_recordScreenKeyField = new QRXKeyCaptureField;
     for (QRXKeyCaptureField *field : {m_screenshotKeyField, m_recordScreenKeyField}) {
         field->setDelegate(this);
-        field->setMinimumWidth(180);
+        field->setMinimumWidth(220);
     }
     form->addRow(MGLocalized("Save a screenshot:"), m_screenshotKeyField);
     form->addRow(MGLocalized("Start or stop a screen recording:"), m_recordScreenKeyField);
