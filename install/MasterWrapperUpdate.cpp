@@ -10,6 +10,7 @@
 #include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"
+#include "platform/UserDefaultsKeys.h"
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSMarrowgateClient.h"
 
@@ -45,7 +46,7 @@ bool MasterWrapperUpdate::updateWineskin()
     const QString folder = masterWrapperFolder();
     QString present = currentWineskinWrapperVersion();
     if (!present.isEmpty()
-        && UserDefaults::integerForKey(QStringLiteral("Disable Master Wrapper integrity check"), 0) != 0)
+        && UserDefaults::integerForKey(UserDefaultsKeys::disableMasterWrapperIntegrityCheck, 0) != 0)
         return true;
     const QString newest = NSMarrowgateClient::newestWineskinWrapperVersion();
     if (!present.isEmpty() && (newest.isEmpty() || newest == present))

@@ -16,6 +16,7 @@
 #include "platform/SystemPaths.h"
 #include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
+#include "platform/UserDefaultsKeys.h"
 #include "server/NSGoogleAnalytics.h"
 
 #include <QCoreApplication>
@@ -620,7 +621,7 @@ bool WrapperCreation::shouldInstallPortData(const std::optional<NSWineskinPortDa
 
 QString WrapperCreation::defaultGamesFolder()
 {
-    for (const QVariant &entry : UserDefaults::arrayForKey(QStringLiteral("Main Folder"))) {
+    for (const QVariant &entry : UserDefaults::arrayForKey(UserDefaultsKeys::mainFolder)) {
         const QString folder = entry.toString();
         if (!folder.isEmpty() && QRXFileManager::isWritableFileAtPath(folder))
             return folder;

@@ -5,6 +5,7 @@
 #include "platform/PropertyList.h"
 #include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"
+#include "platform/UserDefaultsKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -64,7 +65,7 @@ void QRXJoystickObserver::searchForJoysticks()
 
 void QRXJoystickObserver::searchForRegularJoysticks()
 {
-    if (UserDefaults::boolForKey(QStringLiteral("Disable key capture"), false))
+    if (UserDefaults::boolForKey(UserDefaultsKeys::disableKeyCapture, false))
         return;
     QRXDeviceObserver::sharedObserver().observeDevicesOfTypes(
         {HIDUsageJoystick, HIDUsageGamePad, HIDUsageMultiAxisController}, this);

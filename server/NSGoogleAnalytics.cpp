@@ -5,6 +5,7 @@
 #include "platform/QRXComputerInformation.h"
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
+#include "platform/UserDefaultsKeys.h"
 #include "server/NSWebUtilities.h"
 
 #include <QGuiApplication>
@@ -17,8 +18,8 @@
 namespace {
 
 constexpr double kPostTimeout = 2.0;
-const QString kOptOutKey = QStringLiteral("Disable Google Analytics API");
-const QString kClientIdKey = QStringLiteral("UUID");
+const QString &kOptOutKey = UserDefaultsKeys::disableGoogleAnalyticsAPI;
+const QString &kClientIdKey = UserDefaultsKeys::uuid;
 const QString kNotSet = QStringLiteral("(not set)");
 
 QMutex clientIdMutex;

@@ -18,6 +18,7 @@
 #include "platform/QRXArray.h"
 #include "platform/QRXURLFetch.h"
 #include "platform/UserDefaults.h"
+#include "platform/UserDefaultsKeys.h"
 #include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
 
@@ -57,7 +58,7 @@ const QString kDescriptionPath = QStringLiteral("api/appDescription1.0.php");
 const QString kRatingPath = QStringLiteral("api/appRating1.0.php");
 const QString kRankingPath = QStringLiteral("api/ranking1.0.php");
 const QString kDownloadPath = QStringLiteral("api/download.php");
-const QString kDeveloperModeKey = QStringLiteral("Developer Mode");
+const QString &kDeveloperModeKey = UserDefaultsKeys::developerMode;
 
 // Asked while windows are being built, so it must not hold them up long.
 constexpr double kGenresTimeout = 2.0;

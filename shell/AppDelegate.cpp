@@ -34,7 +34,9 @@
 #include "server/NSMarrowgateClient.h"
 #include "shell/MGThemeResources.h"
 #include "shell/MainWindow.h"
+#include "shell/NSHomePreferencesTableView.h"
 #include "shell/NSLightDarkModeRadioMatrix.h"
+#include "shell/NSPreferencesView.h"
 #include "shell/widgets/NSMGWebView.h"
 #include "shell/TabsManager.h"
 #include "shell/widgets/NSColorHex.h"
@@ -104,6 +106,7 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
     , m_creator(std::make_shared<WrapperCreation>())
     , m_fnKeyState(std::make_shared<FnKeyState>())
     , m_instanceChannel(std::make_unique<InstanceChannel>())
+    , m_preferencesWindow(new NSPreferencesView(m_window.get()))
     , m_debugWindow(new QWidget(m_window.get(), Qt::Window))
     , m_debugTextView(new NSWineLogView(m_debugWindow))
 {
@@ -114,6 +117,8 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
     layout->addWidget(m_debugTextView);
     // The Quit command asks first while a port is being installed.
     connect(m_window->quitAction(), &QAction::triggered, this, &AppDelegate::closeSafely);
+    connect(m_window->preferencesAction(), &QAction::triggered, this, &AppDelegate::showPreferencesWindow);
+    m_preferencesWindow->homePreferencesTable()->setHomeView(m_window->homeView());
     wireInstallations();
 }
 
@@ -211,7 +216,7 @@ void AppDelegate::applicationDidFinishLaunching()
     step(QStringLiteral("loginWithStoredDeveloperCredentials"));
     beginWithWindowAppearance();
     loadAppTheme();
-    step(QStringLiteral("reloadHomeView"));
+    reloadHomeView();
     loadNewsWebsite();
     step(QStringLiteral("userNotificationCenterDelegate"));
     QRXUserNotificationCenter::defaultUserNotificationCenter().setDelegate(this);
@@ -478,6 +483,21 @@ void AppDelegate::loadInitialLibraryTab()
     }
     if (UserDefaults::boolForKey(useOldLibraryKey, false))
         libraryTabSelector()->selectTabViewItemAtIndex(0);
+}
+
+void AppDelegate::reloadHomeView()
+{
+    step(QStringLiteral("reloadHomeView"));
+    m_preferencesWindow->homePreferencesTable()->reloadHomeView();
+}
+
+void AppDelegate::showPreferencesWindow()
+{
+    if (!m_preferencesWindow->isVisible())
+        placeOnScreen(m_preferencesWindow, m_window.get());
+    m_preferencesWindow->show();
+    m_preferencesWindow->raise();
+    m_preferencesWindow->activateWindow();
 }
 
 void AppDelegate::loadNewsWebsite()

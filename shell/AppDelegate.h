@@ -20,6 +20,7 @@ class NSWineLogView;
 class QWidget;
 class NSLibraryTabView;
 class NSProgressView;
+class NSPreferencesView;
 class WrapperCreation;
 
 // Runs the program's start-up and shutdown. Made once, when the main window
@@ -75,6 +76,10 @@ public:
     void showMarrowgateTab(qint64 index);
 
     MainWindow *window() const { return m_window.get(); }
+    NSPreferencesView *preferencesWindow() const { return m_preferencesWindow; }
+    // Loads the home tab's blocks and grid and lays the tab out.
+    void reloadHomeView();
+    void showPreferencesWindow();
     NSLibraryTabView *libraryTabSelector() const;
     NSProgressView *progressView() const;
     WrapperCreation *creator() const { return m_creator.get(); }
@@ -144,6 +149,7 @@ private:
     std::shared_future<void> m_requirementChecks;
     bool m_terminated = false;
     std::unique_ptr<InstanceChannel> m_instanceChannel;
+    NSPreferencesView *m_preferencesWindow = nullptr;
     QWidget *m_debugWindow = nullptr;
     NSWineLogView *m_debugTextView = nullptr;
 };

@@ -6,6 +6,8 @@
 #include "platform/ui/QRXView.h"
 #include "shell/widgets/NSMGWebView.h"
 #include "shell/NSHelpTab.h"
+#include "shell/NSComputerInformationView.h"
+#include "shell/NSHomeView.h"
 #include "shell/NSRankingList.h"
 #include "shell/NSVideoCardsWindow.h"
 #include "shell/TabsManager.h"
@@ -39,6 +41,7 @@ MainWindow::MainWindow(QWidget *parent)
     , m_progressView(new NSProgressView(m_windowView))
     , m_libraryTabSelector(new NSLibraryTabView)
     , m_newsWebView(new NSMGWebView)
+    , m_homeView(new NSHomeView)
     , m_communityView(new NSMGWebView)
     , m_helpTab(new NSHelpTab)
     , m_videoCardsWindow(new NSVideoCardsWindow(this))
@@ -47,6 +50,9 @@ MainWindow::MainWindow(QWidget *parent)
     resize(1024, 680);
 
     QMenu *programMenu = menuBar()->addMenu(AppInfo::applicationName());
+    m_preferencesAction = programMenu->addAction(MGLocalized("Preferences…"));
+    m_preferencesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    m_preferencesAction->setMenuRole(QAction::PreferencesRole);
     m_quitAction = programMenu->addAction(MGLocalized("Quit %1").arg(AppInfo::applicationName()));
     // Ctrl+Q whatever the desktop's own key scheme (Command-Q on a Mac).
     m_quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -61,7 +67,7 @@ MainWindow::MainWindow(QWidget *parent)
     toolbar->setMovable(false);
     toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
-    addPage(MGLocalized("Home"), placeholderPage(MGLocalized("Home")));
+    addPage(MGLocalized("Home"), m_homeView);
     addPage(MGLocalized("News"), m_newsWebView);
     addPage(MGLocalized("Library"), m_libraryTabSelector);
     addPage(MGLocalized("Rankings"), makeRankingsPage());
@@ -79,6 +85,7 @@ MainWindow::MainWindow(QWidget *parent)
     layout->addWidget(m_progressView);
     setCentralWidget(m_windowView);
 
+    m_homeView->computerSpecsView()->setMainPages(m_mainTabView);
     m_tabManager = new TabsManager(m_mainTabView, m_toolbarButtons, this);
     m_tabManager->setRankingLists(m_rankingListLatest, m_rankingListPopular, m_rankingListHighrated);
     m_tabManager->setCommunityView(m_communityView);

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 class NSHelpTab;
+class NSHomeView;
 class NSLibraryTabView;
 class NSMGWebView;
 class NSProgressView;
@@ -32,6 +33,7 @@ public:
     TabsManager *tabManager() const { return m_tabManager; }
     NSProgressView *progressView() const { return m_progressView; }
     NSLibraryTabView *libraryTabSelector() const { return m_libraryTabSelector; }
+    NSHomeView *homeView() const { return m_homeView; }
     NSMGWebView *newsWebView() const { return m_newsWebView; }
     NSMGWebView *communityView() const { return m_communityView; }
     NSRankingList *rankingListLatest() const { return m_rankingListLatest; }
@@ -44,6 +46,8 @@ public:
     // The program's Quit command (its menu and Ctrl+Q); whoever ends the
     // program decides what it does.
     QAction *quitAction() const { return m_quitAction; }
+    // The program's Preferences command; whoever owns the window opens it.
+    QAction *preferencesAction() const { return m_preferencesAction; }
 
 private:
     QWidget *addPage(const QString &label, QWidget *page);
@@ -56,11 +60,13 @@ private:
     NSProgressView *m_progressView = nullptr;
     NSLibraryTabView *m_libraryTabSelector = nullptr;
     NSMGWebView *m_newsWebView = nullptr;
+    NSHomeView *m_homeView = nullptr;
     NSMGWebView *m_communityView = nullptr;
     NSRankingList *m_rankingListLatest = nullptr;
     NSRankingList *m_rankingListPopular = nullptr;
     NSRankingList *m_rankingListHighrated = nullptr;
     QAction *m_quitAction = nullptr;
+    QAction *m_preferencesAction = nullptr;
     NSHelpTab *m_helpTab = nullptr;
     NSVideoCardsWindow *m_videoCardsWindow = nullptr;
     QAction *m_videoCardsAction = nullptr;

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -50,7 +51,9 @@ NSComputerInformationView::~NSComputerInformationView()
 
 void NSComputerInformationView::updateInformation()
 {
-    if (!m_mainTabView || m_mainTabView->currentIndex() != 0)
+    const bool firstTabShown = (m_mainTabView && m_mainTabView->currentIndex() == 0)
+        || (m_mainPages && m_mainPages->currentIndex() == 0);
+    if (!firstTabShown)
         return;
     updateDiskInformation();
     updateRamInformation();

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QPointer>
+#include <QStackedWidget>
 #include <QWidget>
 
 class QLabel;
 class QProgressBar;
+
 class QTabWidget;
 class QTimer;
 
@@ -27,6 +29,8 @@ public:
 
     QTabWidget *mainTabView() const { return m_mainTabView; }
     void setMainTabView(QTabWidget *tabView) { m_mainTabView = tabView; }
+    // The main window's pages, when they are a stack without tabs.
+    void setMainPages(QStackedWidget *pages) { m_mainPages = pages; }
     QTimer *updaterTimer() const { return m_updaterTimer; }
 
     // The timer's action: refreshes the gauges while the first tab is shown.
@@ -50,5 +54,6 @@ private:
     QProgressBar *m_cpuUsageIndicator = nullptr;
     QLabel *m_cpuUsageLabel = nullptr;
     QPointer<QTabWidget> m_mainTabView;
+    QPointer<QStackedWidget> m_mainPages;
     QTimer *m_updaterTimer = nullptr;
 };

@@ -1,4 +1,7 @@
 #include "shell/AppDelegate.h"
+#include "shell/NSHomePreferencesTableView.h"
+#include "shell/NSHomeView.h"
+#include "shell/NSPreferencesView.h"
 
 #include "install/tests/WizardScreenshots.h"
 #include "install/WrapperCreation.h"
@@ -120,6 +123,11 @@ TEST_F(AppDelegateTest, StartUpRunsItsStepsInOrder)
     EXPECT_EQ(steps, kWillFinishSteps + kDidFinishSteps);
 
     EXPECT_EQ(NSProgressView::sharedInstance(), delegate->progressView());
+    // The home tab is composed from the first-run blocks.
+    EXPECT_EQ(UserDefaults::stringForKey(QStringLiteral("Home Size")), QStringLiteral("2-4"));
+    EXPECT_EQ(UserDefaults::arrayForKey(QStringLiteral("Home Components")).size(), 3);
+    EXPECT_EQ(delegate->window()->homeView()->blockViews().size(), 3);
+    EXPECT_EQ(delegate->preferencesWindow()->homePreferencesTable()->homeView(), delegate->window()->homeView());
     EXPECT_EQ(QRXDeviceObserver::sharedObserver().observedTypesForDelegate(delegate.get()),
               (QList<int>{HIDUsageKeyboard, HIDUsageKeypad}));
     EXPECT_FALSE(UserDefaults::boolForKey(AppDelegate::spellingCorrectionKey, true));
@@ -512,4 +520,13 @@ TEST_F(AppDelegateServerTest, ATooNewSystemAndAnOutdatedProgramAreTold)
                              "than 10.13. You need to downgrade to an older version or the Marrowgate will not work properly."));
     EXPECT_EQ(alerts[1].message, QStringLiteral("Outdated Marrowgate"));
     EXPECT_TRUE(alerts[1].informativeText.startsWith(QStringLiteral("Your Marrowgate version is too outdated")));
+}
+
+TEST_F(AppDelegateTest, ThePreferencesCommandOpensThePreferencesWindow)
+{
+    auto delegate = makeDelegate();
+    EXPECT_FALSE(delegate->preferencesWindow()->isVisible());
+    delegate->window()->preferencesAction()->trigger();
+    EXPECT_TRUE(delegate->preferencesWindow()->isVisible());
+    EXPECT_TRUE(delegate->preferencesWindow()->isWindow());
 }

@@ -118,6 +118,16 @@ void QRXWebView::loadEmptyPage()
     pageReplaced();
 }
 
+void QRXWebView::setDrawsBackground(bool drawsBackground)
+{
+    m_drawsBackground = drawsBackground;
+    setAttribute(Qt::WA_TranslucentBackground, !drawsBackground);
+    if (m_engineView) {
+        m_engineView->setAttribute(Qt::WA_TranslucentBackground, !drawsBackground);
+        m_engineView->page()->setBackgroundColor(drawsBackground ? QColor(Qt::white) : QColor(Qt::transparent));
+    }
+}
+
 void QRXWebView::setHideNavigationBar(bool hide)
 {
     m_navigationBar->setHidden(hide);
@@ -252,6 +262,10 @@ void QRXWebView::makeEngineView()
     formCapture.setRunsOnSubFrames(false);
     page->scripts().insert(formCapture);
     m_engineView->setPage(page);
+    if (!m_drawsBackground) {
+        m_engineView->setAttribute(Qt::WA_TranslucentBackground);
+        page->setBackgroundColor(Qt::transparent);
+    }
     connect(page, &QWebEnginePage::loadingChanged, this, &QRXWebView::loadingChanged);
     connect(page, &QWebEnginePage::urlChanged, this, &QRXWebView::updateNavigationButtons);
     m_layout->replaceWidget(m_placeholder, m_engineView);

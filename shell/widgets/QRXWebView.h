@@ -41,6 +41,11 @@ public:
     // Stops whatever the page plays and shows nothing.
     void loadEmptyPage();
 
+    // NO: the page is drawn on a transparent ground, so what lies behind the
+    // view shows through wherever the page has no background of its own.
+    void setDrawsBackground(bool drawsBackground);
+    bool drawsBackground() const { return m_drawsBackground; }
+
     void setHideNavigationBar(bool hide);
     bool hidesNavigationBar() const;
     QRXWebViewNavigationBar *navigationBar() const { return m_navigationBar; }
@@ -100,4 +105,5 @@ private:
     std::optional<Pending> m_pending;
     qint64 m_zoomTimes = 0;
     QString m_errorMessage;
+    bool m_drawsBackground = true;
 };

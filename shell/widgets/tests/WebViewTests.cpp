@@ -345,4 +345,26 @@ TEST_F(WebViewTest, TheCommunityTabOfTheMainWindowShowsTheForumOnce)
 
 } // namespace
 
+TEST(WebViewBackground, AViewThatDrawsNoBackgroundShowsItsPageOnATransparentGround)
+{
+    QWidget window;
+    window.resize(300, 200);
+    NSMGWebView clear(&window);
+    clear.setDrawsBackground(false);
+    clear.resize(300, 200);
+    clear.loadHTMLString(QStringLiteral("<p>home</p>"));
+    window.show();
+    ASSERT_NE(clear.engineView(), nullptr);
+    EXPECT_EQ(clear.engineView()->page()->backgroundColor(), QColor(Qt::transparent));
+    // Switched back once the page is made, the page's ground is drawn again.
+    clear.setDrawsBackground(true);
+    EXPECT_EQ(clear.engineView()->page()->backgroundColor(), QColor(Qt::white));
+    NSMGWebView plain(&window);
+    plain.loadHTMLString(QStringLiteral("<p>news</p>"));
+    plain.show();
+    ASSERT_NE(plain.engineView(), nullptr);
+    EXPECT_TRUE(plain.drawsBackground());
+    EXPECT_NE(plain.engineView()->page()->backgroundColor(), QColor(Qt::transparent));
+}
+
 #include "WebViewTests.moc"
