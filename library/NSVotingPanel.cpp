@@ -52,6 +52,7 @@ NSVotingPanel::NSVotingPanel(QWidget *parent)
     buttons->addWidget(m_voteButton);
     layout->addLayout(buttons);
     m_voteButton->setDefault(true);
+    setMinimumWidth(280);
     connect(m_voteButton, &QPushButton::clicked, this, [this] { applyVote(m_voteButton); });
     connect(m_cancelButton, &QPushButton::clicked, this, [this] { cancelVote(m_cancelButton); });
 }
