@@ -2,6 +2,7 @@
 
 #include "library/GogInstallersGate.h"
 #include "library/NSAppsArray.h"
+#include "library/NSVotingPanel.h"
 #include "library/NSGameMenu.h"
 #include "library/NSLibraryTabView.h"
 #include "library/NSLibraryView.h"
@@ -342,6 +343,8 @@ NSDescriptionView::NSDescriptionView(QWidget *parent)
     , m_nvidiaRankingIndicator(new QLabel(m_ratingsBox))
     , m_intelIrisRankingIndicator(new QLabel(m_ratingsBox))
     , m_intelHdRankingIndicator(new QLabel(m_ratingsBox))
+    , m_votingButton(new QPushButton(MGLocalized("Vote"), m_ratingsBox))
+    , m_votingPanel(new NSVotingPanel(this))
     , m_trailerButton(new NSColoredButton(MGLocalized("Trailer"), this))
     , m_appActionButton(new NSColoredButton(MGLocalized("Install").toUpper(), this))
     , m_moreButton(new NSColoredButton(MGLocalized("More"), this))
@@ -407,6 +410,8 @@ void NSDescriptionView::buildInterface()
         ratings->addWidget(indicator, row, 1);
         ++row;
     }
+    ratings->addWidget(m_votingButton, row, 0, 1, 2);
+    connect(m_votingButton, &QPushButton::clicked, this, [this] { rateGame(m_votingButton); });
     m_ratingsBox->hide();
 
     m_sourceIconsView->setFixedHeight(kSourceIconsHeight);
@@ -792,6 +797,11 @@ void NSDescriptionView::setRatingVotesTo(const std::shared_ptr<NSAppData> &entry
                     showValues(entry, values);
             });
         });
+}
+
+void NSDescriptionView::rateGame(QObject *)
+{
+    m_votingPanel->rateGame(m_appData);
 }
 
 QString NSDescriptionView::actionButtonInstallStringForAppData(const std::shared_ptr<NSAppData> &entry) const

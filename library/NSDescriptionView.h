@@ -21,6 +21,7 @@ class NSJoysticksManager;
 class NSMGWebView;
 class NSPortManager;
 class NSWineLogView;
+class NSVotingPanel;
 class NSWinetricksWindow;
 class NSPropertiesWindow;
 class PortPageInstallation;
@@ -28,6 +29,7 @@ class PortRunner;
 class QAbstractButton;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QTextBrowser;
 class WrapperCreation;
 
@@ -85,6 +87,8 @@ public:
     void openLinkForSourceButton(QAbstractButton *sender);
     // Star rows of the four video-card families; nothing hides them.
     void setRatingVotesTo(const std::shared_ptr<NSAppData> &entry);
+    // Starts a vote for the shown entry in the voting panel.
+    void rateGame(QObject *sender = nullptr);
 
     QString actionButtonInstallStringForAppData(const std::shared_ptr<NSAppData> &entry) const;
     QString actionButtonInstallStringForAppWithID(qint64 appID, qint32 dependencyID) const;
@@ -108,6 +112,8 @@ public:
     QLabel *gameID() const { return m_gameID; }
     QWidget *sourceIconsView() const { return m_sourceIconsView; }
     QWidget *ratingsBox() const { return m_ratingsBox; }
+    QPushButton *votingButton() const { return m_votingButton; }
+    NSVotingPanel *votingPanel() const { return m_votingPanel; }
     QLabel *atiAmdRankingIndicator() const { return m_atiAmdRankingIndicator; }
     QLabel *nvidiaRankingIndicator() const { return m_nvidiaRankingIndicator; }
     QLabel *intelIrisRankingIndicator() const { return m_intelIrisRankingIndicator; }
@@ -162,6 +168,9 @@ private:
     QLabel *m_nvidiaRankingIndicator;
     QLabel *m_intelIrisRankingIndicator;
     QLabel *m_intelHdRankingIndicator;
+    // In the ratings box, so that it shows and hides with the ratings.
+    QPushButton *m_votingButton;
+    NSVotingPanel *m_votingPanel;
     NSColoredButton *m_trailerButton;
     NSColoredButton *m_appActionButton;
     NSColoredButton *m_moreButton;

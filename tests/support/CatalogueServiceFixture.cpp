@@ -26,6 +26,7 @@ struct CatalogueServiceFixture::State
     QMap<QByteArray, FixtureHttpServer::Reply> rawReplies;
     std::optional<QByteArray> requirements;
     QByteArray mailFailurePage;
+    QMap<QString, QString> voters;
 
     std::optional<FixtureHttpServer::Reply> replyFor(const FixtureHttpServer::Request &request);
 };
@@ -114,6 +115,20 @@ std::optional<FixtureHttpServer::Reply> CatalogueServiceFixture::State::replyFor
             if (posted.value(QLatin1String(field)).isEmpty())
                 return htmlReply(mailFormErrorPage(QStringLiteral("The field \"%1\" is missing.").arg(QLatin1String(field))));
         return htmlReply(kMailFormSuccess);
+    }
+    if (path == kRateAppPath) {
+        if (request.method != "POST")
+            return FixtureHttpServer::Reply::text(kVoteInvalid);
+        const QMap<QString, QString> posted = FixtureHttpServer::formFields(request.body);
+        const auto voter = voters.constFind(posted.value(QStringLiteral("user")));
+        if (voter == voters.cend() || *voter != posted.value(QStringLiteral("password")))
+            return FixtureHttpServer::Reply::text(kVoteWrongAccount);
+        const int rate = fields.value(QStringLiteral("app_rate")).toInt();
+        if (idField(fields, QStringLiteral("app_id")) <= 1 || rate < 1 || rate > 5
+            || fields.value(QStringLiteral("vc_type")).isEmpty() || fields.value(QStringLiteral("vc_device_id")).isEmpty()
+            || fields.value(QStringLiteral("vc_vendor_id")).isEmpty())
+            return FixtureHttpServer::Reply::text(kVoteInvalid);
+        return FixtureHttpServer::Reply::text(kVoteSuccess);
     }
     if (path == kDownloadPath) {
         const qint64 id = idField(fields, QStringLiteral("id"));
@@ -284,6 +299,17 @@ QList<QMap<QString, QString>> CatalogueServiceFixture::mailFormPosts() const
         if (request.method == "POST")
             posts.append(FixtureHttpServer::formFields(request.body));
     return posts;
+}
+
+void CatalogueServiceFixture::addVoter(const QString &user, const QString &password)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->voters.insert(user, password);
+}
+
+QList<FixtureHttpServer::Request> CatalogueServiceFixture::voteRequests() const
+{
+    return m_server.requestsTo(kRateAppPath);
 }
 
 void CatalogueServiceFixture::setRawReply(const QByteArray &path, const FixtureHttpServer::Reply &reply)

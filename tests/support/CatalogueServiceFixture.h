@@ -30,6 +30,12 @@
 //   /wineskin/winetricks/winetricks       the catalogue's mirror of that script
 //   /api/mgRequirements.json              the requirements document (setRequirements;
 //                                         until then the server's own replies)
+//   /api/rateApp.php?app_id=..&app_rate=..&vc_type=..&vc_device_id=..&vc_vendor_id=..
+//                                         a vote: a POST whose body's "user" and
+//                                         "password" are a voter's (addVoter) and
+//                                         whose query names an id, a rate of 1 to 5
+//                                         and a card is answered "Success!",
+//                                         anything else with a refusal text
 //   /en/send_form_email.php               the mail form: a POST with a non-empty
 //                                         "name", "email", "subject" and "comment"
 //                                         is answered with the success marker,
@@ -57,6 +63,10 @@ public:
     static constexpr const char *kWinetricksMirrorPath = "/wineskin/winetricks/winetricks";
     static constexpr const char *kRequirementsPath = "/api/mgRequirements.json";
     static constexpr const char *kMailFormPath = "/en/send_form_email.php";
+    static constexpr const char *kRateAppPath = "/api/rateApp.php";
+    static constexpr const char *kVoteSuccess = "Success!";
+    static constexpr const char *kVoteWrongAccount = "Wrong username or password.";
+    static constexpr const char *kVoteInvalid = "Invalid vote.";
     // What the mail form answers a post it takes, and the page it answers one
     // it refuses (a missing field) with.
     static constexpr const char *kMailFormSuccess = "<!-- Success -->\n<p>Thank you for contacting us.</p>";
@@ -98,6 +108,10 @@ public:
     void setMailFormFailurePage(const QByteArray &page);
     // The fields of every post the mail form received, in order.
     QList<QMap<QString, QString>> mailFormPosts() const;
+    // An account whose votes are counted.
+    void addVoter(const QString &user, const QString &password);
+    // Every request to the vote address, in order.
+    QList<FixtureHttpServer::Request> voteRequests() const;
     // Answers the path (as requested, without the query) with this reply.
     void setRawReply(const QByteArray &path, const FixtureHttpServer::Reply &reply);
     void removeRawReply(const QByteArray &path);
