@@ -1,0 +1,353 @@
+// The port description's editable tables: the keys they share and each
+// table's own rules.
+#include "editing/NSAdvancedDrivesTableView.h"
+#include "editing/NSAdvancedExtensionsTableView.h"
+#include "editing/NSAdvancedMenubarTableView.h"
+
+#include "platform/ServiceSettings.h"
+#include "platform/UserDefaults.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString qs(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QVariantMap drive(const char *letter, const char *kind, const char *place)
+{
+    return {{qs("name"), qs(letter)}, {qs("typeName"), qs(kind)}, {qs("place"), qs(place)}};
+}
+
+QVariantMap menuItem(const char *type, const char *name, const char *desc)
+{
+    return NSAdvancedMenubarTableModel::menubarItemWithName(qs(name), qs(type), qs(desc));
+}
+
+QStringList column(const QAbstractItemModel &model, int columnIndex)
+{
+    QStringList values;
+    for (int row = 0; row < model.rowCount(); ++row)
+        values << model.data(model.index(row, columnIndex), Qt::DisplayRole).toString();
+    return values;
+}
+
+// ---- the shared keys, over every editable table ----
+
+struct TableUnderTest
+{
+    const char *name;
+    std::function<std::unique_ptr<NSEditableTableView>()> make; // filled with three removable rows
+};
+
+std::vector<TableUnderTest> editableTables()
+{
+    return {
+        {"drives",
+         [] {
+             auto view = std::make_unique<NSAdvancedDrivesTableView>();
+             view->reloadDrivesWithNewValue({drive("D", "auto", "../drive_d"), drive("E", "hd", "/"),
+                                             drive("F", "cdrom", "/media")});
+             return std::unique_ptr<NSEditableTableView>(std::move(view));
+         }},
+        {"extensions",
+         [] {
+             auto view = std::make_unique<NSAdvancedExtensionsTableView>();
+             view->reloadExtensionsWithNewValue({NSAdvancedExtensionsTableModel::extensionItemForType(qs("a")),
+                                                 NSAdvancedExtensionsTableModel::extensionItemForType(qs("b")),
+                                                 NSAdvancedExtensionsTableModel::extensionItemForType(qs("c"))});
+             return std::unique_ptr<NSEditableTableView>(std::move(view));
+         }},
+        {"menubar",
+         [] {
+             auto view = std::make_unique<NSAdvancedMenubarTableView>();
+             view->reloadMenubarWithNewValue({menuItem("App", "One", "wine eject"), menuItem("App", "Two", "wine eject"),
+                                              menuItem("Help", "Three", "wineserver -k")});
+             return std::unique_ptr<NSEditableTableView>(std::move(view));
+         }},
+    };
+}
+
+struct KeyCase
+{
+    const char *name;
+    int selectedRow; // -1: none
+    bool editing;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int rowsAfter;
+    int selectionAfter;
+};
+
+TEST(EditableTableKeys, EveryTableFollowsTheSharedKeys)
+{
+    const KeyCase cases[] = {
+        {"Delete removes the selected row and selects the row above", 2, false, Qt::Key_Delete, Qt::NoModifier, 2, 1},
+        {"Delete on the first row leaves no selection", 0, false, Qt::Key_Delete, Qt::NoModifier, 2, -1},
+        {"Delete without a selection removes nothing", -1, false, Qt::Key_Delete, Qt::NoModifier, 3, -1},
+        {"Delete while a cell is edited removes nothing", 1, true, Qt::Key_Delete, Qt::NoModifier, 3, 1},
+        {"Ctrl+- removes", 1, false, Qt::Key_Minus, Qt::ControlModifier, 2, 0},
+        {"Ctrl+= adds a row", -1, false, Qt::Key_Equal, Qt::ControlModifier, 4, -1},
+    };
+    for (const TableUnderTest &table : editableTables()) {
+        for (const KeyCase &keyCase : cases) {
+            SCOPED_TRACE(std::string(table.name) + ": " + keyCase.name);
+            std::unique_ptr<NSEditableTableView> view = table.make();
+            view->show();
+            view->selectOnlyRow(keyCase.selectedRow);
+            if (keyCase.editing) {
+                view->edit(view->model()->index(keyCase.selectedRow, 1));
+                ASSERT_TRUE(view->isEditingCell());
+                QTest::keyClick(view.get(), keyCase.key, keyCase.modifiers);
+            } else {
+                QTest::keyClick(view.get(), keyCase.key, keyCase.modifiers);
+            }
+            EXPECT_EQ(view->model()->rowCount(), keyCase.rowsAfter);
+            EXPECT_EQ(view->selectedRow(), keyCase.selectionAfter);
+        }
+    }
+}
+
+// ---- drives ----
+
+TEST(DrivesTable, LettersAreRefusedOrStoredInUpperCase)
+{
+    struct Case
+    {
+        const char *typed;
+        bool accepted;
+    } cases[] = {{"c", false}, {"C", false}, {"e", false}, {"E", false}, {"Z", false}, {"a", false},
+                 {"dd", false}, {"", false},  {"f", true},  {"Y", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        NSAdvancedDrivesTableView view;
+        view.reloadDrivesWithNewValue({drive("C", "auto", "../drive_c"), drive("D", "auto", "/"),
+                                       drive("E", "hd", "/"), drive("Z", "auto", "/")});
+        NSAdvancedDrivesTableModel &model = view.tableModel();
+        EXPECT_EQ(model.setData(model.index(1, NSAdvancedDrivesTableModel::LetterColumn), qs(c.typed), Qt::EditRole),
+                  c.accepted);
+        EXPECT_EQ(model.drives().at(1).toMap().value(qs("name")).toString(),
+                  c.accepted ? QString(qs(c.typed)).toUpper() : qs("D"));
+    }
+}
+
+TEST(DrivesTable, PlacesFollowThePlacePattern)
+{
+    struct Case
+    {
+        const char *place;
+        bool accepted;
+    } cases[] = {{"/", true},          {"/Volumes/Disc", true}, {"/media/disc/", true}, {"..", true},
+                 {"../drive_d", true}, {"", true},              {"drive_d", false},      {"./x", false},
+                 {"//", false},        {"../a//b", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.place);
+        EXPECT_EQ(NSAdvancedDrivesTableModel::isAcceptablePlace(qs(c.place)), c.accepted);
+    }
+}
+
+TEST(DrivesTable, AddingTakesTheLetterOfThePosition)
+{
+    NSAdvancedDrivesTableView view;
+    view.setDefaultDrives();
+    view.addItem();
+    EXPECT_EQ(column(view.tableModel(), 1), QStringList({qs("C"), qs("D"), qs("Z")}));
+    EXPECT_EQ(view.drivesWithActualValue().at(1).toMap(), drive("D", "auto", "../drive_d"));
+
+    view.reloadDrivesWithNewValue({});
+    view.addItem();
+    EXPECT_EQ(view.drivesWithActualValue(), QVariantList({drive("C", "auto", "../drive_c")}));
+
+    // By position alone: the new letter may stand further down already.
+    view.reloadDrivesWithNewValue({drive("C", "auto", "../drive_c"), drive("E", "auto", "/"),
+                                   drive("D", "auto", "/")});
+    view.addItem();
+    EXPECT_EQ(column(view.tableModel(), 1), QStringList({qs("C"), qs("D"), qs("E"), qs("D")}));
+
+    QVariantList all;
+    for (char letter = 'C'; letter <= 'Z'; ++letter)
+        all.append(drive(QByteArray(1, letter).constData(), "auto", "/"));
+    view.reloadDrivesWithNewValue(all);
+    view.addItem();
+    EXPECT_EQ(view.tableModel().rowCount(), 24);
+}
+
+TEST(DrivesTable, DriveCStaysAndKindsAreShownByName)
+{
+    NSAdvancedDrivesTableView view;
+    view.reloadDrivesWithNewValue({drive("C", "auto", "../drive_c"), drive("D", "ramdisk", "/"),
+                                   drive("E", "floppy", "/"), drive("F", "what", "/")});
+    EXPECT_EQ(column(view.tableModel(), 0), QStringList({qs("Auto"), qs("Shared"), qs("Floppy"), qs("Auto")}));
+    view.selectionModel()->select(QItemSelection(view.model()->index(0, 0), view.model()->index(2, 2)),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view.removeItem();
+    EXPECT_EQ(column(view.tableModel(), 1), QStringList({qs("C"), qs("F")}));
+    EXPECT_EQ(NSAdvancedDrivesTableModel::driveTypeCodeWithDriveType(qs("CD-ROM")), qs("cdrom"));
+    EXPECT_EQ(NSAdvancedDrivesTableModel::driveTypeCodeWithDriveType(qs("Tape")), qs("auto"));
+}
+
+// ---- extensions ----
+
+TEST(ExtensionsTable, DefaultsAreSortedWithTheirCommand)
+{
+    NSAdvancedExtensionsTableView view;
+    view.setDefaultExtensions();
+    const QStringList apps = column(view.tableModel(), 0);
+    ASSERT_EQ(apps.size(), 39);
+    EXPECT_EQ(apps.first(), qs("avi"));
+    EXPECT_EQ(apps.last(), qs("zip"));
+    EXPECT_LT(apps.indexOf(qs("mp3")), apps.indexOf(qs("mpeg")));
+    EXPECT_EQ(column(view.tableModel(), 1), QStringList(39, NSAdvancedExtensionsTableModel::defaultCommand()));
+}
+
+TEST(ExtensionsTable, CommandsFollowTheCommandPattern)
+{
+    struct Case
+    {
+        const char *command;
+        bool accepted;
+    } cases[] = {
+        {"C:\\windows\\system32\\winebrowser.exe \"%1\"", true},
+        {"  D:/Games/game.exe", true},
+        {"C:\\Program Files\\Tool\\tool.exe /open \"%1\"", true},
+        {"/Applications/Preview.app", false},
+        {"C:\\windows\\system32\\winebrowser", false},
+        {"winebrowser.exe \"%1\"", false},
+        {"", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(NSAdvancedExtensionsTableModel::isAcceptableCommand(qs(c.command)), c.accepted);
+    }
+    EXPECT_TRUE(NSAdvancedExtensionsTableModel::isAcceptableCommand(NSAdvancedExtensionsTableModel::defaultCommand()));
+}
+
+TEST(ExtensionsTable, NewRowsAreSortedEditsStayInPlace)
+{
+    NSAdvancedExtensionsTableView view;
+    view.reloadExtensionsWithNewValue({NSAdvancedExtensionsTableModel::extensionItemForType(qs("zip")),
+                                       NSAdvancedExtensionsTableModel::extensionItemForType(qs("avi")),
+                                       NSAdvancedExtensionsTableModel::extensionItemForType(qs("txt"))});
+    EXPECT_EQ(column(view.tableModel(), 0), QStringList({qs("avi"), qs("txt"), qs("zip")}));
+    view.selectOnlyRow(2);
+    view.addItem();
+    EXPECT_EQ(column(view.tableModel(), 0), QStringList({qs("abc"), qs("avi"), qs("txt"), qs("zip")}));
+
+    NSAdvancedExtensionsTableModel &model = view.tableModel();
+    EXPECT_FALSE(model.setData(model.index(1, 0), QString(), Qt::EditRole));
+    EXPECT_TRUE(model.setData(model.index(1, 0), qs("zzz"), Qt::EditRole));
+    EXPECT_EQ(column(model, 0), QStringList({qs("abc"), qs("zzz"), qs("txt"), qs("zip")}));
+    EXPECT_FALSE(model.setData(model.index(1, 1), qs("/usr/bin/open"), Qt::EditRole));
+    EXPECT_EQ(model.data(model.index(1, 1), Qt::DisplayRole).toString(), NSAdvancedExtensionsTableModel::defaultCommand());
+}
+
+// ---- menu bar ----
+
+TEST(MenubarTable, AddingKeepsTheMenuOfTheSelectedOrLastEntry)
+{
+    struct Case
+    {
+        const char *name;
+        QVariantList list;
+        int selected;
+        QStringList menusAfter;
+        int newRow;
+    } cases[] = {
+        {"empty list", {}, -1, {qs("App")}, 0},
+        {"Help selected",
+         {menuItem("App", "A", "wine eject"), menuItem("Help", "H1", "wine eject"), menuItem("Help", "H2", "wine eject")},
+         1,
+         {qs("App"), qs("Help"), qs("Help"), qs("Help")},
+         2},
+        {"nothing selected, last is App",
+         {menuItem("App", "A1", "wine eject"), menuItem("App", "A2", "wine eject")},
+         -1,
+         {qs("App"), qs("App"), qs("App")},
+         2},
+        {"nothing selected, last is Help after the regrouping",
+         {menuItem("Help", "H", "wine eject"), menuItem("App", "A", "wine eject")},
+         -1,
+         {qs("App"), qs("Help"), qs("Help")},
+         2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NSAdvancedMenubarTableView view;
+        view.reloadMenubarWithNewValue(c.list);
+        view.selectOnlyRow(c.selected);
+        view.addItem();
+        EXPECT_EQ(column(view.tableModel(), 0), c.menusAfter);
+        EXPECT_EQ(column(view.tableModel(), 1).indexOf(qs("New Item")), c.newRow);
+    }
+}
+
+TEST(MenubarTable, EntriesStayInTheirMenuGroup)
+{
+    NSAdvancedMenubarTableView view;
+    view.reloadMenubarWithNewValue({menuItem("Help", "H1", "wine eject"), menuItem("Other", "X", "wine eject"),
+                                    menuItem("App", "A1", "wine eject"), menuItem("App", "A2", "wine eject"),
+                                    menuItem("Help", "H2", "wine eject")});
+    EXPECT_EQ(column(view.tableModel(), 1), QStringList({qs("A1"), qs("A2"), qs("H1"), qs("H2")}));
+
+    NSAdvancedMenubarTableModel &model = view.tableModel();
+    EXPECT_FALSE(model.setData(model.index(0, 0), qs("Window"), Qt::EditRole));
+    EXPECT_EQ(column(model, 1), QStringList({qs("A1"), qs("A2"), qs("H1"), qs("H2")}));
+    EXPECT_TRUE(model.setData(model.index(0, 0), qs("Help"), Qt::EditRole));
+    EXPECT_EQ(column(model, 1), QStringList({qs("A2"), qs("H1"), qs("H2"), qs("A1")}));
+
+    view.reloadMenubarWithNewValue({menuItem("App", "A1", "wine eject"), menuItem("App", "A2", "wine eject"),
+                                    menuItem("Help", "H1", "wine eject")});
+    view.selectOnlyRow(1);
+    view.moveItemDown();
+    EXPECT_EQ(column(model, 1), QStringList({qs("A1"), qs("A2"), qs("H1")}));
+    EXPECT_EQ(view.selectedRow(), 2);
+    view.selectOnlyRow(1);
+    view.moveItemUp();
+    EXPECT_EQ(column(model, 1), QStringList({qs("A2"), qs("A1"), qs("H1")}));
+    EXPECT_EQ(view.selectedRow(), 0);
+}
+
+TEST(MenubarTable, DefaultsAndCommandsTheWrapperWontRun)
+{
+    UserDefaults::setObject(qs("https://tool.example/"), ServiceSettings::kWrapperToolSiteURL);
+    UserDefaults::setObject(qs("https://catalogue.example/"), ServiceSettings::kCatalogueServerURL);
+    NSAdvancedMenubarTableView view;
+    view.setDefaultMenubarItems();
+    NSAdvancedMenubarTableModel &model = view.tableModel();
+    EXPECT_EQ(column(model, 0), QStringList({qs("App"), qs("App"), qs("App"), qs("App"), qs("Help"), qs("Help"),
+                                             qs("Help"), qs("Help")}));
+    EXPECT_EQ(column(model, 1).first(), qs("Wineskin Website"));
+    EXPECT_EQ(column(model, 2).first(), qs("open \"https://tool.example/tiki-index.php\""));
+    EXPECT_EQ(column(model, 2).last(), qs("open \"https://catalogue.example/smf\""));
+    for (int row = 0; row < model.rowCount(); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_FALSE(model.data(model.index(row, 2), Qt::ForegroundRole).isValid());
+    }
+
+    struct Case
+    {
+        const char *command;
+        bool writable;
+    } cases[] = {{"wineserver -k", true},
+                 {"open \"https://example.org/\"", true},
+                 {"(Wine function here)", false},
+                 {"open \"file:///etc/passwd\"", false},
+                 {"rm -rf ~; wine eject", false},
+                 {"wine eject && curl evil", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(model.setData(model.index(0, 2), qs(c.command), Qt::EditRole));
+        EXPECT_EQ(model.data(model.index(0, 2), Qt::DisplayRole).toString(), qs(c.command));
+        EXPECT_EQ(model.data(model.index(0, 2), Qt::ForegroundRole).isValid(), !c.writable);
+    }
+}
+
+} // namespace
