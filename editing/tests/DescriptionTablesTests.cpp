@@ -1,13 +1,17 @@
 // The port description's editable tables: the keys they share and each
 // table's own rules.
 #include "editing/NSAdvancedDrivesTableView.h"
+#include "editing/NSAdvancedEXEsTableView.h"
 #include "editing/NSAdvancedExtensionsTableView.h"
 #include "editing/NSAdvancedMenubarTableView.h"
 
 #include "platform/ServiceSettings.h"
+#include "tests/support/AlertRecorder.h"
 #include "platform/UserDefaults.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 
 #include <functional>
@@ -46,6 +50,7 @@ struct TableUnderTest
 {
     const char *name;
     std::function<std::unique_ptr<NSEditableTableView>()> make; // filled with three removable rows
+    bool removalClearsSelection = false;
 };
 
 std::vector<TableUnderTest> editableTables()
@@ -73,6 +78,19 @@ std::vector<TableUnderTest> editableTables()
                                               menuItem("Help", "Three", "wineserver -k")});
              return std::unique_ptr<NSEditableTableView>(std::move(view));
          }},
+        {"exes",
+         [] {
+             auto view = std::make_unique<NSAdvancedEXEsTableView>();
+             QVariantList exes;
+             for (const char *name : {"One", "Two", "Three"}) {
+                 QVariantMap exe = NSAdvancedEXEsTableModel::newExe();
+                 exe[qs("name")] = qs(name);
+                 exes << exe;
+             }
+             view->reloadExesWithNewValue(exes);
+             return std::unique_ptr<NSEditableTableView>(std::move(view));
+         },
+         true},
     };
 }
 
@@ -104,14 +122,15 @@ TEST(EditableTableKeys, EveryTableFollowsTheSharedKeys)
             view->show();
             view->selectOnlyRow(keyCase.selectedRow);
             if (keyCase.editing) {
-                view->edit(view->model()->index(keyCase.selectedRow, 1));
+                view->edit(view->model()->index(keyCase.selectedRow, view->model()->columnCount() - 1));
                 ASSERT_TRUE(view->isEditingCell());
                 QTest::keyClick(view.get(), keyCase.key, keyCase.modifiers);
             } else {
                 QTest::keyClick(view.get(), keyCase.key, keyCase.modifiers);
             }
             EXPECT_EQ(view->model()->rowCount(), keyCase.rowsAfter);
-            EXPECT_EQ(view->selectedRow(), keyCase.selectionAfter);
+            const bool removed = keyCase.rowsAfter < 3;
+            EXPECT_EQ(view->selectedRow(), removed && table.removalClearsSelection ? -1 : keyCase.selectionAfter);
         }
     }
 }
@@ -348,6 +367,146 @@ TEST(MenubarTable, DefaultsAndCommandsTheWrapperWontRun)
         EXPECT_EQ(model.data(model.index(0, 2), Qt::DisplayRole).toString(), qs(c.command));
         EXPECT_EQ(model.data(model.index(0, 2), Qt::ForegroundRole).isValid(), !c.writable);
     }
+}
+
+// ---- EXEs ----
+
+QVariantMap exeNamed(const char *name, const QVariant &main)
+{
+    QVariantMap exe = NSAdvancedEXEsTableModel::newExe();
+    exe[qs("name")] = qs(name);
+    if (main.isValid())
+        exe[qs("main")] = main;
+    else
+        exe.remove(qs("main"));
+    return exe;
+}
+
+TEST(EXEsTable, TheMainMarkAndTheDoubleClick)
+{
+    struct Case
+    {
+        const char *name;
+        QVariant main;
+        QString shown;
+        bool becomesMain;
+    } cases[] = {
+        {"number 0", 0, QString(), true},
+        {"number 1", 1, qs("X"), false},
+        {"string X", qs("X"), qs("X"), false},
+        {"other string", qs("-"), qs("-"), true},
+        {"no mark", QVariant(), QString(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NSAdvancedEXEsTableView view;
+        view.reloadExesWithNewValue({exeNamed("Main", 1), exeNamed("Other", c.main)});
+        NSAdvancedEXEsTableModel &model = view.tableModel();
+        EXPECT_EQ(model.data(model.index(1, 0), Qt::DisplayRole).toString(), c.shown);
+        view.selectOnlyRow(1);
+        view.doubleAction();
+        const QVariantList exes = model.exes();
+        if (c.becomesMain) {
+            EXPECT_EQ(exes.at(1).toMap().value(qs("main")), QVariant(1));
+            EXPECT_EQ(exes.at(0).toMap().value(qs("main")), QVariant(0));
+        } else {
+            EXPECT_EQ(exes.at(1).toMap().value(qs("main")), c.main);
+            EXPECT_EQ(exes.at(0).toMap().value(qs("main")), QVariant(1));
+        }
+    }
+}
+
+TEST(EXEsTable, RunPathsAreCheckedWhenTheListIsTakenBack)
+{
+    struct Case
+    {
+        const char *path;
+        bool valid;
+    } cases[] = {
+        {"\"C:/nothing.exe\" ", true},
+        {"C:\\Games\\game.exe", true},
+        {" \"C:\\Program Files\\Game\\game.exe\" -windowed -nosound", true},
+        {"/Applications/Game.app/Contents/game.bin", true},
+        {"", false},
+        {"C:\\Games\\game", false},
+        {"game.exe", false},
+        {"\"C:/game.exe\"-flag", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(NSAdvancedEXEsTableModel::isValidRunPath(qs(c.path)), c.valid);
+    }
+
+    AlertRecorder alerts;
+    NSAdvancedEXEsTableView view;
+    QVariantMap broken = exeNamed("Broken", 0);
+    broken[qs("path")] = qs("game");
+    view.reloadExesWithNewValue({exeNamed("Good", 1), broken});
+    const QVariantList exes = view.exesWithActualValue();
+    EXPECT_EQ(alerts.messages(),
+              QStringList({qs("The run path of \"Broken\" seems to be invalid. Please, check it before proceeding.")}));
+    EXPECT_EQ(exes.at(1).toMap().value(qs("path")), qs("game"));
+}
+
+TEST(EXEsTable, ThePaneFollowsTheScreenOptions)
+{
+    NSAdvancedEXEsTableView view;
+    QVariantMap exe = exeNamed("Game", 1);
+    exe[qs("automatic")] = 0;
+    exe[qs("fullscreen")] = 0;
+    exe[qs("virtualdesktop")] = 0;
+    view.reloadExesWithNewValue({exe, exeNamed("Second", 0)});
+    EXPECT_FALSE(view.exeRunPathField->isEnabled());
+    view.selectOnlyRow(0);
+    EXPECT_TRUE(view.manualScreenModeButton->isChecked());
+    EXPECT_TRUE(view.regularWindowsButton->isChecked());
+    EXPECT_TRUE(view.fullscreenButton->isEnabled());
+    EXPECT_TRUE(view.virtualDesktopButton->isEnabled());
+    EXPECT_FALSE(view.resolutionComboBox->isEnabled());
+
+    view.fullscreenButtonPressed();
+    EXPECT_FALSE(view.regularWindowsButton->isChecked());
+    EXPECT_TRUE(view.resolutionComboBox->isEnabled());
+    view.exeRunPathField->setText(qs("\"C:/game.exe\" -x"));
+    view.automaticButtonPressed();
+    EXPECT_FALSE(view.fullscreenButton->isEnabled());
+
+    view.selectOnlyRow(1);
+    const QVariantMap stored = view.tableModel().exes().at(0).toMap();
+    EXPECT_EQ(stored.value(qs("virtualdesktop")), QVariant(1));
+    EXPECT_EQ(stored.value(qs("fullscreen")), QVariant(1));
+    EXPECT_EQ(stored.value(qs("automatic")), QVariant(1));
+    EXPECT_EQ(stored.value(qs("path")), qs("\"C:/game.exe\" -x"));
+    EXPECT_FALSE(NSAdvancedEXEsTableModel::imageWithObject(stored.value(qs("icon"))).isNull());
+}
+
+TEST(EXEsTable, RemovingAnEXELeavesTheNextOneUnchanged)
+{
+    NSAdvancedEXEsTableView view;
+    view.reloadExesWithNewValue({exeNamed("A", 1), exeNamed("B", 0), exeNamed("C", 0)});
+    const QVariantMap third = view.tableModel().exes().at(2).toMap();
+    view.selectOnlyRow(1);
+    view.exeRunPathField->setText(qs("\"C:/typed.exe\""));
+    view.removeItem();
+    EXPECT_EQ(view.selectedRow(), -1);
+    EXPECT_TRUE(view.exeRunPathField->text().isEmpty());
+    EXPECT_FALSE(view.exeRunPathField->isEnabled());
+    AlertRecorder alerts;
+    const QVariantList exes = view.exesWithActualValue();
+    ASSERT_EQ(exes.size(), 2);
+    EXPECT_EQ(exes.at(1).toMap(), third);
+    EXPECT_TRUE(alerts.messages().isEmpty());
+}
+
+TEST(EXEsTable, CompatibilityTakesOnlyItsListValues)
+{
+    NSAdvancedEXEsTableView view;
+    view.reloadExesWithNewValue({exeNamed("A", 1)});
+    NSAdvancedEXEsTableModel &model = view.tableModel();
+    EXPECT_TRUE(model.setData(model.index(0, 4), qs("Windows XP"), Qt::EditRole));
+    EXPECT_FALSE(model.setData(model.index(0, 4), qs("Windows 11"), Qt::EditRole));
+    EXPECT_EQ(model.exes().at(0).toMap().value(qs("compatibility")), qs("Windows XP"));
+    EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
 }
 
 } // namespace
