@@ -4,12 +4,17 @@
 #include "editing/NSAdvancedEXEsTableView.h"
 #include "editing/NSAdvancedExtensionsTableView.h"
 #include "editing/NSAdvancedMenubarTableView.h"
+#include "editing/NSWSIExtraFilesTable.h"
+#include "model/NSPathUtilities.h"
+#include "platform/QRXFilePanel.h"
 
 #include "platform/ServiceSettings.h"
 #include "tests/support/AlertRecorder.h"
 #include "platform/UserDefaults.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFont>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -91,6 +96,16 @@ std::vector<TableUnderTest> editableTables()
              return std::unique_ptr<NSEditableTableView>(std::move(view));
          },
          true},
+        {"extra files",
+         [] {
+             auto view = std::make_unique<NSWSIExtraFilesTable>();
+             QVariantList files;
+             for (const char *origin : {"http://a", "http://b", "http://c"})
+                 files << QVariantMap{{qs("origin"), qs(origin)}, {qs("autorun"), 0}, {qs("destiny"), qs("C:/")},
+                                      {qs("order"), qs("After")}};
+             view->setArray(files);
+             return std::unique_ptr<NSEditableTableView>(std::move(view));
+         }},
     };
 }
 
@@ -507,6 +522,94 @@ TEST(EXEsTable, CompatibilityTakesOnlyItsListValues)
     EXPECT_FALSE(model.setData(model.index(0, 4), qs("Windows 11"), Qt::EditRole));
     EXPECT_EQ(model.exes().at(0).toMap().value(qs("compatibility")), qs("Windows XP"));
     EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+}
+
+// ---- extra files ----
+
+QVariantMap extraFile(const char *origin, const char *order, const QVariant &autorun = 0)
+{
+    QVariantMap file{{qs("origin"), qs(origin)}, {qs("destiny"), qs("C:/x")}, {qs("order"), qs(order)},
+                     {qs("filename"), qs("kept")}};
+    if (autorun.isValid())
+        file[qs("autorun")] = autorun;
+    return file;
+}
+
+TEST(ExtraFilesTable, NewRowsGoAtTheEndAndOrdersRegroup)
+{
+    NSWSIExtraFilesTable view;
+    view.setArray({extraFile("b1", "Before"), extraFile("a1", "After"), extraFile("a2", "After")});
+    view.selectOnlyRow(1);
+    view.addItem();
+    NSWSIExtraFilesTableModel &model = view.tableModel();
+    EXPECT_EQ(column(model, 0), QStringList({qs("b1"), qs("a1"), qs("a2"), qs("http://")}));
+    EXPECT_EQ(column(model, 1).last(), qs("C:/"));
+    EXPECT_EQ(column(model, 2).last(), qs("After"));
+    EXPECT_EQ(view.array().last().toMap().value(qs("autorun")), QVariant(0));
+
+    EXPECT_FALSE(model.setData(model.index(2, 2), qs("Later"), Qt::EditRole));
+    EXPECT_TRUE(model.setData(model.index(2, 2), qs("Before"), Qt::EditRole));
+    EXPECT_EQ(column(model, 0), QStringList({qs("b1"), qs("a2"), qs("a1"), qs("http://")}));
+    EXPECT_EQ(view.beforeArray().size(), 2);
+    EXPECT_EQ(view.afterArray().size(), 2);
+    EXPECT_EQ(view.beforeArray().at(1).toMap().value(qs("filename")), qs("kept"));
+
+    // An edit while another row is selected changes the edited row only.
+    view.selectOnlyRow(0);
+    EXPECT_TRUE(model.setData(model.index(3, 0), qs("https://files.example/patch.zip"), Qt::EditRole));
+    EXPECT_EQ(column(model, 0), QStringList({qs("b1"), qs("a2"), qs("a1"), qs("https://files.example/patch.zip")}));
+}
+
+TEST(ExtraFilesTable, AutorunHidesTheDestination)
+{
+    NSWSIExtraFilesTable view;
+    view.setArray({extraFile("a", "After"), extraFile("b", "After", QVariant())});
+    NSWSIExtraFilesTableModel &model = view.tableModel();
+    EXPECT_TRUE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.flags(model.index(1, 1)) & Qt::ItemIsEditable); // no autorun flag at all
+    view.selectOnlyRow(0);
+    view.setAutorunOnOffForFileAction();
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QString());
+    EXPECT_TRUE(model.data(model.index(0, 0), Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.setData(model.index(0, 1), qs("D:/"), Qt::EditRole));
+    view.setAutorunOnOffForFileAction();
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), qs("C:/x"));
+    EXPECT_EQ(view.array().at(0).toMap().value(qs("autorun")), QVariant(0));
+}
+
+TEST(ExtraFilesTable, TheDestinationIsChosenInsideTheWrapper)
+{
+    QList<QRXFilePanelRequest> requests;
+    QStringList answer;
+    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+        requests << request;
+        return answer;
+    });
+    const QString wrapper = QDir::homePath() + qs("/Applications/Game.app");
+    NSWSIExtraFilesTable view;
+    view.setPortPath(wrapper);
+    view.setArray({extraFile("a", "After")});
+    view.edit(view.model()->index(0, 1));
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests.at(0).title, qs("Select the destination place"));
+    EXPECT_EQ(requests.at(0).directory, wrapper + qs("/Contents"));
+    EXPECT_FALSE(view.isEditingCell());
+    EXPECT_EQ(view.array().at(0).toMap().value(qs("destiny")), qs("C:/x"));
+
+    answer = {qs("/opt/data/file.dat")};
+    view.edit(view.model()->index(0, 1));
+    EXPECT_EQ(view.array().at(0).toMap().value(qs("destiny")),
+              NSPathUtilities::getWindowsPathForMacPath(qs("/opt/data/file.dat"), wrapper));
+    QRXFilePanel::setResponder({});
+}
+
+TEST(ExtraFilesTable, RecordsOfNeitherOrderAreKeptAtTheEnd)
+{
+    NSWSIExtraFilesTable view;
+    view.setArray({extraFile("odd", ""), extraFile("a", "After"), extraFile("b", "Before")});
+    view.tableModel().reorderTable();
+    EXPECT_EQ(column(view.tableModel(), 0), QStringList({qs("b"), qs("a"), qs("odd")}));
 }
 
 } // namespace
