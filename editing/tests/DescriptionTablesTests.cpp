@@ -5,6 +5,7 @@
 #include "editing/NSAdvancedExtensionsTableView.h"
 #include "editing/NSAdvancedMenubarTableView.h"
 #include "editing/NSWSIExtraFilesTable.h"
+#include "editing/NSWSIWinetricksTable.h"
 #include "model/NSPathUtilities.h"
 #include "platform/QRXFilePanel.h"
 
@@ -12,7 +13,11 @@
 #include "tests/support/AlertRecorder.h"
 #include "platform/UserDefaults.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QTimer>
 #include <QDir>
 #include <QFont>
 #include <QLineEdit>
@@ -56,6 +61,7 @@ struct TableUnderTest
     const char *name;
     std::function<std::unique_ptr<NSEditableTableView>()> make; // filled with three removable rows
     bool removalClearsSelection = false;
+    bool hasAddKey = true;
 };
 
 std::vector<TableUnderTest> editableTables()
@@ -106,6 +112,13 @@ std::vector<TableUnderTest> editableTables()
              view->setArray(files);
              return std::unique_ptr<NSEditableTableView>(std::move(view));
          }},
+        {"winetricks",
+         [] {
+             auto view = std::make_unique<NSWSIWinetricksTable>();
+             view->setArray({qs("vcrun2010"), qs("d3dx9"), qs("corefonts")}); // and the marker
+             return std::unique_ptr<NSEditableTableView>(std::move(view));
+         },
+         false, false},
     };
 }
 
@@ -116,25 +129,26 @@ struct KeyCase
     bool editing;
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
-    int rowsAfter;
+    int rowChange;
     int selectionAfter;
 };
 
 TEST(EditableTableKeys, EveryTableFollowsTheSharedKeys)
 {
     const KeyCase cases[] = {
-        {"Delete removes the selected row and selects the row above", 2, false, Qt::Key_Delete, Qt::NoModifier, 2, 1},
-        {"Delete on the first row leaves no selection", 0, false, Qt::Key_Delete, Qt::NoModifier, 2, -1},
-        {"Delete without a selection removes nothing", -1, false, Qt::Key_Delete, Qt::NoModifier, 3, -1},
-        {"Delete while a cell is edited removes nothing", 1, true, Qt::Key_Delete, Qt::NoModifier, 3, 1},
-        {"Ctrl+- removes", 1, false, Qt::Key_Minus, Qt::ControlModifier, 2, 0},
-        {"Ctrl+= adds a row", -1, false, Qt::Key_Equal, Qt::ControlModifier, 4, -1},
+        {"Delete removes the selected row and selects the row above", 2, false, Qt::Key_Delete, Qt::NoModifier, -1, 1},
+        {"Delete on the first row leaves no selection", 0, false, Qt::Key_Delete, Qt::NoModifier, -1, -1},
+        {"Delete without a selection removes nothing", -1, false, Qt::Key_Delete, Qt::NoModifier, 0, -1},
+        {"Delete while a cell is edited removes nothing", 1, true, Qt::Key_Delete, Qt::NoModifier, 0, 1},
+        {"Ctrl+- removes", 1, false, Qt::Key_Minus, Qt::ControlModifier, -1, 0},
+        {"Ctrl+= adds a row", -1, false, Qt::Key_Equal, Qt::ControlModifier, 1, -1},
     };
     for (const TableUnderTest &table : editableTables()) {
         for (const KeyCase &keyCase : cases) {
             SCOPED_TRACE(std::string(table.name) + ": " + keyCase.name);
             std::unique_ptr<NSEditableTableView> view = table.make();
             view->show();
+            const int rowsBefore = view->model()->rowCount();
             view->selectOnlyRow(keyCase.selectedRow);
             if (keyCase.editing) {
                 view->edit(view->model()->index(keyCase.selectedRow, view->model()->columnCount() - 1));
@@ -143,8 +157,9 @@ TEST(EditableTableKeys, EveryTableFollowsTheSharedKeys)
             } else {
                 QTest::keyClick(view.get(), keyCase.key, keyCase.modifiers);
             }
-            EXPECT_EQ(view->model()->rowCount(), keyCase.rowsAfter);
-            const bool removed = keyCase.rowsAfter < 3;
+            const int change = keyCase.rowChange > 0 && !table.hasAddKey ? 0 : keyCase.rowChange;
+            EXPECT_EQ(view->model()->rowCount(), rowsBefore + change);
+            const bool removed = change < 0;
             EXPECT_EQ(view->selectedRow(), removed && table.removalClearsSelection ? -1 : keyCase.selectionAfter);
         }
     }
@@ -610,6 +625,134 @@ TEST(ExtraFilesTable, RecordsOfNeitherOrderAreKeptAtTheEnd)
     view.setArray({extraFile("odd", ""), extraFile("a", "After"), extraFile("b", "Before")});
     view.tableModel().reorderTable();
     EXPECT_EQ(column(view.tableModel(), 0), QStringList({qs("b"), qs("a"), qs("odd")}));
+}
+
+// ---- winetricks ----
+
+TEST(WinetricksTable, TheMarkerIsAlwaysThere)
+{
+    NSWSIWinetricksTable view;
+    view.setArray({});
+    EXPECT_EQ(view.array(), QStringList({qs("Install App")}));
+    view.setArray({qs("Install App"), qs("vcrun2010")});
+    EXPECT_EQ(view.array(), QStringList({qs("Install App"), qs("vcrun2010")}));
+    view.selectionModel()->select(QItemSelection(view.model()->index(0, 0), view.model()->index(1, 0)),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view.removeItem();
+    EXPECT_EQ(view.array(), QStringList({qs("Install App")}));
+    NSWSIWinetricksTableModel &model = view.tableModel();
+    EXPECT_FALSE(model.setData(model.index(0, 0), qs("other"), Qt::EditRole));
+    EXPECT_TRUE(model.data(model.index(0, 0), Qt::FontRole).value<QFont>().bold());
+}
+
+TEST(WinetricksTable, TheVideoCardCondition)
+{
+    using Model = NSWSIWinetricksTableModel;
+    struct Case
+    {
+        const char *entry;
+        QList<bool> checked;
+        const char *after;
+    } cases[] = {
+        {"d3dx9", {true, true, true, true}, "d3dx9"},
+        {"d3dx9", {false, false, false, true}, "d3dx9 | VC:NVIDIA"},
+        {"d3dx9", {false, false, false, false}, "d3dx9 | VC:"},
+        {"d3dx9 | VC:ATI/AMD,NVIDIA", {true, true, true, true}, "d3dx9"},
+        {"d3dx9 | VC:ATI/AMD,NVIDIA", {false, true, true, false}, "d3dx9 | VC:Intel HD,Intel Iris"},
+        {"d3dx9 | OS:10.13 | VC:NVIDIA", {true, false, false, false}, "d3dx9 | OS:10.13 | VC:ATI/AMD"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.entry);
+        EXPECT_EQ(Model::entryWithVideoCardFamilies(qs(c.entry), c.checked), qs(c.after));
+    }
+    EXPECT_EQ(Model::videoCardFamiliesOfEntry(qs("x")), QList<bool>({true, true, true, true}));
+    EXPECT_EQ(Model::videoCardFamiliesOfEntry(qs("x | VC:Intel Iris,NVIDIA")), QList<bool>({false, false, true, true}));
+
+    NSWSIWinetricksTable view;
+    view.setArray({qs("d3dx9 | VC:ATI/AMD,NVIDIA")});
+    NSWSIWinetricksTableModel &model = view.tableModel();
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), qs("d3dx9 | Video Cards:ATI/AMD,NVIDIA"));
+    EXPECT_TRUE(model.setData(model.index(0, 0), qs("d3dx10 | Video Cards:NVIDIA"), Qt::EditRole));
+    EXPECT_EQ(view.array().first(), qs("d3dx10 | VC:NVIDIA"));
+
+    // The video-card window, run in place of the editor and confirmed.
+    view.selectOnlyRow(0);
+    QTimer::singleShot(0, &view, [&] {
+        EXPECT_EQ(QApplication::activeModalWidget(), static_cast<QWidget *>(view.setVideoCardWindow));
+        EXPECT_FALSE(view.videoCardCheckBoxes.at(0)->isChecked());
+        EXPECT_TRUE(view.videoCardCheckBoxes.at(3)->isChecked());
+        view.videoCardCheckBoxes.at(1)->setChecked(true);
+        EXPECT_EQ(view.stringWithSelectedVideoCards(), qs("VC:Intel HD,NVIDIA"));
+        view.setVideoCardsForActionConfirmation();
+    });
+    view.setVideoCardsForAction();
+    EXPECT_EQ(view.array().first(), qs("d3dx10 | VC:Intel HD,NVIDIA"));
+    EXPECT_FALSE(view.setVideoCardWindow->isVisible());
+}
+
+TEST(WinetricksTable, EngineChanges)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList start;
+        int selected;
+        QStringList answers; // engine name, then the address when asked
+        QStringList after;
+        QStringList alerts;
+    } cases[] = {
+        {"a listed engine after the selection", {qs("a"), qs("Install App")}, 0, {qs("WS11Wine5.0")},
+         {qs("a"), qs("Change Engine: WS11Wine5.0"), qs("Install App")}, {}},
+        {"another case is a custom engine", {qs("Install App")}, -1, {qs("ws11wine5.0"), qs("https://e.example/x.tar.7z")},
+         {qs("Install App"), qs("Change Engine: ws11wine5.0 (https://e.example/x.tar.7z)")}, {}},
+        {"an invalid address", {qs("Install App")}, -1, {qs("Mine"), qs("not a link")}, {qs("Install App")},
+         {qs("Invalid link! Inform a valid URL.")}},
+        {"cancelled", {qs("Install App")}, -1, {}, {qs("Install App")}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AlertRecorder alerts;
+        QStringList answers = c.answers;
+        alerts.answerWith([&](const QRXAlertRequest &) {
+            QRXAlertAnswer answer;
+            if (!answers.isEmpty())
+                answer.text = answers.takeFirst();
+            else
+                answer.cancelled = true;
+            return answer;
+        });
+        NSWSIWinetricksTable view;
+        view.setEngineList([] { return QMap<QString, QString>{{qs("WS11Wine5.0"), qs("https://e.example/5.tar.7z")}}; });
+        view.setArray(c.start);
+        view.selectOnlyRow(c.selected);
+        view.addEngineChange();
+        EXPECT_EQ(view.array(), c.after);
+        QStringList errors;
+        for (const QRXAlertRequest &request : alerts.requests)
+            if (request.kind == QRXAlertRequest::Message)
+                errors << request.message;
+        EXPECT_EQ(errors, c.alerts);
+    }
+}
+
+TEST(WinetricksTable, EditingAnEngineChangeReplacesIt)
+{
+    AlertRecorder alerts;
+    alerts.answerWith([](const QRXAlertRequest &) {
+        QRXAlertAnswer answer;
+        answer.text = qs("WS11Wine5.0");
+        return answer;
+    });
+    NSWSIWinetricksTable view;
+    view.setEngineList([] { return QMap<QString, QString>{{qs("WS11Wine5.0"), qs("https://e.example/5.tar.7z")}}; });
+    view.setArray({qs("a"), qs("Change Engine: Old | VC:NVIDIA"), qs("Install App")});
+    view.selectOnlyRow(1);
+    view.edit(view.model()->index(1, 0));
+    EXPECT_EQ(view.array(), QStringList({qs("a"), qs("Change Engine: WS11Wine5.0"), qs("Install App")}));
+    view.selectOnlyRow(2);
+    view.edit(view.model()->index(2, 0));
+    EXPECT_EQ(view.array(), QStringList({qs("a"), qs("Change Engine: WS11Wine5.0"), qs("Change Engine: WS11Wine5.0"),
+                                         qs("Install App")}));
 }
 
 } // namespace
