@@ -1,5 +1,6 @@
 #include "editing/NSAdvancedDrivesTableModel.h"
 
+#include "model/WrapperInputCheck.h"
 #include "platform/Localization.h"
 
 #include <QRegularExpression>
@@ -135,10 +136,9 @@ bool NSAdvancedDrivesTableModel::setData(const QModelIndex &index, const QVarian
         drive[kTypeName] = driveTypeCodeWithDriveType(text);
         break;
     case LetterColumn: {
-        if (text.size() != 1)
-            return false;
-        const QChar lower = text.at(0).toLower();
-        if (lower < QLatin1Char('d') || lower > QLatin1Char('z') || isDriveLetterInUse(text.toUpper()))
+        // The writer's own letter rule, less C, which every prefix has.
+        const std::optional<QChar> letter = WrapperInputCheck::driveLetter(text);
+        if (!letter || *letter == QLatin1Char('c') || isDriveLetterInUse(text.toUpper()))
             return false;
         drive[kName] = text.toUpper();
         break;

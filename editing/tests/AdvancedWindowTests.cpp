@@ -6,6 +6,8 @@
 #include "editing/NSAdvancedMenubarTableView.h"
 #include "editing/NSAdvancedWSIConfiguration.h"
 #include "model/NSWineskinPortData.h"
+#include "platform/ServiceSettings.h"
+#include "platform/UserDefaults.h"
 
 #include "install/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
@@ -139,6 +141,8 @@ TEST(AdvancedWindow, PictureWithEveryTableFilled)
     if (qEnvironmentVariable("MG_SCREENSHOT_DIR").isEmpty())
         GTEST_SKIP() << "no screenshot folder";
     AlertRecorder alerts;
+    UserDefaults::setObject(qs("https://wrapper-tool.example/"), ServiceSettings::kWrapperToolSiteURL);
+    UserDefaults::setObject(qs("https://catalogue.example/"), ServiceSettings::kCatalogueServerURL);
     NSAdvancedWSIConfiguration window;
     NSWineskinPortData data = filledDescription();
     window.loadInfoFromPortData(data, QString());
