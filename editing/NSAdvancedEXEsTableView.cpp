@@ -1,5 +1,6 @@
 #include "editing/NSAdvancedEXEsTableView.h"
 
+#include "editing/NSChoiceItemDelegate.h"
 #include "editing/NSDropIconView.h"
 #include "model/NSExeSelection.h"
 #include "platform/Localization.h"
@@ -100,6 +101,8 @@ NSAdvancedEXEsTableView::NSAdvancedEXEsTableView(QWidget *parent)
     // The model comes last: setting it reports a selection change, which
     // the pane's controls must already be there to follow.
     setEditableModel(&m_model);
+    setItemDelegateForColumn(NSAdvancedEXEsTableModel::CompatibilityColumn,
+                             new NSChoiceItemDelegate(NSAdvancedEXEsTableModel::compatibilityValues(), this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     clearViews();
 }

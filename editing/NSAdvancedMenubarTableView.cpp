@@ -1,9 +1,13 @@
 #include "editing/NSAdvancedMenubarTableView.h"
 
+#include "editing/NSChoiceItemDelegate.h"
+
 NSAdvancedMenubarTableView::NSAdvancedMenubarTableView(QWidget *parent)
     : NSEditableTableView(parent)
 {
     setEditableModel(&m_model);
+    setItemDelegateForColumn(NSAdvancedMenubarTableModel::MenuColumn,
+                             new NSChoiceItemDelegate({QStringLiteral("App"), QStringLiteral("Help")}, this));
 }
 
 void NSAdvancedMenubarTableView::reloadMenubarWithNewValue(const QVariantList &list)

@@ -1,5 +1,6 @@
 #include "editing/NSWSIExtraFilesTable.h"
 
+#include "editing/NSChoiceItemDelegate.h"
 #include "model/NSPathUtilities.h"
 #include "platform/Localization.h"
 #include "platform/QRXFilePanel.h"
@@ -8,6 +9,8 @@ NSWSIExtraFilesTable::NSWSIExtraFilesTable(QWidget *parent)
     : NSEditableTableView(parent)
 {
     setEditableModel(&m_model);
+    setItemDelegateForColumn(NSWSIExtraFilesTableModel::OrderColumn,
+                             new NSChoiceItemDelegate({QStringLiteral("Before"), QStringLiteral("After")}, this));
 }
 
 bool NSWSIExtraFilesTable::chooseDestinyAtRow(int row)
