@@ -7,6 +7,7 @@
 #include "editing/NSWSIExtraFilesTable.h"
 #include "editing/NSWSIWinetricksTable.h"
 #include "model/NSPathUtilities.h"
+#include "model/WrapperMenuScripts.h"
 #include "platform/QRXFilePanel.h"
 
 #include "platform/ServiceSettings.h"
@@ -19,6 +20,7 @@
 #include <QDialog>
 #include <QTimer>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QFont>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -537,6 +539,25 @@ TEST(EXEsTable, CompatibilityTakesOnlyItsListValues)
     EXPECT_FALSE(model.setData(model.index(0, 4), qs("Windows 11"), Qt::EditRole));
     EXPECT_EQ(model.exes().at(0).toMap().value(qs("compatibility")), qs("Windows XP"));
     EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+}
+
+TEST(MenubarTable, AMarkedEntryIsLeftOutOfTheWrapper)
+{
+    NSAdvancedMenubarTableView view;
+    view.reloadMenubarWithNewValue({menuItem("App", "Quit", "wineserver -k")});
+    view.addItem();
+    NSAdvancedMenubarTableModel &model = view.tableModel();
+    EXPECT_EQ(model.data(model.index(1, 2), Qt::DisplayRole).toString(), qs("(Wine function here)"));
+    EXPECT_TRUE(model.data(model.index(1, 2), Qt::ForegroundRole).isValid());
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QStringList refusals;
+    EXPECT_TRUE(WrapperMenuScripts::writeMenuScripts(view.menubarWithActualValue(), folder.path(), refusals));
+    EXPECT_EQ(refusals.size(), 1);
+    const QVariantList written = WrapperMenuScripts::readMenuScripts(folder.path());
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(written.at(0).toMap().value(qs("name")), qs("Quit"));
 }
 
 // ---- extra files ----
