@@ -13,6 +13,7 @@
 #include "platform/DesktopIntegration.h"
 #include "platform/InstanceChannel.h"
 #include "library/NSLibraryGridView.h"
+#include "library/NSAppsFoldersList.h"
 #include "library/NSLibraryTabView.h"
 #include "platform/AppInfo.h"
 #include "platform/AtomicFile.h"
@@ -119,6 +120,10 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
     connect(m_window->quitAction(), &QAction::triggered, this, &AppDelegate::closeSafely);
     connect(m_window->preferencesAction(), &QAction::triggered, this, &AppDelegate::showPreferencesWindow);
     m_preferencesWindow->homePreferencesTable()->setHomeView(m_window->homeView());
+    auto *foldersList = new NSAppsFoldersList;
+    foldersList->setLibraryTabView(libraryTabSelector());
+    foldersList->awakeFromNib();
+    m_preferencesWindow->setAppsFoldersView(foldersList);
     wireInstallations();
 }
 

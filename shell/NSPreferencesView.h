@@ -45,6 +45,7 @@ public:
     // The library's list of the folders scanned for ports, shown on the
     // "Apps Folders" page in place of what was there.
     void setAppsFoldersView(QWidget *view);
+    QWidget *appsFoldersView() const { return m_appsFoldersView; }
 
     // Shows every stored value.
     void awakeFromNib();

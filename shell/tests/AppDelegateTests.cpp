@@ -1,4 +1,5 @@
 #include "shell/AppDelegate.h"
+#include "library/NSAppsFoldersList.h"
 #include "shell/NSHomePreferencesTableView.h"
 #include "shell/NSHomeView.h"
 #include "shell/NSPreferencesView.h"
@@ -529,4 +530,8 @@ TEST_F(AppDelegateTest, ThePreferencesCommandOpensThePreferencesWindow)
     delegate->window()->preferencesAction()->trigger();
     EXPECT_TRUE(delegate->preferencesWindow()->isVisible());
     EXPECT_TRUE(delegate->preferencesWindow()->isWindow());
+    // Its Apps Folders page edits the library's folders.
+    auto *folders = qobject_cast<NSAppsFoldersList *>(delegate->preferencesWindow()->appsFoldersView());
+    ASSERT_NE(folders, nullptr);
+    EXPECT_EQ(folders->libraryTabView(), delegate->window()->libraryTabSelector());
 }
