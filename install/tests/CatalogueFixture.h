@@ -14,6 +14,7 @@
 #include "platform/WineLocator.h"
 #include "server/NSMarrowgateClient.h"
 
+#include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -159,6 +160,8 @@ public:
         engine.bodyFile = built.engine;
         m_server.setReply("/listingMirrorURL/Engines/" + kEngine.toUtf8() + ".tar.7z", engine);
         setDescription(json(descriptionDictionary()));
+        // The catalogue's mirror of the winetricks script, which every configuration refreshes.
+        m_server.setReply("/catalogueServerURL/wineskin/winetricks/winetricks", FixtureHttpServer::Reply::text(winetricksScript()));
     }
     ~Catalogue()
     {
@@ -174,6 +177,15 @@ public:
     void setDescription(const QByteArray &bytes)
     {
         m_server.setReply("/catalogueServerURL/api/download.php", FixtureHttpServer::Reply::text(bytes));
+    }
+    // Debian's script, or a small one that declares the one verb the tests use.
+    static QByteArray winetricksScript()
+    {
+        const QByteArray debian = CatalogueServiceFixture::debianWinetricksScript();
+        return debian.isEmpty() ? QByteArray("#!/bin/sh\nWINETRICKS_VERSION=20230212\n"
+                                             "w_metadata winxp settings \\\n    title=\"Set Windows version to Windows XP\"\n"
+                                             "load_winxp()\n{\n    w_set_winver winxp\n}\n")
+                                : debian;
     }
     static QUrl descriptionAddress() { return QUrl(NSMarrowgateClient::downloadLinkForPortWithID(77, QStringLiteral("Other"))); }
 

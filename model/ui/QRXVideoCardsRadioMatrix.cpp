@@ -1,0 +1,20 @@
+#include "model/ui/QRXVideoCardsRadioMatrix.h"
+
+QRXVideoCardsRadioMatrix::QRXVideoCardsRadioMatrix(QWidget *parent)
+    : NSRadioButtonsMatrix(parent)
+    , m_videoCards(QRXVideoCardManager::videoCardsWithKext())
+{
+}
+
+QStringList QRXVideoCardsRadioMatrix::checkBoxesItems() const
+{
+    QStringList names;
+    for (const QRXVideoCard &card : m_videoCards)
+        names.append(card.veryDescriptiveName());
+    return names;
+}
+
+double QRXVideoCardsRadioMatrix::checkBoxMinWidth() const
+{
+    return widthFittingWidestTitle(checkBoxesItems());
+}
