@@ -7,7 +7,10 @@
 #include "install/tests/PortBuildingFixture.h"
 
 #include "model/ui/QRXVideoCardsRadioMatrix.h"
+#include "platform/QRXUserNotificationCenter.h"
 #include "platform/QRXVideoCardManager.h"
+
+#include "tests/support/FakeNotificationService.h"
 
 #include <QAbstractButton>
 
@@ -88,7 +91,9 @@ public:
     QString confirmMainExePathForPort(NSPortManager &port, const QString &ofSource, const NSWineskinPortData &withPortData,
                                       const QStringList &withPossibleAlternatives) override
     {
-        record(qs("main exe ") + withPossibleAlternatives.join(QLatin1Char(' ')));
+        const std::optional<QStringList> answer = record(qs("main exe ") + withPossibleAlternatives.join(QLatin1Char(' ')));
+        if (answer && !answer->isEmpty())
+            return answer->first();
         return WrapperCreation::confirmMainExePathForPort(port, ofSource, withPortData, withPossibleAlternatives);
     }
 
@@ -545,6 +550,72 @@ TEST_F(WrapperConfigurationTest, CancelDuringTheConfigurationStopsItAndDeletesOn
         EXPECT_FALSE(QFileInfo::exists(wrapper));
         EXPECT_FALSE(QFileInfo::exists(destination));
         EXPECT_TRUE(QFileInfo(other + qs("/Contents/MacOS/WineskinLauncher")).isFile());
+        TearDown();
+    }
+}
+
+TEST_F(WrapperConfigurationTest, TheNotificationGoesOutOnlyOnceTheWrapperIsAtItsDestination)
+{
+    QString reason;
+    if (!FakeNotificationService::ensureSessionBus(&reason))
+        GTEST_SKIP() << qPrintable(reason);
+    FakeNotificationService service;
+    ASSERT_TRUE(service.isRegistered());
+
+    struct Case
+    {
+        const char *name;
+        bool mainExeFound;
+        bool moveFails;
+        bool notified;
+    };
+    const QList<Case> cases = {
+        {"configured and moved", true, false, true},
+        {"no main EXE", false, false, false},
+        {"the move failed", true, true, false},
+    };
+    int before = 0;
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        SetUp();
+        const QString program = wrapper + qs("/Contents/Resources/drive_c/Game/game.exe");
+        ASSERT_TRUE(makePrefixFiles(wrapper, {qs("Game/game.exe")}));
+        creator.hook = [&](const QString &call) -> std::optional<QStringList> {
+            if (call.startsWith(qs("main exe ")))
+                return test.mainExeFound ? QStringList{program} : QStringList{qs("")};
+            return QStringList();
+        };
+        if (test.moveFails) {
+            const QString chosen = folder + qs("/Chosen");
+            ASSERT_TRUE(AtomicFile::writeData(chosen, "not a folder"));
+            destination = chosen + qs("/Fixture Game.app");
+        }
+        NSWineskinPortData data = description();
+        EXPECT_EQ(configure(data), !test.moveFails) << creator.installerStatusDetails().toStdString();
+        const auto sent = service.notifications();
+        ASSERT_EQ(sent.size(), before + (test.notified ? 1 : 0));
+        if (test.notified) {
+            const auto &notification = sent.last();
+            EXPECT_EQ(notification.summary, qs("Fixture Game"));
+            EXPECT_EQ(notification.body, qs("Installed successfully"));
+            EXPECT_EQ(notification.actions, (QStringList{QRXUserNotificationCenter::actionKey, qs("Play")}));
+            // Its Play names where the port now is.
+            QVariantMap clicked;
+            struct Recorder : QRXUserNotificationCenterDelegate
+            {
+                QVariantMap *clicked;
+                void userNotificationActionButtonClicked(const QVariantMap &userInfo) override { *clicked = userInfo; }
+            } recorder;
+            recorder.clicked = &clicked;
+            QRXUserNotificationCenter &center = QRXUserNotificationCenter::defaultUserNotificationCenter();
+            QRXUserNotificationCenterDelegate *previous = center.delegate();
+            center.setDelegate(&recorder);
+            service.invokeAction(notification.id, QRXUserNotificationCenter::actionKey);
+            EXPECT_TRUE(processEventsUntil([&] { return !clicked.isEmpty(); }, 10000));
+            center.setDelegate(previous);
+            EXPECT_EQ(clicked.value(qs("path")).toString(), destination);
+        }
+        before = int(sent.size());
         TearDown();
     }
 }
