@@ -5,7 +5,8 @@
 # make bench      the benchmarks (registry edit against cp and cp + sync, download against curl,
 #                 start-up against a bare Qt window, prefix creation through our
 #                 launcher against bare Wine, the library's first scan against find, its
-#                 stored-list load and catalogue filter), in a Release build of its own
+#                 stored-list load and catalogue filter, the whole installation against
+#                 its operations by hand), in a Release build of its own
 
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
@@ -65,10 +66,11 @@ fuzz: deps
 bench: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMG_BUILD_TESTS=OFF
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target registry-bench download-bench marrowgate-fixture-server startup-bench \
-	  prefix-bench WineskinLauncher library-bench winetricks-bench
+	  prefix-bench WineskinLauncher library-bench winetricks-bench install-bench
 	bench/registry-bench.sh $(RELEASE_DIR)/bench/registry-bench
 	bench/download-bench.sh $(RELEASE_DIR)/bench/download-bench $(RELEASE_DIR)/tests/support/marrowgate-fixture-server
 	bench/startup-bench.sh $(RELEASE_DIR)/bench/startup-bench
 	bench/prefix-bench.sh $(RELEASE_DIR)/bench/prefix-bench $(RELEASE_DIR)/platform/launcher/WineskinLauncher
 	bench/library-bench.sh $(RELEASE_DIR)/bench/library-bench
 	bench/winetricks-bench.sh $(RELEASE_DIR)/bench/winetricks-bench
+	bench/install-bench.sh $(RELEASE_DIR)/bench/install-bench $(RELEASE_DIR)/winprograms/testinstaller.exe
