@@ -1,7 +1,42 @@
 #include "install/ExtraFilesInstallation.h"
 
 #include "install/InstallationSession.h"
+#include "install/NSValidInstallerDelegate.h"
 #include "install/WrapperCreation.h"
+#include "model/NSFileManagerCompression.h"
+#include "model/NSPathUtilities.h"
+#include "model/NSPortManager.h"
+#include "model/NSWineskinPortData.h"
+#include "platform/Localization.h"
+#include "platform/QRXAlert.h"
+#include "platform/QRXFileManager.h"
+#include "platform/QRXFilePanel.h"
+#include "platform/QRXString.h"
+#include "platform/SystemPaths.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QUrl>
+
+namespace {
+
+const QStringList kRunnableSuffixes = {QStringLiteral(".exe"), QStringLiteral(".msi"), QStringLiteral(".bat")};
+
+bool endsWithOneOf(const QString &name, const QStringList &suffixes)
+{
+    const QString lower = name.toLower();
+    return std::any_of(suffixes.cbegin(), suffixes.cend(), [&](const QString &suffix) { return lower.endsWith(suffix); });
+}
+
+QString parentOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+}
 
 ExtraFilesInstallation::ExtraFilesInstallation(WrapperCreation &controller, InstallationSession &session)
     : m_controller(controller)
@@ -9,10 +44,211 @@ ExtraFilesInstallation::ExtraFilesInstallation(WrapperCreation &controller, Inst
 {
 }
 
+QString ExtraFilesInstallation::resolvedPath(const QString &absolutePath)
+{
+    if (!absolutePath.startsWith(QLatin1Char('/')))
+        return {};
+    QString resolved = QStringLiteral("/");
+    for (const QString &part : absolutePath.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        // What came before is already resolved, so ".." leaves the folder a
+        // link led to, as the system does.
+        if (part == QLatin1String("..")) {
+            resolved = parentOf(resolved);
+            continue;
+        }
+        const QString candidate = resolved == QLatin1String("/") ? resolved + part : resolved + QLatin1Char('/') + part;
+        const QFileInfo info(candidate);
+        if (info.exists()) {
+            resolved = info.canonicalFilePath();
+            if (resolved.isEmpty())
+                return {};
+        } else if (info.isSymLink()) {
+            return {}; // a link to nowhere could be made to lead anywhere later
+        } else {
+            resolved = candidate;
+        }
+    }
+    return resolved;
+}
+
+QString ExtraFilesInstallation::destinationOfExtraFile(const QVariantMap &extraFile, const QString &wrapperPath,
+                                                       QString *refusal)
+{
+    auto refuse = [&](const QString &reason) {
+        if (refusal)
+            *refusal = reason;
+        return QString();
+    };
+    if (refusal)
+        refusal->clear();
+    const QString origin = extraFile.value(QStringLiteral("origin")).toString();
+    if (NSWineskinPortData::boolWithObject(extraFile.value(QStringLiteral("autorun")))) {
+        QString name = extraFile.value(QStringLiteral("filename")).toString();
+        name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+            return refuse(MGLocalized("The extra file \"%1\" wasn't installed: it has no valid file name.").arg(origin));
+        return SystemPaths::downloadsFolder() + QLatin1Char('/') + name;
+    }
+
+    const QString destiny = extraFile.value(QStringLiteral("destiny")).toString();
+    if (destiny.isEmpty())
+        return QStringLiteral("");
+    const QString outside
+        = MGLocalized("The extra file \"%1\" wasn't installed: its destination \"%2\" lies outside the wrapper.")
+              .arg(origin, destiny);
+    const QString resolved = macPathInsideWrapperDrive(destiny, wrapperPath);
+    return resolved.isEmpty() ? refuse(outside) : resolved;
+}
+
+QString ExtraFilesInstallation::macPathInsideWrapperDrive(const QString &windowsPath, const QString &wrapperPath)
+{
+    if (windowsPath.size() < 2 || windowsPath.at(1) != QLatin1Char(':')
+        || windowsPath.startsWith(QStringLiteral("Z:"), Qt::CaseInsensitive))
+        return {};
+    const QString wrapper = QFileInfo(wrapperPath).canonicalFilePath();
+    const QString driveFolder = NSPathUtilities::getMacPathForWindowsDrive(windowsPath.at(0), wrapperPath);
+    const QString drive = driveFolder.isEmpty() ? QString() : resolvedPath(driveFolder);
+    if (wrapper.isEmpty() || drive.isEmpty() || !drive.startsWith(wrapper + QLatin1Char('/')))
+        return {};
+    // Within its drive, so that no file of the wrapper itself (its launcher,
+    // its settings) can be replaced through a ".." in the path.
+    const QString macPath = NSPathUtilities::getMacPathForWindowsPath(windowsPath, wrapperPath);
+    const QString resolved = macPath.isEmpty() ? QString() : resolvedPath(macPath);
+    if (resolved.isEmpty() || !resolved.startsWith(drive + QLatin1Char('/')))
+        return {};
+    return resolved;
+}
+
+bool ExtraFilesInstallation::mayRunProgramFetchedFrom(const QString &address)
+{
+    const QUrl url(address);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    // What comes from this machine travels through no one else's hands.
+    const QString host = url.host().toLower();
+    if (host == QLatin1String("localhost"))
+        return true;
+    const QHostAddress hostAddress(host);
+    return !hostAddress.isNull() && hostAddress.isLoopback();
+}
+
+QString ExtraFilesInstallation::askForFileMatching(const QString &origin)
+{
+    QRXFilePanelRequest panel;
+    panel.canChooseFiles = true;
+    panel.canChooseDirectories = false;
+    panel.allowsMultipleSelection = false;
+    panel.message = MGLocalized("Select the file %1").arg(origin);
+    const NSValidInstallerDelegate delegate = NSValidInstallerDelegate::allocAndInitWithName(origin);
+    panel.shouldEnablePath = [delegate](const QString &path) { return delegate.panelShouldEnableURL(path); };
+    m_controller.attachNextModalToWindow();
+    const QStringList chosen = QRXFilePanel::runBackgroundThreadModalWithOpenPanel(panel);
+    if (chosen.isEmpty() || !QRXFileManager::regularFileExistsAtPath(chosen.first())
+        || !delegate.panelValidateURL(chosen.first()))
+        return {};
+    return chosen.first();
+}
+
+void ExtraFilesInstallation::report(NSPortManager &port, const QString &message)
+{
+    qWarning().noquote() << message;
+    if (!port.addToPortCreationLog(message))
+        qWarning() << "The installation log of" << port.path() << "couldn't be written";
+    m_controller.attachNextModalToWindow();
+    QRXAlert::showAlertOfType(AlertTypeWarning, message);
+}
+
+QStringList ExtraFilesInstallation::unpackedCandidates(const QString &file)
+{
+    if (!NSFileManagerCompression::isCompressedFileAtPath(file))
+        return {file};
+    // The project's extraction refuses an archive with an entry that would
+    // land outside its folder; such an archive gives nothing to run.
+    return NSFileManagerCompression::uncompressFileAtPath(file).value_or(QStringList());
+}
+
 std::optional<QStringList> ExtraFilesInstallation::downloadExtraFiles(const QVariantList &extraFiles,
                                                                       NSPortManager &port)
 {
-    Q_UNUSED(extraFiles);
-    Q_UNUSED(port);
-    return std::nullopt;
+    if (extraFiles.isEmpty())
+        return std::nullopt;
+    QStringList runPaths;
+    for (const QVariant &item : extraFiles) {
+        const QVariantMap extraFile = item.toMap();
+        const QString origin = extraFile.value(QStringLiteral("origin")).toString();
+        const bool autorun = NSWineskinPortData::boolWithObject(extraFile.value(QStringLiteral("autorun")));
+
+        QString refusal;
+        const QString destination = destinationOfExtraFile(extraFile, port.path(), &refusal);
+        if (destination.isNull()) {
+            report(port, refusal);
+            continue;
+        }
+        if (!destination.isEmpty()) {
+            const QFileInfo there(destination);
+            if (!autorun && there.isFile() && !QRXFileManager::removeItemAtPath(destination))
+                qWarning() << "The old extra file" << destination << "couldn't be removed";
+            const QString folder = there.absolutePath();
+            if (folder.size() > 1 && !QRXFileManager::directoryExistsAtPath(folder)
+                && !QRXFileManager::createDirectoryAtPath(folder))
+                qWarning() << "The folder" << folder << "of an extra file couldn't be made";
+        }
+
+        QString file;
+        const bool fromAddress = QRXString::isAValidURL(origin) && !destination.isEmpty();
+        if (fromAddress) {
+            const QString type = MGLocalized("extra file %1").arg(QFileInfo(destination).fileName());
+            while (!m_controller.downloadFile(origin, destination, type, true)) {
+                // Only Cancel ends the repetition: outside an installation
+                // nothing could, so the file is then tried once.
+                if (m_session.cancelled())
+                    return runPaths;
+                if (!m_session.isActive())
+                    break;
+            }
+            if (!QRXFileManager::regularFileExistsAtPath(destination))
+                continue;
+            file = destination;
+        } else {
+            const QString picked = askForFileMatching(origin);
+            if (picked.isEmpty())
+                continue;
+            file = picked;
+            // The picked file may be the very file at the destination: it
+            // is then used where it is, never deleted to make room for itself.
+            const bool samePlace = QFileInfo(picked).canonicalFilePath() == QFileInfo(destination).canonicalFilePath();
+            if (!destination.isEmpty() && !samePlace) {
+                if (QFileInfo::exists(destination))
+                    QRXFileManager::removeItemAtPath(destination);
+                QString error;
+                if (!QRXFileManager::copyItemAtPath(picked, destination, &error)) {
+                    qWarning() << "The file" << picked << "couldn't be copied to" << destination << error;
+                    continue;
+                }
+                file = destination;
+            }
+        }
+
+        const QStringList candidates = unpackedCandidates(file);
+        if (!autorun)
+            continue;
+        if (fromAddress && !mayRunProgramFetchedFrom(origin)) {
+            report(port, MGLocalized("The extra file \"%1\" came over an unencrypted connection, so it wasn't run. "
+                                     "It was left in %2.")
+                             .arg(origin, QFileInfo(file).absolutePath()));
+            continue;
+        }
+        for (const QString &candidate : candidates) {
+            const QFileInfo info(candidate);
+            if (!endsWithOneOf(info.fileName(), kRunnableSuffixes) || !info.isFile() || info.isSymLink())
+                continue;
+            m_controller.setProgressTitle(MGLocalized("Running %1...").arg(candidate));
+            runPaths += m_controller.runAlwaysFrontInstaller(candidate, std::nullopt, std::nullopt, port, QString(), false);
+        }
+    }
+    return runPaths;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -11,6 +12,12 @@ class NSPortManager;
 class WrapperCreation;
 
 // Fetches a port's extra files into the wrapper, or runs them as installers.
+//
+// The records come from a downloaded description, so where a file goes is
+// checked before anything is written: a file placed in the wrapper must land
+// inside it once links and ".." are followed, and an autorun file lands in
+// the Downloads folder under its base name. A program is run only when it
+// came over an encrypted connection (or from this machine).
 class ExtraFilesInstallation
 {
 public:
@@ -20,7 +27,33 @@ public:
     // autorun files' installers produced.
     std::optional<QStringList> downloadExtraFiles(const QVariantList &extraFiles, NSPortManager &port);
 
+    // Where an extra file goes on this machine: for an autorun file the
+    // Downloads folder joined with the last component of its "filename", else
+    // the host path of its "destiny", links and ".." resolved, which must lie
+    // inside the folder of its drive in the wrapper. Empty with no
+    // refusal when it names no destination; null with the reason in `refusal`
+    // when the place is refused.
+    static QString destinationOfExtraFile(const QVariantMap &extraFile, const QString &wrapperPath, QString *refusal);
+    // The path with every existing folder on the way resolved through its
+    // links and every ".." applied to what it resolved to, as the system will
+    // open it; null when a link on the way leads nowhere.
+    static QString resolvedPath(const QString &absolutePath);
+    // The host path of a Windows path, resolved, when it lies inside the
+    // folder of its drive and that folder inside the wrapper; null otherwise
+    // ("Z:", the whole file system of this machine, never does).
+    static QString macPathInsideWrapperDrive(const QString &windowsPath, const QString &wrapperPath);
+    // Whether a program downloaded from the address may be run unchecked:
+    // over https, or from this machine.
+    static bool mayRunProgramFetchedFrom(const QString &address);
+
 private:
+    // The user's own file for an extra file; null when none was picked.
+    QString askForFileMatching(const QString &origin);
+    // Tells the user and the wrapper's log why an extra file was left out.
+    void report(NSPortManager &port, const QString &message);
+    // The candidates to run: the entries an archive unpacked, or the file itself.
+    static QStringList unpackedCandidates(const QString &file);
+
     WrapperCreation &m_controller;
     InstallationSession &m_session;
 };

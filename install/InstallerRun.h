@@ -23,15 +23,39 @@ public:
     // The chosen installer, or null; any thread.
     QString selectedInstallerMatchingWithName(const QString &name);
     // The run paths of the shortcuts the installer made (possibly none), or
-    // nullopt when the user went on without an installer.
+    // nullopt when the user went on without an installer. A main EXE the user
+    // picks among them goes into the description passed by reference; a
+    // description passed as an optional is a copy, and keeps nothing.
     std::optional<QStringList> runInstallerNamed(const QString &name, const QString &source, NSPortManager &port,
                                                  const std::optional<NSWineskinPortData> &portData);
+    std::optional<QStringList> runInstallerNamed(const QString &name, const QString &source, NSPortManager &port,
+                                                 NSWineskinPortData &portData);
     // What the port's installer run returns: the run paths of its shortcuts.
     QStringList runAlwaysFrontInstaller(const QString &installerPath, const std::optional<QString> &flags,
                                         const std::optional<QVariantMap> &closingApplicationWindowsWithSize,
                                         NSPortManager &port, const QString &fromSource, bool forcingAutomaticWindows);
 
+    // The file-name pattern of a description's installer name: its last
+    // component, null when that is no single file name (so nothing is
+    // searched for it).
+    static QString expectedInstallerName(const QString &name);
+    // The folders an installer of that source is looked for in: the mounted
+    // removable media for "CD", else the Downloads folder; each ending in "/".
+    static QStringList searchFoldersForSource(const QString &source);
+    // The first regular file directly in one of the folders whose name matches
+    // the pattern; null when none.
+    static QString installerMatchingName(const QString &pattern, const QStringList &inFolders);
+    // The first program that a volume's "AUTORUN.INF" (or "autorun.inf")
+    // opens; null when none.
+    static QString autorunInstallerOfVolumes(const QStringList &volumes);
+
 private:
+    std::optional<QStringList> runInstaller(const QString &name, const QString &source, NSPortManager &port,
+                                            NSWineskinPortData *portData);
+    // Asks until the user picks an acceptable installer; null when the user
+    // goes on without one.
+    QString askForInstaller(const QString &source, const QString &mainExeName);
+
     WrapperCreation &m_controller;
     InstallationSession &m_session;
 };

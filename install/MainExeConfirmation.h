@@ -28,6 +28,13 @@ public:
                                       const QStringList &withPossibleAlternatives);
 
 private:
+    // Writes a Windows path on drive C as the main EXE; its Mac path, or null
+    // when it isn't on drive C or couldn't be written.
+    QString recordMainExe(NSPortManager &port, const QString &windowsPath);
+    QString recordResolvedPattern(NSPortManager &port, const QString &pattern);
+    // The recorded path with one folder level matched by any name.
+    QString alternateWithWildcardAt(NSPortManager &port, int component);
+
     WrapperCreation &m_controller;
     InstallationSession &m_session;
 };

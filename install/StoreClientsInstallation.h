@@ -28,7 +28,23 @@ public:
     std::optional<QStringList> installFile(const QVariantMap &file, const QString &fromDrm, bool is64bits,
                                            NSPortManager &port);
 
+    // Where the installers of dependencies without a place in the wrapper
+    // are kept between installations.
+    static QString installerCacheFolder();
+    // The host path of a file's "needed-file" under the 32- or 64-bit program
+    // files folder; null when it names none.
+    static QString neededFilePath(const QVariantMap &file, bool in64bitsFolder, NSPortManager &port);
+    // Where a file's installer is stored: its "path" when that lies inside
+    // the wrapper, else the installer cache; null when the dependency's name
+    // can't make one safe file name there.
+    static QString installerPath(const QVariantMap &file, const QString &dependencyName, bool is64bits,
+                                 NSPortManager &port);
+
 private:
+    // Sets each section's values in the registry and writes it back; false
+    // when any of it couldn't be written.
+    static bool saveRegistryValues(NSPortManager &port, const QString &registryName, const QVariantMap &sections);
+
     WrapperCreation &m_controller;
     InstallationSession &m_session;
 };

@@ -898,6 +898,12 @@ std::optional<QStringList> WrapperCreation::runInstallerNamed(const QString &nam
     return m_installerRun.runInstallerNamed(name, fromSource, port, withPortData);
 }
 
+std::optional<QStringList> WrapperCreation::runInstallerNamed(const QString &name, const QString &fromSource,
+                                                              NSPortManager &port, NSWineskinPortData &withPortData)
+{
+    return m_installerRun.runInstallerNamed(name, fromSource, port, withPortData);
+}
+
 QStringList WrapperCreation::runAlwaysFrontInstaller(const QString &installerPath,
                                                      const std::optional<QString> &withFlags,
                                                      const std::optional<QVariantMap> &closingApplicationWindowsWithSize,

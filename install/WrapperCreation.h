@@ -207,6 +207,9 @@ public:
     QString selectedInstallerMatchingWithName(const QString &name);
     virtual std::optional<QStringList> runInstallerNamed(const QString &name, const QString &fromSource, NSPortManager &port,
                                                  const std::optional<NSWineskinPortData> &withPortData);
+    // The same; a main EXE the user picks among the run paths goes into the description.
+    virtual std::optional<QStringList> runInstallerNamed(const QString &name, const QString &fromSource, NSPortManager &port,
+                                                         NSWineskinPortData &withPortData);
     QStringList runAlwaysFrontInstaller(const QString &installerPath, const std::optional<QString> &withFlags,
                                         const std::optional<QVariantMap> &closingApplicationWindowsWithSize,
                                         NSPortManager &port, const QString &fromSource, bool forcingAutomaticWindows);

@@ -60,6 +60,11 @@ ServiceSettings::HostRewrite ServiceSettings::extraFileHostRewrite()
     return {rewrite.value(QStringLiteral("domain")).toString(), rewrite.value(QStringLiteral("cdnHost")).toString()};
 }
 
+QString ServiceSettings::gametopFolderName()
+{
+    return UserDefaults::stringForKey(kGametopFolderName, kDefaultGametopFolderName);
+}
+
 QList<ServiceSettings::StoreReferral> ServiceSettings::storeReferralTable()
 {
     QList<StoreReferral> rows;

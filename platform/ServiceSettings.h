@@ -53,6 +53,12 @@ public:
     };
     static HostRewrite extraFileHostRewrite();
 
+    // The folder the Gametop store's installers make under the program files
+    // folder: the store's web domain unless the setting names another.
+    static inline const QString kGametopFolderName = QStringLiteral("gametopFolderName");
+    static inline const QString kDefaultGametopFolderName = QStringLiteral("gametop.com");
+    static QString gametopFolderName();
+
     // Rows of store hosts and the referral query appended to their links: the
     // first three are stores, the fourth the affiliate redirect service.
     struct StoreReferral

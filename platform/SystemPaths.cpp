@@ -3,6 +3,7 @@
 #include "platform/AppInfo.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QFile>
 #include <QFileInfo>
 
@@ -108,6 +109,12 @@ QString SystemPaths::userDefaultsFile()
 QString SystemPaths::temporaryFolder()
 {
     return QDir::tempPath();
+}
+
+QString SystemPaths::downloadsFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return folder.isEmpty() ? homeFolder() + QStringLiteral("/Downloads") : QDir::cleanPath(folder);
 }
 
 bool SystemPaths::isOnRemovableMedia(const QString &path)

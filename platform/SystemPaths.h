@@ -43,6 +43,9 @@ public:
     // (as `xdg-user-dir DESKTOP` answers it) when it exists, else ~/Desktop
     // when it exists, else the home folder.
     static QString desktopFolder();
+    // The user's Downloads folder (~/Downloads on a Mac; the XDG download
+    // folder here), without a trailing "/".
+    static QString downloadsFolder();
     // The desktop folder named in the text of a "user-dirs.dirs" file, with
     // $HOME expanded; null when the text names none.
     static QString xdgDesktopFolderInUserDirs(const QString &userDirsText, const QString &home);

@@ -72,8 +72,9 @@ public:
             names << file.toMap().value(qs("destiny")).toString();
         return record(qs("extras ") + names.join(QLatin1Char(' ')));
     }
+    using WrapperCreation::runInstallerNamed;
     std::optional<QStringList> runInstallerNamed(const QString &name, const QString &fromSource, NSPortManager &port,
-                                                 const std::optional<NSWineskinPortData> &withPortData) override
+                                                 NSWineskinPortData &withPortData) override
     {
         Q_UNUSED(fromSource);
         Q_UNUSED(port);
