@@ -24,6 +24,20 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 // The service answers at once; one that hangs must not hold an installation.
 constexpr int kCallTimeoutMs = 5000;
+const QString kConnectionName = QStringLiteral("user-notifications");
+
+// The program's own connection to the session bus. One that couldn't be made
+// is dropped, so that a bus that comes later is found; the address is read
+// each time, as the bus library keeps the first one it saw.
+QDBusConnection sessionBus()
+{
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    QDBusConnection bus = address.isEmpty() ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, kConnectionName)
+                                            : QDBusConnection::connectToBus(address, kConnectionName);
+    if (!bus.isConnected())
+        QDBusConnection::disconnectFromBus(kConnectionName);
+    return bus;
+}
 
 }
 
@@ -41,12 +55,11 @@ QRXUserNotificationCenter::QRXUserNotificationCenter()
         moveToThread(application->thread());
 }
 
-void QRXUserNotificationCenter::listenToTheService()
+void QRXUserNotificationCenter::listenToTheService(QDBusConnection &bus)
 {
     std::lock_guard lock(m_mutex);
     if (m_listening)
         return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
     m_listening = bus.connect(QString(), kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                               SLOT(actionInvoked(uint, QString)))
                   && bus.connect(QString(), kPath, kInterface, QStringLiteral("NotificationClosed"), this,
@@ -78,12 +91,12 @@ bool QRXUserNotificationCenter::deliverNotificationWithTitle(const QString &titl
                                                              const QString &actionButtonText, int options)
 {
     Q_UNUSED(options);
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = sessionBus();
     if (!bus.isConnected())
         return false;
     const bool withAction = !actionButtonText.isEmpty();
     if (withAction)
-        listenToTheService();
+        listenToTheService(bus);
 
     const QString image = iconFile(icon);
     QVariantMap hints;

@@ -8,6 +8,8 @@
 
 #include <mutex>
 
+class QDBusConnection;
+
 // Told when the user clicks the action button of one of the program's
 // notifications; the notification's user info names what it is about.
 class QRXUserNotificationCenterDelegate
@@ -49,7 +51,7 @@ private slots:
 
 private:
     QRXUserNotificationCenter();
-    void listenToTheService();
+    void listenToTheService(QDBusConnection &bus);
     // The icon as a file the service can read; null when it can't be written.
     static QString iconFile(const QImage &icon);
 

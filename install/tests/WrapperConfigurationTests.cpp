@@ -124,7 +124,8 @@ protected:
         folder = TestEnvironment::makeScratchFolder(qs("configuration"));
         wrapper = folder + qs("/building.app");
         ASSERT_TRUE(makeMasterWrapper(wrapper, kWrapperVersion));
-        ASSERT_TRUE(makePrefixFiles(wrapper));
+        // With the program the fixture's description names.
+        ASSERT_TRUE(makePrefixFiles(wrapper, {qs("Game/game.exe")}));
         destination = SystemPaths::applicationsFolder() + qs("/Fixture Game.app");
     }
     void TearDown() override

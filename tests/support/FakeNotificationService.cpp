@@ -15,7 +15,16 @@ bool FakeNotificationService::ensureSessionBus(QString *reason)
     static std::once_flag started;
     static QString failure;
     std::call_once(started, [] {
-        if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") && QDBusConnection::sessionBus().isConnected())
+        // Connections of its own to the address: the bus library keeps the
+        // first address it saw, and the shared connection what its first use found.
+        const auto reachable = [] {
+            const QString probe = QStringLiteral("session-bus-probe");
+            const bool connected
+                = QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), probe).isConnected();
+            QDBusConnection::disconnectFromBus(probe);
+            return connected;
+        };
+        if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") && reachable())
             return;
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty()) {
@@ -33,7 +42,7 @@ bool FakeNotificationService::ensureSessionBus(QString *reason)
         }
         const QByteArray address = bus->readLine().trimmed();
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-        if (!QDBusConnection::sessionBus().isConnected())
+        if (!reachable())
             failure = QStringLiteral("the private session bus at %1 can't be reached").arg(QString::fromUtf8(address));
     });
     if (reason)
@@ -42,7 +51,8 @@ bool FakeNotificationService::ensureSessionBus(QString *reason)
 }
 
 FakeNotificationService::FakeNotificationService()
-    : m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-notifications")))
+    : m_connection(QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
+                                                 QStringLiteral("fake-notifications")))
 {
     m_registered = m_connection.isConnected()
                    && m_connection.registerObject(kPath, this, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals)
