@@ -248,3 +248,53 @@ TEST_F(InstallerRunWineTest, AGogInstallersSetupWindowsAreClickedEverySecond)
             EXPECT_EQ(line, qs(test.click));
     }
 }
+
+TEST_F(InstallerRunWineTest, TheHarvestedGameBecomesTheMainExeAndRunsThroughTheLauncher)
+{
+    // The description records its main EXE where this installer doesn't put it.
+    ASSERT_TRUE(PropertyList::writeToFile(wrapper + qs("/Contents/Info.plist"),
+                                          QVariantMap{{qs("CFBundleVersion"), qs("Wineskin 2.9.1")},
+                                                      {qs("CFBundleIconFile"), qs("Wineskin")},
+                                                      {qs("Program Name and Path"), qs("/Program Files/Elsewhere/game.exe")},
+                                                      {qs("Program Flags"), qs("")}}));
+    port = NSPortManager::managerForPortAtPath(wrapper);
+    ASSERT_TRUE(port);
+    const QString downloads = SystemPaths::downloadsFolder();
+    ASSERT_TRUE(QDir().mkpath(downloads));
+    ASSERT_TRUE(QFile::copy(kWinPrograms + qs("/testinstaller.exe"), downloads + qs("/setup_test_game.exe")));
+    NSWineskinPortData portData;
+    portData.setExes({QVariantMap{{qs("name"), qs("Test Game")},
+                                  {qs("path"), qs("C:/Program Files/Elsewhere/game.exe")},
+                                  {qs("main"), true}}});
+    // The one shortcut the installer made is the run path the user takes.
+    alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer(ModalResponseFirstButton); });
+
+    Background<std::optional<QStringList>> run(
+        [&] { return creator.runInstallerNamed(qs("setup_test_game.exe"), qs("Other"), *port, portData); });
+    const std::optional<QStringList> runPaths = run.result();
+    ASSERT_TRUE(runPaths.has_value());
+    ASSERT_EQ(runPaths->size(), 1) << runPaths->join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(alerts.requests.isEmpty()) << "the description's main EXE has a path: nothing to pick yet";
+
+    const QString game = driveC + qs("Program Files/Test Game/game.exe");
+    Background<QString> confirmation(
+        [&] { return creator.confirmMainExePathForPort(*port, qs("Other"), portData, *runPaths); });
+    EXPECT_EQ(QFileInfo(confirmation.result()).canonicalFilePath(), QFileInfo(game).canonicalFilePath());
+    ASSERT_EQ(alerts.requests.size(), 1) << alerts.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(PropertyList::readDictionaryFromFile(wrapper + qs("/Contents/Info.plist"))
+                  ->value(qs("Program Name and Path")),
+              QVariant(qs("/Program Files/Test Game/game.exe")));
+
+    // The launcher runs the wrapper's main EXE: the installed game leaves its
+    // marker. A launcher started while the wrapper still runs would only
+    // bring it to the front.
+    const QString marker = driveC + qs("testinstaller-game-ran.txt");
+    ASSERT_FALSE(QFileInfo::exists(marker));
+    ASSERT_TRUE(processEventsUntil([&] { return !NSWorkspaceWineskin::isApplicationRunning(wrapper); }, 60000));
+    Background<QString> launch([&] { return NSPortManager::managerForPortAtPath(wrapper)->runWithArguments({}, false); });
+    const QString output = launch.result();
+    EXPECT_TRUE(processEventsUntil([&] { return QFileInfo::exists(marker); }, 60000))
+        << "the game ran: " << output.toStdString()
+        << readText(wrapper + qs("/Contents/Resources/Logs/LastRunWine.log")).toStdString();
+    EXPECT_TRUE(readText(marker).contains(qs("game.exe"), Qt::CaseInsensitive)) << readText(marker).toStdString();
+}

@@ -14,8 +14,8 @@
  * "clicked X Y" (from the window's top-left corner) to
  * "C:\testinstaller-clicks.txt".
  *
- * As the installed game ("game.exe"): writes its command line to MARKER (a
- * Windows path; "C:\testinstaller-game-ran.txt" by default), prints
+ * As the installed game ("game.exe"): writes its command line as UTF-8 to
+ * MARKER (a Windows path; "C:\testinstaller-game-ran.txt" by default), prints
  * "testinstaller: game ran" and exits 0.
  */
 #define COBJMACROS
@@ -42,7 +42,14 @@ static int runAsGame(int argc, wchar_t **argv)
     FILE *file = _wfopen(marker, L"wb");
     if (!file)
         return 3;
-    fputws(GetCommandLineW(), file);
+    const wchar_t *line = GetCommandLineW();
+    int size = WideCharToMultiByte(CP_UTF8, 0, line, -1, NULL, 0, NULL, NULL);
+    char *bytes = size > 0 ? malloc((size_t)size) : NULL;
+    if (bytes) {
+        WideCharToMultiByte(CP_UTF8, 0, line, -1, bytes, size, NULL, NULL);
+        fputs(bytes, file);
+        free(bytes);
+    }
     fclose(file);
     fputws(L"testinstaller: game ran\n", stdout);
     fflush(stdout);
