@@ -54,7 +54,8 @@ inline bool packTar7z(const QString &staging, const QString &entry, const QStrin
 }
 
 // A master wrapper bundle as the wrapper tool ships it: our launcher, the
-// settings application, the framework binary and the bundle's Info.plist.
+// settings application, the framework binary, the menu scripts' folder with
+// its quit script, and the bundle's Info.plist.
 inline bool makeMasterWrapper(const QString &bundle, const QString &version, bool withLauncher = true)
 {
     const QString contents = bundle + QStringLiteral("/Contents");
@@ -68,6 +69,8 @@ inline bool makeMasterWrapper(const QString &bundle, const QString &version, boo
                             {QStringLiteral("CFBundleIconFile"), QStringLiteral("Wineskin")},
                             {QStringLiteral("Program Name and Path"), QStringLiteral("/nothing.exe")}};
     return PropertyList::writeToFile(contents + QStringLiteral("/Info.plist"), plist)
+           && writeExecutable(contents + QStringLiteral("/Resources/WineskinMenuScripts/WineskinQuitScript"),
+                              "#!/bin/bash\nwineskinAppChoice=1\nexit 0\n")
            && writeExecutable(contents + QStringLiteral("/Frameworks/bin/Wineskin"), "#!/bin/sh\nexit 0\n")
            && writeExecutable(bundle + QStringLiteral("/Wineskin.app/Contents/MacOS/Wineskin"), "#!/bin/sh\nexit 0\n");
 }

@@ -176,6 +176,17 @@ inline QString systemWithCards(const QList<Card> &cards)
 inline const Card kNvidia{"0x10de", "0x1c03"};
 inline const Card kIntel{"0x8086", "0x5912"};
 
+// The fixture's description with a main EXE every Wine prefix has, for
+// installations that run no installer of their own.
+inline QVariantMap descriptionOfAProgramEveryPrefixHas()
+{
+    QVariantMap description = descriptionDictionary();
+    description.insert(QStringLiteral("EXEs"),
+                       QVariantList{QVariantMap{{QStringLiteral("main"), 1}, {QStringLiteral("name"), QStringLiteral("Fixture Game")},
+                                                {QStringLiteral("path"), QStringLiteral("\"C:/windows/notepad.exe\"")}}});
+    return description;
+}
+
 class PortBuildingTest : public ::testing::Test
 {
 protected:

@@ -16,6 +16,7 @@
 
 #include <QRegularExpression>
 
+
 #include <gtest/gtest.h>
 
 using namespace PortBuilding;
@@ -78,8 +79,13 @@ TEST_F(PortBuildingTest, ACatalogueDescriptionIsInstalledFromTheFirstStepToAPlay
     QVariantMap description = descriptionDictionary(qs("Test Game"));
     description.insert(qs("Winetricks"), QStringList{qs("win10"), qs("Install App"), qs("winxp")});
     description.insert(qs("Overrides"), QStringList{override});
-    description.insert(qs("Drives"), QVariantList{QVariantMap{{qs("name"), qs("D")}, {qs("typeName"), qs("cdrom")},
-                                                              {qs("place"), qs("../drive_c/Disc")}}});
+    // The whole list of the wrapper's drives, as descriptions give it.
+    description.insert(qs("Drives"), QVariantList{QVariantMap{{qs("name"), qs("C")}, {qs("typeName"), qs("auto")},
+                                                              {qs("place"), qs("../drive_c")}},
+                                                  QVariantMap{{qs("name"), qs("D")}, {qs("typeName"), qs("cdrom")},
+                                                              {qs("place"), qs("../drive_c/Disc")}},
+                                                  QVariantMap{{qs("name"), qs("Z")}, {qs("typeName"), qs("auto")},
+                                                              {qs("place"), qs("/")}}});
     description.insert(qs("Extensions"),
                        QVariantList{QVariantMap{{qs("app"), qs("tgsave")}, {qs("func"), program + qs(" \"%1\"")}}});
     description.insert(qs("WrapperMenu"), QVariantList{QVariantMap{{qs("type"), qs("Help")}, {qs("name"), qs("Manual")},
@@ -108,7 +114,8 @@ TEST_F(PortBuildingTest, ACatalogueDescriptionIsInstalledFromTheFirstStepToAPlay
     const std::optional<NSWineskinPortData> readBack
         = offTheMainThreadWithWine([&] { return NSWineskinPortData::initWithPortAtPath(wrapper); });
     ASSERT_TRUE(readBack.has_value());
-    EXPECT_EQ(readBack->mainExe().value(qs("path")).toString(), program);
+    // A run path: the quoted program, a blank and its flags (none here).
+    EXPECT_EQ(readBack->mainExe().value(qs("path")).toString().trimmed(), program);
     EXPECT_EQ(PropertyList::readDictionaryFromFile(wrapper + qs("/Contents/Info.plist"))->value(qs("Program Name and Path")).toString(),
               qs("/Program Files/Test Game/game.exe"));
     EXPECT_TRUE(containsRecord(readBack->drives(), qs("name"), qs("D")));
