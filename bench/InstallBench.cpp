@@ -113,8 +113,12 @@ int ours(const QString &installer, const QString &folder)
     QDir().mkpath(SystemPaths::downloadsFolder());
     if (!stockTheStores(folder) || !QFile::copy(installer, SystemPaths::downloadsFolder() + QLatin1Char('/') + kInstallerName))
         return fail("the stores or the Downloads folder couldn't be filled");
-    // The user who says yes to everything.
-    QRXAlert::setResponder([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseFirstButton}; });
+    // The user who says yes to everything, and tells the video memory when
+    // this computer's card doesn't.
+    QRXAlert::setResponder([](const QRXAlertRequest &request) {
+        return request.kind == QRXAlertRequest::Input ? QRXAlertAnswer{ModalResponseFirstButton, QStringLiteral("1024")}
+                                                      : QRXAlertAnswer{ModalResponseFirstButton};
+    });
 
     WrapperCreation creator;
     std::atomic<bool> finished{false};
