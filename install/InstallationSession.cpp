@@ -51,6 +51,13 @@ void InstallationSession::end()
     m_temporaryFolder.reset();
 }
 
+void InstallationSession::keepTemporaryFolder()
+{
+    std::lock_guard lock(m_fieldsMutex);
+    if (m_temporaryFolder)
+        m_temporaryFolder->setAutoRemove(false);
+}
+
 // --- Close ---------------------------------------------------------------------
 
 void InstallationSession::waitForClose()

@@ -114,6 +114,9 @@ public:
     // The private temporary folder of the running installation, ending in
     // "/"; null between installations.
     QString temporaryFolder() const;
+    // The temporary folder stays when the installation ends: it holds what
+    // must not be lost (a finished wrapper that couldn't be moved out).
+    void keepTemporaryFolder();
     // The installation's temporary folder; outside an installation, a new
     // one that `own` keeps.
     QString scratchFolder(std::unique_ptr<QTemporaryDir> &own) const;

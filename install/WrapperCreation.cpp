@@ -969,3 +969,9 @@ bool WrapperCreation::configurePort(NSPortManager &port, const QString &atPath, 
 {
     return m_configuration.configurePort(port, atPath, portData);
 }
+
+bool WrapperCreation::saveOverridesForPortData(const NSWineskinPortData &portData, NSPortManager &port,
+                                               const std::optional<QRXVideoCard> &videoCard)
+{
+    return m_configuration.saveOverridesForPortData(portData, port, videoCard);
+}

@@ -185,7 +185,7 @@ public:
     // Blocking, like the steps that call them.
 
     // NO only when the installation was cancelled in between.
-    bool installWinetricks(const QStringList &entries, NSPortManager &port, const QString &portName,
+    virtual bool installWinetricks(const QStringList &entries, NSPortManager &port, const QString &portName,
                            const std::optional<QRXVideoCard> &videoCard);
     void manuallyDownloadWinetrick(const QString &winetrick, const QString &atFile);
     void downloadWDownloadWinetrick(const QString &winetrick, const QString &fromRaw);
@@ -205,16 +205,16 @@ public:
     // Blocking, like the steps that call them.
 
     QString selectedInstallerMatchingWithName(const QString &name);
-    std::optional<QStringList> runInstallerNamed(const QString &name, const QString &fromSource, NSPortManager &port,
+    virtual std::optional<QStringList> runInstallerNamed(const QString &name, const QString &fromSource, NSPortManager &port,
                                                  const std::optional<NSWineskinPortData> &withPortData);
     // The same; a main EXE the user picks among the run paths goes into the description.
-    std::optional<QStringList> runInstallerNamed(const QString &name, const QString &fromSource, NSPortManager &port,
-                                                 NSWineskinPortData &withPortData);
+    virtual std::optional<QStringList> runInstallerNamed(const QString &name, const QString &fromSource, NSPortManager &port,
+                                                         NSWineskinPortData &withPortData);
     QStringList runAlwaysFrontInstaller(const QString &installerPath, const std::optional<QString> &withFlags,
                                         const std::optional<QVariantMap> &closingApplicationWindowsWithSize,
                                         NSPortManager &port, const QString &fromSource, bool forcingAutomaticWindows);
-    std::optional<QStringList> downloadExtraFiles(const QVariantList &extraFiles, NSPortManager &port);
-    std::optional<QStringList> installDRM(const QVariantMap &dependency, NSPortManager &port,
+    virtual std::optional<QStringList> downloadExtraFiles(const QVariantList &extraFiles, NSPortManager &port);
+    virtual std::optional<QStringList> installDRM(const QVariantMap &dependency, NSPortManager &port,
                                           const QString &forPortNamed, const std::optional<QRXVideoCard> &videoCard);
     std::optional<QStringList> installFile(const QVariantMap &file, const QString &fromDrm, bool is64bits,
                                            NSPortManager &port);
@@ -223,13 +223,17 @@ public:
     QString alternateMainExePathForGOGPort(NSPortManager &port);
     QString alternateMainExePathForGameTopPort(NSPortManager &port);
     QString chooseNewMainExePathForPort(NSPortManager &port, const QStringList &fromPossibleAlternatives);
-    QString confirmMainExePathForPort(NSPortManager &port, const QString &ofSource,
+    virtual QString confirmMainExePathForPort(NSPortManager &port, const QString &ofSource,
                                       const NSWineskinPortData &withPortData,
                                       const QStringList &withPossibleAlternatives);
 
     // --- Wrapper configuration ------------------------------------------------
 
     virtual bool configurePort(NSPortManager &port, const QString &atPath, NSWineskinPortData &portData);
+    // The description's registry overrides and the video card's facts; NO
+    // when the overrides couldn't be written.
+    virtual bool saveOverridesForPortData(const NSWineskinPortData &portData, NSPortManager &port,
+                                          const std::optional<QRXVideoCard> &videoCard);
 
     // --- State ----------------------------------------------------------------
 

@@ -2,7 +2,7 @@
 
 #include "library/NSAppData.h"
 #include "library/NSVotingStarPicker.h"
-#include "library/QRXVideoCardsRadioMatrix.h"
+#include "model/ui/QRXVideoCardsRadioMatrix.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"

@@ -14,6 +14,7 @@
 #include "platform/WineLocator.h"
 #include "server/NSMarrowgateClient.h"
 
+#include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -53,7 +54,8 @@ inline bool packTar7z(const QString &staging, const QString &entry, const QStrin
 }
 
 // A master wrapper bundle as the wrapper tool ships it: our launcher, the
-// settings application, the framework binary and the bundle's Info.plist.
+// settings application, the framework binary, the menu scripts' folder with
+// its quit script, and the bundle's Info.plist.
 inline bool makeMasterWrapper(const QString &bundle, const QString &version, bool withLauncher = true)
 {
     const QString contents = bundle + QStringLiteral("/Contents");
@@ -67,6 +69,8 @@ inline bool makeMasterWrapper(const QString &bundle, const QString &version, boo
                             {QStringLiteral("CFBundleIconFile"), QStringLiteral("Wineskin")},
                             {QStringLiteral("Program Name and Path"), QStringLiteral("/nothing.exe")}};
     return PropertyList::writeToFile(contents + QStringLiteral("/Info.plist"), plist)
+           && writeExecutable(contents + QStringLiteral("/Resources/WineskinMenuScripts/WineskinQuitScript"),
+                              "#!/bin/bash\nwineskinAppChoice=1\nexit 0\n")
            && writeExecutable(contents + QStringLiteral("/Frameworks/bin/Wineskin"), "#!/bin/sh\nexit 0\n")
            && writeExecutable(bundle + QStringLiteral("/Wineskin.app/Contents/MacOS/Wineskin"), "#!/bin/sh\nexit 0\n");
 }
@@ -159,6 +163,8 @@ public:
         engine.bodyFile = built.engine;
         m_server.setReply("/listingMirrorURL/Engines/" + kEngine.toUtf8() + ".tar.7z", engine);
         setDescription(json(descriptionDictionary()));
+        // The catalogue's mirror of the winetricks script, which every configuration refreshes.
+        m_server.setReply("/catalogueServerURL/wineskin/winetricks/winetricks", FixtureHttpServer::Reply::text(winetricksScript()));
     }
     ~Catalogue()
     {
@@ -174,6 +180,15 @@ public:
     void setDescription(const QByteArray &bytes)
     {
         m_server.setReply("/catalogueServerURL/api/download.php", FixtureHttpServer::Reply::text(bytes));
+    }
+    // Debian's script, or a small one that declares the one verb the tests use.
+    static QByteArray winetricksScript()
+    {
+        const QByteArray debian = CatalogueServiceFixture::debianWinetricksScript();
+        return debian.isEmpty() ? QByteArray("#!/bin/sh\nWINETRICKS_VERSION=20230212\n"
+                                             "w_metadata winxp settings \\\n    title=\"Set Windows version to Windows XP\"\n"
+                                             "load_winxp()\n{\n    w_set_winver winxp\n}\n")
+                                : debian;
     }
     static QUrl descriptionAddress() { return QUrl(NSMarrowgateClient::downloadLinkForPortWithID(77, QStringLiteral("Other"))); }
 

@@ -14,6 +14,7 @@
 #include "model/NSWineskinEngine.h"
 #include "model/NSWorkspaceWineskin.h"
 #include "platform/PropertyList.h"
+#include "platform/QRXComputerInformation.h"
 #include "platform/QRXFilePanel.h"
 #include "platform/QRXFileManager.h"
 #include "platform/RunningProcesses.h"
@@ -127,12 +128,73 @@ private:
     const Point m_point;
 };
 
+// A Wine prefix's files as the settings writer reads them, without Wine:
+// the two registries, the C: drive and its link, and the files named.
+inline bool makePrefixFiles(const QString &wrapper, const QStringList &filesOnC = {})
+{
+    const QString resources = wrapper + QStringLiteral("/Contents/Resources");
+    const QByteArray registry = "WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n\n#arch=win64\n";
+    if (!QDir().mkpath(resources + QStringLiteral("/dosdevices")) || !QDir().mkpath(resources + QStringLiteral("/drive_c/windows/system32"))
+        || !AtomicFile::writeData(resources + QStringLiteral("/user.reg"), registry)
+        || !AtomicFile::writeData(resources + QStringLiteral("/system.reg"), registry))
+        return false;
+    if (!QFileInfo(resources + QStringLiteral("/dosdevices/c:")).isSymLink()
+        && !QFile::link(QStringLiteral("../drive_c"), resources + QStringLiteral("/dosdevices/c:")))
+        return false;
+    for (const QString &file : filesOnC) {
+        const QString path = resources + QStringLiteral("/drive_c/") + file;
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !AtomicFile::writeData(path, "MZ"))
+            return false;
+    }
+    return true;
+}
+
+// A system tree with these video cards, each driven, with its memory.
+struct Card
+{
+    QByteArray vendor;
+    QByteArray device;
+};
+inline QString systemWithCards(const QList<Card> &cards)
+{
+    const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("cards"));
+    QDir().mkpath(root + QStringLiteral("/sys/bus/pci/drivers/gpu"));
+    for (int index = 0; index < cards.size(); ++index) {
+        const QString device = root + QStringLiteral("/sys/devices/pci0000:00/0000:0%1:00.0").arg(index + 1);
+        QDir().mkpath(device);
+        const QString card = root + QStringLiteral("/sys/class/drm/card%1").arg(index);
+        QDir().mkpath(card);
+        EXPECT_TRUE(AtomicFile::writeData(device + QStringLiteral("/vendor"), cards[index].vendor + '\n'));
+        EXPECT_TRUE(AtomicFile::writeData(device + QStringLiteral("/device"), cards[index].device + '\n'));
+        EXPECT_TRUE(AtomicFile::writeData(device + QStringLiteral("/mem_info_vram_total"), QByteArray::number(2048LL << 20) + '\n'));
+        QFile::link(root + QStringLiteral("/sys/bus/pci/drivers/gpu"), device + QStringLiteral("/driver"));
+        QFile::link(device, card + QStringLiteral("/device"));
+    }
+    return root;
+}
+
+inline const Card kNvidia{"0x10de", "0x1c03"};
+inline const Card kIntel{"0x8086", "0x5912"};
+
+// The fixture's description with a main EXE every Wine prefix has, for
+// installations that run no installer of their own.
+inline QVariantMap descriptionOfAProgramEveryPrefixHas()
+{
+    QVariantMap description = descriptionDictionary();
+    description.insert(QStringLiteral("EXEs"),
+                       QVariantList{QVariantMap{{QStringLiteral("main"), 1}, {QStringLiteral("name"), QStringLiteral("Fixture Game")},
+                                                {QStringLiteral("path"), QStringLiteral("\"C:/windows/notepad.exe\"")}}});
+    return description;
+}
+
 class PortBuildingTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(catalogue.ready());
+        // A card whose facts are known: the configuration asks nothing about it.
+        QRXComputerInformation::setSystemRootForTesting(systemWithCards({kNvidia}));
         QDir(SystemPaths::applicationSupportFolder(QStringLiteral("Wineskin"))).removeRecursively();
         QDir(SystemPaths::applicationsFolder()).removeRecursively();
         QDir().mkpath(SystemPaths::applicationsFolder());

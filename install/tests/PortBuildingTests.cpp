@@ -471,6 +471,8 @@ TEST_F(PortBuildingTest, ADependentPortGoesIntoItsHostWhereItStands)
     // The host runs the engine the dependent port asks for already.
     const QString host = SystemPaths::applicationsFolder() + QStringLiteral("/Store Host.app");
     ASSERT_TRUE(makeMasterWrapper(host, kWrapperVersion));
+    // The host's prefix, where the add-on's program is.
+    ASSERT_TRUE(makePrefixFiles(host, {QStringLiteral("Game/game.exe")}));
     QDir().mkpath(host + QStringLiteral("/Contents/Frameworks/wswine.bundle"));
     ASSERT_TRUE(AtomicFile::writeText(host + QStringLiteral("/Contents/Frameworks/wswine.bundle/version"), kEngine));
     ASSERT_TRUE(AtomicFile::writeData(host + QStringLiteral("/mg_desc.json"), R"({"ID": 123})"));
@@ -493,7 +495,7 @@ TEST_F(PortBuildingTest, ADependentPortGoesIntoItsHostWhereItStands)
     ASSERT_TRUE(driver.nextEnabled());
     driver.pressNext();
     ASSERT_TRUE(advanceTo(WrapperCreation::ActionSummary));
-    EXPECT_EQ(driver.summaryTitle(), QStringLiteral("The installation was successful."));
+    EXPECT_EQ(driver.summaryTitle(), QStringLiteral("The installation was successful.")) << driver.summaryText().toStdString();
     closeAndWait(*run);
     QRXFilePanel::setResponder({});
 

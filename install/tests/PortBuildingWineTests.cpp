@@ -13,6 +13,7 @@ TEST_F(PortBuildingTest, ACatalogueDescriptionBecomesAWrapperWithARealPrefix)
     QString reason;
     if (!WineFixture::available(&reason))
         GTEST_SKIP() << qPrintable(reason);
+    catalogue.setDescription(json(descriptionOfAProgramEveryPrefixHas()));
 
     auto run = startInstallation();
     QString temporary;
@@ -84,6 +85,7 @@ TEST_F(PortBuildingTest, TheFirstInstallationOnAFreshHomeMakesTheFoldersItNeeds)
     QString reason;
     if (!WineFixture::available(&reason))
         GTEST_SKIP() << qPrintable(reason);
+    catalogue.setDescription(json(descriptionOfAProgramEveryPrefixHas()));
     // Nothing of the program's folders yet: no library folders, no stores,
     // no Applications and no Desktop.
     UserDefaults::removeObjectForKey(QStringLiteral("Main Folder"));
@@ -184,6 +186,7 @@ TEST_F(PortBuildingTest, ABrokenPieceInTheStoresIsFetchedAgainButAPickedEngineIs
     QString reason;
     if (!WineFixture::available(&reason))
         GTEST_SKIP() << qPrintable(reason);
+    catalogue.setDescription(json(descriptionOfAProgramEveryPrefixHas()));
     const QString master = WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app");
     const QByteArray masterPath = "/listingMirrorURL/Wrapper/" + kWrapperVersion.toUtf8() + ".app.tar.7z";
     const QByteArray enginePath = "/listingMirrorURL/Engines/" + kEngine.toUtf8() + ".tar.7z";

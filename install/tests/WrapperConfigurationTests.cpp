@@ -1,0 +1,623 @@
+// The configuration of a built wrapper from its description: the order of its
+// steps and the conditions between them, on wrappers whose prefix files are
+// written by the test, so that no Wine runs. The operations it orders are
+// recorded (and held, where a test presses Cancel) by a controller of the
+// test's own; everything else is the program's.
+
+#include "install/tests/PortBuildingFixture.h"
+
+#include "model/ui/QRXVideoCardsRadioMatrix.h"
+#include "platform/QRXUserNotificationCenter.h"
+#include "platform/QRXVideoCardManager.h"
+
+#include "tests/support/FakeNotificationService.h"
+
+#include <QAbstractButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+
+using namespace PortBuilding;
+
+namespace {
+
+QString qs(const char *text) { return QString::fromUtf8(text); }
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+
+// The controller of an installation, with the operations of the other
+// pieces recorded; a test may act at each of them (on the configuration's
+// thread) and answer in their place.
+class RecordingCreation : public WrapperCreation
+{
+public:
+    using Hook = std::function<std::optional<QStringList>(const QString &call)>;
+
+    void startConfiguring(const QString &wrapper)
+    {
+        setCreatingPort(true);
+        rememberCreatedWrapper(wrapper);
+    }
+    void stopConfiguring() { setCreatingPort(false); }
+
+    QStringList calls() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_calls;
+    }
+    // Called at every recorded call; its answer replaces the operation's.
+    Hook hook;
+
+    bool installWinetricks(const QStringList &entries, NSPortManager &port, const QString &portName,
+                           const std::optional<QRXVideoCard> &videoCard) override
+    {
+        const QString call = qs("winetricks ") + entries.join(QLatin1Char(' '));
+        if (entries.isEmpty())
+            return WrapperCreation::installWinetricks(entries, port, portName, videoCard);
+        record(call);
+        return !shouldKillPortCreation();
+    }
+    std::optional<QStringList> downloadExtraFiles(const QVariantList &extraFiles, NSPortManager &port) override
+    {
+        Q_UNUSED(port);
+        QStringList names;
+        for (const QVariant &file : extraFiles)
+            names << file.toMap().value(qs("destiny")).toString();
+        return record(qs("extras ") + names.join(QLatin1Char(' ')));
+    }
+    using WrapperCreation::runInstallerNamed;
+    std::optional<QStringList> runInstallerNamed(const QString &name, const QString &fromSource, NSPortManager &port,
+                                                 NSWineskinPortData &withPortData) override
+    {
+        Q_UNUSED(fromSource);
+        Q_UNUSED(port);
+        Q_UNUSED(withPortData);
+        return record(qs("installer ") + name);
+    }
+    std::optional<QStringList> installDRM(const QVariantMap &dependency, NSPortManager &port, const QString &forPortNamed,
+                                          const std::optional<QRXVideoCard> &videoCard) override
+    {
+        Q_UNUSED(port);
+        Q_UNUSED(forPortNamed);
+        Q_UNUSED(videoCard);
+        return record(qs("dependency ") + dependency.value(qs("name")).toString());
+    }
+    QString confirmMainExePathForPort(NSPortManager &port, const QString &ofSource, const NSWineskinPortData &withPortData,
+                                      const QStringList &withPossibleAlternatives) override
+    {
+        const std::optional<QStringList> answer = record(qs("main exe ") + withPossibleAlternatives.join(QLatin1Char(' ')));
+        if (answer && !answer->isEmpty())
+            return answer->first();
+        return WrapperCreation::confirmMainExePathForPort(port, ofSource, withPortData, withPossibleAlternatives);
+    }
+
+private:
+    std::optional<QStringList> record(const QString &call)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_calls.append(call);
+        }
+        return hook ? hook(call) : std::optional<QStringList>(QStringList());
+    }
+
+    mutable std::mutex m_mutex;
+    QStringList m_calls;
+};
+
+class WrapperConfigurationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(catalogue.ready());
+        QRXComputerInformation::setSystemRootForTesting(systemWithCards({kNvidia}));
+        UserDefaults::setObject(QVariantList{SystemPaths::applicationsFolder() + QLatin1Char('/')}, qs("Main Folder"));
+        QDir().mkpath(SystemPaths::applicationsFolder());
+        folder = TestEnvironment::makeScratchFolder(qs("configuration"));
+        wrapper = folder + qs("/building.app");
+        ASSERT_TRUE(makeMasterWrapper(wrapper, kWrapperVersion));
+        // With the program the fixture's description names.
+        ASSERT_TRUE(makePrefixFiles(wrapper, {qs("Game/game.exe")}));
+        destination = SystemPaths::applicationsFolder() + qs("/Fixture Game.app");
+    }
+    void TearDown() override
+    {
+        creator.stopConfiguring();
+        QRXComputerInformation::setSystemRootForTesting({});
+        QDir(SystemPaths::applicationsFolder()).removeRecursively();
+    }
+
+    static NSWineskinPortData description(const QVariantMap &extra = {})
+    {
+        QVariantMap dictionary = descriptionDictionary();
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            dictionary.insert(it.key(), it.value());
+        std::optional<NSWineskinPortData> data = NSWineskinPortData::initWithDictionary(dictionary, QString(), true, false);
+        EXPECT_TRUE(data.has_value());
+        return data.value_or(NSWineskinPortData());
+    }
+    // Configures the wrapper as the Wrapper Configure step does.
+    bool configure(NSWineskinPortData &data)
+    {
+        creator.startConfiguring(wrapper);
+        port = NSPortManager::managerForWrapperAtPath(wrapper);
+        const bool configured = offTheMainThread([&] { return creator.configurePort(*port, destination, data); });
+        creator.stopConfiguring();
+        return configured;
+    }
+    QString userRegistry() const { return readText(destination + qs("/Contents/Resources/user.reg")); }
+    QVariantMap infoPlist(const QString &bundle) const
+    {
+        return PropertyList::readDictionaryFromFile(bundle + qs("/Contents/Info.plist")).value_or(QVariantMap());
+    }
+
+    Catalogue catalogue;
+    AlertRecorder alerts;
+    RecordingCreation creator;
+    QString folder;
+    QString wrapper;
+    QString destination;
+    std::shared_ptr<NSPortManager> port;
+};
+
+}
+
+TEST_F(WrapperConfigurationTest, TheStepsRunInTheirOrderAndTheWrapperEndsAtItsDestination)
+{
+    NSWineskinPortData data = description({
+        {qs("Winetricks"), QStringList{qs("winxp"), qs("Install App"), qs("corefonts")}},
+        {qs("Original Installer Needed"), true},
+        {qs("Original Installer Name"), qs("setup.exe")},
+        {qs("Before Extra Files"), QVariantList{QVariantMap{{qs("origin"), qs("http://127.0.0.1:1/a.dll")},
+                                                            {qs("destiny"), qs("C:/before.dll")}}}},
+        {qs("After Extra Files"), QVariantList{QVariantMap{{qs("origin"), qs("http://127.0.0.1:1/b.dll")},
+                                                           {qs("destiny"), qs("C:/after.dll")}}}},
+        {qs("Overrides"), QStringList{qs("[Software\\\\Wine\\\\DllOverrides]\n\"d3d9\"=\"native\"\n")}},
+    });
+    creator.hook = [](const QString &call) -> std::optional<QStringList> {
+        if (call.startsWith(qs("installer ")))
+            return QStringList{qs("\"C:/Game/setup-found.exe\"")};
+        if (call.startsWith(qs("extras C:/after")))
+            return QStringList{qs("\"C:/Game/extra-found.exe\" -x")};
+        return QStringList();
+    };
+    EXPECT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
+    EXPECT_EQ(creator.calls(),
+              (QStringList{qs("winetricks winxp"), qs("extras C:/before.dll"), qs("installer setup.exe"),
+                           qs("extras C:/after.dll"), qs("winetricks corefonts"),
+                           qs("main exe \"C:/Game/setup-found.exe\" \"C:/Game/extra-found.exe\" -x")}));
+
+    // At its destination, with nothing left where it was built.
+    EXPECT_FALSE(QFileInfo::exists(wrapper));
+    EXPECT_EQ(port->path(), destination);
+    const QVariantMap info = infoPlist(destination);
+    EXPECT_EQ(info.value(qs("Try To Use GPU Info")).toInt(), 0);
+    EXPECT_EQ(info.value(qs("Program Name and Path")).toString(), qs("/Game/game.exe"));
+    EXPECT_TRUE(userRegistry().contains(qs("\"d3d9\"=\"native\""))) << userRegistry().toStdString();
+    // The one card's ids.
+    EXPECT_TRUE(userRegistry().contains(qs("\"VideoPciDeviceID\"=dword:00001c03"))) << userRegistry().toStdString();
+    EXPECT_TRUE(QFileInfo(destination + qs("/Contents/Resources/winetricks")).isFile());
+    EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(WrapperConfigurationTest, TheVideoCardIsAskedForOnlyAmongTwoOrMoreDrivenCards)
+{
+    struct Case
+    {
+        const char *name;
+        QList<Card> cards;
+        bool chooseOnInstall;
+        int pick; // the radio button the user turns on; -1: no question expected
+        QString deviceWritten;
+    };
+    const QList<Case> cases = {
+        {"one card", {kNvidia}, true, -1, qs("dword:00001c03")},
+        {"two cards, not asked for", {kNvidia, kIntel}, false, -1, qs("dword:00001c03")},
+        {"two cards, the first kept", {kNvidia, kIntel}, true, 0, QString()},
+        {"two cards, the other picked", {kNvidia, kIntel}, true, 1, QString()},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        SetUp();
+        alerts.clear();
+        QRXComputerInformation::setSystemRootForTesting(systemWithCards(test.cards));
+        UserDefaults::setObject(test.chooseOnInstall ? 1 : 0, qs("Choose video card on install"));
+        QStringList listed;
+        alerts.answerWith([&](const QRXAlertRequest &request) {
+            if (request.message == qs("Video card") && request.alert) {
+                auto *matrix = qobject_cast<QRXVideoCardsRadioMatrix *>(request.alert->accessoryView());
+                if (matrix) {
+                    for (QAbstractButton *button : matrix->checkBoxes())
+                        listed << button->text();
+                    matrix->selectRadioButtonAtIndex(test.pick);
+                }
+            }
+            return QRXAlertAnswer{ModalResponseFirstButton};
+        });
+        NSWineskinPortData data = description();
+        ASSERT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
+        QString expected = test.deviceWritten;
+        if (test.pick >= 0) {
+            ASSERT_EQ(alerts.requests.size(), 1) << alerts.messages().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(alerts.requests[0].informativeText,
+                      qs("Select with which video card do you want to run \"Fixture Game\"."));
+            EXPECT_EQ(alerts.requests[0].buttons, (QStringList{qs("Confirm"), qs("Cancel")}));
+            // Sorted by name, as the list shows them.
+            QStringList names;
+            for (const QRXVideoCard &card : QRXVideoCardManager::videoCardsWithKext())
+                names << card.veryDescriptiveName();
+            names.sort();
+            EXPECT_EQ(listed, names);
+            const QString picked = listed.value(test.pick);
+            for (const QRXVideoCard &card : QRXVideoCardManager::videoCardsWithKext())
+                if (card.veryDescriptiveName() == picked)
+                    expected = qs("dword:0000") + card.deviceID().mid(2);
+        } else {
+            EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
+        }
+        EXPECT_TRUE(userRegistry().contains(qs("\"VideoPciDeviceID\"=") + expected)) << userRegistry().toStdString();
+        TearDown();
+    }
+}
+
+TEST_F(WrapperConfigurationTest, CancelInTheVideoCardQuestionEndsTheInstallationUnlessTheUserGoesOn)
+{
+    QRXComputerInformation::setSystemRootForTesting(systemWithCards({kNvidia, kIntel}));
+    UserDefaults::setObject(1, qs("Choose video card on install"));
+    // Cancel, then "No" to "Are you sure", then Cancel again and "Yes".
+    int cardQuestions = 0;
+    int sureQuestions = 0;
+    alerts.answerWith([&](const QRXAlertRequest &request) {
+        if (request.message == qs("Video card")) {
+            ++cardQuestions;
+            return QRXAlertAnswer{ModalResponseSecondButton};
+        }
+        if (request.message.contains(qs("want to cancel the wrapper creation?")))
+            return QRXAlertAnswer{++sureQuestions == 1 ? ModalResponseSecondButton : ModalResponseFirstButton};
+        return QRXAlertAnswer{ModalResponseFirstButton};
+    });
+    NSWineskinPortData data = description();
+    EXPECT_FALSE(configure(data));
+    EXPECT_EQ(cardQuestions, 2);
+    EXPECT_EQ(sureQuestions, 2);
+    EXPECT_EQ(creator.installerStatusDetails(), qs("Port creation cancelled."));
+    // The wrapper this installation built is gone; nothing reached the destination.
+    EXPECT_FALSE(QFileInfo::exists(wrapper));
+    EXPECT_FALSE(QFileInfo::exists(destination));
+    EXPECT_TRUE(creator.calls().isEmpty());
+}
+
+TEST_F(WrapperConfigurationTest, WindowDecorationIsWrittenOnlyForAPortThatKeepsX11)
+{
+    struct Case
+    {
+        const char *name;
+        const char *engine;
+        bool macDriver;
+        bool decorate;
+        bool refuse; // the answer to the question about the engine
+        bool decorationWritten;
+        bool macDriverAfter;
+    };
+    const QList<Case> cases = {
+        {"Mac driver kept", "WS11WineCX64Bit19.0.1", true, true, false, false, true},
+        {"Mac driver refused for X11", "WS9Wine1.4.1", true, true, true, true, false},
+        {"Mac driver kept against the engine's advice", "WS9Wine1.4.1", true, true, false, false, true},
+        {"X11 asked for", "WS11WineCX64Bit19.0.1", false, false, false, true, false},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        SetUp();
+        alerts.clear();
+        alerts.answerWith([&](const QRXAlertRequest &request) {
+            if (request.informativeText.contains(qs("its engine version is incompatible")))
+                return QRXAlertAnswer{test.refuse ? ModalResponseFirstButton : ModalResponseSecondButton};
+            return QRXAlertAnswer{ModalResponseFirstButton};
+        });
+        NSWineskinPortData data = description({{qs("Engine"), qs(test.engine)},
+                                               {qs("MacDriver"), test.macDriver},
+                                               {qs("Decorate"), test.decorate}});
+        ASSERT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
+        EXPECT_EQ(data.useMacDriver(), test.macDriverAfter);
+        const QString registry = userRegistry();
+        EXPECT_EQ(registry.contains(qs("\"Decorated\"=")), test.decorationWritten) << registry.toStdString();
+        if (test.decorationWritten) {
+            EXPECT_TRUE(registry.contains(test.decorate ? qs("\"Decorated\"=\"Y\"") : qs("\"Decorated\"=\"N\"")));
+        }
+        TearDown();
+    }
+}
+
+TEST_F(WrapperConfigurationTest, WildcardExePathsAreWrittenOnlyOnceTheInstallerHasRun)
+{
+    struct Case
+    {
+        const char *name;
+        const char *path;
+        QString recordedBeforeInstaller;
+        QString recordedAfter;
+    };
+    const QList<Case> cases = {
+        {"a fixed path", "\"C:/Game/game.exe\"", qs("/Game/game.exe"), qs("/Game/game.exe")},
+        {"a wildcard path", "\"C:/Program Files/*/game.exe\"", qs("/nothing.exe"), qs("/Program Files/Studio/game.exe")},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        SetUp();
+        QString beforeInstaller;
+        creator.hook = [&](const QString &call) -> std::optional<QStringList> {
+            if (call.startsWith(qs("installer "))) {
+                beforeInstaller = infoPlist(wrapper).value(qs("Program Name and Path")).toString();
+                // What the installer installs.
+                EXPECT_TRUE(makePrefixFiles(wrapper, {qs("Program Files/Studio/game.exe")}));
+            }
+            return QStringList();
+        };
+        NSWineskinPortData data = description(
+            {{qs("Original Installer Needed"), true},
+             {qs("EXEs"), QVariantList{QVariantMap{{qs("main"), 1}, {qs("name"), qs("Fixture Game")}, {qs("path"), qs(test.path)}}}}});
+        ASSERT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
+        EXPECT_EQ(beforeInstaller, test.recordedBeforeInstaller);
+        EXPECT_EQ(infoPlist(destination).value(qs("Program Name and Path")).toString(), test.recordedAfter);
+        TearDown();
+    }
+}
+
+TEST_F(WrapperConfigurationTest, DependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtras)
+{
+    const QByteArray catalogueJson = R"([
+        {"name": "Steam", "ignore-installers-and-extras": true},
+        {"name": "Runtime"},
+        {"name": "Origin"}
+    ])";
+    QDir().mkpath(QFileInfo(NSMarrowgateClient::dependencyCachePath()).absolutePath());
+    ASSERT_TRUE(AtomicFile::writeData(NSMarrowgateClient::dependencyCachePath(), catalogueJson));
+    NSMarrowgateClient::resetCachesForTesting();
+    catalogue.server().setReply("/catalogueServerURL/api/mgDependencies1.0.json",
+                                FixtureHttpServer::Reply::text(catalogueJson));
+
+    struct Case
+    {
+        const char *name;
+        QStringList dependencies;
+        QStringList calls;
+    };
+    const QList<Case> cases = {
+        {"a store client instead of the installer and extras",
+         {qs("Runtime"), qs("Steam")},
+         {qs("winetricks winxp"), qs("dependency Steam"), qs("dependency Runtime"), qs("winetricks corefonts"),
+          qs("main exe \"C:/Steam.exe\" \"C:/Runtime.exe\"")}},
+        {"a runtime with the installer and extras",
+         {qs("Runtime")},
+         {qs("winetricks winxp"), qs("dependency Runtime"), qs("extras C:/before.dll"), qs("installer setup.exe"),
+          qs("extras "), qs("winetricks corefonts"), qs("main exe \"C:/Runtime.exe\"")}},
+        {"one the catalogue doesn't list",
+         {qs("Unlisted Store")},
+         {qs("winetricks winxp"), qs("extras C:/before.dll"), qs("installer setup.exe"), qs("extras "),
+          qs("winetricks corefonts"), qs("main exe ")}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        RecordingCreation recording;
+        recording.hook = [](const QString &call) -> std::optional<QStringList> {
+            if (call.startsWith(qs("dependency ")))
+                return QStringList{qs("\"C:/%1.exe\"").arg(call.mid(11))};
+            return QStringList();
+        };
+        alerts.clear();
+        NSWineskinPortData data = description({
+            {qs("Winetricks"), QStringList{qs("winxp"), qs("Install App"), qs("corefonts")}},
+            {qs("Original Installer Needed"), true},
+            {qs("Original Installer Name"), qs("setup.exe")},
+            {qs("Before Extra Files"), QVariantList{QVariantMap{{qs("origin"), qs("http://127.0.0.1:1/a.dll")},
+                                                                {qs("destiny"), qs("C:/before.dll")}}}},
+        });
+        data.setDependencies(test.dependencies);
+        SetUp();
+        recording.startConfiguring(wrapper);
+        port = NSPortManager::managerForWrapperAtPath(wrapper);
+        EXPECT_TRUE(offTheMainThread([&] { return recording.configurePort(*port, destination, data); }))
+            << recording.installerStatusDetails().toStdString();
+        recording.stopConfiguring();
+        EXPECT_EQ(recording.calls(), test.calls);
+        EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
+        TearDown();
+    }
+    QFile::remove(NSMarrowgateClient::dependencyCachePath());
+    NSMarrowgateClient::resetCachesForTesting();
+}
+
+TEST_F(WrapperConfigurationTest, GogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsks)
+{
+    const QByteArray catalogueJson = R"([{"name": "GOG Galaxy"}])";
+    QDir().mkpath(QFileInfo(NSMarrowgateClient::dependencyCachePath()).absolutePath());
+    ASSERT_TRUE(AtomicFile::writeData(NSMarrowgateClient::dependencyCachePath(), catalogueJson));
+    NSMarrowgateClient::resetCachesForTesting();
+    catalogue.server().setReply("/catalogueServerURL/api/mgDependencies1.0.json",
+                                FixtureHttpServer::Reply::text(catalogueJson));
+    struct Case
+    {
+        const char *name;
+        const char *source;
+        bool galaxy;
+        bool leftOverRemoved;
+    };
+    const QList<Case> cases = {
+        {"a GOG port without GOG Galaxy", "GOG", false, true},
+        {"a GOG port with GOG Galaxy", "GOG", true, false},
+        {"a port of another store", "Other", false, false},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        SetUp();
+        const QString driveC = wrapper + qs("/Contents/Resources/drive_c");
+        ASSERT_TRUE(makePrefixFiles(wrapper, {qs("ProgramData/Microsoft/config.dat"), qs("ProgramData/Shared/both.txt"),
+                                              qs("users/Public/Shared/public.txt")}));
+        creator.hook = [&](const QString &call) -> std::optional<QStringList> {
+            if (call.startsWith(qs("installer "))) {
+                EXPECT_TRUE(makePrefixFiles(wrapper, {qs("Program Files/GOG Galaxy/GalaxyClient.exe")}));
+            }
+            return QStringList();
+        };
+        NSWineskinPortData data = description({{qs("Source"), qs(test.source)}, {qs("Original Installer Needed"), true}});
+        data.setDependencies(test.galaxy ? QStringList{qs("GOG Galaxy")} : QStringList());
+        ASSERT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
+
+        const QString placed = destination + qs("/Contents/Resources/drive_c");
+        EXPECT_EQ(QFileInfo::exists(placed + qs("/Program Files/GOG Galaxy")), !test.leftOverRemoved);
+        EXPECT_EQ(QFileInfo(placed + qs("/ProgramData")).isSymLink(), test.galaxy);
+        if (test.galaxy) {
+            EXPECT_EQ(QFileInfo(placed + qs("/ProgramData")).symLinkTarget(), placed + qs("/users/Public"));
+            // Moved unless the shared folder had its own already.
+            EXPECT_TRUE(QFileInfo(placed + qs("/users/Public/Microsoft/config.dat")).isFile());
+            EXPECT_TRUE(QFileInfo(placed + qs("/users/Public/Shared/public.txt")).isFile());
+        } else {
+            EXPECT_TRUE(QFileInfo(placed + qs("/ProgramData/Microsoft/config.dat")).isFile());
+        }
+        TearDown();
+    }
+    QFile::remove(NSMarrowgateClient::dependencyCachePath());
+    NSMarrowgateClient::resetCachesForTesting();
+}
+
+TEST_F(WrapperConfigurationTest, AFailedMoveIsAFailureAndTheWrapperIsKeptWhereTheMessageSays)
+{
+    // The chosen folder went away during the installation: a file stands in its place.
+    const QString chosen = folder + qs("/Chosen");
+    ASSERT_TRUE(AtomicFile::writeData(chosen, "not a folder"));
+    destination = chosen + qs("/Fixture Game.app");
+    NSWineskinPortData data = description();
+    EXPECT_FALSE(configure(data));
+    const QString kept = SystemPaths::applicationsFolder() + qs("/Fixture Game.app");
+    EXPECT_TRUE(creator.installerStatusDetails().startsWith(qs("The wrapper couldn't be moved to \"%1\": ").arg(destination)))
+        << creator.installerStatusDetails().toStdString();
+    EXPECT_TRUE(creator.installerStatusDetails().endsWith(qs(" It was kept at \"%1\".").arg(kept)))
+        << creator.installerStatusDetails().toStdString();
+    EXPECT_TRUE(QFileInfo(kept + qs("/Contents/MacOS/WineskinLauncher")).isFile());
+    EXPECT_EQ(port->path(), kept);
+    EXPECT_FALSE(QFileInfo::exists(wrapper));
+}
+
+TEST_F(WrapperConfigurationTest, CancelDuringTheConfigurationStopsItAndDeletesOnlyThisInstallationsWrapper)
+{
+    // A port another installation made stays whatever happens.
+    const QString other = SystemPaths::applicationsFolder() + qs("/Other Port.app");
+    for (const char *point : {"winetricks winxp", "extras C:/before.dll", "installer setup.exe", "winetricks corefonts"}) {
+        SCOPED_TRACE(point);
+        SetUp();
+        ASSERT_TRUE(makeMasterWrapper(other, kWrapperVersion));
+        alerts.clear();
+        RecordingCreation recording;
+        std::atomic<bool> held{false};
+        std::atomic<bool> released{false};
+        recording.hook = [&](const QString &call) -> std::optional<QStringList> {
+            if (call == qs(point)) {
+                held = true;
+                while (!released.load())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return QStringList();
+        };
+        NSWineskinPortData data = description({
+            {qs("Winetricks"), QStringList{qs("winxp"), qs("Install App"), qs("corefonts")}},
+            {qs("Original Installer Needed"), true},
+            {qs("Original Installer Name"), qs("setup.exe")},
+            {qs("Before Extra Files"), QVariantList{QVariantMap{{qs("origin"), qs("http://127.0.0.1:1/a.dll")},
+                                                                {qs("destiny"), qs("C:/before.dll")}}}},
+        });
+        recording.startConfiguring(wrapper);
+        port = NSPortManager::managerForWrapperAtPath(wrapper);
+        std::atomic<bool> finished{false};
+        bool configured = true;
+        std::thread step([&] {
+            configured = recording.configurePort(*port, destination, data);
+            finished = true;
+        });
+        ASSERT_TRUE(processEventsUntil([&] { return held.load(); }, 20000));
+        recording.installerWindowCancelButtonPressed(); // "Are you sure?" answered Yes
+        released = true;
+        ASSERT_TRUE(processEventsUntil([&] { return finished.load(); }, 20000));
+        step.join();
+        EXPECT_FALSE(configured);
+        EXPECT_EQ(recording.calls().last(), qs(point)) << recording.calls().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(recording.installerStatusDetails(), qs("Port creation cancelled."));
+        EXPECT_FALSE(QFileInfo::exists(wrapper));
+        EXPECT_FALSE(QFileInfo::exists(destination));
+        EXPECT_TRUE(QFileInfo(other + qs("/Contents/MacOS/WineskinLauncher")).isFile());
+        TearDown();
+    }
+}
+
+TEST_F(WrapperConfigurationTest, TheNotificationGoesOutOnlyOnceTheWrapperIsAtItsDestination)
+{
+    QString reason;
+    if (!FakeNotificationService::ensureSessionBus(&reason))
+        GTEST_SKIP() << qPrintable(reason);
+    FakeNotificationService service;
+    ASSERT_TRUE(service.isRegistered());
+
+    struct Case
+    {
+        const char *name;
+        bool mainExeFound;
+        bool moveFails;
+        bool notified;
+    };
+    const QList<Case> cases = {
+        {"configured and moved", true, false, true},
+        {"no main EXE", false, false, false},
+        {"the move failed", true, true, false},
+    };
+    int before = 0;
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        SetUp();
+        const QString program = wrapper + qs("/Contents/Resources/drive_c/Game/game.exe");
+        ASSERT_TRUE(makePrefixFiles(wrapper, {qs("Game/game.exe")}));
+        creator.hook = [&](const QString &call) -> std::optional<QStringList> {
+            if (call.startsWith(qs("main exe ")))
+                return test.mainExeFound ? QStringList{program} : QStringList{qs("")};
+            return QStringList();
+        };
+        if (test.moveFails) {
+            const QString chosen = folder + qs("/Chosen");
+            ASSERT_TRUE(AtomicFile::writeData(chosen, "not a folder"));
+            destination = chosen + qs("/Fixture Game.app");
+        }
+        NSWineskinPortData data = description();
+        EXPECT_EQ(configure(data), !test.moveFails) << creator.installerStatusDetails().toStdString();
+        const auto sent = service.notifications();
+        ASSERT_EQ(sent.size(), before + (test.notified ? 1 : 0));
+        if (test.notified) {
+            const auto &notification = sent.last();
+            EXPECT_EQ(notification.summary, qs("Fixture Game"));
+            EXPECT_EQ(notification.body, qs("Installed successfully"));
+            EXPECT_EQ(notification.actions, (QStringList{QRXUserNotificationCenter::actionKey, qs("Play")}));
+            // Its Play names where the port now is.
+            QVariantMap clicked;
+            struct Recorder : QRXUserNotificationCenterDelegate
+            {
+                QVariantMap *clicked;
+                void userNotificationActionButtonClicked(const QVariantMap &userInfo) override { *clicked = userInfo; }
+            } recorder;
+            recorder.clicked = &clicked;
+            QRXUserNotificationCenter &center = QRXUserNotificationCenter::defaultUserNotificationCenter();
+            QRXUserNotificationCenterDelegate *previous = center.delegate();
+            center.setDelegate(&recorder);
+            service.invokeAction(notification.id, QRXUserNotificationCenter::actionKey);
+            EXPECT_TRUE(processEventsUntil([&] { return !clicked.isEmpty(); }, 10000));
+            center.setDelegate(previous);
+            EXPECT_EQ(clicked.value(qs("path")).toString(), destination);
+        }
+        before = int(sent.size());
+        TearDown();
+    }
+}
