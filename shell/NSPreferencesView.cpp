@@ -109,7 +109,8 @@ void NSPreferencesView::setAppsFoldersView(QWidget *view)
 {
     if (!view || view == m_appsFoldersView)
         return;
-    m_appsFoldersLayout->replaceWidget(m_appsFoldersView, view);
+    // The layout hands back the old view's item, which is ours to delete.
+    delete m_appsFoldersLayout->replaceWidget(m_appsFoldersView, view);
     delete m_appsFoldersView;
     m_appsFoldersView = view;
 }

@@ -268,7 +268,8 @@ void QRXWebView::makeEngineView()
     }
     connect(page, &QWebEnginePage::loadingChanged, this, &QRXWebView::loadingChanged);
     connect(page, &QWebEnginePage::urlChanged, this, &QRXWebView::updateNavigationButtons);
-    m_layout->replaceWidget(m_placeholder, m_engineView);
+    // The layout hands back the placeholder's item, which is ours to delete.
+    delete m_layout->replaceWidget(m_placeholder, m_engineView);
     delete m_placeholder;
     m_placeholder = nullptr;
 }

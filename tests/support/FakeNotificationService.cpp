@@ -1,5 +1,6 @@
 #include "tests/support/FakeNotificationService.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QStandardPaths>
 
@@ -7,6 +8,20 @@ namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+
+// The private bus the tests start when they have none; it ends with the
+// test program's application.
+QProcess *privateBus = nullptr;
+
+void stopPrivateBus()
+{
+    if (!privateBus)
+        return;
+    privateBus->kill();
+    privateBus->waitForFinished(2000);
+    delete privateBus;
+    privateBus = nullptr;
+}
 
 }
 
@@ -31,8 +46,9 @@ bool FakeNotificationService::ensureSessionBus(QString *reason)
             failure = QStringLiteral("dbus-daemon isn't installed");
             return;
         }
-        // Lives as long as the test program.
-        auto *bus = new QProcess;
+        privateBus = new QProcess;
+        qAddPostRoutine(&stopPrivateBus);
+        QProcess *bus = privateBus;
         bus->setProgram(daemon);
         bus->setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
         bus->start();
