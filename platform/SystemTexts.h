@@ -15,8 +15,8 @@ public:
     static QString launchAfterInstallationHint();
     // The one-time offer to make the games folder.
     static QString gamesFolderQuestion();
-    // The computer's specifications: the labels of its model and of its
-    // system's version, and that version as people know it.
+    // The computer facts a support mail carries: the labels of its model and
+    // of its system's version, and that version as people know it.
     static QString computerModelLabel();
     static QString systemVersionLabel();
     static QString systemVersion();

@@ -13,8 +13,8 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-// The help tab: the contact form, the help topics, the computer's
-// specifications, the makers' pages, the FAQ and the donation links. Its
+// The help tab: the contact form, the help topics, the facts of this
+// computer, the makers' pages, the FAQ and the donation links. Its
 // class functions are the program's mail sender: every mail is a post to the
 // catalogue server's mail form, and the user is told the outcome.
 class NSHelpTab : public QWidget

@@ -15,6 +15,7 @@
 #include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WebLinkCatcher.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -66,26 +67,6 @@ QString hostileSystem()
     return root;
 }
 
-// Every address handed to the desktop's browser.
-class LinkCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    LinkCatcher()
-    {
-        for (const char *scheme : {"http", "https"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
-    }
-    ~LinkCatcher() override
-    {
-        for (const char *scheme : {"http", "https"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-    QStringList opened;
-
-public slots:
-    void open(const QUrl &url) { opened.append(url.toString(QUrl::FullyEncoded)); }
-};
 
 class HelpTabTest : public ::testing::Test
 {
@@ -346,7 +327,7 @@ TEST_F(HelpTabTest, TheFaqFitsTheSystemsVersion)
 
 TEST_F(HelpTabTest, PagesAndDonationsOpenTheirSettingsInTheBrowser)
 {
-    LinkCatcher links;
+    WebLinkCatcher links;
     NSHelpTab tab;
     struct Case
     {
@@ -398,4 +379,3 @@ TEST_F(HelpTabTest, TheTabInTheMainWindow)
     EXPECT_FALSE(window.helpTab()->faqTextView()->toPlainText().isEmpty());
 }
 
-#include "HelpTabTests.moc"

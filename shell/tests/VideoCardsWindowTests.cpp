@@ -11,6 +11,7 @@
 #include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WebLinkCatcher.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -87,25 +88,6 @@ QString systemWithAnUndetectedCard()
     return root;
 }
 
-class LinkCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    LinkCatcher()
-    {
-        for (const char *scheme : {"http", "https"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
-    }
-    ~LinkCatcher() override
-    {
-        for (const char *scheme : {"http", "https"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-    QStringList opened;
-
-public slots:
-    void open(const QUrl &url) { opened.append(url.toString(QUrl::FullyEncoded)); }
-};
 
 } // namespace
 
@@ -284,7 +266,7 @@ TEST(VideoCardsWindow, TheCellsAndTheClicks)
     UserDefaults::setObject(QStringLiteral("support.example.com"), ServiceSettings::kPlatformSupportHost);
     AlertRecorder alerts;
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
-    LinkCatcher links;
+    WebLinkCatcher links;
     NSVideoCardsWindow window;
     window.setComputerFactsProvider([] { return Facts{QRXComputerInformation::ExternalGpuSupported, false, QStringLiteral("Box <1>")}; });
     QSignalSpy reported(&window, &NSVideoCardsWindow::detectionProblemsReported);
@@ -330,4 +312,3 @@ TEST(VideoCardsWindow, AsItIsShown)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !reported.isEmpty(); }, 15000));
 }
 
-#include "VideoCardsWindowTests.moc"
