@@ -66,7 +66,8 @@ qint64 sizeOfDevice(const QString &path)
 
 bool NSPartitionRipper::isPlainDeviceName(const QString &identifier)
 {
-    static const QRegularExpression plain(QStringLiteral("^[a-z0-9]+$"));
+    // Anchored whole: "$" alone would let a final line break through.
+    static const QRegularExpression plain(QRegularExpression::anchoredPattern(QStringLiteral("[a-z0-9]+")));
     return plain.match(identifier).hasMatch();
 }
 
