@@ -132,6 +132,8 @@ void NSScreenRecorder::screenRecorderAction(QAbstractButton *sender)
     request.kind = QRXFilePanelRequest::Save;
     request.title = MGLocalized("Save Video at...");
     request.directory = SystemPaths::homeFolder() + QStringLiteral("/Movies/");
+    // A fresh home has no Movies folder; the panel would open anywhere.
+    QDir().mkpath(request.directory);
     request.allowedFileTypes = {QStringLiteral("mov")};
     request.accessoryView = m_saveVideoView.data();
     const QString path = QRXFilePanel::runBackgroundThreadModalWithSavePanel(request);

@@ -47,8 +47,9 @@ NSToolsController::NSToolsController(QWidget *parent) : QWidget(parent)
     connect(m_compareWrappersButton, &QPushButton::clicked, this, &NSToolsController::compareTwoWrappers);
 
     // The recording save panel's options.
-    m_saveVideoView = new QWidget(this);
-    m_saveVideoView->hide();
+    // Not a child of the tab: the save panel takes it in while it is shown.
+    m_saveVideoViewOwner = std::make_unique<QWidget>();
+    m_saveVideoView = m_saveVideoViewOwner.get();
     auto *options = new QFormLayout(m_saveVideoView);
     m_qualityBox = new QComboBox(m_saveVideoView);
     m_recordMouse = new QCheckBox(MGLocalized("Record mouse cursor"), m_saveVideoView);

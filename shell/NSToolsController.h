@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class NSAppsArray;
 class NSScreenRecorder;
 class NSWrapperDiff;
@@ -52,6 +54,7 @@ private:
 
     NSScreenRecorder *m_screenRecorder = nullptr;
     NSAppsArray *m_appsArray = nullptr;
+    std::unique_ptr<QWidget> m_saveVideoViewOwner;
     QWidget *m_saveVideoView = nullptr;
     QComboBox *m_qualityBox = nullptr;
     QCheckBox *m_recordMouse = nullptr;

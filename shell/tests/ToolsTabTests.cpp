@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 #include "shell/NSToolsController.h"
+#include "editing/NSPartitionRipper.h"
 #include "shell/TabsManager.h"
 #include "library/NSLibraryTabView.h"
 
@@ -10,8 +11,12 @@
 
 #include "install/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/AppleDiscImage.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QTimer>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -68,6 +73,25 @@ struct SoundsHeard
     QStringList names;
 };
 
+// Keeps a picture of the next modal window the program shows, then closes it
+// as a Cancel would.
+void screenshotNextModal(const QString &name, bool *seen)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, seen] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        saveWizardScreenshot(*dialog, name);
+        *seen = true;
+        dialog->reject();
+    });
+    timer->start();
+}
+
 bool hasDisplay()
 {
     return QGuiApplication::platformName() == QLatin1String("xcb") && !qEnvironmentVariableIsEmpty("DISPLAY");
@@ -99,7 +123,8 @@ TEST(ToolsTab, IsTheMainWindowsToolsPageWithItsQualityChoices)
 
     window.resize(1100, 700);
     window.show();
-    window.tabManager()->selectToolbarTabOfIndex(MainWindow::ToolsTab);
+    window.tabManager()->openTab(MainWindow::ToolsTab);
+    EXPECT_EQ(window.mainTabView()->currentWidget(), tools);
     saveWizardScreenshot(window, QStringLiteral("tools-tab"));
 }
 
@@ -259,4 +284,38 @@ TEST(ScreenRecorder, AFailedRecordingIsToldAndLeavesTheRecorderReady)
     panels.path.clear();
     tools.screenRecorderButton()->click();
     EXPECT_EQ(panels.requests.size(), 2);
+}
+
+TEST(ToolsTab, TheRipperAndRecorderWindowsAsTheyAreShown)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+    NSToolsController tools;
+    tools.show();
+    bool seen = false;
+    screenshotNextModal(QStringLiteral("recorder-save-panel"), &seen);
+    tools.screenRecorderButton()->click();
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(tools.screenRecorder()->isRecording());
+
+    // A disc to choose: an image with an Apple partition map on a loop device.
+    const QString backing = SystemPaths::homeFolder() + QStringLiteral("/hybrid.img");
+    const QByteArray image = appleDiscImage(256);
+    {
+        QFile file(backing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(image);
+    }
+    const QRXTaskResult attached =
+        QRXTask::run({QStringLiteral("losetup"), QStringLiteral("-f"), QStringLiteral("--show"), backing});
+    if (!attached.succeeded() || NSPartitionRipper::rippableDiscsList().isEmpty()) {
+        if (attached.succeeded())
+            QRXTask::run({QStringLiteral("losetup"), QStringLiteral("-d"), attached.output.trimmed()});
+        GTEST_SKIP() << "no disc with an Apple partition map can be attached here";
+    }
+    seen = false;
+    screenshotNextModal(QStringLiteral("ripper-choose-disc"), &seen);
+    tools.ripPartitionButton()->click();
+    QRXTask::run({QStringLiteral("losetup"), QStringLiteral("-d"), attached.output.trimmed()});
+    EXPECT_TRUE(seen);
 }
