@@ -4,6 +4,7 @@
 #include "editing/NSPartitionRipper.h"
 #include "editing/NSScreenRecorder.h"
 #include "editing/NSWrapperDiff.h"
+#include "editing/NSWswineBundleCompressor.h"
 #include "library/NSAppsArray.h"
 #include "model/NSExeNeededLibraries.h"
 #include "platform/Localization.h"
@@ -34,7 +35,9 @@ NSToolsController::NSToolsController(QWidget *parent) : QWidget(parent)
                                    MGLocalized("Lists the libraries a Windows program names."), 2, 0);
     m_compareWrappersButton = addTool(MGLocalized("Compare Two Wrappers"),
                                       MGLocalized("Reports how two ports' files and registries differ."), 2, 1);
-    layout->setRowStretch(3, 1);
+    m_compressEngineButton = addTool(MGLocalized("Compress Wine Engine Bundle"),
+                                     MGLocalized("Packs a wswine.bundle into a .tar.7z engine archive."), 3, 0);
+    layout->setRowStretch(4, 1);
     layout->setColumnStretch(0, 1);
     layout->setColumnStretch(1, 1);
 
@@ -45,6 +48,7 @@ NSToolsController::NSToolsController(QWidget *parent) : QWidget(parent)
     connect(m_ripPartitionButton, &QPushButton::clicked, this, &NSToolsController::mountHybridDiscWindowsPartition);
     connect(m_exeLibrariesButton, &QPushButton::clicked, this, &NSToolsController::checkExeNeededLibraries);
     connect(m_compareWrappersButton, &QPushButton::clicked, this, &NSToolsController::compareTwoWrappers);
+    connect(m_compressEngineButton, &QPushButton::clicked, this, &NSToolsController::compressWswineBundle);
 
     // The recording save panel's options.
     // Not a child of the tab: the save panel takes it in while it is shown.
@@ -124,4 +128,9 @@ void NSToolsController::checkExeNeededLibraries()
 void NSToolsController::compareTwoWrappers()
 {
     m_wrapperDiff->compareTwoWrappers();
+}
+
+void NSToolsController::compressWswineBundle()
+{
+    NSWswineBundleCompressor::compressWswineBundle();
 }

@@ -37,6 +37,7 @@ public:
     QPushButton *ripPartitionButton() const { return m_ripPartitionButton; }
     QPushButton *exeLibrariesButton() const { return m_exeLibrariesButton; }
     QPushButton *compareWrappersButton() const { return m_compareWrappersButton; }
+    QPushButton *compressEngineButton() const { return m_compressEngineButton; }
 
     void clearMarrowgateCaches();
     void killAllWineskinProcesses();
@@ -44,6 +45,7 @@ public:
     void mountHybridDiscWindowsPartition();
     void checkExeNeededLibraries();
     void compareTwoWrappers();
+    void compressWswineBundle();
 
     // High (the main screen's size in pixels), Medium and Low, the first shown.
     void populateQualityBoxObjects();
@@ -65,4 +67,5 @@ private:
     QPushButton *m_ripPartitionButton = nullptr;
     QPushButton *m_exeLibrariesButton = nullptr;
     QPushButton *m_compareWrappersButton = nullptr;
+    QPushButton *m_compressEngineButton = nullptr;
 };

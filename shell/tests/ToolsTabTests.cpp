@@ -150,6 +150,7 @@ TEST(ToolsTab, EveryButtonHandsItsToolOver)
          QStringLiteral("This will kill all Wineskin related processes. Do you really want to do it?"), {}},
         {tools->compareWrappersButton(), {}, QStringLiteral("Select the first wrapper or both wrappers")},
         {tools->exeLibrariesButton(), {}, QStringLiteral("Select the EXE to check the libraries")},
+        {tools->compressEngineButton(), {}, QStringLiteral("Select the wswine.bundle file that you want to compress")},
     };
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.button->text().toStdString());
