@@ -12,6 +12,11 @@
 #include "install/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/AppleDiscImage.h"
+#include "tests/support/FixtureHttpServer.h"
+#include "tests/support/TestEnvironment.h"
+#include "platform/QRXVideoCardManager.h"
+#include "platform/UserDefaults.h"
+#include "server/NSGoogleAnalytics.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -262,6 +267,17 @@ TEST(ScreenRecorder, HotKeyRecordsWithSoundsAndNoAlertReplacingAnOldFile)
 
 TEST(ScreenRecorder, AFailedRecordingIsToldAndLeavesTheRecorderReady)
 {
+    FixtureHttpServer analytics;
+    ASSERT_TRUE(analytics.start());
+    analytics.setReply("/collect", FixtureHttpServer::Reply::text(""));
+    UserDefaults::setObject(analytics.urlFor(QStringLiteral("/collect")), QStringLiteral("analyticsCollectURL"));
+    UserDefaults::setObject(QStringLiteral("UA-TEST-1"), QStringLiteral("analyticsPropertyID"));
+    // Analytics hits go out only with the computer's video card known.
+    NSGoogleAnalytics::setInternalVideoCardProvider([] {
+        return std::optional<QRXVideoCard>(QRXVideoCard(QVariantMap{{QStringLiteral("name"), QStringLiteral("Test GPU")},
+                                                                    {QStringLiteral("type"), QStringLiteral("NVIDIA")}}));
+    });
+    const auto forgetCard = qScopeGuard([] { NSGoogleAnalytics::setInternalVideoCardProvider({}); });
     NSToolsController tools;
     PanelAnswers panels;
     AlertRecorder alerts;
@@ -281,6 +297,15 @@ TEST(ScreenRecorder, AFailedRecordingIsToldAndLeavesTheRecorderReady)
         QStringLiteral(". Please, try again. If the problem persists, contact us.")));
     EXPECT_FALSE(tools.screenRecorder()->isRecording());
     EXPECT_EQ(tools.screenRecorderButton()->text(), QStringLiteral("Start Screen Recording"));
+    const auto errorEvent = [&analytics] {
+        for (const auto &request : analytics.requestsTo("/collect")) {
+            const auto fields = FixtureHttpServer::formFields(request.body);
+            if (fields.value(QStringLiteral("ea")) == QLatin1String("App -> Screen recording error"))
+                return !fields.value(QStringLiteral("el")).isEmpty();
+        }
+        return false;
+    };
+    EXPECT_TRUE(processEventsUntil(errorEvent));
     // The next press starts a new recording at once.
     panels.path.clear();
     tools.screenRecorderButton()->click();
