@@ -323,6 +323,10 @@ TEST(ToolsTab, TheRipperAndRecorderWindowsAsTheyAreShown)
     tools.screenRecorderButton()->click();
     EXPECT_TRUE(seen);
     EXPECT_FALSE(tools.screenRecorder()->isRecording());
+    seen = false;
+    screenshotNextModal(QStringLiteral("cache-cleaner"), &seen);
+    tools.clearCachesButton()->click();
+    EXPECT_TRUE(seen);
 
     // A disc to choose: an image with an Apple partition map on a loop device.
     const QString backing = SystemPaths::homeFolder() + QStringLiteral("/hybrid.img");
