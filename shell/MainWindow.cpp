@@ -9,6 +9,7 @@
 #include "shell/NSComputerInformationView.h"
 #include "shell/NSHomeView.h"
 #include "shell/NSRankingList.h"
+#include "shell/NSToolsController.h"
 #include "shell/NSVideoCardsWindow.h"
 #include "shell/TabsManager.h"
 #include "shell/widgets/NSProgressView.h"
@@ -23,17 +24,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QWidget *placeholderPage(const QString &title)
-{
-    auto *label = new QLabel(title);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
-} // namespace
-
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , m_windowView(new QRXView(this))
@@ -44,6 +34,7 @@ MainWindow::MainWindow(QWidget *parent)
     , m_homeView(new NSHomeView)
     , m_communityView(new NSMGWebView)
     , m_helpTab(new NSHelpTab)
+    , m_toolsController(new NSToolsController)
     , m_videoCardsWindow(new NSVideoCardsWindow(this))
 {
     setWindowTitle(AppInfo::applicationName());
@@ -72,7 +63,8 @@ MainWindow::MainWindow(QWidget *parent)
     addPage(MGLocalized("Library"), m_libraryTabSelector);
     addPage(MGLocalized("Rankings"), makeRankingsPage());
     addPage(MGLocalized("Community"), m_communityView);
-    addPage(MGLocalized("Tools"), placeholderPage(MGLocalized("Tools")));
+    addPage(MGLocalized("Tools"), m_toolsController);
+    m_toolsController->setAppsArray(&m_libraryTabSelector->appsArray());
     addPage(MGLocalized("Help"), m_helpTab);
     for (QAbstractButton *button : std::as_const(m_toolbarButtons))
         toolbar->addWidget(button);

@@ -9,6 +9,7 @@ class NSLibraryTabView;
 class NSMGWebView;
 class NSProgressView;
 class NSRankingList;
+class NSToolsController;
 class NSVideoCardsWindow;
 class QAbstractButton;
 class QAction;
@@ -40,6 +41,7 @@ public:
     NSRankingList *rankingListPopular() const { return m_rankingListPopular; }
     NSRankingList *rankingListHighrated() const { return m_rankingListHighrated; }
     NSHelpTab *helpTab() const { return m_helpTab; }
+    NSToolsController *toolsController() const { return m_toolsController; }
     NSVideoCardsWindow *videoCardsWindow() const { return m_videoCardsWindow; }
     // The Help menu's "Video Cards" command.
     QAction *videoCardsAction() const { return m_videoCardsAction; }
@@ -68,6 +70,7 @@ private:
     QAction *m_quitAction = nullptr;
     QAction *m_preferencesAction = nullptr;
     NSHelpTab *m_helpTab = nullptr;
+    NSToolsController *m_toolsController = nullptr;
     NSVideoCardsWindow *m_videoCardsWindow = nullptr;
     QAction *m_videoCardsAction = nullptr;
     QList<QAbstractButton *> m_toolbarButtons;

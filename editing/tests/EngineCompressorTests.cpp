@@ -1,0 +1,112 @@
+#include "editing/NSWswineBundleCompressor.h"
+#include "model/NSFileManagerCompression.h"
+#include "platform/QRXFilePanel.h"
+#include "platform/SystemPaths.h"
+
+#include "tests/support/AlertRecorder.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QString makeBundle(const QString &folder, const QByteArray &version)
+{
+    const QString bundle = folder + QStringLiteral("/wswine.bundle");
+    writeFile(bundle + QStringLiteral("/bin/wine"), "#!/bin/sh\n");
+    if (!version.isNull())
+        writeFile(bundle + QStringLiteral("/version"), version);
+    return bundle;
+}
+
+} // namespace
+
+TEST(EngineCompressor, EngineNameIsTheVersionFilesFirstLine)
+{
+    const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("engines"));
+    EXPECT_EQ(NSWswineBundleCompressor::engineNameOfBundle(makeBundle(folder + QStringLiteral("/a"),
+                                                                      "WS11WineCX64Bit19.0.1\nmore\n")),
+              QStringLiteral("WS11WineCX64Bit19.0.1"));
+    EXPECT_EQ(NSWswineBundleCompressor::engineNameOfBundle(makeBundle(folder + QStringLiteral("/b"), QByteArray())),
+              QStringLiteral("WS9Wine"));
+    EXPECT_EQ(NSWswineBundleCompressor::engineNameOfBundle(makeBundle(folder + QStringLiteral("/c"), "\n")),
+              QStringLiteral("WS9Wine"));
+}
+
+TEST(EngineCompressor, PacksTheBundleAtTheArchivesTopAndReplacesAnOldArchive)
+{
+    const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("pack"));
+    const QString bundle = makeBundle(folder + QStringLiteral("/src"), "WS11WineCX64Bit19.0.1\n");
+    const QString save = folder + QStringLiteral("/WS11WineCX64Bit19.0.1");
+    writeFile(save + QStringLiteral(".tar.7z"), "an older archive");
+    QString error;
+    ASSERT_TRUE(NSWswineBundleCompressor::compressBundle(bundle, save, QStringLiteral("WS11WineCX64Bit19.0.1"), &error))
+        << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(save + QStringLiteral(".tar")));
+    EXPECT_FALSE(QFileInfo::exists(save + QStringLiteral(".tar.7z.partial")));
+    // Unpacked as the engine store does: the 7-Zip layer, then the tar.
+    const QString middle = folder + QStringLiteral("/middle");
+    const auto tars = NSFileManagerCompression::uncompressFileAtPath(save + QStringLiteral(".tar.7z"), middle);
+    ASSERT_TRUE(tars.has_value());
+    const QStringList middleEntries = QDir(middle).entryList(QDir::Files);
+    ASSERT_EQ(middleEntries, QStringList{QStringLiteral("WS11WineCX64Bit19.0.1.tar")});
+    const QString unpacked = folder + QStringLiteral("/out");
+    ASSERT_TRUE(NSFileManagerCompression::uncompressFileAtPath(middle + QLatin1Char('/') + middleEntries.first(), unpacked)
+                    .has_value());
+    EXPECT_TRUE(QFile::exists(unpacked + QStringLiteral("/wswine.bundle/bin/wine")));
+    EXPECT_TRUE(QFile::exists(unpacked + QStringLiteral("/wswine.bundle/version")));
+}
+
+TEST(EngineCompressor, AFailedPackingIsToldAndLeavesNothing)
+{
+    const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("fail"));
+    const QString bundle = makeBundle(folder, "WS9Wine\n");
+    QList<QRXFilePanelRequest> panels;
+    const QString save = folder + QStringLiteral("/missing folder/WS9Wine");
+    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+        panels << request;
+        return QStringList{request.kind == QRXFilePanelRequest::Open ? bundle : save};
+    });
+    const auto restore = qScopeGuard([] { QRXFilePanel::setResponder({}); });
+    AlertRecorder alerts;
+    NSWswineBundleCompressor::compressWswineBundle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.requests.isEmpty(); }, 20000));
+    EXPECT_EQ(alerts.requests[0].alertType, AlertTypeError);
+    EXPECT_TRUE(alerts.requests[0].message.startsWith(QStringLiteral("The engine couldn't be compressed: ")));
+    EXPECT_FALSE(QFileInfo::exists(save + QStringLiteral(".tar.7z")));
+    ASSERT_EQ(panels.size(), 2);
+    EXPECT_EQ(panels[0].title, QStringLiteral("Select the wswine.bundle file that you want to compress"));
+    EXPECT_TRUE(QRXFilePanel::pathIsAllowed(panels[0], bundle));
+    EXPECT_FALSE(QRXFilePanel::pathIsAllowed(panels[0], folder));
+    EXPECT_EQ(panels[1].title, QStringLiteral("Create compressed file (.tar.7z) at..."));
+    EXPECT_EQ(panels[1].nameFieldValue, QStringLiteral("WS9Wine"));
+}
+
+TEST(EngineCompressor, ACompletedPackingIsTold)
+{
+    const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("done"));
+    const QString bundle = makeBundle(folder, "WS10Wine5.0\n");
+    const QString save = folder + QStringLiteral("/WS10Wine5.0");
+    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+        return QStringList{request.kind == QRXFilePanelRequest::Open ? bundle : save};
+    });
+    const auto restore = qScopeGuard([] { QRXFilePanel::setResponder({}); });
+    AlertRecorder alerts;
+    NSWswineBundleCompressor::compressWswineBundle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.requests.isEmpty(); }, 30000));
+    EXPECT_EQ(alerts.messages(), QStringList{QStringLiteral("Engine compression completed!")});
+    EXPECT_TRUE(QFileInfo(save + QStringLiteral(".tar.7z")).size() > 0);
+}

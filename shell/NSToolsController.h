@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class NSAppsArray;
+class NSScreenRecorder;
+class NSWrapperDiff;
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+
+// The Tools tab: one button per tool, each handing its work to the object
+// that does it. Made once with the main window; its screen recorder also
+// serves the recording hot key.
+class NSToolsController : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit NSToolsController(QWidget *parent = nullptr);
+    ~NSToolsController() override;
+
+    NSScreenRecorder *screenRecorder() const { return m_screenRecorder; }
+    NSAppsArray *appsArray() const { return m_appsArray; }
+    void setAppsArray(NSAppsArray *appsArray) { m_appsArray = appsArray; }
+    QWidget *saveVideoView() const { return m_saveVideoView; }
+    QComboBox *qualityBox() const { return m_qualityBox; }
+    QCheckBox *recordMouse() const { return m_recordMouse; }
+    NSWrapperDiff *wrapperDiff() const { return m_wrapperDiff.get(); }
+
+    // The tools' buttons, by the action they start.
+    QPushButton *clearCachesButton() const { return m_clearCachesButton; }
+    QPushButton *killProcessesButton() const { return m_killProcessesButton; }
+    QPushButton *screenRecorderButton() const { return m_screenRecorderButton; }
+    QPushButton *ripPartitionButton() const { return m_ripPartitionButton; }
+    QPushButton *exeLibrariesButton() const { return m_exeLibrariesButton; }
+    QPushButton *compareWrappersButton() const { return m_compareWrappersButton; }
+    QPushButton *compressEngineButton() const { return m_compressEngineButton; }
+
+    void clearMarrowgateCaches();
+    void killAllWineskinProcesses();
+    void screenRecorderAction(QPushButton *sender);
+    void mountHybridDiscWindowsPartition();
+    void checkExeNeededLibraries();
+    void compareTwoWrappers();
+    void compressWswineBundle();
+
+    // High (the main screen's size in pixels), Medium and Low, the first shown.
+    void populateQualityBoxObjects();
+
+private:
+    void awakeFromNib();
+    QPushButton *addTool(const QString &title, const QString &explanation, int row, int column);
+
+    NSScreenRecorder *m_screenRecorder = nullptr;
+    NSAppsArray *m_appsArray = nullptr;
+    std::unique_ptr<QWidget> m_saveVideoViewOwner;
+    QWidget *m_saveVideoView = nullptr;
+    QComboBox *m_qualityBox = nullptr;
+    QCheckBox *m_recordMouse = nullptr;
+    std::unique_ptr<NSWrapperDiff> m_wrapperDiff;
+    QPushButton *m_clearCachesButton = nullptr;
+    QPushButton *m_killProcessesButton = nullptr;
+    QPushButton *m_screenRecorderButton = nullptr;
+    QPushButton *m_ripPartitionButton = nullptr;
+    QPushButton *m_exeLibrariesButton = nullptr;
+    QPushButton *m_compareWrappersButton = nullptr;
+    QPushButton *m_compressEngineButton = nullptr;
+};

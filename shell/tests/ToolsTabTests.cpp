@@ -1,0 +1,351 @@
+#include "shell/MainWindow.h"
+#include "shell/NSToolsController.h"
+#include "editing/NSPartitionRipper.h"
+#include "shell/TabsManager.h"
+#include "library/NSLibraryTabView.h"
+
+#include "editing/NSScreenRecorder.h"
+#include "platform/QRXFilePanel.h"
+#include "platform/QRXTask.h"
+#include "platform/SystemPaths.h"
+
+#include "install/tests/WizardScreenshots.h"
+#include "tests/support/AlertRecorder.h"
+#include "tests/support/AppleDiscImage.h"
+#include "tests/support/FixtureHttpServer.h"
+#include "tests/support/TestEnvironment.h"
+#include "platform/QRXVideoCardManager.h"
+#include "platform/UserDefaults.h"
+#include "server/NSGoogleAnalytics.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QTimer>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The frame size of the movie's video stream, as ffprobe reads it.
+QSize movieSize(const QString &path)
+{
+    const QString size = QRXTask::runCommand({QStringLiteral("ffprobe"), QStringLiteral("-v"), QStringLiteral("error"),
+                                              QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                                              QStringLiteral("-show_entries"), QStringLiteral("stream=width,height"),
+                                              QStringLiteral("-of"), QStringLiteral("csv=p=0"), path})
+                             .trimmed();
+    const QStringList parts = size.split(QLatin1Char(','));
+    return parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize();
+}
+
+QSize screenPixels()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->size() * screen->devicePixelRatio() : QSize();
+}
+
+struct PanelAnswers
+{
+    PanelAnswers()
+    {
+        QRXFilePanel::setResponder([this](const QRXFilePanelRequest &request) {
+            requests << request;
+            return path.isEmpty() ? QStringList() : QStringList{path};
+        });
+    }
+    ~PanelAnswers() { QRXFilePanel::setResponder({}); }
+    QList<QRXFilePanelRequest> requests;
+    QString path;
+};
+
+struct SoundsHeard
+{
+    SoundsHeard()
+    {
+        NSScreenRecorder::setSoundPlayer([this](const QString &name) { names << name; });
+    }
+    ~SoundsHeard() { NSScreenRecorder::setSoundPlayer({}); }
+    QStringList names;
+};
+
+// Keeps a picture of the next modal window the program shows, then closes it
+// as a Cancel would.
+void screenshotNextModal(const QString &name, bool *seen)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, seen] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        saveWizardScreenshot(*dialog, name);
+        *seen = true;
+        dialog->reject();
+    });
+    timer->start();
+}
+
+bool hasDisplay()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb") && !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+} // namespace
+
+TEST(ToolsTab, IsTheMainWindowsToolsPageWithItsQualityChoices)
+{
+    MainWindow window;
+    NSToolsController *tools = window.toolsController();
+    ASSERT_TRUE(tools);
+    EXPECT_EQ(window.mainTabView()->widget(MainWindow::ToolsTab), tools);
+    EXPECT_EQ(tools->appsArray(), &window.libraryTabSelector()->appsArray());
+    ASSERT_TRUE(tools->screenRecorder());
+    EXPECT_EQ(tools->screenRecorder()->qualityBox(), tools->qualityBox());
+    EXPECT_EQ(tools->screenRecorder()->recordMouse(), tools->recordMouse());
+    EXPECT_EQ(tools->screenRecorder()->saveVideoView(), tools->saveVideoView());
+    const QSize screen = screenPixels();
+    QStringList items;
+    for (int index = 0; index < tools->qualityBox()->count(); ++index)
+        items << tools->qualityBox()->itemText(index);
+    EXPECT_EQ(items, (QStringList{QStringLiteral("High (%1x%2)").arg(screen.width()).arg(screen.height()),
+                                  QStringLiteral("Medium (480x300)"), QStringLiteral("Low (192x120)")}));
+    EXPECT_EQ(tools->qualityBox()->currentIndex(), 0);
+    // Filling again gives the same three, not six.
+    tools->populateQualityBoxObjects();
+    EXPECT_EQ(tools->qualityBox()->count(), 3);
+
+    window.resize(1100, 700);
+    window.show();
+    window.tabManager()->openTab(MainWindow::ToolsTab);
+    EXPECT_EQ(window.mainTabView()->currentWidget(), tools);
+    saveWizardScreenshot(window, QStringLiteral("tools-tab"));
+}
+
+TEST(ToolsTab, EveryButtonHandsItsToolOver)
+{
+    MainWindow window;
+    NSToolsController *tools = window.toolsController();
+    AlertRecorder alerts;
+    PanelAnswers panels;
+    alerts.answerWith([](const QRXAlertRequest &request) {
+        // Cancel every question: only who asks is looked at.
+        return QRXAlertAnswer(request.kind == QRXAlertRequest::Boolean ? 0 : ModalResponseSecondButton);
+    });
+    struct Case
+    {
+        QPushButton *button;
+        QString alert;
+        QString panel;
+    };
+    const QList<Case> cases = {
+        {tools->clearCachesButton(), QStringLiteral("Clear Marrowgate Caches"), {}},
+        {tools->killProcessesButton(),
+         QStringLiteral("This will kill all Wineskin related processes. Do you really want to do it?"), {}},
+        {tools->compareWrappersButton(), {}, QStringLiteral("Select the first wrapper or both wrappers")},
+        {tools->exeLibrariesButton(), {}, QStringLiteral("Select the EXE to check the libraries")},
+        {tools->compressEngineButton(), {}, QStringLiteral("Select the wswine.bundle file that you want to compress")},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.button->text().toStdString());
+        alerts.clear();
+        panels.requests.clear();
+        testCase.button->click();
+        if (!testCase.alert.isEmpty()) {
+            ASSERT_FALSE(alerts.requests.isEmpty());
+            EXPECT_EQ(alerts.requests[0].message, testCase.alert);
+        }
+        if (!testCase.panel.isEmpty()) {
+            ASSERT_EQ(panels.requests.size(), 1);
+            EXPECT_EQ(panels.requests[0].title, testCase.panel);
+        }
+    }
+}
+
+TEST(ScreenRecorder, QualityTextsChooseTheirPreset)
+{
+    struct Case
+    {
+        const char *text;
+        NSScreenRecorder::SessionPreset preset;
+    };
+    for (const Case &testCase : {Case{"High (1280x900)", NSScreenRecorder::SessionPresetHigh},
+                                 Case{"Medium (480x300)", NSScreenRecorder::SessionPresetMedium},
+                                 Case{"Low (192x120)", NSScreenRecorder::SessionPresetLow},
+                                 Case{"Ultra", NSScreenRecorder::SessionPresetLow}, Case{"", NSScreenRecorder::SessionPresetLow}})
+        EXPECT_EQ(NSScreenRecorder::presetForQualityText(QString::fromUtf8(testCase.text)), testCase.preset) << testCase.text;
+    // A path that looks like an option stays the output file.
+    const QStringList arguments = NSScreenRecorder::ffmpegArguments(QStringLiteral("-i"), QStringLiteral(":0"),
+                                                                    NSScreenRecorder::SessionPresetLow, 0, false, false);
+    EXPECT_EQ(arguments.last(), QStringLiteral("file:-i"));
+    EXPECT_FALSE(arguments.contains(QStringLiteral("-framerate")));
+}
+
+TEST(ScreenRecorder, EachPresetRecordsAMovieOfItsSize)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+    NSToolsController tools;
+    QPushButton *button = tools.screenRecorderButton();
+    AlertRecorder alerts;
+    PanelAnswers panels;
+    const QSize screen = screenPixels();
+    const QList<QSize> sizes = {screen, QSize(480, 300), QSize(192, 120)};
+    for (int preset = 0; preset < 3; ++preset) {
+        SCOPED_TRACE(preset);
+        alerts.clear();
+        panels.path = SystemPaths::homeFolder() + QStringLiteral("/Movies/preset %1.mov").arg(preset);
+        tools.qualityBox()->setCurrentIndex(preset);
+        QSignalSpy finished(tools.screenRecorder(), &NSScreenRecorder::recordingFinished);
+        button->click();
+        ASSERT_TRUE(tools.screenRecorder()->isRecording());
+        EXPECT_EQ(button->text(), QStringLiteral("📽 Stop Screen Recording"));
+        QTest::qWait(2000); // the recording's length
+        button->click();
+        EXPECT_EQ(button->text(), QStringLiteral("Start Screen Recording"));
+        ASSERT_TRUE(finished.wait(20000));
+        EXPECT_EQ(alerts.messages(), QStringList{QStringLiteral("The video was saved at ") + panels.path});
+        EXPECT_EQ(movieSize(panels.path), sizes[preset]);
+    }
+    ASSERT_FALSE(panels.requests.isEmpty());
+    EXPECT_EQ(panels.requests[0].title, QStringLiteral("Save Video at..."));
+    EXPECT_EQ(panels.requests[0].directory, SystemPaths::homeFolder() + QStringLiteral("/Movies/"));
+    EXPECT_EQ(panels.requests[0].allowedFileTypes, QStringList{QStringLiteral("mov")});
+    EXPECT_EQ(panels.requests[0].accessoryView, tools.saveVideoView());
+}
+
+TEST(ScreenRecorder, CancellingThePanelStaysIdleAndAsksAgain)
+{
+    NSToolsController tools;
+    PanelAnswers panels;
+    AlertRecorder alerts;
+    tools.screenRecorderButton()->click();
+    tools.screenRecorderButton()->click();
+    EXPECT_EQ(panels.requests.size(), 2);
+    EXPECT_FALSE(tools.screenRecorder()->isRecording());
+    EXPECT_EQ(tools.screenRecorderButton()->text(), QStringLiteral("Start Screen Recording"));
+    EXPECT_TRUE(alerts.requests.isEmpty());
+}
+
+TEST(ScreenRecorder, HotKeyRecordsWithSoundsAndNoAlertReplacingAnOldFile)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+    NSScreenRecorder recorder;
+    SoundsHeard sounds;
+    AlertRecorder alerts;
+    const QString path = SystemPaths::homeFolder() + QStringLiteral("/Desktop/capture.mov");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older movie");
+    }
+    QSignalSpy finished(&recorder, &NSScreenRecorder::recordingFinished);
+    recorder.recordScreenWithDefaultOptionsAtPath(path);
+    EXPECT_TRUE(recorder.isRecording());
+    QTest::qWait(1500);
+    recorder.recordScreenWithDefaultOptionsAtPath(path);
+    EXPECT_FALSE(recorder.isRecording());
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(finished.first().at(1).toString(), QString());
+    EXPECT_EQ(sounds.names, (QStringList{QStringLiteral("Ping"), QStringLiteral("Frog")}));
+    EXPECT_TRUE(alerts.requests.isEmpty());
+    EXPECT_EQ(movieSize(path), screenPixels());
+}
+
+TEST(ScreenRecorder, AFailedRecordingIsToldAndLeavesTheRecorderReady)
+{
+    FixtureHttpServer analytics;
+    ASSERT_TRUE(analytics.start());
+    analytics.setReply("/collect", FixtureHttpServer::Reply::text(""));
+    UserDefaults::setObject(analytics.urlFor(QStringLiteral("/collect")), QStringLiteral("analyticsCollectURL"));
+    UserDefaults::setObject(QStringLiteral("UA-TEST-1"), QStringLiteral("analyticsPropertyID"));
+    // Analytics hits go out only with the computer's video card known.
+    NSGoogleAnalytics::setInternalVideoCardProvider([] {
+        return std::optional<QRXVideoCard>(QRXVideoCard(QVariantMap{{QStringLiteral("name"), QStringLiteral("Test GPU")},
+                                                                    {QStringLiteral("type"), QStringLiteral("NVIDIA")}}));
+    });
+    const auto forgetCard = qScopeGuard([] { NSGoogleAnalytics::setInternalVideoCardProvider({}); });
+    NSToolsController tools;
+    PanelAnswers panels;
+    AlertRecorder alerts;
+    panels.path = SystemPaths::homeFolder() + QStringLiteral("/Movies/failed.mov");
+    // A display that doesn't exist: the grabber stops at once with its reason.
+    const QByteArray display = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":987");
+    QSignalSpy finished(tools.screenRecorder(), &NSScreenRecorder::recordingFinished);
+    tools.screenRecorderButton()->click();
+    qputenv("DISPLAY", display);
+    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests[0].alertType, AlertTypeError);
+    EXPECT_TRUE(alerts.requests[0].message.startsWith(
+        QStringLiteral("Something went wrong while recording the video at ") + panels.path + QStringLiteral(": ")));
+    EXPECT_TRUE(alerts.requests[0].message.endsWith(
+        QStringLiteral(". Please, try again. If the problem persists, contact us.")));
+    EXPECT_FALSE(tools.screenRecorder()->isRecording());
+    EXPECT_EQ(tools.screenRecorderButton()->text(), QStringLiteral("Start Screen Recording"));
+    const auto errorEvent = [&analytics] {
+        for (const auto &request : analytics.requestsTo("/collect")) {
+            const auto fields = FixtureHttpServer::formFields(request.body);
+            if (fields.value(QStringLiteral("ea")) == QLatin1String("App -> Screen recording error"))
+                return !fields.value(QStringLiteral("el")).isEmpty();
+        }
+        return false;
+    };
+    EXPECT_TRUE(processEventsUntil(errorEvent));
+    // The next press starts a new recording at once.
+    panels.path.clear();
+    tools.screenRecorderButton()->click();
+    EXPECT_EQ(panels.requests.size(), 2);
+}
+
+TEST(ToolsTab, TheRipperAndRecorderWindowsAsTheyAreShown)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+    NSToolsController tools;
+    tools.show();
+    bool seen = false;
+    screenshotNextModal(QStringLiteral("recorder-save-panel"), &seen);
+    tools.screenRecorderButton()->click();
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(tools.screenRecorder()->isRecording());
+    seen = false;
+    screenshotNextModal(QStringLiteral("cache-cleaner"), &seen);
+    tools.clearCachesButton()->click();
+    EXPECT_TRUE(seen);
+
+    // A disc to choose: an image with an Apple partition map on a loop device.
+    const QString backing = SystemPaths::homeFolder() + QStringLiteral("/hybrid.img");
+    const QByteArray image = appleDiscImage(256);
+    {
+        QFile file(backing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(image);
+    }
+    const QRXTaskResult attached =
+        QRXTask::run({QStringLiteral("losetup"), QStringLiteral("-f"), QStringLiteral("--show"), backing});
+    if (!attached.succeeded() || NSPartitionRipper::rippableDiscsList().isEmpty()) {
+        if (attached.succeeded())
+            QRXTask::run({QStringLiteral("losetup"), QStringLiteral("-d"), attached.output.trimmed()});
+        GTEST_SKIP() << "no disc with an Apple partition map can be attached here";
+    }
+    seen = false;
+    screenshotNextModal(QStringLiteral("ripper-choose-disc"), &seen);
+    tools.ripPartitionButton()->click();
+    QRXTask::run({QStringLiteral("losetup"), QStringLiteral("-d"), attached.output.trimmed()});
+    EXPECT_TRUE(seen);
+}
