@@ -1,6 +1,6 @@
 #include "install/NSCustomPortView.h"
 
-#include "install/NSDependenciesMatrix.h"
+#include "server/ui/NSDependenciesMatrix.h"
 #include "model/NSWineskinEngine.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Localization.h"

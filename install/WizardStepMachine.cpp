@@ -2,7 +2,7 @@
 
 #include "install/InstallationSession.h"
 #include "install/NSCustomPortView.h"
-#include "install/NSDependenciesMatrix.h"
+#include "server/ui/NSDependenciesMatrix.h"
 #include "install/NSInstallerWindow.h"
 #include "install/WrapperCreation.h"
 #include "model/NSPortManager.h"

@@ -82,6 +82,13 @@ QKeychain::Job *readJob(const QString &service, const QString &account, const QS
     return job;
 }
 
+QKeychain::Job *deleteJob(const QString &service, const QString &account, const QString &)
+{
+    auto *job = new QKeychain::DeletePasswordJob(service);
+    job->setKey(account);
+    return job;
+}
+
 bool fail(const Outcome &outcome, QString *error)
 {
     if (error)
@@ -107,4 +114,12 @@ std::optional<QString> KeychainPasswordStore::fetchPassword(const QString &servi
         return std::nullopt;
     }
     return outcome.password;
+}
+
+bool KeychainPasswordStore::deletePassword(const QString &service, const QString &account, QString *error)
+{
+    const Outcome outcome = run(deleteJob, service, account, QString());
+    if (outcome.error == QKeychain::NoError || outcome.error == QKeychain::EntryNotFound)
+        return true;
+    return fail(outcome, error);
 }

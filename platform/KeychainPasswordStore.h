@@ -19,4 +19,7 @@ public:
     // keychain holds none or can't be asked.
     static std::optional<QString> fetchPassword(const QString &service, const QString &account,
                                                 QString *error = nullptr);
+    // Removes the password of (service, account); a password that isn't
+    // there counts as removed.
+    static bool deletePassword(const QString &service, const QString &account, QString *error = nullptr);
 };

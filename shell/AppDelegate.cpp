@@ -6,6 +6,7 @@
 #include "library/NSAppData.h"
 #include "model/NSWineskinPortData.h"
 #include "library/NSDescriptionView.h"
+#include "library/NSGameMenu.h"
 #include "model/NSPathUtilities.h"
 #include "model/NSPortManager.h"
 #include "model/NSWineskinPortDataWriter.h"
@@ -32,6 +33,7 @@
 #include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
 #include "server/NSGoogleAnalytics.h"
+#include "server/NSMGDeveloperClient.h"
 #include "server/NSMarrowgateClient.h"
 #include "shell/MGThemeResources.h"
 #include "shell/MainWindow.h"
@@ -219,6 +221,12 @@ void AppDelegate::applicationDidFinishLaunching()
     step(QStringLiteral("sendApplicationLaunchEvent"));
     NSGoogleAnalytics::sendApplicationLaunchEvent();
     step(QStringLiteral("loginWithStoredDeveloperCredentials"));
+    NSGameMenu::setDeveloperAccount([] {
+        const NSMGDeveloperClient &developer = NSMGDeveloperClient::sharedInstance();
+        return developer.isConnected() ? developer.username() : QString();
+    });
+    // The server's answer arrives later; until then the account is logged off.
+    NSMGDeveloperClient::sharedInstance().loginWithStoredCredentialsInBackground();
     beginWithWindowAppearance();
     loadAppTheme();
     reloadHomeView();

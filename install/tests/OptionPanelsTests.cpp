@@ -1,5 +1,5 @@
 #include "install/NSCustomPortView.h"
-#include "install/NSDependenciesMatrix.h"
+#include "server/ui/NSDependenciesMatrix.h"
 #include "install/NSInstallerWindow.h"
 #include "install/NSInstallerWindowDelegate.h"
 #include "install/tests/WizardScreenshots.h"

@@ -3,7 +3,7 @@
 // answers the questions. The heavy work of the preparation and configuration
 // steps is scripted here; its own tests run it for real.
 #include "install/NSCustomPortView.h"
-#include "install/NSDependenciesMatrix.h"
+#include "server/ui/NSDependenciesMatrix.h"
 #include "install/NSInstallerWindow.h"
 #include "install/NSValidPortDelegate.h"
 #include "install/WrapperCreation.h"

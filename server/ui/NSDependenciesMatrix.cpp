@@ -1,4 +1,4 @@
-#include "install/NSDependenciesMatrix.h"
+#include "server/ui/NSDependenciesMatrix.h"
 
 #include "platform/DispatchQueue.h"
 #include "server/NSMarrowgateClient.h"

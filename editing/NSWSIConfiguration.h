@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+#include <QVariantList>
+
+class NSAdvancedWSIConfiguration;
+class NSAppGenresMatrix;
+class NSDependenciesMatrix;
+class NSWSIExtraFilesTable;
+class NSWSIRegistryEditor;
+class NSWSIWinetricksTable;
+class NSWineskinPortData;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+// The port description editor: who made the port, its engine, source, extra
+// files, installer recognition, dependencies, genres, winetricks and registry
+// overrides. It edits the caller's description in place and runs modally
+// until the engine and the registry overrides pass their checks.
+class NSWSIConfiguration : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit NSWSIConfiguration(QWidget *parent = nullptr);
+
+    // How the last run ended; read right after it.
+    static bool cancelled() { return s_cancelled; }
+
+    // The same description, edited, or null when the user cancelled. What a
+    // pass wrote before a cancel stays in the description.
+    NSWineskinPortData *configurePortData(NSWineskinPortData *portData, const QString &portPath);
+
+    void loadInfoFromPortDataAndPath();
+    void saveInfoAtPortData();
+
+    void setExtraFilesArray(const QVariantList &extraFiles);
+    void setWinetricksArray(const QStringList &winetricks);
+    void setOriginalInstallerAutomaticWindows(bool value);
+    void setOriginalInstallerNeeded(bool value);
+    void setOriginalInstallerName(const QString &name);
+
+    void advancedConfiguration();
+    void finishButtonPressed();
+    void cancel();
+    void installerNeededAction();
+    void installerNameProvidedAction();
+
+    // The text of the engine check's alert, as the user reads it.
+    static QString invalidEngineMessage();
+    static QString invalidRegistriesMessage();
+    // The dependency id a typed text stands for: its leading digits, else 0.
+    static quint64 dependencyIDWithText(const QString &text);
+
+    NSWineskinPortData *workingPortData = nullptr;
+    QString workingPortPath;
+
+    QLineEdit *creatorNameTextField = nullptr;
+    QLineEdit *creatorMailTextField = nullptr;
+    QLineEdit *engineNameField = nullptr;
+    QLineEdit *engineLinkField = nullptr;
+    QComboBox *sourceNameField = nullptr;
+    QLineEdit *sourceLinkField = nullptr;
+    NSWSIExtraFilesTable *extraFilesTable = nullptr;
+    NSAppGenresMatrix *genresMatrix = nullptr;
+    QCheckBox *installerAutomaticWindows = nullptr;
+    QCheckBox *installerNeeded = nullptr;
+    QCheckBox *installerNameProvided = nullptr;
+    QLineEdit *installerName = nullptr;
+    QLineEdit *dependencyID = nullptr;
+    NSDependenciesMatrix *dependenciesMatrix = nullptr;
+    NSWSIWinetricksTable *winetricksTable = nullptr;
+    NSWSIRegistryEditor *registryEditor = nullptr;
+    NSAdvancedWSIConfiguration *advancedWindow = nullptr;
+    QPushButton *advancedButton = nullptr;
+    QPushButton *finishButton = nullptr;
+    QPushButton *cancelButton = nullptr;
+
+protected:
+    void reject() override;
+
+private:
+    // Whether the description as written passes both checks; alerts for each
+    // one that fails, the engine first.
+    bool descriptionPassesChecks() const;
+    void applyInstallerEnablingRule();
+
+    static inline bool s_cancelled = false;
+};

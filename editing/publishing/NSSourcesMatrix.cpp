@@ -1,0 +1,6 @@
+#include "editing/publishing/NSSourcesMatrix.h"
+
+NSSourcesMatrix::NSSourcesMatrix(QWidget *parent)
+    : NSButtonsMatrix(parent)
+{
+}

@@ -1,0 +1,466 @@
+// The port description editor: its modal run until the engine and the
+// registry overrides pass, what it writes back field by field, the installer
+// fields' enabling rule, the hand-over to the advanced window and the
+// class-wide cancelled flag.
+#include "editing/NSAdvancedWSIConfiguration.h"
+#include "editing/NSAppGenresMatrix.h"
+#include "editing/NSWSIConfiguration.h"
+#include "editing/NSWSIExtraFilesTable.h"
+#include "editing/NSWSIRegistryEditor.h"
+#include "editing/NSWSIWinetricksTable.h"
+#include "model/NSWineskinEngine.h"
+#include "model/NSWineskinPortData.h"
+#include "server/ui/NSDependenciesMatrix.h"
+
+#include "install/tests/WizardScreenshots.h"
+#include "tests/support/AlertRecorder.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QString qs(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+const char *const kValidRegistry = "[Software\\\\Wine\\\\Direct3D]\n\"VideoMemorySize\"=\"512\"";
+
+NSWineskinPortData validDescription()
+{
+    NSWineskinPortData data;
+    data.setCreator(qs("Ann"));
+    data.setCreatorMail(qs("ann@example.org"));
+    data.setEngine(NSWineskinEngine::wineskinEngineWithString(qs("WS9Wine2.2TheSims")));
+    data.setSource(qs("GOG"));
+    data.setSourceLink(qs("https://example.org/game"));
+    data.setOverrides({qs(kValidRegistry)});
+    return data;
+}
+
+// Runs the editor, doing the next step each time its window shows; a showing
+// with no step left cancels, so a loop that never ends fails instead of hanging.
+struct EditorRun
+{
+    NSWineskinPortData *result = nullptr;
+    int showings = 0;
+    bool ranOutOfSteps = false;
+};
+
+// Counts the editor's showings and posts the next step at each, to run
+// inside the modal run that follows.
+class ShowingWatcher : public QObject
+{
+public:
+    ShowingWatcher(NSWSIConfiguration &editor, EditorRun &run, QList<std::function<void()>> steps)
+        : m_editor(editor), m_run(run), m_steps(std::move(steps))
+    {
+        editor.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_editor && event->type() == QEvent::Show) {
+            ++m_run.showings;
+            QTimer::singleShot(0, this, [this] { nextStep(); });
+        }
+        return false;
+    }
+
+private:
+    void nextStep()
+    {
+        EXPECT_EQ(QApplication::activeModalWidget(), &m_editor);
+        if (m_steps.isEmpty()) {
+            m_run.ranOutOfSteps = true;
+            m_editor.cancel();
+            return;
+        }
+        const std::function<void()> step = m_steps.takeFirst();
+        step();
+    }
+
+    NSWSIConfiguration &m_editor;
+    EditorRun &m_run;
+    QList<std::function<void()>> m_steps;
+};
+
+EditorRun runEditor(NSWSIConfiguration &editor, NSWineskinPortData &data, const QString &path,
+                    QList<std::function<void()>> steps)
+{
+    EditorRun run;
+    ShowingWatcher watcher(editor, run, std::move(steps));
+    run.result = editor.configurePortData(&data, path);
+    return run;
+}
+
+} // namespace
+
+TEST(DescriptionEditor, CancelAtFirstShowingReturnsNothingAndLeavesTheDescription)
+{
+    NSWSIConfiguration editor;
+    NSWineskinPortData data = validDescription();
+    const NSWineskinPortData before = data;
+    const EditorRun run = runEditor(editor, data, QString(), {[&] {
+        editor.creatorNameTextField->setText(qs("Somebody else"));
+        editor.cancel();
+    }});
+    EXPECT_EQ(run.result, nullptr);
+    EXPECT_TRUE(NSWSIConfiguration::cancelled());
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(data.creator(), before.creator());
+    EXPECT_EQ(data.overrides(), before.overrides());
+    EXPECT_EQ(run.showings, 1);
+
+    // Finish clears the flag that Cancel set.
+    const EditorRun finished = runEditor(editor, data, QString(), {[&] { editor.finishButtonPressed(); }});
+    EXPECT_EQ(finished.result, &data);
+    EXPECT_FALSE(NSWSIConfiguration::cancelled());
+}
+
+TEST(DescriptionEditor, TheEngineCheckKeepsTheWindowOpenUntilTheNameIsAnEngine)
+{
+    struct Case
+    {
+        const char *engine;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"WS9", false},             // three characters: no engine at all
+        {"", false},
+        {"Wine for my game", false}, // not the engine-name grammar
+        {"WS9Wine2.2TheSims", true},
+        {"WS9Wine64Bit2.0Origin", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.engine);
+        AlertRecorder alerts;
+        NSWSIConfiguration editor;
+        NSWineskinPortData data = validDescription();
+        const EditorRun run = runEditor(editor, data, QString(),
+                                        {[&] {
+                                             editor.engineNameField->setText(qs(c.engine));
+                                             editor.finishButtonPressed();
+                                         },
+                                         [&] {
+                                             // The field is as the user left it.
+                                             EXPECT_EQ(editor.engineNameField->text(), qs(c.engine));
+                                             editor.engineNameField->setText(qs("WS8Wine1.4NoXinput"));
+                                             editor.finishButtonPressed();
+                                         }});
+        EXPECT_FALSE(run.ranOutOfSteps);
+        ASSERT_EQ(run.result, &data);
+        EXPECT_EQ(run.showings, c.valid ? 1 : 2);
+        if (c.valid) {
+            EXPECT_TRUE(alerts.requests.isEmpty());
+            EXPECT_EQ(data.engine()->engineName(), qs(c.engine));
+        } else {
+            ASSERT_EQ(alerts.requests.size(), 1);
+            EXPECT_EQ(alerts.requests[0].alertType, 2);
+            EXPECT_EQ(alerts.requests[0].message, NSWSIConfiguration::invalidEngineMessage());
+            EXPECT_EQ(data.engine()->engineName(), qs("WS8Wine1.4NoXinput"));
+        }
+    }
+    EXPECT_TRUE(NSWSIConfiguration::invalidEngineMessage().endsWith(
+        qs("Examples:\n\n- WS8Wine1.4NoXinput\n- WS9Wine64Bit2.0Origin\n- WS9Wine2.2TheSims")));
+}
+
+TEST(DescriptionEditor, InvalidRegistriesAlertAfterTheEngineAndAreCorrectedInPlace)
+{
+    AlertRecorder alerts;
+    NSWSIConfiguration editor;
+    NSWineskinPortData data = validDescription();
+    const EditorRun run = runEditor(editor, data, QString(),
+                                    {[&] {
+                                         editor.engineNameField->setText(qs("WS9"));
+                                         editor.registryEditor->setPlainText(qs("this is no registry"));
+                                         editor.finishButtonPressed();
+                                     },
+                                     [&] {
+                                         EXPECT_EQ(editor.registryEditor->toPlainText(), qs("this is no registry"));
+                                         editor.engineNameField->setText(qs("WS9Wine2.2TheSims"));
+                                         editor.finishButtonPressed();
+                                     },
+                                     [&] {
+                                         editor.registryEditor->setPlainText(qs(kValidRegistry));
+                                         editor.finishButtonPressed();
+                                     }});
+    EXPECT_FALSE(run.ranOutOfSteps);
+    ASSERT_EQ(run.result, &data);
+    EXPECT_EQ(run.showings, 3);
+    EXPECT_EQ(alerts.messages(),
+              (QStringList{NSWSIConfiguration::invalidEngineMessage(), NSWSIConfiguration::invalidRegistriesMessage(),
+                           NSWSIConfiguration::invalidRegistriesMessage()}));
+    EXPECT_EQ(data.overrides(), QStringList{qs(kValidRegistry)});
+}
+
+TEST(DescriptionEditor, FinishWritesEveryFieldAndTheNextFillingShowsIt)
+{
+    AlertRecorder alerts;
+    NSWSIConfiguration editor;
+    editor.genresMatrix->setGenres({{qs("Action"), 1}, {qs("Puzzle"), 7}, {qs("Strategy"), 9}});
+    NSWineskinPortData data = validDescription();
+    data.setDependencies({});
+    const QVariantMap before{{qs("origin"), qs("https://example.org/patch.exe")},
+                             {qs("destiny"), qs("C:/patch.exe")},
+                             {qs("autorun"), 1},
+                             {qs("order"), qs("Before")}};
+    const QVariantMap after{{qs("origin"), qs("https://example.org/mod.zip")},
+                            {qs("destiny"), qs("C:/Game/mod.zip")},
+                            {qs("autorun"), 0},
+                            {qs("order"), qs("After")}};
+    data.setExtraFilesAfterInstaller({after});
+    data.setExtraFilesBeforeInstaller({before});
+    QString dependencyChecked;
+    QStringList tableWinetricks;
+
+    const EditorRun run = runEditor(editor, data, QString(), {[&] {
+        EXPECT_EQ(editor.extraFilesTable->array(), (QVariantList{before, after}));
+        editor.creatorNameTextField->setText(qs("Björn"));
+        editor.creatorMailTextField->setText(qs("bjorn@example.org"));
+        editor.engineNameField->setText(qs("WS9Wine64Bit2.0Origin"));
+        editor.engineLinkField->setText(qs("https://example.org/engine.tar.7z"));
+        editor.sourceNameField->setCurrentText(qs("Steam"));
+        editor.sourceLinkField->setText(qs("https://example.org/store"));
+        for (QAbstractButton *box : editor.genresMatrix->checkBoxes())
+            box->setChecked(box->text() != qs("Puzzle"));
+        editor.installerAutomaticWindows->setChecked(true);
+        editor.installerNeeded->click();
+        editor.installerNameProvided->click();
+        editor.installerName->setText(qs("setup_game*.exe"));
+        editor.dependencyID->setText(qs("42"));
+        if (!editor.dependenciesMatrix->checkBoxes().isEmpty()) {
+            editor.dependenciesMatrix->checkBoxes().constFirst()->setChecked(true);
+            dependencyChecked = editor.dependenciesMatrix->checkBoxes().constFirst()->text();
+        }
+        editor.setWinetricksArray({qs("vcrun2008"), qs("d3dx9")});
+        tableWinetricks = editor.winetricksTable->array();
+        editor.registryEditor->setPlainText(qs(kValidRegistry));
+        editor.finishButtonPressed();
+    }});
+    ASSERT_EQ(run.result, &data);
+    EXPECT_TRUE(alerts.requests.isEmpty());
+    EXPECT_EQ(data.creator(), qs("Björn"));
+    EXPECT_EQ(data.creatorMail(), qs("bjorn@example.org"));
+    EXPECT_EQ(data.engine()->engineName(), qs("WS9Wine64Bit2.0Origin"));
+    EXPECT_EQ(data.engineCustomLink(), qs("https://example.org/engine.tar.7z"));
+    EXPECT_EQ(data.source(), qs("Steam"));
+    EXPECT_EQ(data.sourceLink(), qs("https://example.org/store"));
+    EXPECT_EQ(data.extraFilesBeforeInstaller(), QVariantList{before});
+    EXPECT_EQ(data.extraFilesAfterInstaller(), QVariantList{after});
+    EXPECT_EQ(data.portGenres(), (QStringList{qs("Action"), qs("Strategy")}));
+    EXPECT_TRUE(data.originalInstallerAutomaticWindows());
+    EXPECT_TRUE(data.originalInstallerNeeded());
+    EXPECT_EQ(data.originalInstallerName(), qs("setup_game*.exe"));
+    EXPECT_EQ(data.dependencyID(), 42u);
+    EXPECT_EQ(data.dependencies(), dependencyChecked.isEmpty() ? QStringList() : QStringList{dependencyChecked});
+    // The table's own list, with the marker of the installer's place it keeps.
+    EXPECT_EQ(data.winetricks(), tableWinetricks);
+    EXPECT_TRUE(tableWinetricks.contains(qs("vcrun2008")) && tableWinetricks.contains(qs("d3dx9")));
+    EXPECT_EQ(data.overrides(), QStringList{qs(kValidRegistry)});
+
+    // A second opening shows what was written, and nothing of the edits before.
+    editor.creatorNameTextField->setText(qs("left over"));
+    const EditorRun again = runEditor(editor, data, QString(), {[&] {
+        EXPECT_EQ(editor.creatorNameTextField->text(), qs("Björn"));
+        EXPECT_EQ(editor.engineNameField->text(), qs("WS9Wine64Bit2.0Origin"));
+        EXPECT_EQ(editor.sourceNameField->currentText(), qs("Steam"));
+        EXPECT_EQ(editor.genresMatrix->selectedCheckBoxesItems(), (QStringList{qs("Action"), qs("Strategy")}));
+        EXPECT_EQ(editor.genresMatrix->selectedCheckBoxesGenresIndexes(), (QVariantList{1, 9}));
+        EXPECT_TRUE(editor.installerNameProvided->isChecked());
+        EXPECT_TRUE(editor.installerName->isEnabled());
+        EXPECT_EQ(editor.installerName->text(), qs("setup_game*.exe"));
+        EXPECT_EQ(editor.dependencyID->text(), qs("42"));
+        EXPECT_EQ(editor.winetricksTable->array(), tableWinetricks);
+        EXPECT_EQ(editor.dependenciesMatrix->selectedCheckBoxes(),
+                  dependencyChecked.isEmpty() ? QStringList() : QStringList{dependencyChecked});
+        editor.cancel();
+    }});
+    EXPECT_EQ(again.result, nullptr);
+}
+
+TEST(DescriptionEditor, TheInstallerFieldsFollowTheNeededAndNameBoxes)
+{
+    NSWSIConfiguration editor;
+    struct Case
+    {
+        bool needed;
+        const char *name; // null: none
+        bool nameBoxOn, nameBoxEnabled, nameFieldEnabled;
+    };
+    const Case cases[] = {
+        {false, nullptr, false, false, false},
+        {false, "setup.exe", true, false, false},
+        {true, nullptr, false, true, false},
+        {true, "", false, true, false},
+        {true, "setup.exe", true, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.needed << " " << (c.name ? c.name : "(none)"));
+        NSWineskinPortData data = validDescription();
+        data.setOriginalInstallerNeeded(c.needed);
+        data.setOriginalInstallerName(c.name ? qs(c.name) : QString());
+        editor.workingPortData = &data;
+        editor.loadInfoFromPortDataAndPath();
+        EXPECT_EQ(editor.installerNameProvided->isChecked(), c.nameBoxOn);
+        EXPECT_EQ(editor.installerNameProvided->isEnabled(), c.nameBoxEnabled);
+        EXPECT_EQ(editor.installerName->isEnabled(), c.nameFieldEnabled);
+    }
+
+    // The boxes' own actions.
+    editor.installerNeeded->setChecked(false);
+    editor.installerNameProvided->setChecked(true);
+    editor.installerNeededAction();
+    EXPECT_FALSE(editor.installerNameProvided->isEnabled());
+    EXPECT_FALSE(editor.installerName->isEnabled());
+    editor.installerNeeded->setChecked(true);
+    editor.installerNeededAction();
+    EXPECT_TRUE(editor.installerNameProvided->isEnabled());
+    EXPECT_TRUE(editor.installerName->isEnabled());
+    editor.installerNameProvided->setChecked(false);
+    editor.installerNameProvidedAction();
+    EXPECT_FALSE(editor.installerName->isEnabled());
+
+    // A ticked name box with an empty name writes the empty text; the next
+    // filling shows the box off.
+    NSWineskinPortData data = validDescription();
+    const EditorRun run = runEditor(editor, data, QString(), {[&] {
+        editor.installerNeeded->setChecked(true);
+        editor.installerNameProvided->setChecked(true);
+        editor.installerName->clear();
+        editor.finishButtonPressed();
+    }});
+    ASSERT_EQ(run.result, &data);
+    EXPECT_FALSE(data.originalInstallerName().isNull());
+    EXPECT_TRUE(data.originalInstallerName().isEmpty());
+    editor.loadInfoFromPortDataAndPath();
+    EXPECT_FALSE(editor.installerNameProvided->isChecked());
+
+    // The box off writes none, whatever the field holds.
+    const EditorRun off = runEditor(editor, data, QString(), {[&] {
+        editor.installerName->setText(qs("kept in the field only"));
+        editor.installerNameProvided->setChecked(false);
+        editor.finishButtonPressed();
+    }});
+    ASSERT_EQ(off.result, &data);
+    EXPECT_TRUE(data.originalInstallerName().isNull());
+}
+
+TEST(DescriptionEditor, TheDependencyIdIsTheNumberOfItsLeadingDigits)
+{
+    const std::pair<const char *, quint64> cases[] = {
+        {"12", 12}, {"12abc", 12}, {"abc", 0}, {"", 0}, {"-5", 0}, {" 7", 7}, {"99999999999999999999999", 0},
+    };
+    for (const auto &[text, value] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(NSWSIConfiguration::dependencyIDWithText(qs(text)), value);
+    }
+}
+
+TEST(DescriptionEditor, AdvancedTakesTheModalRunOverAndTheEditorShowsWhatWasWritten)
+{
+    AlertRecorder alerts;
+    NSWSIConfiguration editor;
+    NSWineskinPortData data = validDescription();
+    bool advancedWasModal = false;
+    bool editorModalAgain = false;
+    const EditorRun run = runEditor(editor, data, QString(), {[&] {
+        editor.registryEditor->setPlainText(qs("not valid"));
+        editor.sourceLinkField->setText(qs("not a link"));
+        editor.advancedWindow->useXQuartzButton->setChecked(false);
+        QTimer::singleShot(0, editor.advancedWindow, [&] {
+            advancedWasModal = QApplication::activeModalWidget() == editor.advancedWindow;
+            editor.advancedWindow->useXQuartzButton->setChecked(true);
+            editor.advancedWindow->finishButtonPressed();
+        });
+        editor.advancedConfiguration();
+        editorModalAgain = QApplication::activeModalWidget() == &editor;
+        // What the write before Advanced put in the description.
+        EXPECT_TRUE(data.overrides().isEmpty());
+        EXPECT_TRUE(data.sourceLink().isEmpty());
+        EXPECT_TRUE(data.useXQuartz());
+        EXPECT_TRUE(editor.registryEditor->toPlainText().isEmpty());
+        EXPECT_TRUE(editor.sourceLinkField->text().isEmpty());
+        editor.creatorNameTextField->setText(qs("Changed after Advanced"));
+        editor.registryEditor->setPlainText(qs(kValidRegistry));
+        editor.finishButtonPressed();
+    }});
+    EXPECT_TRUE(advancedWasModal);
+    EXPECT_TRUE(editorModalAgain);
+    ASSERT_EQ(run.result, &data);
+    EXPECT_EQ(run.showings, 1);
+    EXPECT_EQ(data.creator(), qs("Changed after Advanced"));
+    EXPECT_TRUE(data.useXQuartz());
+    EXPECT_EQ(data.overrides(), QStringList{qs(kValidRegistry)});
+    EXPECT_TRUE(alerts.requests.isEmpty());
+}
+
+TEST(DescriptionEditor, AdvancedCancelledLeavesTheAdvancedValuesAndTheEditorGoesOn)
+{
+    NSWSIConfiguration editor;
+    NSWineskinPortData data = validDescription();
+    data.setUseXQuartz(false);
+    const EditorRun run = runEditor(editor, data, QString(), {[&] {
+        QTimer::singleShot(0, editor.advancedWindow, [&] {
+            editor.advancedWindow->useXQuartzButton->setChecked(true);
+            editor.advancedWindow->cancelButtonPressed();
+        });
+        editor.advancedConfiguration();
+        EXPECT_TRUE(NSAdvancedWSIConfiguration::cancelled());
+        EXPECT_FALSE(NSWSIConfiguration::cancelled());
+        editor.finishButtonPressed();
+    }});
+    ASSERT_EQ(run.result, &data);
+    EXPECT_FALSE(data.useXQuartz());
+}
+
+TEST(DescriptionEditor, ClosingTheWindowCancels)
+{
+    NSWSIConfiguration editor;
+    NSWineskinPortData data = validDescription();
+    const EditorRun run = runEditor(editor, data, QString(), {[&] { static_cast<QDialog &>(editor).reject(); }});
+    EXPECT_EQ(run.result, nullptr);
+    EXPECT_TRUE(NSWSIConfiguration::cancelled());
+    EXPECT_EQ(editor.configurePortData(nullptr, QString()), nullptr);
+}
+
+TEST(DescriptionEditor, Screenshots)
+{
+    NSWSIConfiguration editor;
+    editor.genresMatrix->setGenres({{qs("Action"), 1}, {qs("Adventure"), 2}, {qs("Puzzle"), 7}, {qs("RPG"), 8},
+                                    {qs("Strategy"), 9}});
+    NSWineskinPortData data = validDescription();
+    data.setPortGenres({qs("Adventure"), qs("RPG")});
+    data.setOriginalInstallerNeeded(true);
+    data.setOriginalInstallerName(qs("setup_*.exe"));
+    data.setDependencyID(12);
+    data.setWinetricks({qs("vcrun2008"), qs("Change Engine: WS11Wine5.0")});
+    data.setExtraFilesBeforeInstaller({QVariantMap{{qs("origin"), qs("https://example.org/patch.exe")},
+                                                   {qs("destiny"), qs("C:/patch.exe")},
+                                                   {qs("autorun"), 1},
+                                                   {qs("order"), qs("Before")}}});
+    const EditorRun run = runEditor(editor, data, QString(), {[&] {
+        auto *tabs = editor.findChild<QTabWidget *>();
+        ASSERT_NE(tabs, nullptr);
+        const char *names[] = {"editor-port", "editor-extra-files", "editor-genres", "editor-dependencies",
+                               "editor-winetricks", "editor-registries"};
+        for (int tab = 0; tab < tabs->count() && tab < 6; ++tab) {
+            tabs->setCurrentIndex(tab);
+            saveWizardScreenshot(editor, qs(names[tab]));
+        }
+        editor.cancel();
+    }});
+    EXPECT_EQ(run.result, nullptr);
+}

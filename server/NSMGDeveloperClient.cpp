@@ -1,0 +1,137 @@
+#include "server/NSMGDeveloperClient.h"
+
+#include "platform/DispatchQueue.h"
+#include "platform/KeychainPasswordStore.h"
+#include "platform/QRXAlert.h"
+#include "platform/ServiceSettings.h"
+#include "platform/UserDefaults.h"
+
+#include <QMutex>
+#include <QUrl>
+
+namespace {
+
+constexpr int kErrorAlert = 2;
+
+QMutex certificatesMutex;
+QString trustedCertificates;
+
+QString certificatesFile()
+{
+    QMutexLocker locker(&certificatesMutex);
+    return trustedCertificates;
+}
+
+} // namespace
+
+NSMGDeveloperClient &NSMGDeveloperClient::sharedInstance()
+{
+    static NSMGDeveloperClient client;
+    return client;
+}
+
+QString NSMGDeveloperClient::keychainServiceName() const
+{
+    return kKeychainServiceName;
+}
+
+QString NSMGDeveloperClient::userDefaultsUsernameKey() const
+{
+    return kUsernameKey;
+}
+
+void NSMGDeveloperClient::setTrustedCertificatesFile(const QString &path)
+{
+    QMutexLocker locker(&certificatesMutex);
+    trustedCertificates = path;
+}
+
+QString NSMGDeveloperClient::ftpHostName()
+{
+    const QString host = ServiceSettings::catalogueFTPHost();
+    const QUrl parsed(QStringLiteral("ftp://") + host);
+    return parsed.isValid() && !parsed.host().isEmpty() ? parsed.host() : host;
+}
+
+FtpServer NSMGDeveloperClient::serverAtPath(const QString &) const
+{
+    // The folder goes into each operation's address; the record is the same
+    // account whatever it addresses.
+    FtpServer server;
+    server.host = ServiceSettings::catalogueFTPHost();
+    server.username = username() + QLatin1Char('@') + ftpHostName();
+    server.password = password();
+    server.certificatesFile = certificatesFile();
+    return server;
+}
+
+bool NSMGDeveloperClient::loginWithStoredUsernameAndPassword()
+{
+    if (ServiceSettings::catalogueFTPHost().isEmpty() || username().isEmpty() || password().isEmpty())
+        return concludeLogin(false);
+    const FtpResult result = FtpTransfer::checkLogin(serverAtRootFolder());
+    if (result.failure == FtpResult::NoTls)
+        QRXAlert::showAlertOfType(kErrorAlert, result.message);
+    return concludeLogin(result.ok());
+}
+
+void NSMGDeveloperClient::loginWithStoredCredentialsInBackground(const std::function<void(bool)> &done)
+{
+    if (!loadUsernameAndPasswordFromKeychain()) {
+        if (done)
+            done(false);
+        return;
+    }
+    const FtpServer server = serverAtRootFolder();
+    const QString checkedName = username();
+    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("developerLogin")),
+                                         DispatchQueue::PriorityNormal, false, [server, checkedName, done] {
+        const FtpResult result = FtpTransfer::checkLogin(server);
+        DispatchQueue::dispatchBlockInMainQueue([result, checkedName, done] {
+            NSMGDeveloperClient &client = sharedInstance();
+            if (result.failure == FtpResult::NoTls)
+                QRXAlert::showAlertOfType(kErrorAlert, result.message);
+            // A login or logoff while the check ran decides instead.
+            bool connected = client.isConnected();
+            if (client.username() == checkedName && !client.isConnected())
+                connected = client.concludeLogin(result.ok());
+            if (done)
+                done(connected);
+        });
+    });
+}
+
+bool NSMGDeveloperClient::logoffRemovingStoredCredentials()
+{
+    const QString remembered = UserDefaults::stringForKey(kUsernameKey, QString());
+    logoff();
+    bool removed = true;
+    QString error;
+    if (!remembered.isEmpty())
+        removed = KeychainPasswordStore::deletePassword(kKeychainServiceName, remembered, &error);
+    UserDefaults::removeObjectForKey(kUsernameKey);
+    UserDefaults::synchronize();
+    if (!removed)
+        QRXAlert::showAlertOfType(kErrorAlert, error);
+    return removed;
+}
+
+bool NSMGDeveloperClient::createDirectoryAtRootWithName(const QString &folder) const
+{
+    return FtpTransfer::createDirectory(serverAtRootFolder(), folder).ok();
+}
+
+bool NSMGDeveloperClient::deleteFile(const QString &fileName, const QString &folder) const
+{
+    return FtpTransfer::deleteFile(serverAtFolder(folder), folder, fileName).ok();
+}
+
+bool NSMGDeveloperClient::uploadFileAtPath(const QString &path, const QString &folder) const
+{
+    return FtpTransfer::uploadFile(serverAtFolder(folder), path, folder).ok();
+}
+
+std::optional<QStringList> NSMGDeveloperClient::contentsOfDirectory(const QString &folder) const
+{
+    return FtpTransfer::contentsOfDirectory(serverAtFolder(folder), folder);
+}
