@@ -24,6 +24,7 @@ class NSWineLogView;
 class NSVotingPanel;
 class NSWinetricksWindow;
 class NSPropertiesWindow;
+class PortPageDeveloperActions;
 class PortPageInstallation;
 class PortRunner;
 class QAbstractButton;
@@ -234,6 +235,9 @@ public:
     void removeSourceFromServerApp(QObject *sender);
     void setTroubleshootingStateForServerApp(QObject *sender);
     void switchBetweenNativeAndPort(QObject *sender);
+    // The developer uploader the developer commands go to; not owned.
+    void setDeveloperActions(PortPageDeveloperActions *actions) { m_developerActions = actions; }
+    PortPageDeveloperActions *developerActions() const { return m_developerActions; }
 
 private:
     // Made on first use; shared with the tasks it starts.
@@ -245,4 +249,5 @@ private:
     NSWineLogView *m_debugTextView;
     QPointer<NSWinetricksWindow> m_winetricksWindow;
     QPointer<NSPropertiesWindow> m_propertiesWindow;
+    PortPageDeveloperActions *m_developerActions = nullptr;
 };
