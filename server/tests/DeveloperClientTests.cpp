@@ -133,10 +133,9 @@ TEST_F(DeveloperClient, FoldersAreMadeAndFilesDeleted)
     EXPECT_EQ(client().contentsOfDirectory(qs("9999")), std::nullopt);
 }
 
-// The transfers over a TLS data connection: Debian 12's pyftpdlib drops the
-// data connection's TLS handshake from libcurl (its own ftplib client gets
-// through), so these wait for a server that takes it.
-TEST_F(DeveloperClient, DISABLED_FilesAndListingsRoundTripOverTlsData)
+// The transfers go over a TLS data connection too; every operation logs in as
+// the one account the server knows.
+TEST_F(DeveloperClient, FilesAndListingsRoundTripOverTlsData)
 {
     FtpFixtureServer server;
     useServer(server);
