@@ -134,12 +134,21 @@ void NSMGDeveloperClient::loginWithUsernameInBackground(const QString &username,
 
 bool NSMGDeveloperClient::logoffRemovingStoredCredentials()
 {
-    const QString remembered = UserDefaults::stringForKey(kUsernameKey, QString());
+    // The account logged in may have been remembered under its own name
+    // before another name was remembered: both go.
+    QStringList names{UserDefaults::stringForKey(kUsernameKey, QString()), username()};
+    names.removeAll(QString());
+    names.removeDuplicates();
     logoff();
     bool removed = true;
     QString error;
-    if (!remembered.isEmpty())
-        removed = KeychainPasswordStore::deletePassword(kKeychainServiceName, remembered, &error);
+    for (const QString &name : std::as_const(names)) {
+        QString failure;
+        if (!KeychainPasswordStore::deletePassword(kKeychainServiceName, name, &failure)) {
+            removed = false;
+            error = failure;
+        }
+    }
     UserDefaults::removeObjectForKey(kUsernameKey);
     UserDefaults::synchronize();
     if (!removed)
