@@ -175,6 +175,50 @@ TEST(AppConfiguration, ANewNativeAppSendsTheFirstUploadDictionaries)
     EXPECT_FALSE(NSAppConfiguration::cancelled());
 }
 
+TEST(AppConfiguration, TheAppDictionaryCarriesEachFieldInItsSentForm)
+{
+    struct Case {
+        const char *country, *dependency, *trailer, *crossover;
+        bool free, native;
+        const char *id;
+        const char *sentCountry, *sentDependency, *sentTrailer, *sentCrossover, *sentFree, *sentNative;
+    };
+    const Case cases[] = {
+        {"", "", "", "", false, false, nullptr, "--", "0", "\"\"", "\"\"", "false", "false"},
+        {"BR", "42", "https://example.org/t", "https://example.org/c", true, true, "17", "BR", "42",
+         "\"https://example.org/t\"", "\"https://example.org/c\"", "true", "true"},
+        {"", "7", "", "https://example.org/c", true, false, "3", "--", "7", "\"\"", "\"https://example.org/c\"",
+         "true", "false"},
+    };
+    NSMGDeveloperClient::sharedInstance().setUsername(qs("dev"));
+    NSMGDeveloperClient::sharedInstance().setPassword(qs("secret"));
+    for (const Case &c : cases) {
+        NSAppConfiguration window;
+        window.nameTextField->setText(qs("Some Game"));
+        window.countryField->setText(qs(c.country));
+        window.dependencyIDTextField->setText(qs(c.dependency));
+        window.trailerLink->setText(qs(c.trailer));
+        window.crossoverLink->setText(qs(c.crossover));
+        window.freeToPlayCheckBox->setChecked(c.free);
+        window.isNative = c.native;
+        const QVariantMap app = window.dictionaryWithAppDataForAppWithID(c.id ? qs(c.id) : QString());
+        SCOPED_TRACE(c.dependency);
+        EXPECT_EQ(app.value(qs("ftp_user")), qs("dev"));
+        EXPECT_EQ(app.value(qs("ftp_pass")), qs("secret"));
+        EXPECT_EQ(app.value(qs("game_name")), qs("Some Game"));
+        EXPECT_EQ(app.value(qs("country")), qs(c.sentCountry));
+        EXPECT_EQ(app.value(qs("dependency")), qs(c.sentDependency));
+        EXPECT_EQ(app.value(qs("trailer")), qs(c.sentTrailer));
+        EXPECT_EQ(app.value(qs("crossover")), qs(c.sentCrossover));
+        EXPECT_EQ(app.value(qs("isfree")), qs(c.sentFree));
+        EXPECT_EQ(app.value(qs("isnative")), qs(c.sentNative));
+        EXPECT_EQ(app.contains(qs("game_id")), c.id != nullptr);
+        if (c.id) {
+            EXPECT_EQ(app.value(qs("game_id")), qs(c.id));
+        }
+    }
+}
+
 TEST(AppConfiguration, ConfirmRefusesShortNamesAndShortSourcesWhileTheSourceCanBeEdited)
 {
     AlertRecorder alerts;
