@@ -343,11 +343,18 @@ TEST_F(PortRunnerTest, AnOutdatedWrapperIsOfferedTheUpdateAndAFailureIsToldBefor
     EXPECT_TRUE(alerts.requests.last().highlighting);
     EXPECT_EQ(plistOf(old).value(qs("CFBundleVersion")).toString(), qs("Wineskin 2.8"));
 
-    // Accepted: the master's binaries and the new version, the wrapper's own values kept.
+    // Accepted: the master's pieces and the new version, the wrapper's own values
+    // kept; the update reinstalls the engine and boots the prefix through the
+    // new launcher.
+    writeScript(master + qs("/Wineskin.app/Contents/MacOS/Wineskin"), "exit 0\n");
+    writeScript(master + qs("/Contents/Frameworks/bin/Wineskin"), "exit 0\n");
+    writeScript(old + qs("/Contents/Frameworks/wswine.bundle/bin/wine"), "exit 0\n");
     answer = {};
     ASSERT_TRUE(page.runAppAtPath(old));
-    QTRY_COMPARE_WITH_TIMEOUT(log.lines().size(), 3, 5000);
-    EXPECT_EQ(log.lines().last(), qs("master-launcher ")) << "the updated wrapper runs its new launcher";
+    QTRY_COMPARE_WITH_TIMEOUT(log.lines().size(), 5, 5000);
+    EXPECT_EQ(log.lines().mid(2), (QStringList{qs("master-launcher WSS-InstallICE"), qs("master-launcher WSS-wineboot"),
+                                               qs("master-launcher ")}))
+        << "the updated wrapper runs its new launcher";
     const QVariantMap updated = plistOf(old);
     EXPECT_EQ(updated.value(qs("CFBundleVersion")).toString(), qs("Wineskin 2.9.1.1"));
     EXPECT_EQ(updated.value(qs("Own")).toString(), qs("kept"));
@@ -358,7 +365,7 @@ TEST_F(PortRunnerTest, AnOutdatedWrapperIsOfferedTheUpdateAndAFailureIsToldBefor
     const QString other = makeWrapper(qs("Other"), {{qs("CFBundleVersion"), qs("Wineskin 2.7")}});
     alerts.clear();
     ASSERT_TRUE(page.runAppAtPath(other));
-    QTRY_COMPARE_WITH_TIMEOUT(log.lines().size(), 4, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(log.lines().size(), 6, 5000);
     EXPECT_EQ(log.lines().last(), qs("launcher "));
     EXPECT_EQ(messages().value(1), qs("Your wrapper couldn't be updated to the version Wineskin-2.9.1.1. It will run at "
                                       "the version it has."));

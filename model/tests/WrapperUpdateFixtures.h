@@ -56,12 +56,15 @@ struct MasterLayout
 inline bool makeMasterWrapper(const QString &version, const MasterLayout &layout = {})
 {
     const QString bundle = WrapperUpdater::masterWrapperPathForVersion(version);
+    // The store lasts the whole test run: each test starts from a master of its own.
+    if (QRXFileManager::itemExistsAtPath(bundle) && !QRXFileManager::removeItemAtPath(bundle))
+        return false;
     const QByteArray mark = version.toUtf8();
     const QString contents = bundle + QStringLiteral("/Contents");
     const QString nibs = contents + QStringLiteral("/Resources/English.lproj/");
     return writeFile(contents + QStringLiteral("/MacOS/WineskinLauncher"), layout.launcher, kExecutable)
            && PropertyList::writeToFile(contents + QStringLiteral("/Info.plist"),
-                                        {{QStringLiteral("CFBundleVersion"), QString(version).replace(QLatin1Char('-'), QLatin1Char(' '))},
+                                        QVariantMap{{QStringLiteral("CFBundleVersion"), QString(version).replace(QLatin1Char('-'), QLatin1Char(' '))},
                                          {QStringLiteral("CFBundleExecutable"), QStringLiteral("WineskinLauncher")},
                                          {QStringLiteral("CFBundleIconFile"), QStringLiteral("Wineskin")},
                                          {QStringLiteral("Master Key ") + version, true},

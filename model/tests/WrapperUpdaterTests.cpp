@@ -163,7 +163,6 @@ TEST_F(WrapperUpdaterTest, WhatKeepsAStepFromItsWorkEndsTheUpdateThere)
         wrapper = makeOldWrapper(folder, qs("Game"));
         ASSERT_FALSE(wrapper.isEmpty());
         const QString master = WrapperUpdater::masterWrapperPathForVersion(kNewVersion);
-        QRXFileManager::removeItemAtPath(master);
         ASSERT_TRUE(makeMasterWrapper(kNewVersion));
         c.arrange(wrapper, master);
         const auto before = treeOf(folder);
@@ -214,12 +213,13 @@ TEST_F(WrapperUpdaterTest, OneUpdateOfAWrapperAtATime)
     const QString flock = QStandardPaths::findExecutable(qs("flock"));
     if (!flock.isEmpty()) {
         QProcess holder;
-        holder.start(flock, {qs("-n"), WrapperUpdateLock::lockFilePathForWrapper(wrapper), qs("sleep"), qs("30")});
+        holder.start(flock, {qs("-n"), qs("-o"), WrapperUpdateLock::lockFilePathForWrapper(wrapper), qs("sh"), qs("-c"),
+                             qs("echo held; cat")});
         ASSERT_TRUE(holder.waitForStarted());
-        ASSERT_TRUE(processEventsUntil([&] { return !WrapperUpdateLock(wrapper).isHeld(); }));
+        ASSERT_TRUE(processEventsUntil([&] { return holder.readAllStandardOutput().contains("held"); }));
         EXPECT_FALSE(update());
-        holder.kill();
-        holder.waitForFinished();
+        holder.closeWriteChannel();
+        ASSERT_TRUE(holder.waitForFinished());
     }
     // Once the holder is gone the wrapper is free again.
     EXPECT_TRUE(WrapperUpdateLock(wrapper).isHeld());
