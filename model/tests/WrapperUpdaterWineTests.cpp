@@ -12,6 +12,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WineFixture.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -55,6 +56,7 @@ TEST(WrapperUpdaterWine, TheUpdatedWrapperRunsItsProgramWithItsSettingsAndOverri
     ASSERT_TRUE(writeFile(engineBin + qs("wineserver"), "#!/bin/sh\nexec '" + WineLocator::systemWineserver().toUtf8() + "' \"$@\"\n",
                           kExecutable));
     const QString driveC = wrapper + qs("/Contents/Resources/drive_c/");
+    ASSERT_TRUE(QDir().mkpath(driveC + qs("Game")));
     ASSERT_TRUE(QFile::copy(qs(MG_WINPROGRAMS_DIR) + qs("/writefile.exe"), driveC + qs("Game/game.exe")));
     {
         auto port = NSPortManager::managerForWrapperAtPath(wrapper);
