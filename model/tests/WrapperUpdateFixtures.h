@@ -3,6 +3,8 @@
 // Master wrappers of two versions and a wrapper made from the older one, for
 // the updater's tests; and the whole tree of a bundle, to tell that an
 // update that failed left it as it was.
+#include "model/NSPortDataLoader.h"
+#include "model/NSPortManager.h"
 #include "model/WrapperUpdater.h"
 #include "platform/AtomicFile.h"
 #include "platform/PropertyList.h"
@@ -162,6 +164,13 @@ inline QMap<QString, QString> treeOf(const QString &folder)
         tree.insert(relative, QStringLiteral("file ") + mode + QLatin1Char(' ') + QString::fromLatin1(digest));
     }
     return tree;
+}
+
+// The overrides a port description would carry, video-card values included.
+inline QStringList overridesOf(const QString &wrapper)
+{
+    const auto port = NSPortManager::managerForWrapperAtPath(wrapper);
+    return port ? NSPortDataLoader::mainOverridesAtPort(*port, false) : QStringList();
 }
 
 inline QStringList entriesOf(const QString &folder)

@@ -58,12 +58,6 @@ protected:
         });
     }
 
-    QStringList overridesOf(const QString &path)
-    {
-        const auto port = NSPortManager::managerForWrapperAtPath(path);
-        return port ? NSPortDataLoader::mainOverridesAtPort(*port, false) : QStringList();
-    }
-
     QString folder;
     QString wrapper;
 };

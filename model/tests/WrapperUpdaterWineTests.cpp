@@ -26,12 +26,6 @@ QString qs(const char *text)
     return QString::fromUtf8(text);
 }
 
-QStringList overridesOf(const QString &wrapper)
-{
-    const auto port = NSPortManager::managerForWrapperAtPath(wrapper);
-    return port ? NSPortDataLoader::mainOverridesAtPort(*port, false) : QStringList();
-}
-
 } // namespace
 
 TEST(WrapperUpdaterWine, TheUpdatedWrapperRunsItsProgramWithItsSettingsAndOverrides)
