@@ -15,11 +15,15 @@
 
 #include "install/WrapperCreation.h"
 #include "install/tests/WizardScreenshots.h"
+#include "server/NSMarrowgateClient.h"
+#include "platform/UserDefaults.h"
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -343,11 +347,18 @@ TEST_F(PortRunnerTest, AnOutdatedWrapperIsOfferedTheUpdateAndAFailureIsToldBefor
     EXPECT_TRUE(alerts.requests.last().highlighting);
     EXPECT_EQ(plistOf(old).value(qs("CFBundleVersion")).toString(), qs("Wineskin 2.8"));
 
-    // Accepted: the master's binaries and the new version, the wrapper's own values kept.
+    // Accepted: the master's pieces and the new version, the wrapper's own values
+    // kept; the update reinstalls the engine and boots the prefix through the
+    // new launcher.
+    writeScript(master + qs("/Wineskin.app/Contents/MacOS/Wineskin"), "exit 0\n");
+    writeScript(master + qs("/Contents/Frameworks/bin/Wineskin"), "exit 0\n");
+    writeScript(old + qs("/Contents/Frameworks/wswine.bundle/bin/wine"), "exit 0\n");
     answer = {};
     ASSERT_TRUE(page.runAppAtPath(old));
-    QTRY_COMPARE_WITH_TIMEOUT(log.lines().size(), 3, 5000);
-    EXPECT_EQ(log.lines().last(), qs("master-launcher ")) << "the updated wrapper runs its new launcher";
+    QTRY_COMPARE_WITH_TIMEOUT(log.lines().size(), 5, 5000);
+    EXPECT_EQ(log.lines().mid(2), (QStringList{qs("master-launcher WSS-InstallICE"), qs("master-launcher WSS-wineboot"),
+                                               qs("master-launcher ")}))
+        << "the updated wrapper runs its new launcher";
     const QVariantMap updated = plistOf(old);
     EXPECT_EQ(updated.value(qs("CFBundleVersion")).toString(), qs("Wineskin 2.9.1.1"));
     EXPECT_EQ(updated.value(qs("Own")).toString(), qs("kept"));
@@ -358,11 +369,35 @@ TEST_F(PortRunnerTest, AnOutdatedWrapperIsOfferedTheUpdateAndAFailureIsToldBefor
     const QString other = makeWrapper(qs("Other"), {{qs("CFBundleVersion"), qs("Wineskin 2.7")}});
     alerts.clear();
     ASSERT_TRUE(page.runAppAtPath(other));
-    QTRY_COMPARE_WITH_TIMEOUT(log.lines().size(), 4, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(log.lines().size(), 6, 5000);
     EXPECT_EQ(log.lines().last(), qs("launcher "));
     EXPECT_EQ(messages().value(1), qs("Your wrapper couldn't be updated to the version Wineskin-2.9.1.1. It will run at "
                                       "the version it has."));
     EXPECT_TRUE(QFileInfo(other + qs("/Contents/MacOS/WineskinLauncher")).isFile()) << "its own launcher is still there";
+}
+
+TEST_F(PortRunnerTest, TheNewestWrapperVersionIsAskedOfTheListingWhileThePageGoesOn)
+{
+    FixtureHttpServer server;
+    ASSERT_TRUE(server.start());
+    UserDefaults::setObject(server.urlFor(qs("/mirror/")), qs("listingMirrorURL"));
+    UserDefaults::setObject(server.urlFor(qs("/site/")), qs("wrapperToolSiteURL"));
+    NSMarrowgateClient::resetCachesForTesting();
+    FixtureHttpServer::Reply slow = FixtureHttpServer::Reply::text("Wineskin-2.9.1.1\n");
+    slow.delayMs = 1500;
+    server.setReply("/mirror/Wrapper/NewestVersion.txt", slow);
+    answer = [](const QRXAlertRequest &) { return QRXAlertAnswer(ModalResponseSecondButton); };
+
+    const QString old = makeWrapper(qs("Slow"), {{qs("CFBundleVersion"), qs("Wineskin 2.8")}});
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(page.runAppAtPath(old));
+    EXPECT_LT(timer.elapsed(), 1000) << "the main thread never waits for the listing";
+    QTRY_COMPARE_WITH_TIMEOUT(log.lines(), QStringList{qs("launcher ")}, 10000);
+    EXPECT_GE(timer.elapsed(), 1500);
+    EXPECT_EQ(messages(), QStringList{qs("Your wrapper is at the version Wineskin-2.8 while the most recent one is "
+                                         "Wineskin-2.9.1.1. It might only work in your computer if you are using the "
+                                         "most recent version. Do you want to update it?")});
 }
 
 TEST_F(PortRunnerTest, TheDebugRunShowsItsLogFilteredUntilItEnds)

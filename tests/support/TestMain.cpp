@@ -4,6 +4,7 @@
 #include "platform/ui/PlatformUi.h"
 #ifdef MG_TEST_ALL_LAYERS
 #include "library/NSAppData.h"
+#include "model/WrapperUpdater.h"
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSMarrowgateClient.h"
 #include "server/NSWebUtilities.h"
@@ -27,6 +28,7 @@ void resetHigherLayers()
     NSWebUtilities::setHostResolver({});
     NSGoogleAnalytics::setInternalVideoCardProvider({});
     MGThemeResources::setBundleThemesFolderForTesting({});
+    WrapperUpdater::setFailingStepForTesting(0);
     LayerServices::registerAll();
 }
 #endif
