@@ -7,6 +7,7 @@
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSMarrowgateClient.h"
 #include "server/NSWebUtilities.h"
+#include "shell/DailyProcedures.h"
 #include "shell/LayerServices.h"
 #include "shell/MGThemeResources.h"
 #include "shell/widgets/QRXWebView.h"
@@ -27,6 +28,7 @@ void resetHigherLayers()
     NSWebUtilities::setHostResolver({});
     NSGoogleAnalytics::setInternalVideoCardProvider({});
     MGThemeResources::setBundleThemesFolderForTesting({});
+    DailyProcedures::setCurrentDateForTesting({});
     LayerServices::registerAll();
 }
 #endif
