@@ -2,6 +2,7 @@
 #include "shell/CrashLogCheck.h"
 #include "shell/DailyProcedures.h"
 #include "shell/FeedbackWindow.h"
+#include "shell/MainWindow.h"
 
 #include "platform/AppInfo.h"
 #include "platform/CrashHandler.h"
@@ -14,10 +15,12 @@
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSWebUtilities.h"
 
+#include "install/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -26,6 +29,8 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -504,4 +509,64 @@ TEST_F(CrashReportsTest, FeedbackIsMailedWithItsFieldsAndAnEmptyMessageOnlyClose
     ASSERT_TRUE(processEventsUntil([&] { return refused; }));
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(recorder.messages(), QStringList{QStringLiteral("Too many mails")});
+}
+
+namespace {
+
+// Answers the modal window that comes up next with Escape, once a picture of
+// it is kept.
+void photographNextModalAs(const QString &name, bool *taken)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, name, taken] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        saveWizardScreenshot(*modal, name);
+        *taken = true;
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    timer->start(50);
+}
+
+} // namespace
+
+TEST_F(DayProceduresTest, TheDialogsAreLookedAt)
+{
+    if (qEnvironmentVariable("MG_SCREENSHOT_DIR").isEmpty())
+        GTEST_SKIP() << "MG_SCREENSHOT_DIR names no folder";
+    // Shown as the program shows them, not answered by a test.
+    QRXAlert::setResponder({});
+    const struct
+    {
+        const char *name;
+        std::function<void()> show;
+    } dialogs[] = {
+        {"crash-log-question", [] { CrashLogCheck::sendCrashLog(reportText(AppInfo::version())); }},
+        {"google-analytics-notice", [] { DailyProcedures::showGoogleAnalyticsDialog(); }},
+        {"first-launch-tutorial", [] { DailyProcedures::showFirstLaunchTutorial(); }},
+    };
+    for (const auto &dialog : dialogs) {
+        bool taken = false;
+        photographNextModalAs(QString::fromLatin1(dialog.name), &taken);
+        offTheMainThread([&] {
+            dialog.show();
+            return true;
+        });
+        EXPECT_TRUE(taken) << dialog.name;
+    }
+
+    AppDelegate delegate({QStringLiteral("/usr/bin/marrowgate")});
+    delegate.window()->show();
+    delegate.showFeedbackWindow();
+    delegate.feedbackWindow()->feedbackTextField()->setPlainText(
+        QStringLiteral("The new grid view is great, but the list forgets where I was."));
+    saveWizardScreenshot(*delegate.feedbackWindow(), QStringLiteral("feedback-window"));
+    delegate.feedbackWindow()->anonymousButton()->setChecked(false);
+    delegate.feedbackWindow()->feedbackMailField()->setText(QStringLiteral("player@example.org"));
+    saveWizardScreenshot(*delegate.feedbackWindow(), QStringLiteral("feedback-window-with-address"));
+    delegate.feedbackWindow()->hide();
+    delegate.window()->hide();
 }
