@@ -207,7 +207,14 @@ void AppDelegate::step(const QString &name) const
 void AppDelegate::applicationWillFinishLaunching()
 {
     step(QStringLiteral("lookForCrashLogs"));
-    m_crashLogCheck = runOnQueue(QStringLiteral("lookForCrashLogs"), &CrashLogCheck::lookForCrashLogs);
+    // Decided before the start goes on: a crash in key capture keeps the
+    // keyboards unobserved from this start on. Only its sending waits for
+    // the network and the user.
+    const std::optional<CrashLogCheck::CrashLog> crashLog = CrashLogCheck::crashLogToReport();
+    m_crashLogCheck = runOnQueue(QStringLiteral("lookForCrashLogs"), [crashLog] {
+        if (crashLog)
+            CrashLogCheck::reportCrashLog(*crashLog);
+    });
 
     if (AppInfo::isAppTranslocationActive()) {
         step(QStringLiteral("appTranslocation"));
@@ -321,6 +328,7 @@ void AppDelegate::lookForCrashLogs()
 {
     CrashLogCheck::lookForCrashLogs();
 }
+
 
 void AppDelegate::specificDayProcedures()
 {

@@ -89,33 +89,43 @@ QStringList CrashLogCheck::crashLogNamesInFolder(const QString &folder)
 
 void CrashLogCheck::lookForCrashLogs()
 {
-    const bool sendLogs = UserDefaults::boolForKey(UserDefaultsKeys::automaticallySendCrashLogs, true);
+    if (const std::optional<CrashLog> log = crashLogToReport())
+        reportCrashLog(*log);
+}
+
+std::optional<CrashLogCheck::CrashLog> CrashLogCheck::crashLogToReport()
+{
     const QString folder = SystemPaths::crashReportsFolder();
     if (!QFileInfo(folder).isDir())
-        return;
+        return std::nullopt;
     const QStringList names = crashLogNamesInFolder(folder);
     if (names.isEmpty())
-        return;
+        return std::nullopt;
     const QString name = names.last();
     if (UserDefaults::stringForKey(UserDefaultsKeys::lastFoundCrashLog) == name)
-        return;
+        return std::nullopt;
     QFile file(folder + QLatin1Char('/') + name);
     if (!file.open(QIODevice::ReadOnly))
-        return;
+        return std::nullopt;
     const QString report = QString::fromUtf8(file.read(kLargestReport));
     file.close();
-
     if (!isCrashMarrowgateFault(report)) {
         rememberCrashLog(name);
-        return;
+        return std::nullopt;
     }
+    return CrashLog{name, report};
+}
+
+void CrashLogCheck::reportCrashLog(const CrashLog &log)
+{
+    const bool sendLogs = UserDefaults::boolForKey(UserDefaultsKeys::automaticallySendCrashLogs, true);
     // Dealt with at a later start, when it can be sent.
     if (!isCatalogueServerReachable())
         return;
     if (sendLogs)
-        sendCrashLog(report);
-    sendToAnalyticsReportOfCrashLog(report);
-    rememberCrashLog(name);
+        sendCrashLog(log.report);
+    sendToAnalyticsReportOfCrashLog(log.report);
+    rememberCrashLog(log.name);
 }
 
 bool CrashLogCheck::isCrashInKeyCapture(const QString &report)

@@ -7,6 +7,7 @@
 #include "platform/AppInfo.h"
 #include "platform/CrashHandler.h"
 #include "platform/PropertyList.h"
+#include "platform/QRXDeviceObserver.h"
 #include "platform/QRXAlert.h"
 #include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
@@ -569,4 +570,45 @@ TEST_F(DayProceduresTest, TheDialogsAreLookedAt)
     saveWizardScreenshot(*delegate.feedbackWindow(), QStringLiteral("feedback-window-with-address"));
     delegate.feedbackWindow()->hide();
     delegate.window()->hide();
+}
+
+TEST_F(CrashReportsTest, TheStartTurnsKeyCaptureOffBeforeItObservesTheKeyboardsAndSendsOtherReportsMeanwhile)
+{
+    UserDefaults::setObject(1, QStringLiteral("Offered Games folder"));
+    UserDefaults::setObject(0, UserDefaultsKeys::disableGoogleAnalyticsAPI);
+    UserDefaults::setObject(QDateTime::currentDateTime(), UserDefaultsKeys::lastRunningDay);
+    server.setReply("/api/mgRequirements.json", FixtureHttpServer::Reply::text("{}"));
+    const QString report = controllerCrashReport();
+    ASSERT_FALSE(report.isEmpty());
+    writeReport(QStringLiteral("Marrowgate_2026-12-19-100000-000.crash"), report);
+    {
+        AppDelegate delegate({QStringLiteral("/usr/bin/marrowgate")});
+        delegate.applicationWillFinishLaunching();
+        // Told during the first phase, before anything of the second.
+        EXPECT_EQ(UserDefaults::integerForKey(UserDefaultsKeys::disableKeyCapture, 0), 1);
+        ASSERT_EQ(recorder.requests.size(), 1);
+        EXPECT_TRUE(recorder.requests.first().message.contains(QStringLiteral("the key capture system was disabled")));
+        delegate.applicationDidFinishLaunching();
+        EXPECT_TRUE(QRXDeviceObserver::sharedObserver().observedTypesForDelegate(&delegate).isEmpty());
+        EXPECT_TRUE(processEventsUntil([&] { return delegate.hasFinishedCrashLogCheck() && delegate.hasFinishedDayProcedures(); }));
+        EXPECT_TRUE(processEventsUntil([&] { return delegate.hasFinishedRequirementChecks(); }));
+        EXPECT_TRUE(mails().isEmpty());
+    }
+
+    // The next crash is the program's own: asked and mailed while the start goes on.
+    UserDefaults::removeObjectForKey(UserDefaultsKeys::disableKeyCapture);
+    recorder.clear();
+    writeReport(QStringLiteral("Marrowgate_2026-12-20-100000-000.crash"), reportText(AppInfo::version()));
+    AppDelegate delegate({QStringLiteral("/usr/bin/marrowgate")});
+    delegate.applicationWillFinishLaunching();
+    delegate.applicationDidFinishLaunching();
+    EXPECT_EQ(QRXDeviceObserver::sharedObserver().observedTypesForDelegate(&delegate), (QList<int>{HIDUsageKeyboard, HIDUsageKeypad}));
+    ASSERT_TRUE(processEventsUntil([&] { return delegate.hasFinishedCrashLogCheck() && delegate.hasFinishedDayProcedures(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return delegate.hasFinishedRequirementChecks(); }));
+    EXPECT_EQ(questions().size(), 1);
+    EXPECT_EQ(mails().size(), 1);
+    EXPECT_EQ(UserDefaults::stringForKey(UserDefaultsKeys::lastFoundCrashLog), QStringLiteral("Marrowgate_2026-12-20-100000-000.crash"));
+    EXPECT_TRUE(processEventsUntil([&] { return crashHits().size() == 1; }));
+    QRXDeviceObserver::sharedObserver().stopObservingForDelegate(&delegate);
+    delegate.stopHandlingUrlEvents();
 }
