@@ -87,6 +87,13 @@ QStringList CrashLogCheck::crashLogNamesInFolder(const QString &folder)
     return names;
 }
 
+void CrashLogCheck::removeOldCrashLogs(const QString &folder)
+{
+    const QStringList names = crashLogNamesInFolder(folder);
+    for (qsizetype i = 0; i + mostCrashLogsKept < names.size(); ++i)
+        QFile::remove(folder + QLatin1Char('/') + names.at(i));
+}
+
 void CrashLogCheck::lookForCrashLogs()
 {
     if (const std::optional<CrashLog> log = crashLogToReport())
@@ -98,6 +105,7 @@ std::optional<CrashLogCheck::CrashLog> CrashLogCheck::crashLogToReport()
     const QString folder = SystemPaths::crashReportsFolder();
     if (!QFileInfo(folder).isDir())
         return std::nullopt;
+    removeOldCrashLogs(folder);
     const QStringList names = crashLogNamesInFolder(folder);
     if (names.isEmpty())
         return std::nullopt;

@@ -40,6 +40,10 @@ public:
     // The report names in the folder in the order they are dealt with: the
     // last is the newest, as their names carry the time of the crash.
     static QStringList crashLogNamesInFolder(const QString &folder);
+    // How many of the newest reports the folder keeps; older ones are removed
+    // at every check, so that a program that crashes often doesn't fill the disk.
+    static constexpr qsizetype mostCrashLogsKept = 10;
+    static void removeOldCrashLogs(const QString &folder);
     // The program version that wrote the report; the running program's when
     // the report names none.
     static QString versionOfCrashLog(const QString &report);

@@ -82,9 +82,13 @@ TEST(CrashHandler, EveryFatalSignalLeavesAReportAndEndsTheProgramByThatSignal)
         {"fpe", SIGFPE, "Exception Type: SIGFPE (8)", nullptr},
         {"bus", SIGBUS, "Exception Type: SIGBUS (7)", nullptr},
         {"ill", SIGILL, "Exception Type: SIGILL (4)", nullptr},
+#ifndef __SANITIZE_ADDRESS__
         // The allocator ends the program from inside itself, where a handler
-        // that allocated would wait for its lock for ever.
+        // that allocated would wait for its lock for ever. (AddressSanitizer
+        // catches a double free before the allocator does, and ends the
+        // program its own way.)
         {"double-free", SIGABRT, "Exception Type: SIGABRT (6)", "crashHelperDoubleFree"},
+#endif
         // On a stack of its own: the overflowed one has no room for the handler.
         {"stack-overflow", SIGSEGV, "Exception Type: SIGSEGV (11)", "crashHelperRecurse"},
     };

@@ -300,6 +300,16 @@ TEST_F(CrashReportsTest, OnlyTheNewestReportCountsAndAnUnreachableServerKeepsItF
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_FALSE(UserDefaults::hasKey(UserDefaultsKeys::lastFoundCrashLog));
 
+    // Of many older reports only the newest few are kept, the newest of all among them.
+    for (int day = 1; day <= 12; ++day)
+        writeReport(QStringLiteral("Marrowgate_2026-11-%1-090000-000.crash").arg(day, 2, 10, QLatin1Char('0')), reportText(QStringLiteral("0.0.1")));
+    lookForCrashLogs();
+    const QStringList kept = CrashLogCheck::crashLogNamesInFolder(SystemPaths::crashReportsFolder());
+    ASSERT_EQ(kept.size(), CrashLogCheck::mostCrashLogsKept);
+    EXPECT_EQ(kept.first(), QStringLiteral("Marrowgate_2026-11-05-090000-000.crash"));
+    EXPECT_EQ(kept.last(), QStringLiteral("Marrowgate_2026-12-19-090000-000.crash"));
+    EXPECT_TRUE(QFile::exists(SystemPaths::crashReportsFolder() + QStringLiteral("/Other_2026-12-20-090000-000.crash")));
+
     // Without a catalogue server there's nowhere to send it either.
     NSWebUtilities::setHostResolver({});
     UserDefaults::removeObjectForKey(ServiceSettings::kCatalogueServerURL);
