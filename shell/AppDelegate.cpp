@@ -329,7 +329,6 @@ void AppDelegate::lookForCrashLogs()
     CrashLogCheck::lookForCrashLogs();
 }
 
-
 void AppDelegate::specificDayProcedures()
 {
     DailyProcedures::specificDayProcedures([this] { showFeedbackWindow(); });
