@@ -227,10 +227,17 @@ void writeReport(int signal, const siginfo_t *info)
         name.append("-");
         name.appendNumber(millisecond, 3);
         name.append(".crash");
-        if (::linkat(g_folder, partName.text(), g_folder, name.text(), 0) == 0 || errno != EEXIST)
+        if (::linkat(g_folder, partName.text(), g_folder, name.text(), 0) == 0) {
+            ::unlinkat(g_folder, partName.text(), 0);
             break;
+        }
+        // A file system without hard links: the report is renamed, at the
+        // risk of replacing one of the same millisecond.
+        if (errno != EEXIST) {
+            ::renameat(g_folder, partName.text(), g_folder, name.text());
+            break;
+        }
     }
-    ::unlinkat(g_folder, partName.text(), 0);
     ::fsync(g_folder);
 }
 
