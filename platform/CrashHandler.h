@@ -25,12 +25,12 @@ public:
     static QString reportNamePrefix();
     static QString reportNameSuffix() { return QStringLiteral(".crash"); }
 
-    // Makes and opens the folder and installs the handlers; the handler
-    // runs on a stack of its own on the installing thread, so a stack
-    // overflow there is reported too (on other threads it ends the program
-    // without a report). NO when the
+    // Makes and opens the folder and installs the handlers; NO when the
     // folder can't be opened (the handlers are then not installed). Once
-    // installed, a later call changes nothing and answers YES.
+    // installed, a later call changes nothing and answers YES. The handler
+    // runs on a stack of its own on the installing thread, so a stack
+    // overflow there is reported too; on other threads it ends the program
+    // without a report.
     static bool install(const QString &reportsFolder);
     static bool isInstalled();
 };
