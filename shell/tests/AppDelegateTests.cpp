@@ -89,6 +89,7 @@ protected:
         QDir(SystemPaths::applicationSupportFolder(AppInfo::applicationName())).removeRecursively();
         QDir(SystemPaths::winetricksCacheFolder()).removeRecursively();
         QDir(SystemPaths::gamesFolder()).removeRecursively();
+        QDir(SystemPaths::crashReportsFolder()).removeRecursively();
         QDir().mkpath(SystemPaths::applicationsFolder());
         QFile::remove(DesktopIntegration::desktopEntryPath());
         NSMarrowgateClient::resetCachesForTesting();

@@ -129,6 +129,8 @@ TEST(CrashReportsProgram, AProgramEndedByAFatalSignalOffersItsReportAtTheNextSta
             << first.readAllStandardError().toStdString();
         EXPECT_TRUE(home.hasAlertTitledOrSaying(QStringLiteral("Welcome to the Marrowgate!")));
         EXPECT_TRUE(QDir(home.reportsFolder()).entryList(QDir::Files).isEmpty());
+        // Told once: stored as soon as it was answered.
+        ASSERT_TRUE(processEventsUntil([&] { return home.settings().contains(UserDefaultsKeys::disableGoogleAnalyticsAPI); }));
 
         ASSERT_EQ(::kill(pid_t(first.processId()), SIGSEGV), 0);
         ASSERT_TRUE(first.waitForFinished(20000));

@@ -111,6 +111,9 @@ protected:
         });
     }
 
+    // Later tests of the start find no report of these.
+    void TearDown() override { QDir(SystemPaths::crashReportsFolder()).removeRecursively(); }
+
     QList<FixtureHttpServer::Request> mails() const { return server.requestsTo(kMailPath.toUtf8()); }
     // The crash summaries that reached analytics.
     QStringList crashHits() const
