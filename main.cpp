@@ -1,4 +1,6 @@
 #include "platform/AppInfo.h"
+#include "platform/CrashHandler.h"
+#include "platform/SystemPaths.h"
 #include "shell/MarrowgateApplication.h"
 
 #include <cstdio>
@@ -27,6 +29,9 @@ const char kUsage[] = "Usage: marrowgate [document | link]...\n"
 
 int main(int argc, char **argv)
 {
+    // Before anything else, so that a crash anywhere leaves its report.
+    CrashHandler::install(SystemPaths::crashReportsFolder());
+
     // Answered before any window system is touched, so they work without a display.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {

@@ -38,6 +38,7 @@ const QList<QPair<QString, const char *>> &purposes()
         {ServiceSettings::kWrapperToolDonationURL, "the donation page of the wrapper tool's author"},
         {ServiceSettings::kPartnerDonationURL, "the partner site's donation page"},
         {ServiceSettings::kAuthorDonationURL, "the donation page of the program's author"},
+        {ServiceSettings::kCrashReferenceURL, "the support thread about the crash of missing system parts"},
     };
     return table;
 }
@@ -75,6 +76,7 @@ QString ServiceSettings::wineDonationURL() { return value(kWineDonationURL); }
 QString ServiceSettings::wrapperToolDonationURL() { return value(kWrapperToolDonationURL); }
 QString ServiceSettings::partnerDonationURL() { return value(kPartnerDonationURL); }
 QString ServiceSettings::authorDonationURL() { return value(kAuthorDonationURL); }
+QString ServiceSettings::crashReferenceURL() { return value(kCrashReferenceURL); }
 
 ServiceSettings::HostRewrite ServiceSettings::extraFileHostRewrite()
 {

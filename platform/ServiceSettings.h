@@ -39,6 +39,7 @@ public:
     static inline const QString kWrapperToolDonationURL = QStringLiteral("wrapperToolDonationURL");
     static inline const QString kPartnerDonationURL = QStringLiteral("partnerDonationURL");
     static inline const QString kAuthorDonationURL = QStringLiteral("authorDonationURL");
+    static inline const QString kCrashReferenceURL = QStringLiteral("crashReferenceURL");
 
     static QString catalogueServerURL();
     static QString catalogueFTPHost();
@@ -66,6 +67,7 @@ public:
     static QString wrapperToolDonationURL();
     static QString partnerDonationURL();
     static QString authorDonationURL();
+    static QString crashReferenceURL();
 
     // The download site whose extra-file addresses move to its CDN host.
     struct HostRewrite

@@ -25,6 +25,24 @@ QString SystemPaths::homeFolder()
     return QDir::homePath();
 }
 
+QString SystemPaths::stateHome()
+{
+#ifdef Q_OS_MACOS
+    return homeFolder() + QStringLiteral("/Library/Logs");
+#else
+    return xdgFolder("XDG_STATE_HOME", QStringLiteral(".local/state"));
+#endif
+}
+
+QString SystemPaths::crashReportsFolder()
+{
+#ifdef Q_OS_MACOS
+    return stateHome() + QStringLiteral("/DiagnosticReports");
+#else
+    return stateHome() + QStringLiteral("/Marrowgate/CrashReports");
+#endif
+}
+
 QString SystemPaths::dataHome()
 {
 #ifdef Q_OS_MACOS

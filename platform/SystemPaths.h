@@ -53,4 +53,10 @@ public:
     static QString dataHome();
     static QString cacheHome();
     static QString configHome();
+    // $XDG_STATE_HOME (default ~/.local/state); ~/Library/Logs on a Mac.
+    static QString stateHome();
+    // Where the program's crash reports are written and looked for:
+    // ~/Library/Logs/DiagnosticReports on a Mac, "CrashReports" in the
+    // program's state folder here.
+    static QString crashReportsFolder();
 };

@@ -35,6 +35,9 @@
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSMGDeveloperClient.h"
 #include "server/NSMarrowgateClient.h"
+#include "shell/CrashLogCheck.h"
+#include "shell/DailyProcedures.h"
+#include "shell/FeedbackWindow.h"
 #include "shell/MGThemeResources.h"
 #include "shell/MainWindow.h"
 #include "shell/NSHomePreferencesTableView.h"
@@ -94,6 +97,39 @@ void placeOnScreen(QWidget *window, const QWidget *over)
     window->move(frame.topLeft());
 }
 
+// Shows the window in front and makes it key, from any thread; a window
+// shown for the first time goes over `over`.
+void bringToFront(const QPointer<QWidget> &window, const QPointer<QWidget> &over)
+{
+    DispatchQueue::runThreadSafeBlock([window, over] {
+        if (!window || !over)
+            return;
+        if (!window->isVisible())
+            placeOnScreen(window, over);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
+}
+
+// Runs the work on a queue of its own; the future is ready when it has ended.
+std::shared_future<void> runOnQueue(const QString &suffix, std::function<void()> work)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::shared_future<void> finished = done->get_future().share();
+    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(suffix), DispatchQueue::PriorityNormal, false,
+                                         [done, work = std::move(work)] {
+                                             work();
+                                             done->set_value();
+                                         });
+    return finished;
+}
+
+bool hasEnded(const std::shared_future<void> &work)
+{
+    return work.valid() && work.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 // Why a catalogue entry couldn't be had: the unset server, else the connection.
 QString catalogueFailureText()
 {
@@ -127,6 +163,7 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
     foldersList->awakeFromNib();
     m_preferencesWindow->setAppsFoldersView(foldersList);
     wireInstallations();
+    m_feedbackWindow = new FeedbackWindow(m_window.get());
 }
 
 // The library and the port pages install through the installation controller;
@@ -170,6 +207,14 @@ void AppDelegate::step(const QString &name) const
 void AppDelegate::applicationWillFinishLaunching()
 {
     step(QStringLiteral("lookForCrashLogs"));
+    // Decided before the start goes on: a crash in key capture keeps the
+    // keyboards unobserved from this start on. Only its sending waits for
+    // the network and the user.
+    const std::optional<CrashLogCheck::CrashLog> crashLog = CrashLogCheck::crashLogToReport();
+    m_crashLogCheck = runOnQueue(QStringLiteral("lookForCrashLogs"), [crashLog] {
+        if (crashLog)
+            CrashLogCheck::reportCrashLog(*crashLog);
+    });
 
     if (AppInfo::isAppTranslocationActive()) {
         step(QStringLiteral("appTranslocation"));
@@ -258,6 +303,12 @@ void AppDelegate::applicationDidFinishLaunching()
     loadInitialLibraryTab();
     step(QStringLiteral("specificDayProcedures"));
     step(QStringLiteral("showGoogleAnalyticsDialog"));
+    // Holds no pointer to the delegate: the queue may outlive it.
+    m_dayProcedures = runOnQueue(QStringLiteral("specificDayProcedures"),
+                                 [feedback = QPointer<QWidget>(m_feedbackWindow), over = QPointer<QWidget>(m_window.get())] {
+                                     DailyProcedures::specificDayProcedures([feedback, over] { bringToFront(feedback, over); });
+                                     DailyProcedures::showGoogleAnalyticsDialog();
+                                 });
 
     step(QStringLiteral("disableWebSpellingCorrection"));
     UserDefaults::setObject(false, spellingCorrectionKey);
@@ -271,6 +322,41 @@ void AppDelegate::applicationDidFinishLaunching()
         step(QStringLiteral("observeKeyboards"));
         QRXDeviceObserver::sharedObserver().observeDevicesOfTypes({HIDUsageKeyboard, HIDUsageKeypad}, this);
     }
+}
+
+void AppDelegate::lookForCrashLogs()
+{
+    CrashLogCheck::lookForCrashLogs();
+}
+
+void AppDelegate::specificDayProcedures()
+{
+    DailyProcedures::specificDayProcedures([this] { showFeedbackWindow(); });
+}
+
+void AppDelegate::showGoogleAnalyticsDialog()
+{
+    DailyProcedures::showGoogleAnalyticsDialog();
+}
+
+void AppDelegate::showFeedbackWindow()
+{
+    bringToFront(m_feedbackWindow, m_window.get());
+}
+
+void AppDelegate::sendFeedback()
+{
+    m_feedbackWindow->sendFeedback();
+}
+
+bool AppDelegate::hasFinishedCrashLogCheck() const
+{
+    return hasEnded(m_crashLogCheck);
+}
+
+bool AppDelegate::hasFinishedDayProcedures() const
+{
+    return hasEnded(m_dayProcedures);
 }
 
 void AppDelegate::runRequirementChecks()

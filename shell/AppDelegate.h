@@ -23,6 +23,8 @@ class NSProgressView;
 class NSPreferencesView;
 class WrapperCreation;
 
+class FeedbackWindow;
+
 // Runs the program's start-up and shutdown. Made once, when the main window
 // and the long-lived controllers are made, and kept until the program ends.
 class AppDelegate : public QObject, public QRXDeviceObserverDelegate, public QRXUserNotificationCenterDelegate
@@ -122,6 +124,20 @@ public:
     QWidget *debugWindow() const { return m_debugWindow; }
     NSWineLogView *debugTextView() const { return m_debugTextView; }
 
+    // The crash report of the previous run, the days of use with their
+    // tutorial and feedback request, and the analytics notice. The start
+    // runs them on queues of their own: they test the server's reachability,
+    // post mail and wait for the user. Called directly, they block.
+    void lookForCrashLogs();
+    void specificDayProcedures();
+    void showGoogleAnalyticsDialog();
+    // From any thread.
+    void showFeedbackWindow();
+    void sendFeedback();
+    FeedbackWindow *feedbackWindow() const { return m_feedbackWindow; }
+    bool hasFinishedCrashLogCheck() const;
+    bool hasFinishedDayProcedures() const;
+
 signals:
     // The program should end now (the quit command, or a start that can't go on).
     void terminationRequested();
@@ -152,4 +168,8 @@ private:
     NSPreferencesView *m_preferencesWindow = nullptr;
     QWidget *m_debugWindow = nullptr;
     NSWineLogView *m_debugTextView = nullptr;
+
+    FeedbackWindow *m_feedbackWindow = nullptr;
+    std::shared_future<void> m_crashLogCheck;
+    std::shared_future<void> m_dayProcedures;
 };

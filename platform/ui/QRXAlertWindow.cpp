@@ -8,11 +8,14 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 
 namespace {
+
+constexpr int kInputQuestionWidth = 420;
 
 QMessageBox::Icon iconForAlertType(int type)
 {
@@ -70,10 +73,18 @@ QRXAlertAnswer showBoolean(const QRXAlertRequest &request, QWidget *parent)
 
 QRXAlertAnswer showInput(const QRXAlertRequest &request, QWidget *parent)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(parent, request.title, request.message, QLineEdit::Normal,
-                                               request.defaultValue, &ok);
-    return ok ? QRXAlertAnswer{ModalResponseFirstButton, text, false}
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(request.title);
+    dialog.setLabelText(request.message);
+    dialog.setTextValue(request.defaultValue);
+    // A question of a few sentences wraps, as an alert's text does, rather
+    // than widening the dialog past the screen.
+    if (auto *label = dialog.findChild<QLabel *>()) {
+        label->setWordWrap(true);
+        label->setMinimumWidth(kInputQuestionWidth);
+    }
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    return ok ? QRXAlertAnswer{ModalResponseFirstButton, dialog.textValue(), false}
               : QRXAlertAnswer{ModalResponseSecondButton, {}, true};
 }
 

@@ -17,6 +17,7 @@
 #include "platform/SystemPaths.h"
 #include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
+#include "platform/UserDefaultsKeys.h"
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSMarrowgateClient.h"
 #include "shell/MGThemeResources.h"
@@ -88,10 +89,21 @@ protected:
         QDir(SystemPaths::applicationSupportFolder(AppInfo::applicationName())).removeRecursively();
         QDir(SystemPaths::winetricksCacheFolder()).removeRecursively();
         QDir(SystemPaths::gamesFolder()).removeRecursively();
+        QDir(SystemPaths::crashReportsFolder()).removeRecursively();
         QDir().mkpath(SystemPaths::applicationsFolder());
         QFile::remove(DesktopIntegration::desktopEntryPath());
         NSMarrowgateClient::resetCachesForTesting();
+        // This day was counted and the analytics notice shown at an earlier
+        // start: their alerts are another test's.
+        UserDefaults::setObject(QDateTime::currentDateTime(), UserDefaultsKeys::lastRunningDay);
+        UserDefaults::setObject(0, UserDefaultsKeys::disableGoogleAnalyticsAPI);
         recorder.rule = [this](const QRXAlertRequest &) { return QRXAlertAnswer{answer}; };
+    }
+
+    // The start's checks that run on queues of their own have ended.
+    static bool backgroundChecksEnded(const AppDelegate &delegate)
+    {
+        return delegate.hasFinishedCrashLogCheck() && delegate.hasFinishedDayProcedures();
     }
 
     std::unique_ptr<AppDelegate> makeDelegate(const QStringList &arguments = {QStringLiteral("/usr/bin/marrowgate")})
@@ -107,6 +119,7 @@ protected:
         UserDefaults::setObject(1, AppDelegate::offeredGamesFolderKey);
         delegate.applicationWillFinishLaunching();
         delegate.applicationDidFinishLaunching();
+        EXPECT_TRUE(processEventsUntil([&] { return delegate.willStartAutomaticInstallation() ? delegate.hasFinishedCrashLogCheck() : backgroundChecksEnded(delegate); }));
     }
 
     QStringList steps;
@@ -442,6 +455,7 @@ TEST_F(AppDelegateServerTest, TheStartUpLeavesEachStepsMarksPhaseByPhase)
     EXPECT_TRUE(processEventsUntil([&] { return launchHits() == 1; }));
     EXPECT_TRUE(processEventsUntil([&] { return server.requestsTo("/api/mgRequirements.json").size() == 1; }));
     EXPECT_TRUE(processEventsUntil([&] { return delegate->hasMeasuredFnKeys() && delegate->hasFinishedRequirementChecks(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return backgroundChecksEnded(*delegate); }));
     EXPECT_EQ(requestsBeforeTheFolders.load(), 0);
     EXPECT_EQ(recorder.messages(), QStringList{QStringLiteral("Games folder")});
 

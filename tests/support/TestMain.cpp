@@ -8,6 +8,7 @@
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSMarrowgateClient.h"
 #include "server/NSWebUtilities.h"
+#include "shell/DailyProcedures.h"
 #include "shell/LayerServices.h"
 #include "shell/MGThemeResources.h"
 #include "shell/widgets/QRXWebView.h"
@@ -29,6 +30,7 @@ void resetHigherLayers()
     NSGoogleAnalytics::setInternalVideoCardProvider({});
     MGThemeResources::setBundleThemesFolderForTesting({});
     WrapperUpdater::setFailingStepForTesting(0);
+    DailyProcedures::setCurrentDateForTesting({});
     LayerServices::registerAll();
 }
 #endif
