@@ -35,7 +35,12 @@
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSMGDeveloperClient.h"
 #include "server/NSMarrowgateClient.h"
+#include "editing/NSScreenRecorder.h"
+#include "platform/ScreenCapture.h"
+#include "platform/UserDefaultsKeys.h"
+#include "shell/CustomPortHelper.h"
 #include "shell/MGThemeResources.h"
+#include "shell/NSToolsController.h"
 #include "shell/MainWindow.h"
 #include "shell/NSHomePreferencesTableView.h"
 #include "shell/NSLightDarkModeRadioMatrix.h"
@@ -121,6 +126,9 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
     // The Quit command asks first while a port is being installed.
     connect(m_window->quitAction(), &QAction::triggered, this, &AppDelegate::closeSafely);
     connect(m_window->preferencesAction(), &QAction::triggered, this, &AppDelegate::showPreferencesWindow);
+    connect(m_window->newCustomPortAction(), &QAction::triggered, this, &AppDelegate::createBlankWrapper);
+    connect(m_window->newCustomPortWithHelperAction(), &QAction::triggered, this,
+            &AppDelegate::createBlankWrapperWithHelper);
     m_preferencesWindow->homePreferencesTable()->setHomeView(m_window->homeView());
     auto *foldersList = new NSAppsFoldersList;
     foldersList->setLibraryTabView(libraryTabSelector());
@@ -141,6 +149,89 @@ void AppDelegate::wireInstallations()
         page->setCreator(m_creator);
         page->setLibraryTabView(libraryTabSelector());
     }
+}
+
+void AppDelegate::createBlankWrapper()
+{
+    if (!m_creator)
+        return;
+    m_creator->createBlankPortWithCompletionHandler(addingFinishedPort());
+}
+
+std::function<void(bool, const QString &)> AppDelegate::addingFinishedPort()
+{
+    QPointer<AppDelegate> self = this;
+    return [self](bool failed, const QString &path) {
+        if (failed)
+            return;
+        QMetaObject::invokeMethod(qApp, [self, path] {
+            if (self)
+                self->libraryTabSelector()->addPort(path);
+        });
+    };
+}
+
+void AppDelegate::createBlankWrapperWithHelper()
+{
+    QPointer<AppDelegate> self = this;
+    DispatchQueue::dispatchQueueWithName(
+        DispatchQueue::queueLabel(QStringLiteral("createBlankWrapperWithHelper")), DispatchQueue::PriorityNormal, false,
+        [self] {
+            const std::optional<NSWineskinPortData> portData = CustomPortHelper::portDataFromAnswers();
+            QMetaObject::invokeMethod(qApp, [self, portData] {
+                if (!self)
+                    return;
+                if (portData)
+                    self->installCustomPort(*portData);
+                if (self->m_helperRecorder)
+                    self->m_helperRecorder(portData.has_value());
+            });
+        });
+}
+
+void AppDelegate::installCustomPort(const NSWineskinPortData &portData)
+{
+    if (!m_creator)
+        return;
+    m_creator->createPortFromWSI(portData, addingFinishedPort());
+}
+
+void AppDelegate::observedEventWithName(const QString &name, std::uint32_t cookie, int usage, qint64 value,
+                                        const QRXHIDDeviceRef &device)
+{
+    Q_UNUSED(name);
+    Q_UNUSED(cookie);
+    Q_UNUSED(device);
+    // Only a key going down counts.
+    if (value != 1)
+        return;
+    // Read at every key, so a change in the preferences works at once.
+    const auto key = std::uint32_t(usage);
+    const std::uint32_t screenshotKey = UserDefaultsKeys::hotKeyUsageForKey(UserDefaultsKeys::screenshotHotKey);
+    if (screenshotKey != UserDefaultsKeys::noHotKey && screenshotKey == key) {
+        ScreenCapture::startScreenshotAtPath(filePathForScreenCaptureWithExtension(QStringLiteral("png")));
+        return;
+    }
+    const std::uint32_t recordKey = UserDefaultsKeys::hotKeyUsageForKey(UserDefaultsKeys::recordScreenHotKey);
+    if (recordKey == UserDefaultsKeys::noHotKey || recordKey != key)
+        return;
+    const QString path = filePathForScreenCaptureWithExtension(QStringLiteral("mov"));
+    QPointer<AppDelegate> self = this;
+    QMetaObject::invokeMethod(qApp, [self, path] {
+        if (self)
+            self->m_window->toolsController()->screenRecorder()->recordScreenWithDefaultOptionsAtPath(path);
+    });
+}
+
+QString AppDelegate::filePathForScreenCaptureWithExtension(const QString &extension, const QDateTime &now)
+{
+    const QString base = QStringLiteral("%1/%2 %3")
+                             .arg(SystemPaths::desktopFolder(), QStringLiteral("Marrowgate Screen Capture"),
+                                  now.toString(QStringLiteral("yyyy-MM-dd 'at' HH.mm.ss")));
+    QString candidate = QStringLiteral("%1.%2").arg(base, extension);
+    for (int counter = 2; QFileInfo(candidate).isFile(); ++counter)
+        candidate = QStringLiteral("%1 %2.%3").arg(base, QString::number(counter), extension);
+    return candidate;
 }
 
 AppDelegate::~AppDelegate()

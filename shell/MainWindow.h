@@ -50,6 +50,9 @@ public:
     QAction *quitAction() const { return m_quitAction; }
     // The program's Preferences command; whoever owns the window opens it.
     QAction *preferencesAction() const { return m_preferencesAction; }
+    // The File menu's two ways of making a custom port.
+    QAction *newCustomPortAction() const { return m_newCustomPortAction; }
+    QAction *newCustomPortWithHelperAction() const { return m_newCustomPortWithHelperAction; }
 
 private:
     QWidget *addPage(const QString &label, QWidget *page);
@@ -69,6 +72,8 @@ private:
     NSRankingList *m_rankingListHighrated = nullptr;
     QAction *m_quitAction = nullptr;
     QAction *m_preferencesAction = nullptr;
+    QAction *m_newCustomPortAction = nullptr;
+    QAction *m_newCustomPortWithHelperAction = nullptr;
     NSHelpTab *m_helpTab = nullptr;
     NSToolsController *m_toolsController = nullptr;
     NSVideoCardsWindow *m_videoCardsWindow = nullptr;
