@@ -12,6 +12,8 @@
 #include <array>
 #include <atomic>
 #include <bitset>
+#include <chrono>
+#include <condition_variable>
 
 namespace {
 
@@ -79,6 +81,10 @@ struct X11KeyRecorder::Session
     KeyHandler handler;
     std::thread thread;
     std::thread::id threadId;
+    // Set when the server begins to send: keys from then on are heard.
+    std::mutex startMutex;
+    std::condition_variable started;
+    bool hearing = false;
     // Recorder thread only: the keys down, and the last key up with its time,
     // to tell the server's repeats of a held key from new presses.
     std::bitset<256> down;
@@ -128,8 +134,13 @@ struct X11KeyRecorder::Session
     static void intercept(XPointer closure, XRecordInterceptData *recorded)
     {
         auto *session = reinterpret_cast<Session *>(closure);
-        if (recorded->category == XRecordFromServer && recorded->data)
+        if (recorded->category == XRecordStartOfData) {
+            std::lock_guard lock(session->startMutex);
+            session->hearing = true;
+            session->started.notify_all();
+        } else if (recorded->category == XRecordFromServer && recorded->data) {
             session->hear(recorded->data, recorded->data_len * 4ul);
+        }
         XRecordFreeData(recorded);
     }
 };
@@ -224,6 +235,11 @@ bool X11KeyRecorder::start(KeyHandler handler)
         XRecordEnableContext(running->data, running->context, &Session::intercept, reinterpret_cast<XPointer>(running));
     });
     session->threadId = session->thread.get_id();
+    {
+        // A key pressed once this returns is heard.
+        std::unique_lock lock(running->startMutex);
+        running->started.wait_for(lock, std::chrono::seconds(5), [running] { return running->hearing; });
+    }
     std::lock_guard lock(m_mutex);
     m_session = std::move(session);
     return true;

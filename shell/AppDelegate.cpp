@@ -209,7 +209,9 @@ void AppDelegate::observedEventWithName(const QString &name, std::uint32_t cooki
     const auto key = std::uint32_t(usage);
     const std::uint32_t screenshotKey = UserDefaultsKeys::hotKeyUsageForKey(UserDefaultsKeys::screenshotHotKey);
     if (screenshotKey != UserDefaultsKeys::noHotKey && screenshotKey == key) {
-        ScreenCapture::startScreenshotAtPath(filePathForScreenCaptureWithExtension(QStringLiteral("png")));
+        const QString path = reserveScreenCapturePath(QStringLiteral("png"));
+        if (!ScreenCapture::startScreenshotAtPath(path))
+            QFile::remove(path);
         return;
     }
     const std::uint32_t recordKey = UserDefaultsKeys::hotKeyUsageForKey(UserDefaultsKeys::recordScreenHotKey);
@@ -221,6 +223,22 @@ void AppDelegate::observedEventWithName(const QString &name, std::uint32_t cooki
         if (self)
             self->m_window->toolsController()->screenRecorder()->recordScreenWithDefaultOptionsAtPath(path);
     });
+}
+
+QString AppDelegate::reserveScreenCapturePath(const QString &extension)
+{
+    // The grabber writes its file a moment later: an empty file holds the
+    // name meanwhile, so that a second picture in the same second gets a
+    // name of its own. The grabber's file replaces it.
+    QDir().mkpath(SystemPaths::desktopFolder());
+    QString path;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = filePathForScreenCaptureWithExtension(extension);
+        QFile placeholder(path);
+        if (placeholder.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+    }
+    return path;
 }
 
 QString AppDelegate::filePathForScreenCaptureWithExtension(const QString &extension, const QDateTime &now)

@@ -158,6 +158,8 @@ private:
     void wireInstallations();
     // Hands a custom port's description to the installation controller.
     void installCustomPort(const NSWineskinPortData &portData);
+    // A free capture path on the desktop, held by an empty file.
+    static QString reserveScreenCapturePath(const QString &extension);
     // Adds the port an installation finished to the library, on the main thread.
     std::function<void(bool failed, const QString &wrapperPath)> addingFinishedPort();
     static void runRequirementChecks();
