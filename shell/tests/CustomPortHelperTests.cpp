@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -133,7 +134,13 @@ protected:
                                                   + qs(".tar.7z"),
                                               "archive"));
     }
-    void TearDown() override { QRXComputerInformation::setMacOsVersionForTesting(QString()); }
+    void TearDown() override
+    {
+        QRXComputerInformation::setMacOsVersionForTesting(QString());
+        // The store outlives the test: later tests find it as they expect.
+        for (const QString &engine : {k16BitEngine, kSteamEngine, kStagingEngine, k64BitEngine})
+            QFile::remove(NSWineskinEngine::enginesFolder() + QLatin1Char('/') + engine + qs(".tar.7z"));
+    }
 
     std::optional<NSWineskinPortData> run(const Answers &answers)
     {

@@ -123,7 +123,8 @@ TEST_F(PortBuildingTest, TheHelpersAnswersEndInARealCustomPortInTheLibrary)
             = offTheMainThreadWithWine([&] { return NSWineskinPortData::initWithPortAtPath(wrapper); });
         ASSERT_TRUE(readBack.has_value());
         EXPECT_EQ(NSPathUtilities::getFileNameOfWindowsPath(readBack->mainExe().value(qs("path")).toString().trimmed()),
-                  test.mainExe);
+                  test.mainExe)
+            << alerts.messages().join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(QFileInfo(NSPathUtilities::getMacPathForWindowsPath(test.mainExe, wrapper)).isFile());
         EXPECT_EQ(readBack->useMacDriver(), !test.useX11);
         ASSERT_TRUE(readBack->engine().has_value());
