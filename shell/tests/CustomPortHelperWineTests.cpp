@@ -9,6 +9,7 @@
 #include "shell/CustomPortHelper.h"
 
 #include "install/tests/PortBuildingFixture.h"
+#include "install/tests/ExtrasWrapper.h"
 #include "install/tests/WizardScreenshots.h"
 #include "library/NSAppsArray.h"
 #include "library/NSLibraryTabView.h"
@@ -116,7 +117,10 @@ TEST_F(PortBuildingTest, TheHelpersAnswersEndInARealCustomPortInTheLibrary)
         const QString wrapper = SystemPaths::applicationsFolder() + qs("/Old Game.app");
         // The finished port joins the library.
         EXPECT_TRUE(processEventsUntil([&] { return libraryHasPort(delegate, wrapper); }, kWineTimeoutMs))
-            << alerts.messages().join(QLatin1Char('|')).toStdString();
+            << alerts.messages().join(QLatin1Char('|')).toStdString() << "\n"
+            << QString::fromUtf8(ExtrasWrapper::read(wrapper + qs("/Contents/Resources/install.log"))).right(3000).toStdString()
+            << "\n"
+            << QString::fromUtf8(ExtrasWrapper::read(wrapper + qs("/Contents/Resources/Logs/LastRunWine.log"))).right(3000).toStdString();
         ASSERT_TRUE(QFileInfo(NSPathUtilities::winePrefixForPortAtPath(wrapper) + qs("system.reg")).isFile());
 
         const std::optional<NSWineskinPortData> readBack
@@ -124,7 +128,10 @@ TEST_F(PortBuildingTest, TheHelpersAnswersEndInARealCustomPortInTheLibrary)
         ASSERT_TRUE(readBack.has_value());
         EXPECT_EQ(NSPathUtilities::getFileNameOfWindowsPath(readBack->mainExe().value(qs("path")).toString().trimmed()),
                   test.mainExe)
-            << alerts.messages().join(QLatin1Char('|')).toStdString();
+            << alerts.messages().join(QLatin1Char('|')).toStdString() << "\n"
+            << QString::fromUtf8(ExtrasWrapper::read(wrapper + qs("/Contents/Resources/install.log"))).right(3000).toStdString()
+            << "\n"
+            << QString::fromUtf8(ExtrasWrapper::read(wrapper + qs("/Contents/Resources/Logs/LastRunWine.log"))).right(3000).toStdString();
         EXPECT_TRUE(QFileInfo(NSPathUtilities::getMacPathForWindowsPath(test.mainExe, wrapper)).isFile());
         EXPECT_EQ(readBack->useMacDriver(), !test.useX11);
         ASSERT_TRUE(readBack->engine().has_value());

@@ -317,3 +317,19 @@ TEST_F(HotKeysTest, NothingIsHeardOnceKeyboardsAreNoLongerObserved)
     EXPECT_FALSE(waitForScreenshot(1).isNull());
     EXPECT_EQ(capturesWithExtension(qs("png")).size(), 1);
 }
+
+TEST_F(HotKeysTest, AKeyHeldDownActsOnce)
+{
+    UserDefaults::setObject(kF12, UserDefaultsKeys::screenshotHotKey);
+    UserDefaults::setObject(kF10, UserDefaultsKeys::recordScreenHotKey);
+    // The server repeats a held key as presses without their releases.
+    for (int press = 0; press < 3; ++press)
+        ASSERT_TRUE(QRXDeviceSimulator::simulateKeysym(XK_F12, true));
+    ASSERT_TRUE(QRXDeviceSimulator::simulateKeysym(XK_F12, false));
+    ASSERT_FALSE(waitForScreenshot(1).isNull());
+    // A picture surely taken after them is the second one only.
+    UserDefaults::setObject(kF11, UserDefaultsKeys::screenshotHotKey);
+    ASSERT_NO_FATAL_FAILURE(pressKey(XK_F11));
+    ASSERT_FALSE(waitForScreenshot(2).isNull());
+    EXPECT_EQ(capturesWithExtension(qs("png")).size(), 2);
+}
