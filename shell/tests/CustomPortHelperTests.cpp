@@ -233,6 +233,11 @@ TEST_F(CustomPortHelperTest, EachPathOfQuestionsGivesTheDescriptionOfItsAnswers)
         EXPECT_EQ(description->originalInstallerNeeded(), test.installerNeeded);
         EXPECT_EQ(description->originalInstallerAutomaticWindows(), test.installerNeeded);
         EXPECT_EQ(description->mainExe().value(qs("name")).toString(), qs("Old Game"));
+        // The installer the user picks, outside the prefix, can be reached.
+        QStringList drives;
+        for (const QVariant &drive : description->drives())
+            drives << drive.toMap().value(qs("name")).toString() + drive.toMap().value(qs("place")).toString();
+        EXPECT_EQ(drives, (QStringList{qs("C../drive_c"), qs("Z/")}));
         if (!test.mainExePath.isNull()) {
             EXPECT_EQ(description->mainExe().value(qs("path")).toString(), test.mainExePath);
         } else {
