@@ -5,6 +5,10 @@
 
 #include "shell/CustomPortHelper.h"
 
+#include "install/WrapperCreation.h"
+#include "shell/AppDelegate.h"
+#include "shell/MainWindow.h"
+
 #include "model/NSWineskinEngine.h"
 #include "platform/AtomicFile.h"
 #include "platform/QRXComputerInformation.h"
@@ -13,6 +17,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -383,4 +388,34 @@ TEST(CustomPortHelperMainExe, TheLastRecordOfTheDependenciesGivesTheRunPathPatte
         SCOPED_TRACE(test.name);
         EXPECT_EQ(CustomPortHelper::mainExePathForDependencies(test.dependencies, catalogue), test.expected);
     }
+}
+
+TEST_F(CustomPortHelperTest, TheFileMenusCommandsStartTheirQuestions)
+{
+    AppDelegate delegate(QStringList{qs("/usr/bin/marrowgate")});
+    QAction *helper = delegate.window()->newCustomPortWithHelperAction();
+    QAction *plain = delegate.window()->newCustomPortAction();
+    ASSERT_TRUE(helper && plain);
+    EXPECT_EQ(helper->text(), qs("New Custom Port with Helper..."));
+    EXPECT_EQ(plain->text(), qs("New Custom Port..."));
+
+    // Cancelling the name ends the helper with nothing handed on.
+    Answers cancelled;
+    cancelled.cancelName = true;
+    alerts.answerWith([cancelled, this](const QRXAlertRequest &request) { return answer(cancelled, request, &offered); });
+    std::optional<bool> handedOn;
+    delegate.setHelperRecorder([&](bool handed) { handedOn = handed; });
+    helper->trigger();
+    ASSERT_TRUE(processEventsUntil([&] { return handedOn.has_value(); }));
+    EXPECT_FALSE(*handedOn);
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests[0].title, qs("New Custom Port Helper"));
+
+    // The plain command lets the installation controller ask for the name.
+    alerts.clear();
+    plain->trigger();
+    ASSERT_TRUE(processEventsUntil([&] { return !alerts.requests.isEmpty(); }));
+    EXPECT_EQ(alerts.requests[0].title, qs("New custom port"));
+    EXPECT_EQ(alerts.requests[0].message, kName);
+    ASSERT_TRUE(processEventsUntil([&] { return !delegate.creator()->isCreatingPort(); }));
 }
