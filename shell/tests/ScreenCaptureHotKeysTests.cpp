@@ -333,3 +333,21 @@ TEST_F(HotKeysTest, AKeyHeldDownActsOnce)
     ASSERT_FALSE(waitForScreenshot(2).isNull());
     EXPECT_EQ(capturesWithExtension(qs("png")).size(), 2);
 }
+
+TEST_F(HotKeysTest, ARecordingThatCantStartLeavesTheRecorderIdle)
+{
+    NSScreenRecorder *recorder = delegate->window()->toolsController()->screenRecorder();
+    const QByteArray display = qgetenv("DISPLAY");
+    // No display to grab: nothing starts.
+    qunsetenv("DISPLAY");
+    recorder->recordScreenWithDefaultOptionsAtPath(AppDelegate::filePathForScreenCaptureWithExtension(qs("mov")));
+    qputenv("DISPLAY", display);
+    EXPECT_FALSE(recorder->isRecording());
+    // So the next press starts a recording instead of ending none.
+    recorder->recordScreenWithDefaultOptionsAtPath(AppDelegate::filePathForScreenCaptureWithExtension(qs("mov")));
+    EXPECT_TRUE(recorder->isRecording());
+    QSignalSpy finished(recorder, &NSScreenRecorder::recordingFinished);
+    recorder->recordScreenWithDefaultOptionsAtPath(AppDelegate::filePathForScreenCaptureWithExtension(qs("mov")));
+    EXPECT_TRUE(processEventsUntil([&] { return !finished.isEmpty(); }, 20000));
+    EXPECT_EQ(sounds.names, (QStringList{qs("Ping"), qs("Ping"), qs("Frog")}));
+}
