@@ -159,7 +159,10 @@ void NSScreenRecorder::recordScreenWithDefaultOptionsAtPath(const QString &path)
         return;
     }
     playSystemSound(QStringLiteral("Ping"));
-    screenRecording(path, qEnvironmentVariable("DISPLAY"), SessionPresetHigh, 30.0, true);
+    // A capture that couldn't start leaves the recorder idle: the next press
+    // starts again instead of stopping nothing.
+    if (!screenRecording(path, qEnvironmentVariable("DISPLAY"), SessionPresetHigh, 30.0, true))
+        m_isRecording = false;
 }
 
 bool NSScreenRecorder::screenRecording(const QString &path, const QString &display, SessionPreset quality, double fps,

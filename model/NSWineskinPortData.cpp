@@ -684,6 +684,16 @@ std::optional<NSWineskinPortData> NSWineskinPortData::customPortWithName(const Q
         {QStringLiteral("Port Type"), QStringLiteral("Wineskin")},
         {QStringLiteral("Engine"), engines.first()},
         {QStringLiteral("Dependencies"), QVariantList{}},
+        // The drives of a new prefix: the writer keeps only the drives a
+        // description lists, and without Z: the installer the user picks,
+        // or a store client's downloaded setup, couldn't be reached.
+        {QStringLiteral("Drives"),
+         QVariantList{QVariantMap{{QStringLiteral("name"), QStringLiteral("C")},
+                                  {QStringLiteral("typeName"), QStringLiteral("auto")},
+                                  {QStringLiteral("place"), QStringLiteral("../drive_c")}},
+                      QVariantMap{{QStringLiteral("name"), QStringLiteral("Z")},
+                                  {QStringLiteral("typeName"), QStringLiteral("auto")},
+                                  {QStringLiteral("place"), QStringLiteral("/")}}}},
         {QStringLiteral("Original Installer Needed"), 1},
         {QStringLiteral("WSI Version"), QStringLiteral("1.6.1")},
         {QStringLiteral("Winetricks"), QVariantList{}},

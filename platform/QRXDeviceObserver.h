@@ -2,6 +2,7 @@
 
 #include "platform/InputEventStreamParser.h"
 #include "platform/QRXHIDDevice.h"
+#include "platform/X11KeyRecorder.h"
 
 #include <QByteArray>
 #include <QList>
@@ -64,7 +65,10 @@ enum class QRXDeviceStreamKind {
 // devices of the usages it names until it stops. Game controllers are found
 // and watched through udev (only controllers: keyboards are never opened),
 // their capabilities read once, and their streams read on a thread of the
-// observer's own, where the delegates hear of them.
+// observer's own, where the delegates hear of them. The keys come from the X
+// display instead, as one keyboard for as long as any delegate observes
+// keyboards or keypads: each key going down (1) or up (0) under the key's
+// HID usage, its X key code as the cookie.
 class QRXDeviceObserver
 {
 public:
@@ -82,6 +86,8 @@ public:
     void deviceRemoved(const QRXHIDDeviceRef &device);
     void deliverEvents(const QRXHIDDeviceRef &device, const QList<QRXHIDElementEvent> &events);
     void deliverReport(const QRXHIDDeviceRef &device, const QByteArray &report);
+    void deliverKeyEvent(const QRXHIDDeviceRef &device, const QString &name, std::uint32_t cookie, int usage,
+                         qint64 value);
     // Connects the device and reads its stream from the descriptor (taken
     // over) on the observer's thread; the device goes when the stream ends.
     void attachStream(const QRXHIDDeviceRef &device, int fd, QRXDeviceStreamKind kind);
@@ -98,11 +104,17 @@ private:
     };
     QList<QRXDeviceObserverDelegate *> delegatesForDevice(const QRXHIDDeviceRef &device) const;
     void startWatchingControllers();
+    void startWatchingKeys();
+    void stopWatchingKeysWhenUnobserved();
 
     mutable QMutex m_mutex;
     QList<Observation> m_observations;
     QList<QRXHIDDeviceRef> m_devices;
     bool m_watching = false;
+    // Starts and stops the key recorder; taken before the other two.
+    QMutex m_keysMutex;
+    std::unique_ptr<X11KeyRecorder> m_keyRecorder;
+    QRXHIDDeviceRef m_keyboard;
     // Held while delegates are called, so that a delegate that stops hears
     // nothing afterwards.
     QRecursiveMutex m_deliveryLock;

@@ -38,7 +38,12 @@
 #include "shell/CrashLogCheck.h"
 #include "shell/DailyProcedures.h"
 #include "shell/FeedbackWindow.h"
+#include "editing/NSScreenRecorder.h"
+#include "platform/ScreenCapture.h"
+#include "platform/UserDefaultsKeys.h"
+#include "shell/CustomPortHelper.h"
 #include "shell/MGThemeResources.h"
+#include "shell/NSToolsController.h"
 #include "shell/MainWindow.h"
 #include "shell/NSHomePreferencesTableView.h"
 #include "shell/NSLightDarkModeRadioMatrix.h"
@@ -157,6 +162,9 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
     // The Quit command asks first while a port is being installed.
     connect(m_window->quitAction(), &QAction::triggered, this, &AppDelegate::closeSafely);
     connect(m_window->preferencesAction(), &QAction::triggered, this, &AppDelegate::showPreferencesWindow);
+    connect(m_window->newCustomPortAction(), &QAction::triggered, this, &AppDelegate::createBlankWrapper);
+    connect(m_window->newCustomPortWithHelperAction(), &QAction::triggered, this,
+            &AppDelegate::createBlankWrapperWithHelper);
     m_preferencesWindow->homePreferencesTable()->setHomeView(m_window->homeView());
     auto *foldersList = new NSAppsFoldersList;
     foldersList->setLibraryTabView(libraryTabSelector());
@@ -178,6 +186,107 @@ void AppDelegate::wireInstallations()
         page->setCreator(m_creator);
         page->setLibraryTabView(libraryTabSelector());
     }
+}
+
+void AppDelegate::createBlankWrapper()
+{
+    if (!m_creator)
+        return;
+    m_creator->createBlankPortWithCompletionHandler(addingFinishedPort());
+}
+
+std::function<void(bool, const QString &)> AppDelegate::addingFinishedPort()
+{
+    QPointer<AppDelegate> self = this;
+    return [self](bool failed, const QString &path) {
+        if (failed)
+            return;
+        QMetaObject::invokeMethod(qApp, [self, path] {
+            if (self)
+                self->libraryTabSelector()->addPort(path);
+        });
+    };
+}
+
+void AppDelegate::createBlankWrapperWithHelper()
+{
+    QPointer<AppDelegate> self = this;
+    DispatchQueue::dispatchQueueWithName(
+        DispatchQueue::queueLabel(QStringLiteral("createBlankWrapperWithHelper")), DispatchQueue::PriorityNormal, false,
+        [self] {
+            const std::optional<NSWineskinPortData> portData = CustomPortHelper::portDataFromAnswers();
+            QMetaObject::invokeMethod(qApp, [self, portData] {
+                if (!self)
+                    return;
+                if (portData)
+                    self->installCustomPort(*portData);
+                if (self->m_helperRecorder)
+                    self->m_helperRecorder(portData.has_value());
+            });
+        });
+}
+
+void AppDelegate::installCustomPort(const NSWineskinPortData &portData)
+{
+    if (!m_creator)
+        return;
+    m_creator->createPortFromWSI(portData, addingFinishedPort());
+}
+
+void AppDelegate::observedEventWithName(const QString &name, std::uint32_t cookie, int usage, qint64 value,
+                                        const QRXHIDDeviceRef &device)
+{
+    Q_UNUSED(name);
+    Q_UNUSED(cookie);
+    Q_UNUSED(device);
+    // Only a key going down counts.
+    if (value != 1)
+        return;
+    // Read at every key, so a change in the preferences works at once.
+    const auto key = std::uint32_t(usage);
+    const std::uint32_t screenshotKey = UserDefaultsKeys::hotKeyUsageForKey(UserDefaultsKeys::screenshotHotKey);
+    if (screenshotKey != UserDefaultsKeys::noHotKey && screenshotKey == key) {
+        const QString path = reserveScreenCapturePath(QStringLiteral("png"));
+        if (!ScreenCapture::startScreenshotAtPath(path))
+            QFile::remove(path);
+        return;
+    }
+    const std::uint32_t recordKey = UserDefaultsKeys::hotKeyUsageForKey(UserDefaultsKeys::recordScreenHotKey);
+    if (recordKey == UserDefaultsKeys::noHotKey || recordKey != key)
+        return;
+    const QString path = filePathForScreenCaptureWithExtension(QStringLiteral("mov"));
+    QPointer<AppDelegate> self = this;
+    QMetaObject::invokeMethod(qApp, [self, path] {
+        if (self)
+            self->m_window->toolsController()->screenRecorder()->recordScreenWithDefaultOptionsAtPath(path);
+    });
+}
+
+QString AppDelegate::reserveScreenCapturePath(const QString &extension)
+{
+    // The grabber writes its file a moment later: an empty file holds the
+    // name meanwhile, so that a second picture in the same second gets a
+    // name of its own. The grabber's file replaces it.
+    QDir().mkpath(SystemPaths::desktopFolder());
+    QString path;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = filePathForScreenCaptureWithExtension(extension);
+        QFile placeholder(path);
+        if (placeholder.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+    }
+    return path;
+}
+
+QString AppDelegate::filePathForScreenCaptureWithExtension(const QString &extension, const QDateTime &now)
+{
+    const QString base = QStringLiteral("%1/%2 %3")
+                             .arg(SystemPaths::desktopFolder(), QStringLiteral("Marrowgate Screen Capture"),
+                                  now.toString(QStringLiteral("yyyy-MM-dd 'at' HH.mm.ss")));
+    QString candidate = QStringLiteral("%1.%2").arg(base, extension);
+    for (int counter = 2; QFileInfo(candidate).isFile(); ++counter)
+        candidate = QStringLiteral("%1 %2.%3").arg(base, QString::number(counter), extension);
+    return candidate;
 }
 
 AppDelegate::~AppDelegate()

@@ -3,6 +3,7 @@
 #include "platform/QRXDeviceObserver.h"
 #include "platform/QRXUserNotificationCenter.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,7 @@
 
 class InstanceChannel;
 class NSAppData;
+class NSWineskinPortData;
 class MainWindow;
 class NSWineLogView;
 class QWidget;
@@ -121,6 +123,24 @@ public:
     // program's own path stay as they are.
     static QStringList absoluteArguments(const QStringList &arguments, const QString &workingFolder);
 
+    // The File menu's custom ports: the installation controller's own
+    // questions, or the helper's; the finished port joins the library. The
+    // helper's questions run off the main thread, as their answers need the
+    // catalogue.
+    void createBlankWrapper();
+    void createBlankWrapperWithHelper();
+    // The helper's questions ended (nothing, or a description handed to the
+    // installation controller); for tests.
+    using HelperRecorder = std::function<void(bool handedOn)>;
+    void setHelperRecorder(HelperRecorder recorder) { m_helperRecorder = std::move(recorder); }
+
+    // The screen-capture hot keys, heard on the key recorder's thread.
+    void observedEventWithName(const QString &name, std::uint32_t cookie, int usage, qint64 value,
+                               const QRXHIDDeviceRef &device) override;
+    // A path on the desktop free for a new capture with that extension.
+    static QString filePathForScreenCaptureWithExtension(const QString &extension,
+                                                         const QDateTime &now = QDateTime::currentDateTime());
+
     QWidget *debugWindow() const { return m_debugWindow; }
     NSWineLogView *debugTextView() const { return m_debugTextView; }
 
@@ -152,6 +172,12 @@ private:
     static bool isLink(const QString &argument);
     void step(const QString &name) const;
     void wireInstallations();
+    // Hands a custom port's description to the installation controller.
+    void installCustomPort(const NSWineskinPortData &portData);
+    // A free capture path on the desktop, held by an empty file.
+    static QString reserveScreenCapturePath(const QString &extension);
+    // Adds the port an installation finished to the library, on the main thread.
+    std::function<void(bool failed, const QString &wrapperPath)> addingFinishedPort();
     static void runRequirementChecks();
     void restoreFnKeyState();
 
@@ -162,6 +188,7 @@ private:
     std::shared_ptr<FnKeyState> m_fnKeyState;
     AutomaticInstaller m_automaticInstaller;
     StepRecorder m_stepRecorder;
+    HelperRecorder m_helperRecorder;
     std::shared_future<void> m_requirementChecks;
     bool m_terminated = false;
     std::unique_ptr<InstanceChannel> m_instanceChannel;

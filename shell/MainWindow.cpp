@@ -54,6 +54,9 @@ MainWindow::MainWindow(QWidget *parent)
     // Also from the program's other windows, such as an installation's wizard.
     m_quitAction->setShortcutContext(Qt::ApplicationShortcut);
     m_quitAction->setMenuRole(QAction::QuitRole);
+    QMenu *fileMenu = menuBar()->addMenu(MGLocalized("File"));
+    m_newCustomPortAction = fileMenu->addAction(MGLocalized("New Custom Port..."));
+    m_newCustomPortWithHelperAction = fileMenu->addAction(MGLocalized("New Custom Port with Helper..."));
     QMenu *helpMenu = menuBar()->addMenu(MGLocalized("Help"));
     m_videoCardsAction = helpMenu->addAction(MGLocalized("Video Cards"));
     connect(m_videoCardsAction, &QAction::triggered, m_videoCardsWindow, &NSVideoCardsWindow::launchWindow);

@@ -53,6 +53,9 @@ public:
     QAction *preferencesAction() const { return m_preferencesAction; }
     // The developer account's login command, Developer menu and title.
     DeveloperAccountController *developerAccount() const { return m_developerAccount; }
+    // The File menu's two ways of making a custom port.
+    QAction *newCustomPortAction() const { return m_newCustomPortAction; }
+    QAction *newCustomPortWithHelperAction() const { return m_newCustomPortWithHelperAction; }
 
 private:
     QWidget *addPage(const QString &label, QWidget *page);
@@ -72,6 +75,8 @@ private:
     NSRankingList *m_rankingListHighrated = nullptr;
     QAction *m_quitAction = nullptr;
     QAction *m_preferencesAction = nullptr;
+    QAction *m_newCustomPortAction = nullptr;
+    QAction *m_newCustomPortWithHelperAction = nullptr;
     NSHelpTab *m_helpTab = nullptr;
     NSToolsController *m_toolsController = nullptr;
     NSVideoCardsWindow *m_videoCardsWindow = nullptr;
