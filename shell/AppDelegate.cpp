@@ -1,6 +1,7 @@
 #include "shell/AppDelegate.h"
 
 #include "editing/NSWineLogView.h"
+#include "editing/publishing/WrapperUploader.h"
 #include "install/NSInstallerWindow.h"
 #include "install/WrapperCreation.h"
 #include "library/NSAppData.h"
@@ -105,6 +106,7 @@ QString catalogueFailureText()
 AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
     : QObject(parent)
     , m_arguments(arguments)
+    , m_uploader(std::make_unique<WrapperUploader>())
     , m_window(std::make_unique<MainWindow>())
     , m_creator(std::make_shared<WrapperCreation>())
     , m_fnKeyState(std::make_shared<FnKeyState>())
@@ -127,6 +129,14 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
     foldersList->awakeFromNib();
     m_preferencesWindow->setAppsFoldersView(foldersList);
     wireInstallations();
+    wireDeveloperUploader();
+}
+
+// The port pages' developer commands go to the one uploader.
+void AppDelegate::wireDeveloperUploader()
+{
+    for (NSDescriptionView *page : libraryTabSelector()->descriptionViews())
+        page->setDeveloperActions(m_uploader.get());
 }
 
 // The library and the port pages install through the installation controller;

@@ -22,6 +22,7 @@ class NSLibraryTabView;
 class NSProgressView;
 class NSPreferencesView;
 class WrapperCreation;
+class WrapperUploader;
 
 // Runs the program's start-up and shutdown. Made once, when the main window
 // and the long-lived controllers are made, and kept until the program ends.
@@ -86,6 +87,8 @@ public:
     void setCreator(std::shared_ptr<WrapperCreation> creator) { m_creator = std::move(creator); }
     // The controller of a description given at launch; Quit asks while it installs too.
     void setAutomaticCreator(std::shared_ptr<WrapperCreation> creator) { m_automaticCreator = std::move(creator); }
+    // The developer's publishing, behind the port pages' developer commands.
+    WrapperUploader *uploader() const { return m_uploader.get(); }
 
     bool wasUsingFnKeysFunctionsOnStartup() const;
     bool hasMeasuredFnKeys() const { return m_fnKeyState->measured.load(); }
@@ -136,10 +139,13 @@ private:
     static bool isLink(const QString &argument);
     void step(const QString &name) const;
     void wireInstallations();
+    void wireDeveloperUploader();
     static void runRequirementChecks();
     void restoreFnKeyState();
 
     QStringList m_arguments;
+    // Made before the window and gone after it: the port pages point at it.
+    std::unique_ptr<WrapperUploader> m_uploader;
     std::unique_ptr<MainWindow> m_window;
     std::shared_ptr<WrapperCreation> m_creator;
     std::shared_ptr<WrapperCreation> m_automaticCreator;
