@@ -53,16 +53,21 @@ QString NSMGDeveloperClient::ftpHostName()
     return parsed.isValid() && !parsed.host().isEmpty() ? parsed.host() : host;
 }
 
+FtpServer NSMGDeveloperClient::serverForCredentials(const QString &username, const QString &password)
+{
+    FtpServer server;
+    server.host = ServiceSettings::catalogueFTPHost();
+    server.username = username + QLatin1Char('@') + ftpHostName();
+    server.password = password;
+    server.certificatesFile = certificatesFile();
+    return server;
+}
+
 FtpServer NSMGDeveloperClient::serverAtPath(const QString &) const
 {
     // The folder goes into each operation's address; the record is the same
     // account whatever it addresses.
-    FtpServer server;
-    server.host = ServiceSettings::catalogueFTPHost();
-    server.username = username() + QLatin1Char('@') + ftpHostName();
-    server.password = password();
-    server.certificatesFile = certificatesFile();
-    return server;
+    return serverForCredentials(username(), password());
 }
 
 bool NSMGDeveloperClient::loginWithStoredUsernameAndPassword()
@@ -75,6 +80,19 @@ bool NSMGDeveloperClient::loginWithStoredUsernameAndPassword()
     return concludeLogin(result.ok());
 }
 
+void NSMGDeveloperClient::checkLoginInBackground(const FtpServer &server, const std::function<void(bool)> &answered)
+{
+    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("developerLogin")),
+                                         DispatchQueue::PriorityNormal, false, [server, answered] {
+        const FtpResult result = FtpTransfer::checkLogin(server);
+        DispatchQueue::dispatchBlockInMainQueue([result, answered] {
+            if (result.failure == FtpResult::NoTls)
+                QRXAlert::showAlertOfType(kErrorAlert, result.message);
+            answered(result.ok());
+        });
+    });
+}
+
 void NSMGDeveloperClient::loginWithStoredCredentialsInBackground(const std::function<void(bool)> &done)
 {
     if (!loadUsernameAndPasswordFromKeychain()) {
@@ -82,33 +100,55 @@ void NSMGDeveloperClient::loginWithStoredCredentialsInBackground(const std::func
             done(false);
         return;
     }
-    const FtpServer server = serverAtRootFolder();
     const QString checkedName = username();
-    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("developerLogin")),
-                                         DispatchQueue::PriorityNormal, false, [server, checkedName, done] {
-        const FtpResult result = FtpTransfer::checkLogin(server);
-        DispatchQueue::dispatchBlockInMainQueue([result, checkedName, done] {
+    checkLoginInBackground(serverAtRootFolder(), [checkedName, done](bool accepted) {
+        NSMGDeveloperClient &client = sharedInstance();
+        // A login or logoff while the check ran decides instead.
+        bool connected = client.isConnected();
+        if (client.username() == checkedName && !client.isConnected())
+            connected = client.concludeLogin(accepted);
+        if (done)
+            done(connected);
+    });
+}
+
+void NSMGDeveloperClient::loginWithUsernameInBackground(const QString &username, const QString &password,
+                                                        const std::function<void(bool)> &done)
+{
+    if (username.isEmpty() || password.isEmpty()) {
+        if (done)
+            done(false);
+        return;
+    }
+    checkLoginInBackground(serverForCredentials(username, password), [username, password, done](bool accepted) {
+        if (accepted) {
             NSMGDeveloperClient &client = sharedInstance();
-            if (result.failure == FtpResult::NoTls)
-                QRXAlert::showAlertOfType(kErrorAlert, result.message);
-            // A login or logoff while the check ran decides instead.
-            bool connected = client.isConnected();
-            if (client.username() == checkedName && !client.isConnected())
-                connected = client.concludeLogin(result.ok());
-            if (done)
-                done(connected);
-        });
+            client.setUsername(username);
+            client.setPassword(password);
+            client.concludeLogin(true);
+        }
+        if (done)
+            done(accepted);
     });
 }
 
 bool NSMGDeveloperClient::logoffRemovingStoredCredentials()
 {
-    const QString remembered = UserDefaults::stringForKey(kUsernameKey, QString());
+    // The account logged in may have been remembered under its own name
+    // before another name was remembered: both go.
+    QStringList names{UserDefaults::stringForKey(kUsernameKey, QString()), username()};
+    names.removeAll(QString());
+    names.removeDuplicates();
     logoff();
     bool removed = true;
     QString error;
-    if (!remembered.isEmpty())
-        removed = KeychainPasswordStore::deletePassword(kKeychainServiceName, remembered, &error);
+    for (const QString &name : std::as_const(names)) {
+        QString failure;
+        if (!KeychainPasswordStore::deletePassword(kKeychainServiceName, name, &failure)) {
+            removed = false;
+            error = failure;
+        }
+    }
     UserDefaults::removeObjectForKey(kUsernameKey);
     UserDefaults::synchronize();
     if (!removed)

@@ -24,11 +24,19 @@ public:
     // At launch: the remembered credentials, checked on a worker; `done` gets
     // the answer on the main thread (false at once when none are remembered).
     void loginWithStoredCredentialsInBackground(const std::function<void(bool connected)> &done = {});
+    // The login window's check: the typed credentials go to the FTP server on
+    // a worker and are held only once it accepted them; a refused or failed
+    // check leaves the account as it was. `done` gets the answer on the main
+    // thread (false at once when either text is empty). Call on the main thread.
+    void loginWithUsernameInBackground(const QString &username, const QString &password,
+                                       const std::function<void(bool accepted)> &done = {});
     // Logs off and forgets the remembered credentials: the keychain item and
     // the user default. False when the keychain item couldn't be removed.
     bool logoffRemovingStoredCredentials();
 
     FtpServer serverAtPath(const QString &path) const;
+    // The record of any credentials, for a check before they are held.
+    static FtpServer serverForCredentials(const QString &username, const QString &password);
     FtpServer serverAtRootFolder() const { return serverAtPath(QString()); }
     FtpServer serverAtFolder(const QString &folder) const { return serverAtPath(folder); }
 
@@ -45,4 +53,9 @@ public:
 
     static inline const QString kKeychainServiceName = QStringLiteral("Marrowgate Developer Login");
     static inline const QString kUsernameKey = QStringLiteral("Developer Login");
+
+private:
+    // The FTP login of `server` on a worker; `answered` gets its result on the
+    // main thread, after a refusal for want of TLS has been told.
+    static void checkLoginInBackground(const FtpServer &server, const std::function<void(bool accepted)> &answered);
 };

@@ -5,6 +5,7 @@
 #include "platform/Localization.h"
 #include "platform/ui/QRXView.h"
 #include "shell/widgets/NSMGWebView.h"
+#include "shell/DeveloperAccountController.h"
 #include "shell/NSHelpTab.h"
 #include "shell/NSComputerInformationView.h"
 #include "shell/NSHomeView.h"
@@ -44,6 +45,9 @@ MainWindow::MainWindow(QWidget *parent)
     m_preferencesAction = programMenu->addAction(MGLocalized("Preferences…"));
     m_preferencesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     m_preferencesAction->setMenuRole(QAction::PreferencesRole);
+    m_developerAccount = new DeveloperAccountController(this, m_libraryTabSelector, this);
+    programMenu->addAction(m_developerAccount->developerLoginAction());
+    programMenu->addSeparator();
     m_quitAction = programMenu->addAction(MGLocalized("Quit %1").arg(AppInfo::applicationName()));
     // Ctrl+Q whatever the desktop's own key scheme (Command-Q on a Mac).
     m_quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMainWindow>
 
+class DeveloperAccountController;
 class NSHelpTab;
 class NSHomeView;
 class NSLibraryTabView;
@@ -50,6 +51,8 @@ public:
     QAction *quitAction() const { return m_quitAction; }
     // The program's Preferences command; whoever owns the window opens it.
     QAction *preferencesAction() const { return m_preferencesAction; }
+    // The developer account's login command, Developer menu and title.
+    DeveloperAccountController *developerAccount() const { return m_developerAccount; }
 
 private:
     QWidget *addPage(const QString &label, QWidget *page);
@@ -73,5 +76,6 @@ private:
     NSToolsController *m_toolsController = nullptr;
     NSVideoCardsWindow *m_videoCardsWindow = nullptr;
     QAction *m_videoCardsAction = nullptr;
+    DeveloperAccountController *m_developerAccount = nullptr;
     QList<QAbstractButton *> m_toolbarButtons;
 };

@@ -133,10 +133,9 @@ TEST_F(DeveloperClient, FoldersAreMadeAndFilesDeleted)
     EXPECT_EQ(client().contentsOfDirectory(qs("9999")), std::nullopt);
 }
 
-// The transfers over a TLS data connection: Debian 12's pyftpdlib drops the
-// data connection's TLS handshake from libcurl (its own ftplib client gets
-// through), so these wait for a server that takes it.
-TEST_F(DeveloperClient, DISABLED_FilesAndListingsRoundTripOverTlsData)
+// The transfers go over a TLS data connection too; every operation logs in as
+// the one account the server knows.
+TEST_F(DeveloperClient, FilesAndListingsRoundTripOverTlsData)
 {
     FtpFixtureServer server;
     useServer(server);
@@ -241,4 +240,20 @@ TEST_F(DeveloperClient, LogoffForgetsTheStoredCredentials)
     EXPECT_FALSE(client().loadUsernameAndPasswordFromKeychain());
     // Nothing left to remove is no failure.
     EXPECT_TRUE(client().logoffRemovingStoredCredentials());
+
+    // Remembered earlier under the name now logged in, then another name
+    // remembered: the logoff forgets both.
+    const QString other = QStringLiteral("other developer");
+    client().setUsername(kName);
+    client().setPassword(kPassword);
+    ASSERT_TRUE(client().saveUsernameAndPasswordInKeychain());
+    client().setUsername(other);
+    ASSERT_TRUE(client().saveUsernameAndPasswordInKeychain());
+    client().setUsername(kName);
+    ASSERT_EQ(UserDefaults::stringForKey(NSMGDeveloperClient::kUsernameKey), other);
+    EXPECT_TRUE(client().logoffRemovingStoredCredentials());
+    for (const QString &name : {kName, other})
+        EXPECT_EQ(KeychainPasswordStore::fetchPassword(NSMGDeveloperClient::kKeychainServiceName, name), std::nullopt)
+            << name.toStdString();
+    EXPECT_TRUE(UserDefaults::stringForKey(NSMGDeveloperClient::kUsernameKey).isEmpty());
 }

@@ -8,19 +8,35 @@
 
 namespace {
 
+// Two things of Debian 12's pyftpdlib are set right for libcurl, neither of
+// them on the client's side. Its data handler takes any early byte on the
+// data connection for a hang-up, but libcurl starts the data connection's
+// TLS handshake before it sends the transfer command, so the handshake is let
+// through. And over TLS 1.3 the server's session tickets arrive after the
+// handshake; an upload never reads them, so its closing socket resets the
+// connection and the server, which still counts that as a finished transfer,
+// keeps a cut-off file. TLS 1.2 sends its ticket inside the handshake.
 const char *const kServerScript = R"(
 import logging, sys
 logging.basicConfig(level=logging.WARNING)
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
+from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler, TLS_DTPHandler
 from pyftpdlib.servers import FTPServer
 port, root, user, password, tls, cert, key = sys.argv[1:8]
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, root, perm="elradfmwMT")
 handler = TLS_FTPHandler if tls == "1" else FTPHandler
 if tls == "1":
-    handler.certfile = cert
-    handler.keyfile = key
+    from OpenSSL import SSL
+    class DataHandler(TLS_DTPHandler):
+        def readable(self):
+            return True if self._ssl_accepting else super().readable()
+    context = SSL.Context(SSL.TLS_SERVER_METHOD)
+    context.set_max_proto_version(SSL.TLS1_2_VERSION)
+    context.use_certificate_chain_file(cert)
+    context.use_privatekey_file(key)
+    handler.ssl_context = context
+    handler.dtp_handler = DataHandler
     handler.tls_control_required = True
     handler.tls_data_required = True
 handler.authorizer = authorizer

@@ -1,0 +1,243 @@
+// The developer login window against a real FTP server over TLS: the check
+// runs on a worker while the window stays modal and answers, an accepted
+// login remembers the credentials only when asked, a refused one leaves the
+// window open for another try.
+#include "install/tests/WizardScreenshots.h"
+#include "platform/KeychainPasswordStore.h"
+#include "platform/ServiceSettings.h"
+#include "platform/UserDefaults.h"
+#include "server/NSMGDeveloperClient.h"
+#include "server/ui/NSMGDeveloperLoginWindow.h"
+
+#include "tests/support/AlertRecorder.h"
+#include "tests/support/FtpFixtureServer.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kName = QStringLiteral("dev");
+const QString kPassword = QStringLiteral("pässwörd €1");
+
+class DeveloperLoginWindow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        client().logoff();
+        // The keychain outlives a test, unlike the user defaults.
+        KeychainPasswordStore::deletePassword(NSMGDeveloperClient::kKeychainServiceName, kName);
+    }
+    void TearDown() override
+    {
+        client().logoff();
+        NSMGDeveloperClient::setTrustedCertificatesFile(QString());
+    }
+
+    static NSMGDeveloperClient &client() { return NSMGDeveloperClient::sharedInstance(); }
+
+    void useServer()
+    {
+        QString error;
+        ASSERT_TRUE(server.start(kName + QStringLiteral("@127.0.0.1"), kPassword, &error)) << error.toStdString();
+        UserDefaults::setObject(server.host(), ServiceSettings::kCatalogueFTPHost);
+        NSMGDeveloperClient::setTrustedCertificatesFile(server.certificatePath());
+    }
+
+    // Opens the window, runs `whileOpen` once its modal loop runs, and closes
+    // it with Cancel should `whileOpen` leave it open; answers whether the
+    // modal loop was still open when `whileOpen` ended.
+    bool runLoginWindow(const std::function<void()> &whileOpen)
+    {
+        bool stillOpen = false;
+        QTimer opened;
+        QObject::connect(&opened, &QTimer::timeout, [&] {
+            if (!window.isVisible())
+                return;
+            opened.stop();
+            whileOpen();
+            stillOpen = window.isVisible();
+            if (stillOpen) {
+                QTRY_VERIFY_WITH_TIMEOUT(!window.isChecking(), 30000);
+                window.cancelButton()->click();
+            }
+        });
+        opened.start(10);
+        window.performDeveloperLogin();
+        return stillOpen;
+    }
+
+    void type(const QString &name, const QString &password)
+    {
+        window.usernameField()->setText(name);
+        window.passwordField()->setText(password);
+    }
+
+    // The controls a person could use, enabled or not.
+    static std::vector<bool> controlsEnabled(const NSMGDeveloperLoginWindow &w)
+    {
+        return {w.usernameField()->isEnabled(), w.passwordField()->isEnabled(), w.rememberMeCheckbox()->isEnabled(),
+                w.loginButton()->isEnabled(), w.cancelButton()->isEnabled()};
+    }
+
+    FtpFixtureServer server;
+    AlertRecorder alerts;
+    NSMGDeveloperLoginWindow window{client()};
+};
+
+} // namespace
+
+TEST_F(DeveloperLoginWindow, OpensEmptyAndModalWithoutRecallingTheRememberedAccount)
+{
+    client().setUsername(kName);
+    client().setPassword(kPassword);
+    ASSERT_TRUE(client().saveUsernameAndPasswordInKeychain());
+    client().logoff();
+
+    const bool stillOpen = runLoginWindow([&] {
+        EXPECT_TRUE(window.isModal());
+        EXPECT_EQ(window.passwordField()->echoMode(), QLineEdit::Password);
+        EXPECT_TRUE(window.usernameField()->text().isEmpty());
+        EXPECT_TRUE(window.passwordField()->text().isEmpty());
+        EXPECT_FALSE(window.checkingLabel()->isVisible());
+        saveWizardScreenshot(window, QStringLiteral("developer-login"));
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(client().isConnected());
+    EXPECT_TRUE(alerts.requests.isEmpty());
+}
+
+TEST_F(DeveloperLoginWindow, AnAcceptedLoginClosesTheWindowAndRemembersOnlyWhenAsked)
+{
+    useServer();
+    const QString earlier = QStringLiteral("earlier developer");
+    ASSERT_TRUE(KeychainPasswordStore::savePassword(QStringLiteral("old"), NSMGDeveloperClient::kKeychainServiceName, earlier));
+    UserDefaults::setObject(earlier, NSMGDeveloperClient::kUsernameKey);
+
+    for (const bool rememberMe : {false, true}) {
+        SCOPED_TRACE(rememberMe ? "remember me" : "don't remember");
+        client().logoff();
+        bool checkingShown = false;
+        const bool stillOpen = runLoginWindow([&] {
+            type(kName, kPassword);
+            window.rememberMeCheckbox()->setChecked(rememberMe);
+            window.loginButton()->click();
+            // The check is on its way: the window waits, open and modal.
+            checkingShown = window.isChecking() && window.checkingLabel()->isVisible() && window.isVisible()
+                && controlsEnabled(window) == std::vector<bool>(5, false);
+            QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 20000);
+        });
+        EXPECT_TRUE(checkingShown);
+        EXPECT_FALSE(stillOpen);
+        EXPECT_TRUE(client().isConnected());
+        EXPECT_EQ(client().username(), kName);
+        EXPECT_EQ(client().password(), kPassword);
+        // The typed password doesn't stay in the hidden window.
+        EXPECT_TRUE(window.passwordField()->text().isEmpty());
+        EXPECT_EQ(controlsEnabled(window), std::vector<bool>(5, true));
+        if (rememberMe) {
+            EXPECT_EQ(UserDefaults::stringForKey(NSMGDeveloperClient::kUsernameKey), kName);
+            EXPECT_EQ(KeychainPasswordStore::fetchPassword(NSMGDeveloperClient::kKeychainServiceName, kName),
+                      kPassword);
+        } else {
+            // Nothing written; what was remembered before stays.
+            EXPECT_EQ(UserDefaults::stringForKey(NSMGDeveloperClient::kUsernameKey), earlier);
+            EXPECT_EQ(KeychainPasswordStore::fetchPassword(NSMGDeveloperClient::kKeychainServiceName, kName),
+                      std::nullopt);
+        }
+    }
+    EXPECT_TRUE(alerts.requests.isEmpty());
+}
+
+TEST_F(DeveloperLoginWindow, ARefusedLoginLeavesTheWindowOpenAndTheAccountAsItWas)
+{
+    useServer();
+    ASSERT_TRUE(client().loginWithUsername(kName, kPassword));
+    struct Case
+    {
+        const char *what;
+        QString name;
+        QString password;
+    };
+    const Case cases[] = {
+        {"wrong password", kName, QStringLiteral("wrong")},
+        {"unknown developer", QStringLiteral("someone"), kPassword},
+        {"no password", kName, QString()},
+        {"no name", QString(), kPassword},
+    };
+    runLoginWindow([&] {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            type(c.name, c.password);
+            window.rememberMeCheckbox()->setChecked(true);
+            window.loginButton()->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!window.isChecking(), 20000);
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_EQ(controlsEnabled(window), std::vector<bool>(5, true));
+            EXPECT_FALSE(window.checkingLabel()->isVisible());
+        }
+    });
+    // A mistyped retry doesn't log off the account that was accepted before.
+    EXPECT_TRUE(client().isConnected());
+    EXPECT_EQ(client().password(), kPassword);
+    EXPECT_TRUE(UserDefaults::stringForKey(NSMGDeveloperClient::kUsernameKey).isEmpty());
+    EXPECT_TRUE(alerts.requests.isEmpty());
+}
+
+TEST_F(DeveloperLoginWindow, WhileTheServerThinksTheWindowAnswersAndCantBeClosed)
+{
+    // A server that takes the connection and never greets: the check waits.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    UserDefaults::setObject(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()), ServiceSettings::kCatalogueFTPHost);
+
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    const bool stillOpen = runLoginWindow([&] {
+        type(kName, kPassword);
+        window.loginButton()->click();
+        ticker.start(10);
+        // The main loop runs on while the worker waits for the server.
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 10, 5000);
+        EXPECT_TRUE(window.isChecking());
+        saveWizardScreenshot(window, QStringLiteral("developer-login-checking"));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        window.close();
+        window.cancelLogin();
+        EXPECT_TRUE(window.isVisible());
+        // The server goes away: the check fails and the window is usable again.
+        silent.close();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isChecking(), 40000);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(controlsEnabled(window), std::vector<bool>(5, true));
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_FALSE(client().isConnected());
+}
+
+TEST_F(DeveloperLoginWindow, AServerWithoutTlsIsToldAndGetsNoAccount)
+{
+    FtpFixtureServer plain(false);
+    QString error;
+    ASSERT_TRUE(plain.start(kName + QStringLiteral("@127.0.0.1"), kPassword, &error)) << error.toStdString();
+    UserDefaults::setObject(plain.host(), ServiceSettings::kCatalogueFTPHost);
+    runLoginWindow([&] {
+        type(kName, kPassword);
+        window.loginButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isChecking(), 20000);
+        EXPECT_TRUE(window.isVisible());
+    });
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_TRUE(alerts.requests[0].message.contains(QStringLiteral("TLS")));
+    EXPECT_FALSE(client().isConnected());
+}

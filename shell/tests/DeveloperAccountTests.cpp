@@ -1,0 +1,258 @@
+// The developer account in the main window against a real FTP server over
+// TLS: the login command and its window, the developer mode (title, the
+// "Developer" menu, the library's add button) and the logoff that ends it and
+// forgets the remembered credentials.
+#include "install/tests/WizardScreenshots.h"
+#include "library/NSAppsArray.h"
+#include "library/NSLibraryTabView.h"
+#include "platform/KeychainPasswordStore.h"
+#include "platform/ServiceSettings.h"
+#include "platform/UserDefaults.h"
+#include "server/NSMGDeveloperClient.h"
+#include "server/ui/NSMGDeveloperLoginWindow.h"
+#include "shell/DeveloperAccountController.h"
+#include "shell/MainWindow.h"
+
+#include "tests/support/AlertRecorder.h"
+#include "tests/support/FtpFixtureServer.h"
+
+#include <QAction>
+#include <QDir>
+#include <QScreen>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kName = QStringLiteral("dev");
+const QString kPassword = QStringLiteral("pässwörd €1");
+
+class DeveloperAccount : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        client().logoff();
+        QString error;
+        ASSERT_TRUE(server.start(kName + QStringLiteral("@127.0.0.1"), kPassword, &error)) << error.toStdString();
+        UserDefaults::setObject(server.host(), ServiceSettings::kCatalogueFTPHost);
+        NSMGDeveloperClient::setTrustedCertificatesFile(server.certificatePath());
+    }
+    void TearDown() override
+    {
+        client().logoff();
+        NSMGDeveloperClient::setTrustedCertificatesFile(QString());
+    }
+
+    static NSMGDeveloperClient &client() { return NSMGDeveloperClient::sharedInstance(); }
+    DeveloperAccountController &account() const { return *window.developerAccount(); }
+
+    // The program menu's command, as a person finds it.
+    QAction *loginCommand() const
+    {
+        for (QAction *menu : window.menuBar()->actions()) {
+            if (!menu->menu())
+                continue;
+            for (QAction *item : menu->menu()->actions()) {
+                if (item->text() == QStringLiteral("Developer Login…"))
+                    return item;
+            }
+        }
+        return nullptr;
+    }
+
+    QStringList menuTitles() const
+    {
+        QStringList titles;
+        for (QAction *menu : window.menuBar()->actions())
+            titles << menu->text();
+        return titles;
+    }
+
+    // Logs in through the window the command opens, remembering the account.
+    void logInThroughTheWindow(const QString &name = kName)
+    {
+        QTimer opened;
+        QObject::connect(&opened, &QTimer::timeout, [&] {
+            NSMGDeveloperLoginWindow *login = account().loginWindow();
+            if (!login->isVisible())
+                return;
+            opened.stop();
+            login->usernameField()->setText(name);
+            login->passwordField()->setText(kPassword);
+            login->rememberMeCheckbox()->setChecked(true);
+            login->loginButton()->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!login->isVisible(), 20000);
+        });
+        opened.start(10);
+        ASSERT_NE(loginCommand(), nullptr);
+        loginCommand()->trigger();
+    }
+
+    // The whole screen with the menu open under its title in the menu bar,
+    // where the window manager's title bar shows too; only on a real X server.
+    void saveMenuScreenshot(QMenu *menu, const QString &name) const
+    {
+        const QString folder = qEnvironmentVariable("MG_SCREENSHOT_DIR");
+        QScreen *screen = QGuiApplication::primaryScreen();
+        if (folder.isEmpty() || !screen || QGuiApplication::platformName() != QLatin1String("xcb"))
+            return;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect place = window.menuBar()->actionGeometry(menu->menuAction());
+        menu->popup(window.menuBar()->mapToGlobal(place.bottomLeft()));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QTest::qWait(100);
+        QDir().mkpath(folder);
+        screen->grabWindow(0).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        menu->hide();
+    }
+
+    void showListOfTab(qint64 tab)
+    {
+        bool shown = false;
+        window.libraryTabSelector()->appsArray().loadToArrayAppsFromTab(tab, QString(), [&] { shown = true; });
+        QTRY_VERIFY(shown);
+        ASSERT_EQ(window.libraryTabSelector()->appsArray().tabType(), tab);
+    }
+
+    FtpFixtureServer server;
+    AlertRecorder alerts;
+    mutable MainWindow window;
+};
+
+} // namespace
+
+TEST_F(DeveloperAccount, ALoginThroughTheWindowShowsTheDeveloperMode)
+{
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Marrowgate"));
+    const QStringList before = menuTitles();
+    QPushButton *add = window.libraryTabSelector()->addApplicationButton();
+    add->hide();
+
+    ASSERT_NE(loginCommand(), nullptr);
+    EXPECT_TRUE(loginCommand()->isEnabled());
+    saveMenuScreenshot(window.menuBar()->actions().first()->menu(), QStringLiteral("developer-login-command"));
+
+    logInThroughTheWindow();
+    EXPECT_TRUE(client().isConnected());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Marrowgate - Developer Mode [dev]"));
+    EXPECT_TRUE(add->isVisibleTo(window.libraryTabSelector()));
+    // Fewer menus than the Developer menu's place: it goes at the end.
+    ASSERT_LT(before.size(), DeveloperAccountController::kDeveloperMenuIndex);
+    EXPECT_EQ(menuTitles(), before + QStringList{QStringLiteral("Developer")});
+    QMenu *menu = account().shownDeveloperMenu();
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction *> items = menu->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("Logoff"));
+    EXPECT_TRUE(items[1]->isSeparator());
+    EXPECT_EQ(items[2]->text(), QStringLiteral("Add application"));
+    // Logoff is the way out; the login command waits for it.
+    EXPECT_FALSE(loginCommand()->isEnabled());
+
+    int added = 0;
+    account().setAddApplicationAction([&] { ++added; });
+    items[2]->trigger();
+    EXPECT_EQ(added, 1);
+
+    saveMenuScreenshot(menu, QStringLiteral("developer-mode-menu"));
+    EXPECT_TRUE(alerts.requests.isEmpty());
+}
+
+TEST_F(DeveloperAccount, TheDeveloperMenuTakesTheSixthPlaceWhenThereIsOne)
+{
+    for (int i = 0; i < 5; ++i)
+        window.menuBar()->addMenu(QStringLiteral("Menu %1").arg(i));
+    const QStringList before = menuTitles();
+    ASSERT_GT(before.size(), DeveloperAccountController::kDeveloperMenuIndex);
+    logInThroughTheWindow();
+    QStringList expected = before;
+    expected.insert(DeveloperAccountController::kDeveloperMenuIndex, QStringLiteral("Developer"));
+    EXPECT_EQ(menuTitles(), expected);
+
+    // Logoff takes away its own menu, not whatever stands at that place.
+    account().logoffUserAction();
+    QTRY_COMPARE(menuTitles(), before);
+}
+
+TEST_F(DeveloperAccount, ASecondLoginKeepsOneDeveloperMenuAndANameStaysAsTyped)
+{
+    logInThroughTheWindow();
+    // Another account, on a server of its own, whose name looks like a
+    // placeholder.
+    const QString odd = QStringLiteral("%1 dev %2");
+    FtpFixtureServer other;
+    QString error;
+    ASSERT_TRUE(other.start(odd + QStringLiteral("@127.0.0.1"), kPassword, &error)) << error.toStdString();
+    UserDefaults::setObject(other.host(), ServiceSettings::kCatalogueFTPHost);
+    NSMGDeveloperClient::setTrustedCertificatesFile(other.certificatePath());
+    bool answered = false;
+    account().loginWithUsername(odd, kPassword, [&](bool accepted) {
+        answered = true;
+        EXPECT_TRUE(accepted);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Marrowgate - Developer Mode [%1 dev %2]"));
+    QTRY_COMPARE(menuTitles().count(QStringLiteral("Developer")), 1);
+    EXPECT_EQ(client().username(), odd);
+}
+
+TEST_F(DeveloperAccount, LogoffEndsTheDeveloperModeAndForgetsTheAccount)
+{
+    struct Case
+    {
+        const char *what;
+        qint64 tab;
+        bool addButtonShown;
+    };
+    // On the catalogue list the add button would publish; on the local list
+    // it adds ports.
+    const Case cases[] = {
+        {"catalogue list", NSAppsArray::TabServer, false},
+        {"local list", NSAppsArray::TabLocal, true},
+    };
+    const QStringList before = menuTitles();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        logInThroughTheWindow();
+        ASSERT_TRUE(account().isInDeveloperMode());
+        ASSERT_EQ(UserDefaults::stringForKey(NSMGDeveloperClient::kUsernameKey), kName);
+        showListOfTab(c.tab);
+
+        account().shownDeveloperMenu()->actions().first()->trigger(); // Logoff
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Marrowgate"));
+        EXPECT_FALSE(account().isInDeveloperMode());
+        QTRY_COMPARE(menuTitles(), before);
+        EXPECT_EQ(window.libraryTabSelector()->addApplicationButton()->isVisibleTo(window.libraryTabSelector()),
+                  c.addButtonShown);
+        EXPECT_TRUE(loginCommand()->isEnabled());
+        EXPECT_FALSE(client().isConnected());
+        EXPECT_TRUE(client().username().isNull());
+        EXPECT_TRUE(client().password().isNull());
+        EXPECT_TRUE(UserDefaults::stringForKey(NSMGDeveloperClient::kUsernameKey).isEmpty());
+        EXPECT_EQ(KeychainPasswordStore::fetchPassword(NSMGDeveloperClient::kKeychainServiceName, kName),
+                  std::nullopt);
+        // The next start finds nothing to log in with.
+        EXPECT_FALSE(client().loadUsernameAndPasswordFromKeychain());
+    }
+    EXPECT_TRUE(alerts.requests.isEmpty());
+}
+
+TEST_F(DeveloperAccount, TheCatalogueListOffersItsAddButtonToAConnectedDeveloper)
+{
+    NSLibraryTabView *library = window.libraryTabSelector();
+    EXPECT_FALSE(library->isDeveloperConnected());
+    ASSERT_TRUE(client().loginWithUsername(kName, kPassword));
+    EXPECT_TRUE(library->isDeveloperConnected());
+    client().logoff();
+    EXPECT_FALSE(library->isDeveloperConnected());
+}
