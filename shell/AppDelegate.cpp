@@ -37,6 +37,7 @@
 #include "server/NSMGDeveloperClient.h"
 #include "server/NSMarrowgateClient.h"
 #include "shell/MGThemeResources.h"
+#include "shell/DeveloperAccountController.h"
 #include "shell/MainWindow.h"
 #include "shell/NSHomePreferencesTableView.h"
 #include "shell/NSLightDarkModeRadioMatrix.h"
@@ -132,11 +133,15 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
     wireDeveloperUploader();
 }
 
-// The port pages' developer commands go to the one uploader.
+// The port pages' developer commands, the Developer menu's "Add application"
+// and the add button of the server list all go to the one uploader.
 void AppDelegate::wireDeveloperUploader()
 {
     for (NSDescriptionView *page : libraryTabSelector()->descriptionViews())
         page->setDeveloperActions(m_uploader.get());
+    const auto addApplication = [uploader = m_uploader.get()] { uploader->addApplicationToServer(); };
+    m_window->developerAccount()->setAddApplicationAction(addApplication);
+    libraryTabSelector()->setCatalogueEntryAdder(addApplication);
 }
 
 // The library and the port pages install through the installation controller;

@@ -783,7 +783,15 @@ TEST_F(WrapperUploaderTest, AWholeUploadPutsEveryFileIntoTheEntrysFolder)
         ASSERT_TRUE(gog.open(QIODevice::ReadOnly));
         const QByteArray bytes = gog.readAll();
         const bool secure = QString::fromLatin1(c.vip) == qs("true");
-        EXPECT_EQ(bytes, secure ? portOfSource(qs("GOG")).secureWsi2() : portOfSource(qs("GOG")).wsi2());
+        if (secure) {
+            // Scrambled: no JSON, but the secure reader gets the description back.
+            EXPECT_TRUE(QJsonDocument::fromJson(bytes).isNull());
+            const std::optional<NSWineskinPortData> read = NSWineskinPortData::initWithSecureWsi2Data(bytes, true);
+            ASSERT_TRUE(read.has_value());
+            EXPECT_EQ(read->source(), qs("GOG"));
+        } else {
+            EXPECT_EQ(bytes, portOfSource(qs("GOG")).wsi2());
+        }
         EXPECT_EQ(QImage(folder + qs("/Icon.png"), "PNG").size(), QSize(128, 128));
     }
 }
