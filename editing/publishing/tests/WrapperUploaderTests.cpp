@@ -659,8 +659,10 @@ TEST_F(WrapperUploaderTest, EditingDetailsSendsTheEntryAndItsGenresThenTheIcon)
     EXPECT_TRUE(http.requests().isEmpty());
 }
 
-TEST_F(WrapperUploaderTest, EditingAPortMovesItsSourceToTheEndAndReadsTheOthersBack)
+TEST_F(WrapperUploaderTest, EditingAPortMovesItsSourceToTheEndAndPublishesEverySourceAgain)
 {
+    FtpFixtureServer ftp;
+    useFtpServer(ftp);
     // The published descriptions: Steam plain, GOG in the secure form.
     NSWineskinPortData steam = portOfSource(qs("Steam"));
     NSWineskinPortData gog = portOfSource(qs("GOG"));
@@ -701,8 +703,14 @@ TEST_F(WrapperUploaderTest, EditingAPortMovesItsSourceToTheEndAndReadsTheOthersB
     EXPECT_EQ(sent[0].toMap().value(qs("name")).toString(), qs("GOG"));
     EXPECT_EQ(sent[1].toMap().value(qs("name")).toString(), qs("Steam"));
     EXPECT_EQ(sent[1].toMap().value(qs("troubleshooting")).toInt(), 0);
-    // No FTP server here: the upload stops at its first file, then the page reloads.
-    EXPECT_EQ(alerts.messages().last(), qs("Error while uploading GOG.wsi2 to the \"4711\" server folder."));
+    EXPECT_EQ(alerts.messages().last(), qs("\"Catalogued Game\" was uploaded to the server successfully!"));
+    // The entry isn't VIP: the source read back from the secure form goes out plain.
+    const QString folder = ftp.rootPath() + qs("/4711");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              (QStringList{qs("GOG.wsi2"), qs("Icon.png"), qs("Steam.wsi2")}));
+    QFile republished(folder + qs("/GOG.wsi2"));
+    ASSERT_TRUE(republished.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(QJsonDocument::fromJson(republished.readAll()).isNull());
 }
 
 TEST_F(WrapperUploaderTest, ACorruptedPublishedDescriptionIsReportedAndNothingIsSent)
