@@ -22,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -713,21 +714,49 @@ TEST_F(WrapperUploaderTest, EditingAPortMovesItsSourceToTheEndAndPublishesEveryS
     EXPECT_FALSE(QJsonDocument::fromJson(republished.readAll()).isNull());
 }
 
-TEST_F(WrapperUploaderTest, ACorruptedPublishedDescriptionIsReportedAndNothingIsSent)
+TEST_F(WrapperUploaderTest, APublishedDescriptionThatCantBeFetchedOrReadStopsTheEditBeforeAnythingIsSent)
 {
-    http.setReply("/api/download.php", FixtureHttpServer::Reply::text("garbage that is no description"));
-    const auto entry = catalogueEntry({sourceRecord("Steam", "https://s.example/1")});
-    AlertRecorder alerts;
-    bool completed = false;
-    uploader.editPortFromApplication(entry, [&] { completed = true; });
-    ASSERT_TRUE(waitUntil([&] { return !alerts.requests.isEmpty(); }));
-    const QString message = alerts.messages().value(0);
-    EXPECT_TRUE(message.startsWith(qs("Error while downloading Steam WSI to ")));
-    EXPECT_TRUE(message.endsWith(qs("Steam.wsi2! Server file seems to be corrupted!")));
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(completed);
-    EXPECT_TRUE(http.requestsTo(kAdd).isEmpty());
-    EXPECT_TRUE(http.requestsTo(kSources).isEmpty());
+    struct Case
+    {
+        const char *what;
+        FixtureHttpServer::Reply reply;
+        const char *sourceName;
+        const char *messageStart;
+    };
+    const Case cases[] = {
+        {"corrupted", FixtureHttpServer::Reply::text("garbage that is no description"), "Steam",
+         "Error while downloading Steam WSI to "},
+        {"missing", FixtureHttpServer::Reply::text("", 404), "Steam", ""},
+        {"unsafe name", FixtureHttpServer::Reply::text("{}"), "../Steam", "The source name \"../Steam\" can't be used"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        http.clearRequests();
+        http.setReply("/api/download.php", c.reply);
+        const auto entry = catalogueEntry({sourceRecord(c.sourceName, "https://s.example/1")});
+        AlertRecorder alerts;
+        alerts.answerWith([](const QRXAlertRequest &request) {
+            // The downloader's own question about a failed download: give up.
+            return QRXAlertAnswer(request.kind == QRXAlertRequest::Boolean ? ModalResponseSecondButton
+                                                                           : ModalResponseFirstButton);
+        });
+        bool completed = false;
+        uploader.editPortFromApplication(entry, [&] { completed = true; });
+        ASSERT_TRUE(waitUntil([&] { return !alerts.requests.isEmpty(); }));
+        // Give a wrongly going edit the time to send something.
+        waitUntil([] { return false; }, 300);
+        const QString message = alerts.messages().value(0);
+        EXPECT_TRUE(message.startsWith(qs(c.messageStart))) << message.toStdString();
+        if (QByteArray(c.what) == "corrupted") {
+            EXPECT_TRUE(message.endsWith(qs("Steam.wsi2! Server file seems to be corrupted!")));
+        }
+        if (QByteArray(c.what) == "unsafe name") {
+            EXPECT_TRUE(http.requestsTo("/api/download.php").isEmpty());
+        }
+        EXPECT_FALSE(completed);
+        EXPECT_TRUE(requestedPaths().isEmpty());
+        EXPECT_FALSE(uploader.wsiConfigurationWindow()->isVisible());
+    }
 }
 
 TEST_F(WrapperUploaderTest, AddingASourceToANativeAppPublishesOnlyTheIcon)
@@ -766,6 +795,16 @@ TEST_F(WrapperUploaderTest, AWholeUploadPutsEveryFileIntoTheEntrysFolder)
         bool existingFolder;
     };
     const Case cases[] = {{"false", false}, {"true", true}};
+    // Whatever lies at the old fixed place of an upload's files stays there.
+    const QString fixedPlace = QDir::tempPath() + qs("/appUpload4711");
+    ASSERT_TRUE(QDir().mkpath(fixedPlace));
+    QFile unrelated(fixedPlace + qs("/keep.txt"));
+    ASSERT_TRUE(unrelated.open(QIODevice::WriteOnly));
+    unrelated.close();
+    const auto uploadFolders = [] {
+        return QDir(QDir::tempPath()).entryList({qs("appUpload4711-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    };
+    const QStringList foldersBefore = uploadFolders();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.vip);
         const QString folder = ftp.rootPath() + qs("/4711");
@@ -801,7 +840,11 @@ TEST_F(WrapperUploaderTest, AWholeUploadPutsEveryFileIntoTheEntrysFolder)
             EXPECT_EQ(bytes, portOfSource(qs("GOG")).wsi2());
         }
         EXPECT_EQ(QImage(folder + qs("/Icon.png"), "PNG").size(), QSize(128, 128));
+        // The upload's own folder is gone with it.
+        EXPECT_EQ(uploadFolders(), foldersBefore);
     }
+    EXPECT_TRUE(QFile::exists(fixedPlace + qs("/keep.txt")));
+    QDir(fixedPlace).removeRecursively();
 }
 
 TEST_F(WrapperUploaderTest, AFileThatCantBeRemovedStopsTheUploadBeforeAnyUpload)
@@ -868,6 +911,55 @@ TEST_F(WrapperUploaderTest, AddingAPortFromTheKindQuestionPublishesIt)
     EXPECT_EQ(alerts.messages().last(), qs("\"Chosen Game\" was uploaded to the server successfully!"));
     EXPECT_EQ(QDir(ftp.rootPath() + qs("/900")).entryList(QDir::Files, QDir::Name),
               (QStringList{qs("Icon.png"), qs("Steam.wsi2")}));
+}
+
+TEST_F(WrapperUploaderTest, AddingAPortSourceToAVipEntryPublishesEverySourceInTheSecureForm)
+{
+    FtpFixtureServer ftp;
+    useFtpServer(ftp);
+    // The published Steam description is plain; the entry is VIP now.
+    const NSWineskinPortData steam = portOfSource(qs("Steam"));
+    http.setReply("/api/download.php", FixtureHttpServer::Reply::text(steam.wsi2()));
+    const auto entry = catalogueEntry({sourceRecord("Steam", "https://s.example/1")});
+    entry->setIsVIP(true);
+    QTemporaryDir files;
+    const QString wsiPath = files.filePath(qs("New.wsi2"));
+    QFile wsi(wsiPath);
+    ASSERT_TRUE(wsi.open(QIODevice::WriteOnly));
+    wsi.write(portOfSource(qs("GOG")).wsi2());
+    wsi.close();
+    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) { return QStringList{wsiPath}; });
+    NSWSIConfiguration *portEditor = uploader.wsiConfigurationWindow();
+    NSAppConfiguration *entryEditor = uploader.appConfigurationWindow();
+    WhenShown finish(portEditor, [&] { portEditor->finishButtonPressed(); });
+    WhenShown confirm(entryEditor, [&] {
+        EXPECT_TRUE(entryEditor->vipCheckBox->isChecked());
+        entryEditor->confirm();
+    });
+    AlertRecorder alerts;
+    bool completed = false;
+    uploader.addSourceToApplication(entry, [&] { completed = true; });
+    QRXFilePanel::setResponder({});
+    ASSERT_TRUE(waitUntil([&] { return completed; }, 60000)) << alerts.messages().join(qs(" | ")).toStdString();
+    EXPECT_EQ(alerts.messages().last(), qs("\"Catalogued Game\" was uploaded to the server successfully!"));
+    const QVariantList sent = decodedSources(http.requestsTo(kSources).value(0));
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].toMap().value(qs("name")).toString(), qs("Steam"));
+    EXPECT_EQ(sent[1].toMap().value(qs("name")).toString(), qs("GOG"));
+    EXPECT_EQ(sent[1].toMap().value(qs("url")).toString(), qs("https://example.org/GOG"));
+    const QString folder = ftp.rootPath() + qs("/4711");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              (QStringList{qs("GOG.wsi2"), qs("Icon.png"), qs("Steam.wsi2")}));
+    for (const char *name : {"GOG", "Steam"}) {
+        SCOPED_TRACE(name);
+        QFile published(folder + qs("/") + qs(name) + qs(".wsi2"));
+        ASSERT_TRUE(published.open(QIODevice::ReadOnly));
+        const QByteArray bytes = published.readAll();
+        EXPECT_TRUE(QJsonDocument::fromJson(bytes).isNull());
+        const std::optional<NSWineskinPortData> read = NSWineskinPortData::initWithSecureWsi2Data(bytes, true);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->source(), qs(name));
+    }
 }
 
 // ---- Pictures for a person to look at ----
