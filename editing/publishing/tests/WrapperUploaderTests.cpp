@@ -10,6 +10,7 @@
 #include "library/NSAppData.h"
 #include "model/NSWineskinEngine.h"
 #include "model/NSWineskinPortData.h"
+#include "platform/PropertyList.h"
 #include "platform/QRXFilePanel.h"
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
@@ -959,6 +960,68 @@ TEST_F(WrapperUploaderTest, AddingAPortSourceToAVipEntryPublishesEverySourceInTh
         const std::optional<NSWineskinPortData> read = NSWineskinPortData::initWithSecureWsi2Data(bytes, true);
         ASSERT_TRUE(read.has_value());
         EXPECT_EQ(read->source(), qs(name));
+    }
+}
+
+TEST_F(WrapperUploaderTest, ChoosingAPortHandsTheEditorAWrappersPathOnlyAndCarriesTheGenres)
+{
+    FtpFixtureServer ftp;
+    useFtpServer(ftp);
+    QTemporaryDir files;
+    // An installed wrapper, as small as a Wineskin port gets.
+    const QString wrapper = files.filePath(qs("Installed.app"));
+    ASSERT_TRUE(QDir().mkpath(wrapper + qs("/Contents/MacOS")));
+    ASSERT_TRUE(QDir().mkpath(wrapper + qs("/Contents/Frameworks/wswine.bundle")));
+    ASSERT_TRUE(QDir().mkpath(wrapper + qs("/Contents/Resources/drive_c")));
+    QFile launcher(wrapper + qs("/Contents/MacOS/WineskinLauncher"));
+    ASSERT_TRUE(launcher.open(QIODevice::WriteOnly));
+    launcher.write("#!/bin/sh\n");
+    launcher.close();
+    QFile version(wrapper + qs("/Contents/Frameworks/wswine.bundle/version"));
+    ASSERT_TRUE(version.open(QIODevice::WriteOnly));
+    version.write("WS9Wine2.2TheSims\n");
+    version.close();
+    ASSERT_TRUE(PropertyList::writeToFile(wrapper + qs("/Contents/Info.plist"),
+                                          QVariantMap{{qs("CFBundleName"), qs("Installed")},
+                                                      {qs("CFBundleVersion"), qs("Wineskin 2.9.1.1")}}));
+    const QString wsiPath = files.filePath(qs("Chosen.wsi2"));
+    QFile wsi(wsiPath);
+    ASSERT_TRUE(wsi.open(QIODevice::WriteOnly));
+    wsi.write(portOfSource(qs("Steam")).wsi2());
+    wsi.close();
+
+    NSWSIConfiguration *portEditor = uploader.wsiConfigurationWindow();
+    struct Case
+    {
+        QString chosen;
+        QString pathInEditor;
+    };
+    const Case cases[] = {{wrapper, wrapper}, {wsiPath, QString()}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) { return QStringList{c.chosen}; });
+        const auto entry = catalogueEntry({});
+        entry->setGenresList(QStringList{qs("Strategy"), qs("Puzzle")});
+        QString pathInEditor = qs("not shown");
+        QStringList genresInEditor;
+        QString mailInEditor;
+        WhenShown finish(portEditor, [&] {
+            pathInEditor = portEditor->workingPortPath;
+            genresInEditor = portEditor->workingPortData->portGenres();
+            mailInEditor = portEditor->workingPortData->creatorMail();
+            portEditor->workingPortData->setPortGenres({qs("Action")});
+            portEditor->cancel();
+        });
+        AlertRecorder alerts;
+        bool handled = false;
+        uploader.configuredPortDataOfSelectedPortWithAppData(entry, [&](NSWineskinPortData &) { handled = true; });
+        QRXFilePanel::setResponder({});
+        EXPECT_EQ(pathInEditor, c.pathInEditor) << alerts.messages().join(qs(" | ")).toStdString();
+        EXPECT_EQ(genresInEditor, (QStringList{qs("Strategy"), qs("Puzzle")}));
+        EXPECT_EQ(mailInEditor, kDeveloper + qs("@") + ServiceSettings::developerMailDomain());
+        // Cancelled: no handler, and the entry keeps its genres.
+        EXPECT_FALSE(handled);
+        EXPECT_EQ(entry->genresList().value_or(QStringList()), (QStringList{qs("Strategy"), qs("Puzzle")}));
     }
 }
 
