@@ -41,6 +41,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <ostream>
 #include <thread>
 
@@ -308,17 +309,42 @@ TEST(WrapperUploaderForms, TurningAnEntryNativeBuildsTheSwitchForm)
     NSMGDeveloperClient::sharedInstance().logoff();
 }
 
+// Everything the program logs while it lives, from any thread.
+class LogRecorder
+{
+public:
+    LogRecorder() { s_previous = qInstallMessageHandler(&LogRecorder::record); }
+    ~LogRecorder() { qInstallMessageHandler(s_previous); }
+    static QString text()
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        return s_text;
+    }
+
+private:
+    static void record(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        s_text += message + QLatin1Char('\n');
+    }
+    static inline std::mutex s_mutex;
+    static inline QString s_text;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
 TEST_F(WrapperUploaderTest, TheRequestsGoInOrderAndTheFirstFailingFileStopsTheUpload)
 {
     // No FTP server: every file upload is refused, the first one ends it.
     http.setReply(kAdd, FixtureHttpServer::Reply::text("4711\nregistered"));
     AlertRecorder alerts;
+    LogRecorder log;
     bool uploaded = true;
     ASSERT_TRUE(runOffMainThread([&] {
         uploaded = uploader.uploadPortDatas({portOfSource(qs("GOG")), portOfSource(qs("Steam"))}, squareIcon(64, 64),
                                             newPortForm(), credentialsForm(), credentialsForm());
     }));
     EXPECT_FALSE(uploaded);
+    EXPECT_FALSE(LogRecorder::text().contains(kPassword));
     EXPECT_EQ(requestedPaths(), (QList<QByteArray>{kAdd, kGenres, kSources}));
     const auto add = FixtureHttpServer::formFields(http.requestsTo(kAdd).value(0).body);
     EXPECT_EQ(add.value(qs("ftp_pass")), kPassword);
