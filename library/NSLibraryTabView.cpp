@@ -372,6 +372,8 @@ void NSLibraryTabView::addApplication()
     if (libraryViewInUse()->localServerSwitch()->selectedSegment() == NSAppsArray::TabServer) {
         // Publishing a new catalogue entry is the developer uploader's; without
         // a developer account the button does nothing here.
+        if (isDeveloperConnected() && m_catalogueEntryAdder)
+            m_catalogueEntryAdder();
         return;
     }
     QRXFilePanelRequest request;

@@ -98,6 +98,10 @@ public:
     using DeveloperConnection = std::function<bool()>;
     void setDeveloperConnection(DeveloperConnection connection) { m_developerConnected = std::move(connection); }
     bool isDeveloperConnected() const { return m_developerConnected && m_developerConnected(); }
+    // What the add button does on the server list: the developer uploader
+    // stands above the library, so the shell hands it in.
+    using CatalogueEntryAdder = std::function<void()>;
+    void setCatalogueEntryAdder(CatalogueEntryAdder adder) { m_catalogueEntryAdder = std::move(adder); }
 
     // The port page's buttons, themed by the application delegate.
     NSColoredButton *actionButton() const { return m_actionButton; }
@@ -131,6 +135,7 @@ private:
     NSLibraryView *m_gridView = nullptr;
     PortInstaller m_portInstaller;
     DeveloperConnection m_developerConnected;
+    CatalogueEntryAdder m_catalogueEntryAdder;
     NSColoredButton *m_actionButton = nullptr;
     NSColoredButton *m_trailerButton = nullptr;
     NSColoredButton *m_collectionActionButton = nullptr;

@@ -75,8 +75,10 @@ QString NSWebUtilities::encodeToStringGetOrPostValues(const QVariantMap &values)
 }
 
 std::optional<QString> NSWebUtilities::launchURL(const QUrl &url, const QString &postString, double timeout,
-                                                 bool followRedirects)
+                                                 bool followRedirects, bool *succeeded)
 {
+    if (succeeded)
+        *succeeded = false;
     const QString address = url.toString(QUrl::FullyEncoded);
     HttpRequest request;
     request.url = QUrl(address + (address.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?"))
@@ -96,6 +98,8 @@ std::optional<QString> NSWebUtilities::launchURL(const QUrl &url, const QString 
         const QString text = decoder.decode(reply.data);
         if (decoder.hasError())
             return std::nullopt;
+        if (succeeded)
+            *succeeded = true;
         return text;
     }
     if (reply.transferCode != 0 || reply.status == 0)
@@ -104,9 +108,9 @@ std::optional<QString> NSWebUtilities::launchURL(const QUrl &url, const QString 
 }
 
 std::optional<QString> NSWebUtilities::launchURL(const QUrl &url, const QVariantMap &postValues, double timeout,
-                                                 bool followRedirects)
+                                                 bool followRedirects, bool *succeeded)
 {
-    return launchURL(url, encodeToStringGetOrPostValues(postValues), timeout, followRedirects);
+    return launchURL(url, encodeToStringGetOrPostValues(postValues), timeout, followRedirects, succeeded);
 }
 
 bool NSWebUtilities::isSecureForCredentials(const QUrl &url)

@@ -1,6 +1,7 @@
 #include "shell/AppDelegate.h"
 
 #include "editing/NSWineLogView.h"
+#include "editing/publishing/WrapperUploader.h"
 #include "install/NSInstallerWindow.h"
 #include "install/WrapperCreation.h"
 #include "library/NSAppData.h"
@@ -44,6 +45,7 @@
 #include "shell/CustomPortHelper.h"
 #include "shell/MGThemeResources.h"
 #include "shell/NSToolsController.h"
+#include "shell/DeveloperAccountController.h"
 #include "shell/MainWindow.h"
 #include "shell/NSHomePreferencesTableView.h"
 #include "shell/NSLightDarkModeRadioMatrix.h"
@@ -146,6 +148,7 @@ QString catalogueFailureText()
 AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
     : QObject(parent)
     , m_arguments(arguments)
+    , m_uploader(std::make_unique<WrapperUploader>())
     , m_window(std::make_unique<MainWindow>())
     , m_creator(std::make_shared<WrapperCreation>())
     , m_fnKeyState(std::make_shared<FnKeyState>())
@@ -172,6 +175,18 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
     m_preferencesWindow->setAppsFoldersView(foldersList);
     wireInstallations();
     m_feedbackWindow = new FeedbackWindow(m_window.get());
+    wireDeveloperUploader();
+}
+
+// The port pages' developer commands, the Developer menu's "Add application"
+// and the add button of the server list all go to the one uploader.
+void AppDelegate::wireDeveloperUploader()
+{
+    for (NSDescriptionView *page : libraryTabSelector()->descriptionViews())
+        page->setDeveloperActions(m_uploader.get());
+    const auto addApplication = [uploader = m_uploader.get()] { uploader->addApplicationToServer(); };
+    m_window->developerAccount()->setAddApplicationAction(addApplication);
+    libraryTabSelector()->setCatalogueEntryAdder(addApplication);
 }
 
 // The library and the port pages install through the installation controller;

@@ -24,6 +24,7 @@ class NSLibraryTabView;
 class NSProgressView;
 class NSPreferencesView;
 class WrapperCreation;
+class WrapperUploader;
 
 class FeedbackWindow;
 
@@ -90,6 +91,8 @@ public:
     void setCreator(std::shared_ptr<WrapperCreation> creator) { m_creator = std::move(creator); }
     // The controller of a description given at launch; Quit asks while it installs too.
     void setAutomaticCreator(std::shared_ptr<WrapperCreation> creator) { m_automaticCreator = std::move(creator); }
+    // The developer's publishing, behind the port pages' developer commands.
+    WrapperUploader *uploader() const { return m_uploader.get(); }
 
     bool wasUsingFnKeysFunctionsOnStartup() const;
     bool hasMeasuredFnKeys() const { return m_fnKeyState->measured.load(); }
@@ -178,10 +181,13 @@ private:
     static QString reserveScreenCapturePath(const QString &extension);
     // Adds the port an installation finished to the library, on the main thread.
     std::function<void(bool failed, const QString &wrapperPath)> addingFinishedPort();
+    void wireDeveloperUploader();
     static void runRequirementChecks();
     void restoreFnKeyState();
 
     QStringList m_arguments;
+    // Made before the window and gone after it: the port pages point at it.
+    std::unique_ptr<WrapperUploader> m_uploader;
     std::unique_ptr<MainWindow> m_window;
     std::shared_ptr<WrapperCreation> m_creator;
     std::shared_ptr<WrapperCreation> m_automaticCreator;

@@ -515,3 +515,18 @@ TEST_F(LibraryTabTest, RemovingAPortLeavesItsBundleAndEmptiesTheClassicPage)
     EXPECT_TRUE(QFileInfo(wrapper).isDir());
     ASSERT_TRUE(processEventsUntil([this] { return list.reloads > 0; }));
 }
+
+TEST_F(LibraryTabTest, OnTheServerListTheAddButtonPublishesOnlyForAConnectedDeveloper)
+{
+    int publishings = 0;
+    tab->setCatalogueEntryAdder([&] { ++publishings; });
+    grid.localServerSwitch()->setSelectedSegment(NSAppsArray::TabServer);
+    bool connected = false;
+    tab->setDeveloperConnection([&] { return connected; });
+    tab->addApplication();
+    EXPECT_EQ(publishings, 0);
+    connected = true;
+    tab->addApplication();
+    EXPECT_EQ(publishings, 1);
+    EXPECT_TRUE(alerts.requests.isEmpty());
+}

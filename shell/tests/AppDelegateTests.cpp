@@ -5,7 +5,10 @@
 #include "shell/NSPreferencesView.h"
 
 #include "install/tests/WizardScreenshots.h"
+#include "editing/publishing/WrapperUploader.h"
 #include "install/WrapperCreation.h"
+#include "library/NSDescriptionView.h"
+#include "shell/DeveloperAccountController.h"
 #include "library/NSLibraryTabView.h"
 #include "platform/AppInfo.h"
 #include "platform/DesktopIntegration.h"
@@ -548,4 +551,29 @@ TEST_F(AppDelegateTest, ThePreferencesCommandOpensThePreferencesWindow)
     auto *folders = qobject_cast<NSAppsFoldersList *>(delegate->preferencesWindow()->appsFoldersView());
     ASSERT_NE(folders, nullptr);
     EXPECT_EQ(folders->libraryTabView(), delegate->window()->libraryTabSelector());
+}
+
+TEST_F(AppDelegateTest, TheOneDeveloperUploaderServesEveryPortPageAndTheDeveloperMenu)
+{
+    auto delegate = makeDelegate();
+    ASSERT_NE(delegate->uploader(), nullptr);
+    const QList<NSDescriptionView *> pages = delegate->libraryTabSelector()->descriptionViews();
+    ASSERT_FALSE(pages.isEmpty());
+    for (NSDescriptionView *page : pages)
+        EXPECT_EQ(page->developerActions(), delegate->uploader());
+
+    // "Add application" asks which kind of entry; Cancel ends it there.
+    answer = ModalResponseThirdButton;
+    QMenu *menu = delegate->window()->developerAccount()->developerMenu();
+    QAction *add = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->text() == QStringLiteral("Add application"))
+            add = action;
+    }
+    ASSERT_NE(add, nullptr);
+    add->trigger();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0].informativeText,
+              QStringLiteral("Which type of application do you want to add? A native app or a port?"));
+    delete menu;
 }
