@@ -1,6 +1,8 @@
 #include "shell/MainWindow.h"
 
 #include "library/NSLibraryTabView.h"
+#include "model/ui/NSNeededResourcesWindow.h"
+#include "model/ui/NSWineskinEngineBuilder.h"
 #include "platform/AppInfo.h"
 #include "platform/Localization.h"
 #include "platform/ui/QRXView.h"
@@ -36,6 +38,8 @@ MainWindow::MainWindow(QWidget *parent)
     , m_helpTab(new NSHelpTab)
     , m_toolsController(new NSToolsController)
     , m_videoCardsWindow(new NSVideoCardsWindow(this))
+    , m_neededResourcesWindow(new NSNeededResourcesWindow(this))
+    , m_engineBuilder(new NSWineskinEngineBuilder(this))
 {
     setWindowTitle(AppInfo::applicationName());
     resize(1024, 680);
@@ -50,6 +54,13 @@ MainWindow::MainWindow(QWidget *parent)
     // Also from the program's other windows, such as an installation's wizard.
     m_quitAction->setShortcutContext(Qt::ApplicationShortcut);
     m_quitAction->setMenuRole(QAction::QuitRole);
+    QMenu *wineskinMenu = menuBar()->addMenu(MGLocalized("Wineskin"));
+    m_neededResourcesAction = wineskinMenu->addAction(MGLocalized("Needed Resources…"));
+    connect(m_neededResourcesAction, &QAction::triggered, m_neededResourcesWindow,
+            &NSNeededResourcesWindow::launchWindow);
+    m_buildCustomEngineAction = wineskinMenu->addAction(MGLocalized("Build Custom Engine…"));
+    connect(m_buildCustomEngineAction, &QAction::triggered, m_engineBuilder,
+            &NSWineskinEngineBuilder::launchBuildCustomEngineWindowAction);
     QMenu *helpMenu = menuBar()->addMenu(MGLocalized("Help"));
     m_videoCardsAction = helpMenu->addAction(MGLocalized("Video Cards"));
     connect(m_videoCardsAction, &QAction::triggered, m_videoCardsWindow, &NSVideoCardsWindow::launchWindow);
