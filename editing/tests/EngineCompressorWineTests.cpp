@@ -32,9 +32,9 @@ TEST_F(PortBuildingTest, ACompressedEngineIsUnpackedByTheStoreIntoAWrapperWithAR
     ASSERT_TRUE(makeMasterWrapper(WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion
                                       + QStringLiteral(".app"),
                                   kWrapperVersion));
-    const QString wrapper = SystemPaths::applicationsFolder() + QStringLiteral("/Compressed Engine.app");
+    const QString wrapper = SystemPaths::applicationsFolder() + QStringLiteral("/CompressedEngine.app");
     const std::shared_ptr<NSPortManager> port = offTheMainThreadWithWine(
-        [&] { return creator.createPortAtPath(wrapper, kEngine, QStringLiteral("Compressed Engine")); });
+        [&] { return creator.createPortAtPath(wrapper, kEngine, QStringLiteral("CompressedEngine")); });
     ASSERT_TRUE(port) << creator.installerStatusDetails().toStdString();
     const QString engineInWrapper = port->path() + QStringLiteral("/Contents/Frameworks/wswine.bundle");
     EXPECT_TRUE(QFileInfo(engineInWrapper + QStringLiteral("/bin/wine")).isExecutable());
