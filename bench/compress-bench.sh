@@ -3,8 +3,9 @@
 # 200 MiB (code, text and noise, like an engine) against the same two steps
 # run by hand on the same bundle: `tar -cf` of the bundle and `7za a -mx9` of
 # the tar, in rounds (ours, by hand ...) so that drift in the machine's speed
-# hits both. Each round writes new archives. Prints the medians, the medians
-# of the per-round ratios and the archive's size against the bundle's.
+# hits both, the one that goes first alternating. Each round writes new
+# archives. Prints the medians, the median of the per-round ratios and the
+# archive's size against the bundle's.
 #
 #   bench/compress-bench.sh <path of compress-bench> [runs] [MiB]
 set -euo pipefail
@@ -26,18 +27,26 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 # The bundle in the page cache for both.
 tar -cf - -C "$work" wswine.bundle > /dev/null
 
-ours=() hand=() ratios=()
-for ((i = 0; i < runs; i++)); do
-  rm -f "$work/ours/"* "$work/hand/"*
-  start=$(now_us)
-  "$bench" run "$bundle" "$work/ours/WS11WineCX64Bit19.0.1"
-  packed=$(now_us)
+pack_ours() { "$bench" run "$bundle" "$work/ours/WS11WineCX64Bit19.0.1"; }
+pack_by_hand() {
   (cd "$work" && tar -cf "$work/hand/WS11WineCX64Bit19.0.1.tar" wswine.bundle)
   7za a -mx9 "$work/hand/WS11WineCX64Bit19.0.1.tar.7z" "$work/hand/WS11WineCX64Bit19.0.1.tar" > /dev/null
   rm -f "$work/hand/WS11WineCX64Bit19.0.1.tar"
-  done_by_hand=$(now_us)
-  ours+=($((packed - start))); hand+=($((done_by_hand - packed)))
-  ratios+=("$(ratio $((packed - start)) $((done_by_hand - packed)))")
+}
+# Each a microsecond count.
+timed() { local start; start=$(now_us); "$@"; echo $(($(now_us) - start)); }
+
+ours=() hand=() ratios=()
+for ((i = 0; i < runs; i++)); do
+  rm -f "$work/ours/"* "$work/hand/"*
+  # Who goes first alternates, so that neither always finds the cache warmer.
+  if ((i % 2 == 0)); then
+    a=$(timed pack_ours); b=$(timed pack_by_hand)
+  else
+    b=$(timed pack_by_hand); a=$(timed pack_ours)
+  fi
+  ours+=("$a"); hand+=("$b")
+  ratios+=("$(ratio "$a" "$b")")
 done
 
 "$bench" check "$work/ours/WS11WineCX64Bit19.0.1.tar.7z" "$bundle"
