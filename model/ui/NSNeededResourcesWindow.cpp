@@ -10,10 +10,13 @@
 #include "platform/SystemPaths.h"
 #include "shell/widgets/NSProgressView.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPointer>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,8 +37,15 @@ NSNeededResourcesWindow::NSNeededResourcesWindow(QWidget *parent)
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setDefaultSectionSize(RowHeight);
     m_table->horizontalHeader()->setSectionResizeMode(TextColumn, QHeaderView::Stretch);
-    m_table->horizontalHeader()->setSectionResizeMode(SymbolColumn, QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setSectionResizeMode(ActionColumn, QHeaderView::ResizeToContents);
+    // Fixed widths: the columns keep their place whatever the states say.
+    const QFontMetrics metrics(m_table->font());
+    const int actionWidth = std::max(metrics.horizontalAdvance(MGLocalized(kFixText)),
+                                     metrics.horizontalAdvance(MGLocalized(kNothingText)))
+                            + 24;
+    m_table->horizontalHeader()->setSectionResizeMode(SymbolColumn, QHeaderView::Fixed);
+    m_table->horizontalHeader()->setSectionResizeMode(ActionColumn, QHeaderView::Fixed);
+    m_table->setColumnWidth(SymbolColumn, 60);
+    m_table->setColumnWidth(ActionColumn, actionWidth);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -43,7 +53,10 @@ NSNeededResourcesWindow::NSNeededResourcesWindow(QWidget *parent)
             [this](int row, int column) { shouldEditTableColumn(column, row); });
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_table);
-    resize(460, 140);
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    resize(480, m_table->horizontalHeader()->sizeHint().height() + 2 * RowHeight + 2 * m_table->frameWidth()
+                    + layout->contentsMargins().top() + layout->contentsMargins().bottom());
 }
 
 NSNeededResourcesWindow::~NSNeededResourcesWindow() = default;
@@ -150,6 +163,14 @@ void NSNeededResourcesWindow::fillTable()
             auto *item = new QTableWidgetItem(objectValueForTableColumn(column, row).toString());
             if (column != TextColumn)
                 item->setTextAlignment(Qt::AlignCenter);
+            if (column == SymbolColumn) {
+                const int state = m_resourcesValues.at(row).second;
+                QFont font = item->font();
+                font.setBold(true);
+                item->setFont(font);
+                if (state != ResourceUnknown)
+                    item->setForeground(state == ResourceInOrder ? QColor(0x2e, 0x8b, 0x3a) : QColor(0xc6, 0x28, 0x28));
+            }
             m_table->setItem(row, column, item);
         }
         m_table->setRowHeight(row, heightOfRow(row));

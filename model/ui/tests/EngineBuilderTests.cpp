@@ -9,6 +9,8 @@
 #include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"
 
+#include "install/tests/WizardScreenshots.h"
+
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -270,6 +272,8 @@ TEST(EngineBuilder, ChoosingTheSourceFillsAnEmptyVersionOnly)
     EXPECT_FALSE(panels[0].allowsMultipleSelection);
     EXPECT_EQ(builder.wineSourcePathField()->text(), chosen + QLatin1Char('/'));
     EXPECT_EQ(builder.wineVersionField()->text(), QStringLiteral("4.0-rc3"));
+    builder.launchBuildCustomEngineWindowAction();
+    saveWizardScreenshot(*builder.buildEngineWindow(), QStringLiteral("engine-builder-source-chosen"));
 
     builder.wineVersionField()->setText(QStringLiteral("4.1"));
     chosen = makeSource("5.0");
@@ -292,6 +296,7 @@ TEST(EngineBuilder, TheBuildButtonHidesTheWindowAndKeepsItsFieldsOnAFailure)
     Builder builder;
     builder.launchBuildCustomEngineWindowAction();
     EXPECT_TRUE(builder.buildEngineWindow()->isVisible());
+    saveWizardScreenshot(*builder.buildEngineWindow(), QStringLiteral("engine-builder-empty"));
     builder.wineSourcePathField()->setText(makeSource());
     builder.wineVersionField()->setText(QStringLiteral("4.0-rc3"));
     builder.wine64BitField()->setChecked(true);

@@ -2,6 +2,7 @@
 
 #include "install/WrapperCreation.h"
 #include "install/tests/CatalogueFixture.h"
+#include "install/tests/WizardScreenshots.h"
 #include "platform/DispatchQueue.h"
 #include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
@@ -119,7 +120,9 @@ TEST_F(NeededResourcesWindowTest, OfflineTheMasterWrapperIsUnknownAndADoubleClic
     Window window;
     window.setCreator(counted.creator());
     // No listing is set: the newest master wrapper can't be known.
+    window.show();
     ASSERT_TRUE(reload(window));
+    saveWizardScreenshot(window, QStringLiteral("needed-resources-offline"));
     EXPECT_EQ(shownRow(window, Window::MasterWrapperRow),
               (QStringList{QStringLiteral("Wineskin Master Wrapper is Updated"), QStringLiteral("?"),
                            QStringLiteral("Nothing to do")}));
@@ -144,6 +147,7 @@ TEST_F(NeededResourcesWindowTest, AMissingMasterWrapperIsFixedOffTheMainThreadAn
     EXPECT_EQ(shownRow(window, Window::MasterWrapperRow),
               (QStringList{QStringLiteral("Wineskin Master Wrapper is Updated"), QStringLiteral("✕"),
                            QStringLiteral("Double-click to Fix")}));
+    saveWizardScreenshot(window, QStringLiteral("needed-resources-master-wrapper-missing"));
 
     QSignalSpy fixed(&window, &Window::fixFinished);
     // Through the table's own double-click, as the user gives it.
@@ -162,6 +166,7 @@ TEST_F(NeededResourcesWindowTest, AMissingMasterWrapperIsFixedOffTheMainThreadAn
     EXPECT_EQ(shownRow(window, Window::MasterWrapperRow),
               (QStringList{QStringLiteral("Wineskin Master Wrapper is Updated"), QStringLiteral("✓"),
                            QStringLiteral("Nothing to do")}));
+    saveWizardScreenshot(window, QStringLiteral("needed-resources-in-order"));
 
     // In order, a double-click does nothing.
     EXPECT_FALSE(window.shouldEditTableColumn(Window::TextColumn, Window::MasterWrapperRow));
@@ -204,11 +209,13 @@ TEST_F(NeededResourcesWindowTest, AnUnwritableHomeOpensTheHelpPageAndStaysMissin
     UserDefaults::setObject(QStringLiteral("https://help.example.test/repair-home"), ServiceSettings::kHomeFolderHelpURL);
     WebLinkCatcher links;
     Window window;
+    window.show();
     {
         ScopedHome home(QFile::encodeName(notAFolder));
         EXPECT_FALSE(Window::isHomeFolderWritable());
         ASSERT_TRUE(reload(window));
     }
+    saveWizardScreenshot(window, QStringLiteral("needed-resources-home-not-writable"));
     EXPECT_EQ(shownRow(window, Window::HomeFolderRow),
               (QStringList{QStringLiteral("Home Folder is Writable"), QStringLiteral("✕"),
                            QStringLiteral("Double-click to Fix")}));
