@@ -7,6 +7,8 @@
 #include "install/tests/WizardScreenshots.h"
 #include "install/WrapperCreation.h"
 #include "library/NSLibraryTabView.h"
+#include "model/ui/NSNeededResourcesWindow.h"
+#include "model/ui/NSWineskinEngineBuilder.h"
 #include "platform/AppInfo.h"
 #include "platform/DesktopIntegration.h"
 #include "platform/InstanceChannel.h"
@@ -32,6 +34,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QFileInfo>
 #include <QStackedWidget>
 
@@ -534,4 +537,25 @@ TEST_F(AppDelegateTest, ThePreferencesCommandOpensThePreferencesWindow)
     auto *folders = qobject_cast<NSAppsFoldersList *>(delegate->preferencesWindow()->appsFoldersView());
     ASSERT_NE(folders, nullptr);
     EXPECT_EQ(folders->libraryTabView(), delegate->window()->libraryTabSelector());
+}
+
+TEST_F(AppDelegateTest, TheWineskinMenuOpensTheNeededResourcesAndTheEngineBuilder)
+{
+    auto delegate = makeDelegate();
+    MainWindow *window = delegate->window();
+    NSNeededResourcesWindow *resources = window->neededResourcesWindow();
+    // The window keeps the master wrapper through the installation controller.
+    ASSERT_TRUE(resources->creator().currentWineskinWrapperVersion);
+    ASSERT_TRUE(resources->creator().updateWineskin);
+    QDir().mkpath(WrapperCreation::masterWrapperFolder() + QStringLiteral("/Wineskin-2.9.1.1.app"));
+    EXPECT_EQ(resources->creator().currentWineskinWrapperVersion(), QStringLiteral("Wineskin-2.9.1.1"));
+
+    QSignalSpy reloaded(resources, &NSNeededResourcesWindow::contentsReloaded);
+    window->neededResourcesAction()->trigger();
+    EXPECT_TRUE(resources->isVisible());
+    ASSERT_TRUE(reloaded.wait(20000));
+    EXPECT_EQ(resources->numberOfRowsInTableView(), 2);
+
+    window->buildCustomEngineAction()->trigger();
+    EXPECT_TRUE(window->engineBuilder()->buildEngineWindow()->isVisible());
 }
