@@ -7,7 +7,8 @@
 #                 launcher against bare Wine, the library's first scan against find, its
 #                 stored-list load and catalogue filter, the grid's page switch against plain
 #                 labels, the wrapper comparison against diff -rq, the whole installation
-#                 against its operations by hand), in a Release build of its own
+#                 against its operations by hand, the engine compression against tar and
+#                 7za by hand), in a Release build of its own
 
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
@@ -67,7 +68,8 @@ fuzz: deps
 bench: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMG_BUILD_TESTS=OFF
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target registry-bench download-bench marrowgate-fixture-server startup-bench \
-	  prefix-bench WineskinLauncher library-bench winetricks-bench grid-bench compare-bench install-bench
+	  prefix-bench WineskinLauncher library-bench winetricks-bench grid-bench compare-bench install-bench \
+	  compress-bench
 	bench/registry-bench.sh $(RELEASE_DIR)/bench/registry-bench
 	bench/download-bench.sh $(RELEASE_DIR)/bench/download-bench $(RELEASE_DIR)/tests/support/marrowgate-fixture-server
 	bench/startup-bench.sh $(RELEASE_DIR)/bench/startup-bench
@@ -77,3 +79,4 @@ bench: deps
 	bench/grid-bench.sh $(RELEASE_DIR)/bench/grid-bench
 	bench/compare-bench.sh $(RELEASE_DIR)/bench/compare-bench
 	bench/install-bench.sh $(RELEASE_DIR)/bench/install-bench $(RELEASE_DIR)/winprograms/testinstaller.exe
+	bench/compress-bench.sh $(RELEASE_DIR)/bench/compress-bench

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstdio>
@@ -27,6 +28,21 @@ QString NSWswineBundleCompressor::engineNameOfBundle(const QString &bundlePath)
     return QStringLiteral("WS9Wine");
 }
 
+namespace {
+
+// What a tool said about its failure, else why it couldn't start.
+QString failureOf(const QRXTaskResult &result)
+{
+    const QString said = result.output.trimmed();
+    if (!said.isEmpty())
+        return said;
+    if (!result.error.isEmpty())
+        return result.error;
+    return MGLocalized("it ended with status %1").arg(result.exitCode);
+}
+
+} // namespace
+
 bool NSWswineBundleCompressor::compressBundle(const QString &bundlePath, const QString &savePath,
                                               const QString &engineName, QString *error)
 {
@@ -40,39 +56,35 @@ bool NSWswineBundleCompressor::compressBundle(const QString &bundlePath, const Q
         if (panel)
             panel->setMessage(message, ProgressPriorityEngineCompressor);
     };
-    const QString tarPath = savePath + QStringLiteral(".tar");
-    const QString archivePath = tarPath + QStringLiteral(".7z");
-    const QString partialPath = archivePath + QStringLiteral(".partial");
+    const QFileInfo save(savePath);
+    const QString archivePath = savePath + QStringLiteral(".tar.7z");
+    // The tar and the new archive are made in a folder of their own beside
+    // the archive: a file the user keeps at the tar's name is left alone, and
+    // 7-Zip, which adds to an archive that exists, always starts a new one.
+    QTemporaryDir work(save.absolutePath() + QStringLiteral("/.compress-XXXXXX"));
+    if (!work.isValid())
+        return fail(MGLocalized("The folder %1 can't be written to: %2").arg(save.absolutePath(), work.errorString()));
+    const QString tarPath = work.path() + QLatin1Char('/') + save.fileName() + QStringLiteral(".tar");
+    const QString partialPath = work.path() + QLatin1Char('/') + save.fileName() + QStringLiteral(".tar.7z");
     const QFileInfo bundle(bundlePath);
     say(MGLocalized("Compressing %1 engine has .tar...").arg(engineName));
-    QFile::remove(tarPath);
     const QRXTaskResult tar = QRXTask::run(
         {QStringLiteral("tar"), QStringLiteral("-cf"), tarPath, QStringLiteral("--"), bundle.fileName()},
         bundle.absolutePath());
-    if (!tar.succeeded()) {
-        QFile::remove(tarPath);
-        return fail(tar.output.trimmed().isEmpty() ? tar.error : tar.output.trimmed());
-    }
+    if (!tar.succeeded())
+        return fail(MGLocalized("tar couldn't pack %1: %2").arg(bundle.fileName(), failureOf(tar)));
     say(MGLocalized("Compressing %1 engine as .tar.7z...").arg(engineName));
     const QString sevenZip = ArchiveTools::sevenZipProgram();
-    if (sevenZip.isEmpty()) {
-        QFile::remove(tarPath);
+    if (sevenZip.isEmpty())
         return fail(MGLocalized("7-Zip isn't installed."));
-    }
-    // 7-Zip adds to an archive that exists: the new one is made apart.
-    QFile::remove(partialPath);
     const QRXTaskResult packed = QRXTask::run({sevenZip, QStringLiteral("a"), QStringLiteral("-t7z"),
                                                QStringLiteral("-mx9"), partialPath, tarPath});
     QFile::remove(tarPath);
-    if (!packed.succeeded()) {
-        QFile::remove(partialPath);
-        return fail(packed.output.trimmed().isEmpty() ? packed.error : packed.output.trimmed());
-    }
-    if (::rename(QFile::encodeName(partialPath).constData(), QFile::encodeName(archivePath).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(partialPath);
-        return fail(reason);
-    }
+    if (!packed.succeeded())
+        return fail(MGLocalized("7-Zip couldn't make the archive: %1").arg(failureOf(packed)));
+    if (::rename(QFile::encodeName(partialPath).constData(), QFile::encodeName(archivePath).constData()) != 0)
+        return fail(MGLocalized("The archive couldn't be put at %1: %2")
+                        .arg(archivePath, QString::fromLocal8Bit(std::strerror(errno))));
     return true;
 }
 

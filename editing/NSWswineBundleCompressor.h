@@ -13,8 +13,9 @@ public:
     // The first line of the bundle's "version" file; "WS9Wine" without one.
     static QString engineNameOfBundle(const QString &bundlePath);
     // Packs the bundle into `savePath` + ".tar.7z", replacing an archive that
-    // stood there only once the new one is whole. Progress goes to the shared
-    // progress panel. Whether it worked; the reason when it didn't.
+    // stood there only once the new one is whole; nothing else beside it is
+    // touched. Progress goes to the shared progress panel. Whether it worked;
+    // when it didn't, which step failed and why.
     static bool compressBundle(const QString &bundlePath, const QString &savePath, const QString &engineName,
                                QString *error);
 };

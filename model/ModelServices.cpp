@@ -10,6 +10,8 @@ RegisteredHook<void(ModelServices::VideoCardProblem, const std::optional<QRXVide
 RegisteredHook<QString(const QStringList &)> runPathChooserHook;
 RegisteredHook<bool(const QString &)> hostReachabilityHook;
 RegisteredHook<void(const QString &, const QString &, int)> catalogueFailureHook;
+RegisteredHook<QString()> newestWrapperVersionHook;
+RegisteredHook<QString()> engineBaseVersionHook;
 
 }
 
@@ -85,4 +87,26 @@ void ModelServices::reportCatalogueFailure(const QString &error, const QString &
 {
     if (const auto reporter = catalogueFailureHook.get())
         (*reporter)(error, address, status);
+}
+
+void ModelServices::setNewestWineskinWrapperVersion(NewestWineskinWrapperVersion version)
+{
+    newestWrapperVersionHook.set(std::move(version));
+}
+
+QString ModelServices::newestWineskinWrapperVersion()
+{
+    const auto version = newestWrapperVersionHook.get();
+    return version ? (*version)() : QString();
+}
+
+void ModelServices::setCurrentEngineBaseVersion(CurrentEngineBaseVersion version)
+{
+    engineBaseVersionHook.set(std::move(version));
+}
+
+QString ModelServices::currentEngineBaseVersion()
+{
+    const auto version = engineBaseVersionHook.get();
+    return version ? (*version)() : QString();
 }

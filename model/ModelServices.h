@@ -49,4 +49,15 @@ public:
     static bool isWebsiteAvailable(const QString &host);
     static void setCatalogueFailureReporter(CatalogueFailureReporter reporter);
     static void reportCatalogueFailure(const QString &error, const QString &address, int status);
+
+    // The newest master wrapper's name from the listings; empty when they
+    // can't be read. May wait for the network the first time in a run.
+    using NewestWineskinWrapperVersion = std::function<QString()>;
+    static void setNewestWineskinWrapperVersion(NewestWineskinWrapperVersion version);
+    static QString newestWineskinWrapperVersion();
+
+    // The name of the engine base installed last; empty when none is.
+    using CurrentEngineBaseVersion = std::function<QString()>;
+    static void setCurrentEngineBaseVersion(CurrentEngineBaseVersion version);
+    static QString currentEngineBaseVersion();
 };

@@ -39,6 +39,7 @@ const QList<QPair<QString, const char *>> &purposes()
         {ServiceSettings::kPartnerDonationURL, "the partner site's donation page"},
         {ServiceSettings::kAuthorDonationURL, "the donation page of the program's author"},
         {ServiceSettings::kCrashReferenceURL, "the support thread about the crash of missing system parts"},
+        {ServiceSettings::kHomeFolderHelpURL, "the page that explains how to repair a home folder's permissions"},
     };
     return table;
 }
@@ -87,6 +88,17 @@ ServiceSettings::HostRewrite ServiceSettings::extraFileHostRewrite()
 QString ServiceSettings::gametopFolderName()
 {
     return UserDefaults::stringForKey(kGametopFolderName, kDefaultGametopFolderName);
+}
+
+QString ServiceSettings::homeFolderHelpURL()
+{
+    return value(kHomeFolderHelpURL);
+}
+
+QString ServiceSettings::terminalProgram()
+{
+    const QString program = UserDefaults::stringForKey(kTerminalProgram, kDefaultTerminalProgram);
+    return program.isEmpty() ? kDefaultTerminalProgram : program;
 }
 
 QList<ServiceSettings::StoreReferral> ServiceSettings::storeReferralTable()

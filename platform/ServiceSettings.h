@@ -83,6 +83,16 @@ public:
     static inline const QString kDefaultGametopFolderName = QStringLiteral("gametop.com");
     static QString gametopFolderName();
 
+    // The page that explains how to repair a home folder's permissions.
+    static inline const QString kHomeFolderHelpURL = QStringLiteral("homeFolderHelpURL");
+    static QString homeFolderHelpURL();
+
+    // The terminal program the engine builder runs its build script in; it
+    // is started with "-e" and the script, as Debian's terminals take it.
+    static inline const QString kTerminalProgram = QStringLiteral("terminalProgram");
+    static inline const QString kDefaultTerminalProgram = QStringLiteral("x-terminal-emulator");
+    static QString terminalProgram();
+
     // Rows of store hosts and the referral query appended to their links: the
     // first three are stores, the fourth the affiliate redirect service.
     struct StoreReferral

@@ -4,6 +4,7 @@
 #include "editing/publishing/WrapperUploader.h"
 #include "install/NSInstallerWindow.h"
 #include "install/WrapperCreation.h"
+#include "model/ui/NSNeededResourcesWindow.h"
 #include "library/NSAppData.h"
 #include "model/NSWineskinPortData.h"
 #include "library/NSDescriptionView.h"
@@ -196,6 +197,13 @@ void AppDelegate::wireInstallations()
     libraryTabSelector()->setPortInstaller([this](const NSWineskinPortData &description) {
         return m_creator ? m_creator->installPortDataAndWait(description) : QString();
     });
+    // The needed-resources window keeps the master wrapper current through it.
+    std::weak_ptr<WrapperCreation> creator = m_creator;
+    m_window->neededResourcesWindow()->setCreator(
+        {&WrapperCreation::currentWineskinWrapperVersion, [creator] {
+             const std::shared_ptr<WrapperCreation> controller = creator.lock();
+             return controller && controller->updateWineskin();
+         }});
     // Each layout has its own port page; both install through the same controller.
     for (NSDescriptionView *page : libraryTabSelector()->descriptionViews()) {
         page->setCreator(m_creator);

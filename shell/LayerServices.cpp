@@ -34,6 +34,8 @@ void LayerServices::registerAll()
             }
         });
     ModelServices::setRunPathChooser(&RunPathChooserAlert::choose);
+    ModelServices::setNewestWineskinWrapperVersion(&NSMarrowgateClient::newestWineskinWrapperVersion);
+    ModelServices::setCurrentEngineBaseVersion(&NSMarrowgateClient::currentEngineBaseVersion);
     ModelServices::setHostReachability(&NSWebUtilities::isWebsiteAvailable);
     ModelServices::setCatalogueFailureReporter([](const QString &error, const QString &address, int status) {
         NSGoogleAnalytics::sendError(status > 0 ? HttpFailure::None : HttpFailure::Other, error, address, status);

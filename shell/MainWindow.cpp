@@ -1,6 +1,8 @@
 #include "shell/MainWindow.h"
 
 #include "library/NSLibraryTabView.h"
+#include "model/ui/NSNeededResourcesWindow.h"
+#include "model/ui/NSWineskinEngineBuilder.h"
 #include "platform/AppInfo.h"
 #include "platform/Localization.h"
 #include "platform/ui/QRXView.h"
@@ -37,6 +39,8 @@ MainWindow::MainWindow(QWidget *parent)
     , m_helpTab(new NSHelpTab)
     , m_toolsController(new NSToolsController)
     , m_videoCardsWindow(new NSVideoCardsWindow(this))
+    , m_neededResourcesWindow(new NSNeededResourcesWindow(this))
+    , m_engineBuilder(new NSWineskinEngineBuilder(this))
 {
     setWindowTitle(AppInfo::applicationName());
     resize(1024, 680);
@@ -57,6 +61,13 @@ MainWindow::MainWindow(QWidget *parent)
     QMenu *fileMenu = menuBar()->addMenu(MGLocalized("File"));
     m_newCustomPortAction = fileMenu->addAction(MGLocalized("New Custom Port..."));
     m_newCustomPortWithHelperAction = fileMenu->addAction(MGLocalized("New Custom Port with Helper..."));
+    QMenu *wineskinMenu = menuBar()->addMenu(MGLocalized("Wineskin"));
+    m_neededResourcesAction = wineskinMenu->addAction(MGLocalized("Needed Resources…"));
+    connect(m_neededResourcesAction, &QAction::triggered, m_neededResourcesWindow,
+            &NSNeededResourcesWindow::launchWindow);
+    m_buildCustomEngineAction = wineskinMenu->addAction(MGLocalized("Build Custom Engine…"));
+    connect(m_buildCustomEngineAction, &QAction::triggered, m_engineBuilder,
+            &NSWineskinEngineBuilder::launchBuildCustomEngineWindowAction);
     QMenu *helpMenu = menuBar()->addMenu(MGLocalized("Help"));
     m_videoCardsAction = helpMenu->addAction(MGLocalized("Video Cards"));
     connect(m_videoCardsAction, &QAction::triggered, m_videoCardsWindow, &NSVideoCardsWindow::launchWindow);

@@ -8,6 +8,8 @@ class NSHelpTab;
 class NSHomeView;
 class NSLibraryTabView;
 class NSMGWebView;
+class NSNeededResourcesWindow;
+class NSWineskinEngineBuilder;
 class NSProgressView;
 class NSRankingList;
 class NSToolsController;
@@ -44,6 +46,11 @@ public:
     NSHelpTab *helpTab() const { return m_helpTab; }
     NSToolsController *toolsController() const { return m_toolsController; }
     NSVideoCardsWindow *videoCardsWindow() const { return m_videoCardsWindow; }
+    NSNeededResourcesWindow *neededResourcesWindow() const { return m_neededResourcesWindow; }
+    NSWineskinEngineBuilder *engineBuilder() const { return m_engineBuilder; }
+    // The Wineskin menu's commands that open those two windows.
+    QAction *neededResourcesAction() const { return m_neededResourcesAction; }
+    QAction *buildCustomEngineAction() const { return m_buildCustomEngineAction; }
     // The Help menu's "Video Cards" command.
     QAction *videoCardsAction() const { return m_videoCardsAction; }
     // The program's Quit command (its menu and Ctrl+Q); whoever ends the
@@ -82,5 +89,9 @@ private:
     NSVideoCardsWindow *m_videoCardsWindow = nullptr;
     QAction *m_videoCardsAction = nullptr;
     DeveloperAccountController *m_developerAccount = nullptr;
+    NSNeededResourcesWindow *m_neededResourcesWindow = nullptr;
+    NSWineskinEngineBuilder *m_engineBuilder = nullptr;
+    QAction *m_neededResourcesAction = nullptr;
+    QAction *m_buildCustomEngineAction = nullptr;
     QList<QAbstractButton *> m_toolbarButtons;
 };

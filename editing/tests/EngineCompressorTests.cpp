@@ -70,6 +70,57 @@ TEST(EngineCompressor, PacksTheBundleAtTheArchivesTopAndReplacesAnOldArchive)
     EXPECT_TRUE(QFile::exists(unpacked + QStringLiteral("/wswine.bundle/version")));
 }
 
+TEST(EngineCompressor, LeavesEverythingBesideTheArchiveAsItWas)
+{
+    const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("beside"));
+    const QString bundle = makeBundle(folder + QStringLiteral("/src"), "WS10Wine5.0\n");
+    const QString save = folder + QStringLiteral("/out/WS10Wine5.0");
+    // A file of the user's where the intermediate tar would go.
+    writeFile(save + QStringLiteral(".tar"), "the user's own tar");
+    QString error;
+    ASSERT_TRUE(NSWswineBundleCompressor::compressBundle(bundle, save, QStringLiteral("WS10Wine5.0"), &error))
+        << error.toStdString();
+    EXPECT_EQ(QDir(folder + QStringLiteral("/out")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{QStringLiteral("WS10Wine5.0.tar"), QStringLiteral("WS10Wine5.0.tar.7z")}));
+    QFile kept(save + QStringLiteral(".tar"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the user's own tar"));
+}
+
+TEST(EngineCompressor, AFailureSaysWhichStepFailedAndKeepsTheOldArchive)
+{
+    const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("steps"));
+    const QString save = folder + QStringLiteral("/WS10Wine5.0");
+    writeFile(save + QStringLiteral(".tar.7z"), "an older archive");
+    const auto oldArchiveKept = [&] {
+        QFile archive(save + QStringLiteral(".tar.7z"));
+        return archive.open(QIODevice::ReadOnly) && archive.readAll() == "an older archive";
+    };
+    const auto nothingElse = [&] {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+               == QStringList{QStringLiteral("WS10Wine5.0.tar.7z")};
+    };
+    QString error;
+    EXPECT_FALSE(NSWswineBundleCompressor::compressBundle(folder + QStringLiteral("/gone/wswine.bundle"), save,
+                                                          QStringLiteral("WS10Wine5.0"), &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("tar couldn't pack wswine.bundle: "))) << error.toStdString();
+    EXPECT_TRUE(oldArchiveKept());
+    EXPECT_TRUE(nothingElse());
+
+    // A 7-Zip that fails, ahead of the real one on the search path.
+    const QString tools = TestEnvironment::makeScratchFolder(QStringLiteral("tools"));
+    writeFile(tools + QStringLiteral("/7z"), "#!/bin/sh\necho 'E_FAIL: no room' >&2\nexit 2\n");
+    QFile::setPermissions(tools + QStringLiteral("/7z"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(tools) + ':' + path);
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+    const QString bundle = makeBundle(TestEnvironment::makeScratchFolder(QStringLiteral("steps-src")), "WS10Wine5.0\n");
+    EXPECT_FALSE(NSWswineBundleCompressor::compressBundle(bundle, save, QStringLiteral("WS10Wine5.0"), &error));
+    EXPECT_EQ(error, QStringLiteral("7-Zip couldn't make the archive: E_FAIL: no room"));
+    EXPECT_TRUE(oldArchiveKept());
+    EXPECT_TRUE(nothingElse());
+}
+
 TEST(EngineCompressor, AFailedPackingIsToldAndLeavesNothing)
 {
     const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("fail"));

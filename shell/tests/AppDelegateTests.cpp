@@ -10,6 +10,8 @@
 #include "library/NSDescriptionView.h"
 #include "shell/DeveloperAccountController.h"
 #include "library/NSLibraryTabView.h"
+#include "model/ui/NSNeededResourcesWindow.h"
+#include "model/ui/NSWineskinEngineBuilder.h"
 #include "platform/AppInfo.h"
 #include "platform/DesktopIntegration.h"
 #include "platform/InstanceChannel.h"
@@ -36,6 +38,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QFileInfo>
 #include <QStackedWidget>
 
@@ -576,4 +579,25 @@ TEST_F(AppDelegateTest, TheOneDeveloperUploaderServesEveryPortPageAndTheDevelope
     EXPECT_EQ(alerts[0].informativeText,
               QStringLiteral("Which type of application do you want to add? A native app or a port?"));
     delete menu;
+}
+
+TEST_F(AppDelegateTest, TheWineskinMenuOpensTheNeededResourcesAndTheEngineBuilder)
+{
+    auto delegate = makeDelegate();
+    MainWindow *window = delegate->window();
+    NSNeededResourcesWindow *resources = window->neededResourcesWindow();
+    // The window keeps the master wrapper through the installation controller.
+    ASSERT_TRUE(resources->creator().currentWineskinWrapperVersion);
+    ASSERT_TRUE(resources->creator().updateWineskin);
+    QDir().mkpath(WrapperCreation::masterWrapperFolder() + QStringLiteral("/Wineskin-2.9.1.1.app"));
+    EXPECT_EQ(resources->creator().currentWineskinWrapperVersion(), QStringLiteral("Wineskin-2.9.1.1"));
+
+    QSignalSpy reloaded(resources, &NSNeededResourcesWindow::contentsReloaded);
+    window->neededResourcesAction()->trigger();
+    EXPECT_TRUE(resources->isVisible());
+    ASSERT_TRUE(reloaded.wait(20000));
+    EXPECT_EQ(resources->numberOfRowsInTableView(), 2);
+
+    window->buildCustomEngineAction()->trigger();
+    EXPECT_TRUE(window->engineBuilder()->buildEngineWindow()->isVisible());
 }
