@@ -142,12 +142,16 @@ bool EnginePreparation::prepareEngine(const std::optional<NSWineskinEngine>& eng
     }
 }
 
-int EnginePreparation::extractEngine(const QString &engineName, const QString &toWrapper)
+int EnginePreparation::extractEngine(const QString &engineName, const QString &toWrapper,
+                                     const std::function<bool()> &configuring)
 {
     const auto current = NSWineskinEngine::wineskinEngineWithString(
         NSWineskinEngine::getWineskinWrapperEngineFromVersionFileOfPortAtPath(toWrapper));
-    if (current && current->engineName() == engineName)
+    if (current && current->engineName() == engineName) {
+        if (configuring && !configuring())
+            return 0;
         return 2;
+    }
     const QString archive = engineName.isEmpty() ? QString() : NSWineskinEngine::localPathForEngine(engineName);
     if (archive.isNull())
         return 0;
@@ -171,6 +175,12 @@ int EnginePreparation::extractEngine(const QString &engineName, const QString &t
         return 0;
     if (!QRXFileManager::moveItemAtPath(bundle, target)) {
         if (hadEngine)
+            QRXFileManager::moveItemAtPath(previous, target);
+        return 0;
+    }
+    if (configuring && !configuring()) {
+        // An engine the wrapper can't be set up with is no replacement: the one it had goes back.
+        if (hadEngine && QRXFileManager::removeItemAtPath(target))
             QRXFileManager::moveItemAtPath(previous, target);
         return 0;
     }
