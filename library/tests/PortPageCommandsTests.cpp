@@ -42,6 +42,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -892,4 +893,63 @@ TEST(PortPageCommands, TheCompletionReloadsTheEntryFromTheCatalogue)
     EXPECT_EQ(page.gameName()->text(), qs("Marrowgate"));
     EXPECT_FALSE(NSAppData::serverAppsBufferObjectForKey(43));
     NSWebUtilities::setHostResolver({});
+}
+
+// --- The dialogs as the user sees them ------------------------------------------------------------------------------
+
+namespace {
+
+// Runs the command, and once its alert window is up (inside the window's
+// own modal run) keeps its picture and closes it with its first button;
+// what it showed as text.
+QString pictureAndCloseTheAlert(const QString &name, const std::function<void()> &command)
+{
+    QString shown;
+    bool closed = false;
+    QTimer watcher;
+    watcher.setInterval(50);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        watcher.stop();
+        saveWizardScreenshot(*box, name);
+        shown = box->text() + QLatin1Char('\n') + box->informativeText();
+        for (const QLabel *label : box->findChildren<QLabel *>())
+            shown += QLatin1Char('\n') + label->text();
+        if (auto *combo = box->findChild<QComboBox *>())
+            shown += QLatin1Char('\n') + combo->currentText();
+        box->buttons().value(0)->click();
+        closed = true;
+    });
+    watcher.start();
+    command();
+    EXPECT_TRUE(processEventsUntil([&] { return closed; }, 20000)) << name.toStdString();
+    return shown;
+}
+
+}
+
+// The port details and the engine question in their real windows: the
+// report and the engine list sit between the texts and the buttons.
+TEST_F(EngineReplacementTest, TheDetailsAndTheEngineQuestionInTheirWindows)
+{
+    QRXAlert::setResponder({});
+    stock(kOtherEngine);
+    const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
+    ASSERT_TRUE(AtomicFile::writeText(wrapper + qs("/.marrowgate"), QString()));
+    ASSERT_TRUE(AtomicFile::writeText(wrapper + qs("/Contents/Resources/winetricks.log"), qs("vcrun2008\ncorefonts\n")));
+    NSDescriptionView page;
+    page.setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
+    show(page, NSAppData::initLocalAppWithPath(wrapper));
+
+    const QString details = pictureAndCloseTheAlert(qs("port-details"), [&] { page.portInformation(nullptr); });
+    EXPECT_TRUE(details.contains(qs("Port Details"))) << details.toStdString();
+    EXPECT_TRUE(details.contains(qs("Details of the \"Quest.app\" port:"))) << details.toStdString();
+    EXPECT_TRUE(details.contains(qs("Created by the Marrowgate: </span>"))) << details.toStdString();
+
+    const QString question = pictureAndCloseTheAlert(qs("replace-engine"), [&] { page.replaceEngine(nullptr); });
+    EXPECT_TRUE(question.contains(qs("Which engine do you wanna use for \"Quest\"?"))) << question.toStdString();
+    EXPECT_TRUE(question.contains(kOtherEngine)) << question.toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return engineOf(wrapper) == kOtherEngine; }, 30000));
 }
