@@ -325,7 +325,19 @@ void PortPageCommands::exportAsWsi2()
     const QString path = m_page ? m_page->selectedGamePath() : QString();
     if (path.isEmpty())
         return;
-    std::optional<NSWineskinPortData> description = NSWineskinPortData::initWithPortAtPath(path);
+    // Reading the wrapper may run its wine to learn the engine.
+    const std::weak_ptr<PortPageCommands> commands = weak_from_this();
+    runOnQueue(DispatchQueue::queueLabel(QStringLiteral("descriptionViewExportWsi2")), [commands, path] {
+        const std::optional<NSWineskinPortData> description = NSWineskinPortData::initWithPortAtPath(path);
+        DispatchQueue::dispatchBlockInMainQueue([commands, path, description] {
+            if (const std::shared_ptr<PortPageCommands> self = commands.lock())
+                self->saveExportedDescription(path, description);
+        });
+    });
+}
+
+void PortPageCommands::saveExportedDescription(const QString &path, std::optional<NSWineskinPortData> description)
+{
     if (!description) {
         QRXAlert::showAlertOfType(AlertTypeError,
                                   MGLocalized("The port \"%1\" couldn't be read.").arg(QFileInfo(path).fileName()));

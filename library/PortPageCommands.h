@@ -2,12 +2,14 @@
 
 #include "editing/NSWSIConfiguration.h"
 #include "library/PortPageDeveloperActions.h"
+#include "model/NSWineskinPortData.h"
 
 #include <QMenu>
 #include <QPointer>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class NSAppData;
 class NSDescriptionView;
@@ -71,6 +73,8 @@ public:
     // only; then the launcher's ICE and wineboot steps. YES when all succeeded.
     static bool configureEngineOfWrapper(const QString &wrapperPath);
 
+    // Reads the wrapper back on a queue, then lets the user edit the
+    // description and choose where its WSI2 text is written, atomically.
     void exportAsWsi2();
     NSWSIConfiguration *wsiConfigurationWindow();
 
@@ -89,6 +93,9 @@ public:
     void runDeveloperAction(DeveloperAction action);
 
 private:
+    // Main thread: the editor, the save panel and the file.
+    void saveExportedDescription(const QString &path, std::optional<NSWineskinPortData> description);
+
     QPointer<NSDescriptionView> m_page;
     QPointer<QMenu> m_moreButtonMenu;
     // A window of its own, with no parent: deleted with the commands.

@@ -625,15 +625,18 @@ TEST_F(EngineReplacementTest, TheChosenEngineReplacesTheShownPortsEngine)
 
 namespace {
 
-// Presses the editor's confirming button, or its Cancel, once it runs modally.
-void answerTheEditorWhenItShows(NSWSIConfiguration *editor, bool confirm)
+// Presses the editor's confirming button, or its Cancel, once it runs
+// modally; `answered` is set when it did.
+void answerTheEditorWhenItShows(NSWSIConfiguration *editor, bool confirm, bool &answered)
 {
+    answered = false;
     auto *timer = new QTimer;
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, editor, confirm] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, editor, confirm, &answered] {
         if (QApplication::activeModalWidget() != editor)
             return;
         timer->deleteLater();
+        answered = true;
         if (confirm)
             editor->finishButtonPressed();
         else
@@ -662,13 +665,16 @@ TEST(PortPageCommands, ExportWritesTheEditedDescriptionAsWsi2)
     });
     const QString target = root + qs("/Quest.wsi2");
 
-    answerTheEditorWhenItShows(page.wsiConfigurationWindow(), false);
+    bool answered = false;
+    answerTheEditorWhenItShows(page.wsiConfigurationWindow(), false, answered);
     page.exportAsWsi2(nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return answered; }));
+    QTest::qWait(100);
     EXPECT_TRUE(panels.isEmpty());
 
-    answerTheEditorWhenItShows(page.wsiConfigurationWindow(), true);
+    answerTheEditorWhenItShows(page.wsiConfigurationWindow(), true, answered);
     page.exportAsWsi2(nullptr);
-    ASSERT_EQ(panels.size(), 1);
+    ASSERT_TRUE(processEventsUntil([&] { return panels.size() == 1; }));
     EXPECT_EQ(panels.first().kind, QRXFilePanelRequest::Save);
     EXPECT_EQ(panels.first().title, qs("Save WSI2 at..."));
     EXPECT_EQ(panels.first().allowedFileTypes, QStringList{qs("wsi2")});
@@ -676,9 +682,9 @@ TEST(PortPageCommands, ExportWritesTheEditedDescriptionAsWsi2)
     EXPECT_FALSE(QFileInfo::exists(target));
 
     chosen = target;
-    answerTheEditorWhenItShows(page.wsiConfigurationWindow(), true);
+    answerTheEditorWhenItShows(page.wsiConfigurationWindow(), true, answered);
     page.exportAsWsi2(nullptr);
-    ASSERT_TRUE(QFileInfo::exists(target)) << alerts.messages().join(qs(" | ")).toStdString();
+    ASSERT_TRUE(processEventsUntil([&] { return QFileInfo::exists(target); })) << alerts.messages().join(qs(" | ")).toStdString();
     const std::optional<NSWineskinPortData> readBack = NSWineskinPortData::initWithWsiAtPath(target, false, false);
     ASSERT_TRUE(readBack);
     // What the wrapper holds, with what the editor's pass filled in.

@@ -118,6 +118,7 @@ TEST_F(PortPageCommandsWineTest, EveryHeadlessCommandOnAnInstalledPort)
     });
     confirm.start();
     page.exportAsWsi2(nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return QFileInfo::exists(target); }, kWineTimeoutMs));
     QRXFilePanel::setResponder({});
     const std::optional<NSWineskinPortData> exported = NSWineskinPortData::initWithWsiAtPath(target, false, false);
     ASSERT_TRUE(exported);
