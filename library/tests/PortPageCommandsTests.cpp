@@ -557,23 +557,32 @@ TEST_F(EngineReplacementTest, AFailureLeavesTheOldEngineInPlace)
               qs("The engine of \"Failing.app\" couldn't be replaced by %1; it keeps its engine.").arg(kOtherEngine));
 }
 
-// An engine already in the store is not downloaded; one that isn't comes
-// from the address the engine list gives.
+// An engine missing from the store comes from the address the engine list
+// gives, once; one the list doesn't offer is not to be had.
 TEST_F(EngineReplacementTest, TheEngineIsDownloadedOnlyWhenTheStoreLacksIt)
 {
-    FixtureHttpServer server;
-    ASSERT_TRUE(server.start());
-    stock(CatalogueFixture::kEngine);
+    CatalogueFixture::Catalogue catalogue;
+    ASSERT_TRUE(catalogue.ready());
+    NSWebUtilities::setHostResolver([](const QString &) { return true; });
     NSDescriptionView page;
-    auto shared = std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {});
-    page.setCreator(shared);
-    const auto stocked = NSWineskinEngine::wineskinEngineWithString(CatalogueFixture::kEngine);
-    ASSERT_TRUE(stocked);
-    EXPECT_TRUE(offTheMainThread([&] { return page.downloadEngine(*stocked); }));
-    EXPECT_TRUE(server.requestsTo("/" + CatalogueFixture::kEngine.toUtf8() + ".tar.7z").isEmpty());
+    page.setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
+    const QByteArray archivePath = "/listingMirrorURL/Engines/" + CatalogueFixture::kEngine.toUtf8() + ".tar.7z";
+    const auto listed = NSWineskinEngine::wineskinEngineWithString(CatalogueFixture::kEngine);
+    ASSERT_TRUE(listed);
+    ASSERT_TRUE(NSWineskinEngine::localPathForEngine(CatalogueFixture::kEngine).isNull());
+
+    EXPECT_TRUE(offTheMainThread([&] { return page.downloadEngine(*listed); }));
+    EXPECT_EQ(catalogue.server().requestsTo(archivePath).size(), 1);
+    EXPECT_EQ(QFileInfo(NSWineskinEngine::localPathForEngine(CatalogueFixture::kEngine)).size(),
+              QFileInfo(CatalogueFixture::archives().engine).size());
+    EXPECT_TRUE(offTheMainThread([&] { return page.downloadEngine(*listed); }));
+    EXPECT_EQ(catalogue.server().requestsTo(archivePath).size(), 1) << "the store's copy is used";
+
     const auto missing = NSWineskinEngine::wineskinEngineWithString(kOtherEngine);
     EXPECT_FALSE(offTheMainThread([&] { return page.downloadEngine(*missing); }));
-    EXPECT_FALSE(QFileInfo::exists(NSWineskinEngine::localPathForEngine(kOtherEngine)));
+    EXPECT_TRUE(NSWineskinEngine::localPathForEngine(kOtherEngine).isNull());
+    NSDescriptionView withoutInstaller;
+    EXPECT_FALSE(offTheMainThread([&] { return withoutInstaller.downloadEngine(*missing); }));
 }
 
 // The question lists the engines with the first chosen; the engine picked
