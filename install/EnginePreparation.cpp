@@ -4,6 +4,7 @@
 #include "install/InstallationSession.h"
 #include "install/WrapperCreation.h"
 #include "model/NSFileManagerCompression.h"
+#include "model/NSPortManager.h"
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
 #include "platform/QRXFileManager.h"
@@ -187,4 +188,16 @@ int EnginePreparation::extractEngine(const QString &engineName, const QString &t
     if (hadEngine)
         QRXFileManager::removeItemAtPath(previous);
     return 1;
+}
+
+bool EnginePreparation::runEngineSetupSteps(const QString &wrapperPath)
+{
+    const auto port = NSPortManager::managerForPortAtPath(wrapperPath);
+    if (!port)
+        return false;
+    bool iceDone = false;
+    bool booted = false;
+    port->runWithArguments({QStringLiteral("WSS-InstallICE")}, false, &iceDone);
+    port->runWithArguments({QStringLiteral("WSS-wineboot")}, false, &booted);
+    return iceDone && booted;
 }

@@ -31,6 +31,9 @@ public:
     // the answer is 0.
     int extractEngine(const QString &engineName, const QString &toWrapper,
                       const std::function<bool()> &configuring = {});
+    // The launcher's steps that set a wrapper up for the engine it now has:
+    // ICE, then wineboot, each waited for. YES when both succeeded.
+    static bool runEngineSetupSteps(const QString &wrapperPath);
 
 private:
     WrapperCreation &m_controller;

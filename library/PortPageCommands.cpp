@@ -1,6 +1,7 @@
 #include "library/PortPageCommands.h"
 
 #include "editing/NSWSIConfiguration.h"
+#include "install/EnginePreparation.h"
 #include "install/WrapperCreation.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
@@ -299,16 +300,8 @@ bool PortPageCommands::downloadEngine(WrapperCreation &creator, const NSWineskin
 
 bool PortPageCommands::configureEngineOfWrapper(const QString &wrapperPath)
 {
-    if (!WinetricksScript::makeExecutable(wrapperPath + kEngineBundle))
-        return false;
-    const auto port = NSPortManager::managerForPortAtPath(wrapperPath);
-    if (!port)
-        return false;
-    bool iceDone = false;
-    bool booted = false;
-    port->runWithArguments({QStringLiteral("WSS-InstallICE")}, false, &iceDone);
-    port->runWithArguments({QStringLiteral("WSS-wineboot")}, false, &booted);
-    return iceDone && booted;
+    return WinetricksScript::makeExecutable(wrapperPath + kEngineBundle)
+           && EnginePreparation::runEngineSetupSteps(wrapperPath);
 }
 
 // --- Export -------------------------------------------------------------------------------
