@@ -358,15 +358,15 @@ void PortPageCommands::saveExportedDescription(const QString &path, std::optiona
 void PortPageCommands::reloadServerAppInfo()
 {
     if (m_page)
-        reloadServerAppWithID(m_page->appID());
+        reloadServerAppOfPage(m_page, m_page->appID());
 }
 
-void PortPageCommands::reloadServerAppWithID(qint64 appID)
+void PortPageCommands::reloadServerAppOfPage(const QPointer<NSDescriptionView> &page, qint64 appID)
 {
-    QPointer<NSDescriptionView> page = m_page;
     const auto reload = [page, appID] {
         const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithID(appID);
         NSAppData::serverAppsBufferSetObject(entry, appID);
+        // The page is touched on the main thread only, where it may have gone meanwhile.
         DispatchQueue::dispatchBlockInMainQueue([page, entry] {
             if (page)
                 page->setAppData(entry, [] {});
@@ -387,9 +387,6 @@ void PortPageCommands::runDeveloperAction(DeveloperAction action)
         return;
     // The entry changed is the one reloaded, whatever the page shows by then.
     const qint64 appID = entry->appID();
-    const std::weak_ptr<PortPageCommands> commands = weak_from_this();
-    (actions->*action)(entry, [commands, appID] {
-        if (const std::shared_ptr<PortPageCommands> self = commands.lock())
-            self->reloadServerAppWithID(appID);
-    });
+    const QPointer<NSDescriptionView> page = m_page;
+    (actions->*action)(entry, [page, appID] { reloadServerAppOfPage(page, appID); });
 }

@@ -82,8 +82,9 @@ public:
     void reloadServerAppInfo();
     // Any thread: fetches the entry of that id (on the calling thread unless
     // that is the main one), keeps it in the catalogue-entry buffer (a failed
-    // fetch removes the id) and shows it (the empty page when it failed).
-    void reloadServerAppWithID(qint64 appID);
+    // fetch removes the id) and shows it on the page, if it is still there
+    // (the empty page when the fetch failed).
+    static void reloadServerAppOfPage(const QPointer<NSDescriptionView> &page, qint64 appID);
 
     using DeveloperAction = void (PortPageDeveloperActions::*)(const std::shared_ptr<NSAppData> &,
                                                                 const PortPageDeveloperActions::Completion &);

@@ -907,6 +907,21 @@ TEST(PortPageCommands, TheCompletionReloadsTheEntryFromTheCatalogue)
     ASSERT_TRUE(processEventsUntil([&] { return !page.appData(); }));
     EXPECT_EQ(page.gameName()->text(), qs("Marrowgate"));
     EXPECT_FALSE(NSAppData::serverAppsBufferObjectForKey(43));
+
+    // A page closed before the change got through is not shown it; the buffer still learns it.
+    auto closing = std::make_unique<NSDescriptionView>();
+    closing->setDeveloperActions(&actions);
+    show(*closing, serverEntry(42));
+    closing->editPortDetails(nullptr);
+    ASSERT_EQ(actions.calls.size(), 4);
+    closing.reset();
+    catalogue.setDescription(42, CatalogueServiceFixture::listEntry(42, qs("Space Pilot Gold")));
+    actions.calls.at(3).completion();
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto buffered = NSAppData::serverAppsBufferObjectForKey(42);
+        return buffered && buffered->appName() == qs("Space Pilot Gold");
+    }));
+    QTest::qWait(100);
     NSWebUtilities::setHostResolver({});
 }
 
