@@ -4,6 +4,7 @@
 #include "install/InstallationSession.h"
 #include "install/WrapperCreation.h"
 #include "model/NSFileManagerCompression.h"
+#include "model/NSPortManager.h"
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
 #include "platform/QRXFileManager.h"
@@ -142,12 +143,16 @@ bool EnginePreparation::prepareEngine(const std::optional<NSWineskinEngine>& eng
     }
 }
 
-int EnginePreparation::extractEngine(const QString &engineName, const QString &toWrapper)
+int EnginePreparation::extractEngine(const QString &engineName, const QString &toWrapper,
+                                     const std::function<bool()> &configuring)
 {
     const auto current = NSWineskinEngine::wineskinEngineWithString(
         NSWineskinEngine::getWineskinWrapperEngineFromVersionFileOfPortAtPath(toWrapper));
-    if (current && current->engineName() == engineName)
+    if (current && current->engineName() == engineName) {
+        if (configuring && !configuring())
+            return 0;
         return 2;
+    }
     const QString archive = engineName.isEmpty() ? QString() : NSWineskinEngine::localPathForEngine(engineName);
     if (archive.isNull())
         return 0;
@@ -174,7 +179,25 @@ int EnginePreparation::extractEngine(const QString &engineName, const QString &t
             QRXFileManager::moveItemAtPath(previous, target);
         return 0;
     }
+    if (configuring && !configuring()) {
+        // An engine the wrapper can't be set up with is no replacement: the one it had goes back.
+        if (hadEngine && QRXFileManager::removeItemAtPath(target))
+            QRXFileManager::moveItemAtPath(previous, target);
+        return 0;
+    }
     if (hadEngine)
         QRXFileManager::removeItemAtPath(previous);
     return 1;
+}
+
+bool EnginePreparation::runEngineSetupSteps(const QString &wrapperPath)
+{
+    const auto port = NSPortManager::managerForPortAtPath(wrapperPath);
+    if (!port)
+        return false;
+    bool iceDone = false;
+    bool booted = false;
+    port->runWithArguments({QStringLiteral("WSS-InstallICE")}, false, &iceDone);
+    port->runWithArguments({QStringLiteral("WSS-wineboot")}, false, &booted);
+    return iceDone && booted;
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class InstallationSession;
@@ -25,7 +26,14 @@ public:
     bool prepareEngine(const std::optional<NSWineskinEngine> &engine, const QString &usingCustomEngineLink,
                        const QString &forPortNamed);
     // 0 failure, 1 put into the wrapper, 2 the wrapper already has it.
-    int extractEngine(const QString &engineName, const QString &toWrapper);
+    // `configuring`, when given, runs with the engine in place (also one the
+    // wrapper already had); when it fails a replaced engine is put back and
+    // the answer is 0.
+    int extractEngine(const QString &engineName, const QString &toWrapper,
+                      const std::function<bool()> &configuring = {});
+    // The launcher's steps that set a wrapper up for the engine it now has:
+    // ICE, then wineboot, each waited for. YES when both succeeded.
+    static bool runEngineSetupSteps(const QString &wrapperPath);
 
 private:
     WrapperCreation &m_controller;

@@ -481,11 +481,7 @@ void WinetricksInstallation::changeEngineTo(const QString &engineName, const QSt
     const QString bundle = wrapperPath + QStringLiteral("/Contents/Frameworks/wswine.bundle");
     if (!WinetricksScript::makeExecutable(bundle))
         addFailure(MGLocalized("The engine of \"%1\" couldn't be made executable.").arg(wrapperPath));
-    const auto port = NSPortManager::managerForPortAtPath(wrapperPath);
-    if (!port)
-        return;
-    port->runWithArguments({QStringLiteral("WSS-InstallICE")}, false);
-    port->runWithArguments({QStringLiteral("WSS-wineboot")}, false);
+    EnginePreparation::runEngineSetupSteps(wrapperPath);
 }
 
 bool WinetricksInstallation::setWinetricksSilent(bool silent, const QString &wrapperPath)

@@ -776,9 +776,10 @@ bool WrapperCreation::prepareEngine(const std::optional<NSWineskinEngine> &engin
     return m_enginePreparation.prepareEngine(engine, usingCustomEngineLink, forPortNamed);
 }
 
-int WrapperCreation::extractEngine(const QString &engineName, const QString &toWrapper)
+int WrapperCreation::extractEngine(const QString &engineName, const QString &toWrapper,
+                                   const std::function<bool()> &configuring)
 {
-    return m_enginePreparation.extractEngine(engineName, toWrapper);
+    return m_enginePreparation.extractEngine(engineName, toWrapper, configuring);
 }
 
 // --- Winetricks ---------------------------------------------------------------------------------

@@ -169,8 +169,10 @@ public:
     bool downloadEngine(const NSWineskinEngine &engine, const QString &fromURLPath);
     virtual bool prepareEngine(const std::optional<NSWineskinEngine> &engine, const QString &usingCustomEngineLink,
                                const QString &forPortNamed);
-    // 0 failure, 1 put into the wrapper, 2 the wrapper already has it.
-    int extractEngine(const QString &engineName, const QString &toWrapper);
+    // 0 failure, 1 put into the wrapper, 2 the wrapper already has it; a
+    // failed `configuring` puts a replaced engine back (EnginePreparation).
+    int extractEngine(const QString &engineName, const QString &toWrapper,
+                      const std::function<bool()> &configuring = {});
 
     bool copyMasterWrapperToPath(const QString &path);
     virtual std::shared_ptr<NSPortManager> createPortAtPath(const QString &path, const QString &engineName,

@@ -590,9 +590,43 @@ void NSAppsArray::shouldRemoveLocalPort(const QString &path, const Block &action
     // Only a bundle goes: a stored list entry that names a plain folder (or
     // the root) must not turn "remove this port" into wiping that folder.
     const QString bundle = QDir::cleanPath(path);
-    if (QDir::isAbsolutePath(bundle) && (bundle.endsWith(QStringLiteral(".app")) || bundle.endsWith(QStringLiteral(".boxer"))))
-        QRXFileManager::removeItemAtPath(bundle);
+    if (!QDir::isAbsolutePath(bundle)
+        || !(bundle.endsWith(QStringLiteral(".app")) || bundle.endsWith(QStringLiteral(".boxer")))) {
+        runIfSet(action);
+        return;
+    }
+    // A link listed as the port goes itself; what it leads to may be anything.
+    const bool link = QFileInfo(bundle).isSymLink();
+    if (!link && !isInsideLibraryFolder(bundle)) {
+        QRXAlert::showAlertOfType(
+            AlertTypeError,
+            MGLocalized("\"%1\" isn't inside one of the library folders, so it wasn't removed from the disk.").arg(bundle));
+        return;
+    }
+    QString error;
+    if (!(link ? QFile::remove(bundle) : QRXFileManager::removeItemAtPath(bundle, &error))) {
+        QRXAlert::showAlertOfType(AlertTypeError,
+                                  MGLocalized("\"%1\" couldn't be removed from the disk. %2").arg(fileName, error));
+        return;
+    }
     runIfSet(action);
+}
+
+bool NSAppsArray::isInsideLibraryFolder(const QString &bundlePath)
+{
+    QStringList folders = UserDefaults::objectForKey(mainFolderKey).toStringList();
+    if (folders.isEmpty())
+        folders = defaultMainFolders();
+    // Where the bundle really is: a folder on the way that is a link may lead anywhere.
+    const QString real = QFileInfo(bundlePath).canonicalFilePath();
+    if (real.isEmpty())
+        return false;
+    for (const QString &folder : folders) {
+        const QString realFolder = QFileInfo(folder).canonicalFilePath();
+        if (!realFolder.isEmpty() && real.startsWith(realFolder.endsWith(QLatin1Char('/')) ? realFolder : realFolder + QLatin1Char('/')))
+            return true;
+    }
+    return false;
 }
 
 void NSAppsArray::clearServerAppsArray()

@@ -101,7 +101,12 @@ public:
 
     // Asks whether to remove the port from the list only or from the disk too,
     // and runs the action unless the user cancels.
+    // A bundle is deleted only when it really lies inside one of the library
+    // folders ("Main Folder"); a link listed as the port is removed itself.
+    // A refusal or a failed deletion is told and keeps the port listed.
     void shouldRemoveLocalPort(const QString &path, const Block &action);
+    // Whether the bundle, followed through any links, lies inside a library folder.
+    static bool isInsideLibraryFolder(const QString &bundlePath);
     void clearServerAppsArray();
     // Asks, then ends the processes of this user's wrappers: the running ones
     // and the listed ones. Other Wine programs are left alone.

@@ -6,6 +6,8 @@
 #include "library/NSGameMenu.h"
 #include "library/NSLibraryTabView.h"
 #include "library/NSLibraryView.h"
+#include "library/PortPageCommands.h"
+#include "library/PortPageDeveloperActions.h"
 #include "library/PortPageInstallation.h"
 #include "library/PortRunner.h"
 #include "editing/NSPropertiesWindow.h"
@@ -419,7 +421,10 @@ void NSDescriptionView::buildInterface()
     m_sourceIconsView->installEventFilter(this);
 
     m_moreButton->setCheckable(true);
-    connect(m_moreButton, &QPushButton::clicked, m_moreButton, [this] { m_moreButton->setChecked(false); });
+    connect(m_moreButton, &QPushButton::clicked, this, [this] {
+        m_moreButton->setChecked(false);
+        moreButton(m_moreButton);
+    });
     connect(m_appActionButton, &QPushButton::clicked, this, &NSDescriptionView::performPageAction);
     connect(m_trailerButton, &QPushButton::clicked, this, &NSDescriptionView::playTrailer);
     for (NSColoredButton *button : {m_trailerButton, m_appActionButton, m_moreButton})
@@ -984,22 +989,125 @@ QMenu *NSDescriptionView::menuForGame(const std::shared_ptr<NSAppData> &entry, b
     return NSGameMenu::localListMenuForGame(entry, !forMoreButton, withTrailer, this);
 }
 
-// The commands below come with the port page's commands.
-void NSDescriptionView::showInFinder(QObject *) {}
-void NSDescriptionView::removeGame(QObject *) {}
-void NSDescriptionView::openDrive(QObject *) {}
-void NSDescriptionView::launchWineskin(QObject *) {}
-void NSDescriptionView::portInformation(QObject *) {}
-void NSDescriptionView::taskManager(QObject *) {}
-void NSDescriptionView::commandPrompt(QObject *) {}
-void NSDescriptionView::registryEditor(QObject *) {}
-void NSDescriptionView::wineConfiguration(QObject *) {}
-void NSDescriptionView::replaceEngine(QObject *) {}
-void NSDescriptionView::exportAsWsi2(QObject *) {}
-void NSDescriptionView::editApplicationDetails(QObject *) {}
-void NSDescriptionView::editPortDetails(QObject *) {}
-void NSDescriptionView::editSourceLink(QObject *) {}
-void NSDescriptionView::addSourceToServerApp(QObject *) {}
-void NSDescriptionView::removeSourceFromServerApp(QObject *) {}
-void NSDescriptionView::setTroubleshootingStateForServerApp(QObject *) {}
-void NSDescriptionView::switchBetweenNativeAndPort(QObject *) {}
+PortPageCommands &NSDescriptionView::portPageCommands()
+{
+    if (!m_commands)
+        m_commands = std::make_shared<PortPageCommands>(this);
+    return *m_commands;
+}
+
+void NSDescriptionView::moreButton(QObject *sender)
+{
+    portPageCommands().moreButton(qobject_cast<QWidget *>(sender));
+}
+
+void NSDescriptionView::showInFinder(QObject *)
+{
+    portPageCommands().showInFinder();
+}
+
+void NSDescriptionView::removeGame(QObject *)
+{
+    portPageCommands().removeGame();
+}
+
+void NSDescriptionView::openDrive(QObject *sender)
+{
+    portPageCommands().openDrive(sender);
+}
+
+void NSDescriptionView::launchWineskin(QObject *)
+{
+    portPageCommands().launchWineskin();
+}
+
+void NSDescriptionView::portInformation(QObject *)
+{
+    portPageCommands().portInformation();
+}
+
+void NSDescriptionView::runSelectedWrapperWithFlag(const QString &flag)
+{
+    portPageCommands().runSelectedWrapperWithFlag(flag);
+}
+
+void NSDescriptionView::taskManager(QObject *)
+{
+    runSelectedWrapperWithFlag(QStringLiteral("WSS-taskmgr"));
+}
+
+void NSDescriptionView::commandPrompt(QObject *)
+{
+    runSelectedWrapperWithFlag(QStringLiteral("WSS-cmd"));
+}
+
+void NSDescriptionView::registryEditor(QObject *)
+{
+    runSelectedWrapperWithFlag(QStringLiteral("WSS-regedit"));
+}
+
+void NSDescriptionView::wineConfiguration(QObject *)
+{
+    runSelectedWrapperWithFlag(QStringLiteral("WSS-winecfg"));
+}
+
+void NSDescriptionView::replaceEngine(QObject *)
+{
+    portPageCommands().replaceEngine();
+}
+
+bool NSDescriptionView::downloadEngine(const NSWineskinEngine &engine)
+{
+    const std::shared_ptr<WrapperCreation> installer = creator();
+    return installer && PortPageCommands::downloadEngine(*installer, engine);
+}
+
+void NSDescriptionView::exportAsWsi2(QObject *)
+{
+    portPageCommands().exportAsWsi2();
+}
+
+NSWSIConfiguration *NSDescriptionView::wsiConfigurationWindow()
+{
+    return portPageCommands().wsiConfigurationWindow();
+}
+
+void NSDescriptionView::reloadServerAppInfo()
+{
+    portPageCommands().reloadServerAppInfo();
+}
+
+void NSDescriptionView::editApplicationDetails(QObject *)
+{
+    portPageCommands().runDeveloperAction(&PortPageDeveloperActions::editDetailsFromApplication);
+}
+
+void NSDescriptionView::editPortDetails(QObject *)
+{
+    portPageCommands().runDeveloperAction(&PortPageDeveloperActions::editPortFromApplication);
+}
+
+void NSDescriptionView::editSourceLink(QObject *)
+{
+    portPageCommands().runDeveloperAction(&PortPageDeveloperActions::editSourceLinkFromApplication);
+}
+
+void NSDescriptionView::addSourceToServerApp(QObject *)
+{
+    portPageCommands().runDeveloperAction(&PortPageDeveloperActions::addSourceToApplication);
+}
+
+void NSDescriptionView::removeSourceFromServerApp(QObject *)
+{
+    portPageCommands().runDeveloperAction(&PortPageDeveloperActions::removeSourceFromApplication);
+}
+
+void NSDescriptionView::setTroubleshootingStateForServerApp(QObject *)
+{
+    portPageCommands().runDeveloperAction(&PortPageDeveloperActions::setTroubleshootingStateForApplication);
+}
+
+void NSDescriptionView::switchBetweenNativeAndPort(QObject *)
+{
+    portPageCommands().runDeveloperAction(&PortPageDeveloperActions::switchApplicationBetweenNativeAndPort);
+}

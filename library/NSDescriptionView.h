@@ -24,6 +24,9 @@ class NSWineLogView;
 class NSVotingPanel;
 class NSWinetricksWindow;
 class NSPropertiesWindow;
+class NSWineskinEngine;
+class NSWSIConfiguration;
+class PortPageCommands;
 class PortPageDeveloperActions;
 class PortPageInstallation;
 class PortRunner;
@@ -235,6 +238,19 @@ public:
     void removeSourceFromServerApp(QObject *sender);
     void setTroubleshootingStateForServerApp(QObject *sender);
     void switchBetweenNativeAndPort(QObject *sender);
+    // Pops the shown entry's menu up below the sender, without the action item.
+    void moreButton(QObject *sender);
+    // Runs the shown port's launcher with that flag alone, on a queue.
+    void runSelectedWrapperWithFlag(const QString &flag);
+    // Any thread but the main one: YES when the engine's archive is in the
+    // engine store, downloaded now when it wasn't.
+    bool downloadEngine(const NSWineskinEngine &engine);
+    // Fetches the shown catalogue entry again and shows it; the empty page
+    // when it can't be fetched.
+    void reloadServerAppInfo();
+    // The description editor the WSI2 export runs, made on first use.
+    NSWSIConfiguration *wsiConfigurationWindow();
+    PortPageCommands &portPageCommands();
     // The developer uploader the developer commands go to; not owned.
     void setDeveloperActions(PortPageDeveloperActions *actions) { m_developerActions = actions; }
     PortPageDeveloperActions *developerActions() const { return m_developerActions; }
@@ -242,6 +258,7 @@ public:
 private:
     // Made on first use; shared with the tasks it starts.
     mutable std::shared_ptr<PortPageInstallation> m_installation;
+    std::shared_ptr<PortPageCommands> m_commands;
     std::shared_ptr<PortRunner> m_runner;
     NSJoysticksManager *m_joystickManager;
     // Windows of their own, with no parent: the page deletes them.

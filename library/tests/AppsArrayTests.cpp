@@ -552,6 +552,8 @@ TEST(AppsArray, TheRemovalQuestionRunsTheActionForEachAnswer)
     for (const Case &c : cases) {
         const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("remove-question"));
         const QString wrapper = makeWrapper(root, QStringLiteral("My Game.app"));
+        // Only a bundle inside a library folder is deleted.
+        UserDefaults::setObject(QVariantList{root}, NSAppsArray::mainFolderKey);
         AlertRecorder alerts;
         alerts.answerWith([&](const QRXAlertRequest &request) {
             if (request.kind == QRXAlertRequest::Modal)

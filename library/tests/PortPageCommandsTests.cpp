@@ -1,0 +1,985 @@
+// The port page's commands on real bundles in the test's home: the more
+// button's menu, the file manager over the session bus or xdg-open, drives,
+// the settings application, the port details, the launcher's tools, engine
+// replacement, the WSI2 export, removal and the developer commands.
+#include "editing/NSWSIConfiguration.h"
+#include "install/WrapperCreation.h"
+#include "install/tests/CatalogueFixture.h"
+#include "install/tests/WizardScreenshots.h"
+#include "library/NSAppData.h"
+#include "library/NSAppsArray.h"
+#include "library/NSDescriptionView.h"
+#include "library/NSLibraryTabView.h"
+#include "library/NSLibraryView.h"
+#include "library/PortPageCommands.h"
+#include "library/PortPageDeveloperActions.h"
+#include "model/NSWineskinEngine.h"
+#include "model/NSWineskinPortData.h"
+#include "platform/AtomicFile.h"
+#include "platform/PropertyList.h"
+#include "platform/QRXAlert.h"
+#include "platform/QRXFilePanel.h"
+#include "platform/SystemPaths.h"
+#include "platform/UserDefaults.h"
+#include "server/NSWebUtilities.h"
+#include "shell/widgets/NSColoredButton.h"
+
+#include "tests/support/AlertRecorder.h"
+#include "tests/support/CatalogueServiceFixture.h"
+#include "tests/support/FakeFileManagerService.h"
+#include "tests/support/FakeNotificationService.h"
+#include "tests/support/FixtureHttpServer.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+namespace {
+
+QString qs(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void writeExecutable(const QString &path, const QByteArray &script)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(AtomicFile::writeData(path, script));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+// A menu as text, one item a line: "-" for a separator, "(off)" after a
+// disabled item, a submenu's items indented.
+QStringList describe(const QMenu *menu, const QString &indent = {})
+{
+    QStringList lines;
+    for (const QAction *item : menu->actions()) {
+        if (item->isSeparator()) {
+            lines.append(indent + qs("-"));
+            continue;
+        }
+        lines.append(indent + item->text() + (item->isEnabled() ? QString() : qs(" (off)")));
+        if (item->menu())
+            lines.append(describe(item->menu(), indent + qs("  ")));
+    }
+    return lines;
+}
+
+// A Wineskin wrapper whose launcher is a stand-in that writes each call's
+// arguments as a line of `<wrapper>/launcher-calls` and fails the flags in
+// `failing`; its prefix has a C: drive holding a file of the user's.
+QString makeWineskinWrapper(const QString &folder, const QString &fileName, const QString &engine = CatalogueFixture::kEngine,
+                            const QStringList &failing = {})
+{
+    const QString wrapper = folder + QLatin1Char('/') + fileName;
+    QByteArray script = "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"" + wrapper.toUtf8() + "/launcher-calls\"\n";
+    for (const QString &flag : failing)
+        script += "[ \"$1\" = \"" + flag.toUtf8() + "\" ] && exit 1\n";
+    script += "exit 0\n";
+    writeExecutable(wrapper + qs("/Contents/MacOS/WineskinLauncher"), script);
+    EXPECT_TRUE(PropertyList::writeToFile(wrapper + qs("/Contents/Info.plist"),
+                                          QVariantMap{{qs("CFBundleName"), QFileInfo(fileName).completeBaseName()},
+                                                      {qs("CFBundleVersion"), qs("Wineskin 2.9")}}));
+    QDir().mkpath(wrapper + qs("/Contents/Resources/drive_c/users"));
+    EXPECT_TRUE(AtomicFile::writeText(wrapper + qs("/Contents/Resources/drive_c/users/save.dat"), qs("level 12")));
+    QDir().mkpath(wrapper + qs("/Contents/Resources/dosdevices"));
+    QFile::link(qs("../drive_c"), wrapper + qs("/Contents/Resources/dosdevices/c:"));
+    if (!engine.isEmpty()) {
+        QDir().mkpath(wrapper + qs("/Contents/Frameworks/wswine.bundle"));
+        EXPECT_TRUE(AtomicFile::writeText(wrapper + qs("/Contents/Frameworks/wswine.bundle/version"), engine + qs("\n")));
+    }
+    return wrapper;
+}
+
+QStringList launcherCalls(const QString &wrapper)
+{
+    return readText(wrapper + qs("/launcher-calls")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Shows the entry on the page and waits until it is on screen.
+void show(NSDescriptionView &page, const std::shared_ptr<NSAppData> &entry)
+{
+    bool shown = false;
+    page.setAppData(entry, [&] { shown = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return shown; }));
+}
+
+std::shared_ptr<NSAppData> serverEntry(qint64 id, const QString &name = qs("Space Pilot"))
+{
+    std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithDictionary(
+        id, QVariantMap{{qs("name"), name}, {qs("path"), qs("space-pilot")}, {qs("creator"), qs("porter")}});
+    EXPECT_TRUE(entry);
+    entry->setRatingsWithDictionary(QVariantMap{{qs("ATI/AMD"), 4}, {qs("Intel HD"), 4}, {qs("Intel Iris"), 4}, {qs("NVIDIA"), 4}});
+    return entry;
+}
+
+// A variable set for one test, put back as it was.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char *name, const QByteArray &value)
+        : m_name(name), m_previous(qgetenv(name)), m_wasSet(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_previous);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    QByteArray m_previous;
+    bool m_wasSet;
+};
+
+// xdg-open played by a script first on PATH that writes its arguments to a file.
+struct StandInXdgOpen
+{
+    StandInXdgOpen()
+        : folder(TestEnvironment::makeScratchFolder(qs("xdg-open"))), record(folder + qs("/opened")),
+          path("PATH", folder.toUtf8() + ":" + qgetenv("PATH"))
+    {
+        writeExecutable(folder + qs("/xdg-open"), "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + record.toUtf8() + "\"\n");
+    }
+    QStringList opened() const { return readText(record).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+
+    QString folder;
+    QString record;
+    ScopedVariable path;
+};
+
+// The library tab with the wrapper listed, its page showing it.
+struct LibraryShowing
+{
+    explicit LibraryShowing(const QString &wrapper)
+    {
+        UserDefaults::setObject(QVariantList{QVariantMap{{NSAppsArray::nameKey, QFileInfo(wrapper).completeBaseName()},
+                                                         {NSAppsArray::pathKey, wrapper}}},
+                                NSAppsArray::appListKey);
+        tab = std::make_unique<NSLibraryTabView>();
+        EXPECT_TRUE(processEventsUntil([&] { return tab->appsArray().localAppsArray().size() == 1; }));
+        show(*page(), NSAppData::initLocalAppWithPath(wrapper));
+    }
+    NSDescriptionView *page() const { return tab->libraryListView()->gameDescriptionView(); }
+    std::unique_ptr<NSLibraryTabView> tab;
+};
+
+// The answer of a modal alert that clicks its first button, with what it showed.
+struct ShownAlert
+{
+    QString message;
+    QString informativeText;
+    QString accessoryText;
+};
+
+} // namespace
+
+// --- The menus -----------------------------------------------------------------------
+
+// The more button pops up the shown entry's menu without the action item,
+// below the button; the list layout offers the trailer in it, the grid
+// layout never does.
+TEST(PortPageCommands, TheMoreButtonShowsTheEntrysMenuWithoutTheActionItem)
+{
+    const QString root = TestEnvironment::makeScratchFolder(qs("more-button"));
+    const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
+    LibraryShowing library(wrapper);
+    NSDescriptionView *list = library.page();
+    NSDescriptionView *grid = library.tab->libraryGridView()->gameDescriptionView();
+    const std::shared_ptr<NSAppData> server = serverEntry(42);
+
+    struct Case { NSDescriptionView *page; bool forMoreButton; bool install; bool trailer; };
+    const Case cases[] = {
+        {list, false, true, true}, {list, true, false, true}, {grid, false, true, false}, {grid, true, false, false}};
+    for (const Case &c : cases) {
+        std::unique_ptr<QMenu> menu(c.page->menuForGame(server, c.forMoreButton));
+        ASSERT_TRUE(menu);
+        const QStringList items = describe(menu.get());
+        EXPECT_EQ(items.value(0) == qs("Install"), c.install) << items.join(qs(" | ")).toStdString();
+        EXPECT_EQ(items.contains(qs("Watch trailer")), c.trailer) << items.join(qs(" | ")).toStdString();
+    }
+    EXPECT_EQ(list->menuForGame(nullptr, true), nullptr);
+
+    library.tab->resize(1000, 640);
+    library.tab->show();
+    library.tab->libraryListView()->start();
+    library.tab->selectTabViewItemAtIndex(NSLibraryTabView::ClassicLayoutItem);
+    show(*list, NSAppData::initLocalAppWithPath(wrapper));
+    NSColoredButton *button = list->moreButton();
+    ASSERT_TRUE(processEventsUntil([&] { return button->isVisible(); }));
+    button->click();
+    QMenu *shown = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        shown = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        return shown && shown->isVisible();
+    }));
+    EXPECT_EQ(shown, list->portPageCommands().moreButtonMenu());
+    EXPECT_EQ(describe(shown),
+              (QStringList{qs("Show in Finder"), qs("-"), qs("Remove"), qs("Force Close"), qs("-"), qs("Properties"),
+                           qs("Configure Joystick Remapping"), qs("-"), qs("Open C: drive"), qs("Install Mod/Patch"),
+                           qs("-"), qs("Debug"), qs("Wineskin Tools"), qs("  Launch Wineskin (off)"),
+                           qs("  Port Details"), qs("  -"), qs("  Install Winetricks"), qs("  -"),
+                           qs("  Task Manager"), qs("  Command Prompt"), qs("  Registry Editor"),
+                           qs("  Wine Configuration"), qs("  Replace Engine"), qs("-"), qs("Watch Trailer"), qs("-"),
+                           qs("Export as WSI2...")}));
+    EXPECT_FALSE(button->isChecked());
+    // Its first item just below the button's lower left corner, where the screen leaves room.
+    const QPoint wanted = button->mapToGlobal(button->rect().bottomLeft()) + QPoint(5, 8);
+    EXPECT_EQ(PortPageCommands::moreButtonMenuPosition(button), wanted);
+    if (shown->screen()->availableGeometry().contains(QRect(wanted, shown->size()))) {
+        EXPECT_EQ(shown->pos(), wanted);
+    }
+    saveWizardScreenshot(*library.tab, qs("port-page-more-button"));
+    saveWizardScreenshot(*shown, qs("port-page-more-button-menu"));
+    QPointer<QMenu> closing = shown;
+    shown->close();
+    EXPECT_TRUE(processEventsUntil([&] { return closing.isNull(); })) << "the closed menu deletes itself";
+}
+
+// --- The file manager and drives ------------------------------------------------------------
+
+// The port is revealed by the desktop's file-manager service when one holds
+// its name, else its folder goes to xdg-open; a port that is gone is told.
+TEST(PortPageCommands, ShowInFinderAsksTheFileManagerElseXdgOpen)
+{
+    QString reason;
+    ASSERT_TRUE(FakeNotificationService::ensureSessionBus(&reason)) << reason.toStdString();
+    AlertRecorder alerts;
+    const QString root = TestEnvironment::makeScratchFolder(qs("reveal"));
+    const QString wrapper = makeWineskinWrapper(root, qs("Quest Of Ages.app"));
+    NSDescriptionView page;
+    show(page, NSAppData::initLocalAppWithPath(wrapper));
+    StandInXdgOpen xdgOpen;
+    {
+        FakeFileManagerService fileManager;
+        ASSERT_TRUE(fileManager.isRegistered());
+        page.showInFinder(nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return !fileManager.requests().isEmpty(); }));
+        EXPECT_EQ(fileManager.requests().first().method, qs("ShowItems"));
+        EXPECT_EQ(fileManager.requests().first().uris, QStringList{QUrl::fromLocalFile(wrapper).toString(QUrl::FullyEncoded)});
+
+        // Drives open as folders.
+        QAction drive;
+        drive.setData(int('C'));
+        page.openDrive(&drive);
+        ASSERT_TRUE(processEventsUntil([&] { return fileManager.requests().size() == 2; }));
+        EXPECT_EQ(fileManager.requests().at(1).method, qs("ShowFolders"));
+        EXPECT_EQ(fileManager.requests().at(1).uris,
+                  QStringList{QUrl::fromLocalFile(wrapper + qs("/Contents/Resources/dosdevices/c:/")).toString(QUrl::FullyEncoded)});
+    }
+    EXPECT_TRUE(alerts.requests.isEmpty());
+    EXPECT_TRUE(xdgOpen.opened().isEmpty());
+
+    page.showInFinder(nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return !xdgOpen.opened().isEmpty(); }));
+    EXPECT_EQ(xdgOpen.opened(), QStringList{root});
+    QAction drive;
+    drive.setData(int('C'));
+    page.openDrive(&drive);
+    ASSERT_TRUE(processEventsUntil([&] { return xdgOpen.opened().size() == 2; }));
+    EXPECT_EQ(QDir::cleanPath(xdgOpen.opened().at(1)), wrapper + qs("/Contents/Resources/dosdevices/c:"));
+
+    QDir(wrapper).removeRecursively();
+    page.showInFinder(nullptr);
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests.first().alertType, AlertTypeError);
+    EXPECT_EQ(alerts.requests.first().message, qs("Port not found!"));
+}
+
+// A drive whose link is missing, and any drive of a wrapper without a
+// prefix, is told with its letter in upper case; nothing is opened.
+TEST(PortPageCommands, AMissingDriveIsToldWithItsUpperCaseLetter)
+{
+    AlertRecorder alerts;
+    StandInXdgOpen xdgOpen;
+    const QString root = TestEnvironment::makeScratchFolder(qs("drives"));
+    const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
+    const QString bare = root + qs("/Bare.app");
+    QDir().mkpath(bare + qs("/Contents/MacOS"));
+    struct Case { QString wrapper; int letter; QString message; };
+    const Case cases[] = {
+        {wrapper, int('e'), qs("E:\\ drive not found in port.")},
+        {wrapper, int('Z'), qs("Z:\\ drive not found in port.")},
+        {bare, int('C'), qs("C:\\ drive not found in port.")},
+    };
+    for (const Case &c : cases) {
+        NSDescriptionView page;
+        show(page, NSAppData::initLocalAppWithPath(c.wrapper));
+        alerts.clear();
+        QAction drive;
+        drive.setData(c.letter);
+        page.openDrive(&drive);
+        ASSERT_EQ(alerts.requests.size(), 1) << c.message.toStdString();
+        EXPECT_EQ(alerts.requests.first().message, c.message);
+        EXPECT_EQ(alerts.requests.first().alertType, AlertTypeError);
+    }
+    // A tag that is no drive letter opens nothing and says nothing.
+    NSDescriptionView page;
+    show(page, NSAppData::initLocalAppWithPath(wrapper));
+    alerts.clear();
+    QAction odd;
+    odd.setData(int('/'));
+    page.openDrive(&odd);
+    EXPECT_TRUE(alerts.requests.isEmpty());
+    QTest::qWait(200);
+    EXPECT_TRUE(xdgOpen.opened().isEmpty());
+}
+
+// --- The settings application and the port details -------------------------------------------
+
+TEST(PortPageCommands, TheSettingsApplicationStartsOrItsAbsenceIsTold)
+{
+    AlertRecorder alerts;
+    const QString root = TestEnvironment::makeScratchFolder(qs("settings-app"));
+    const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
+    NSDescriptionView page;
+    show(page, NSAppData::initLocalAppWithPath(wrapper));
+    page.launchWineskin(nullptr);
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests.first().message, qs("There is no Control App available!"));
+    EXPECT_EQ(alerts.requests.first().alertType, AlertTypeError);
+
+    // One that can't run is as good as none.
+    const QString binary = wrapper + qs("/Wineskin.app/Contents/MacOS/Wineskin");
+    QDir().mkpath(QFileInfo(binary).absolutePath());
+    ASSERT_TRUE(AtomicFile::writeText(binary, qs("not a program")));
+    alerts.clear();
+    page.launchWineskin(nullptr);
+    ASSERT_EQ(alerts.messages(), QStringList{qs("There is no Control App available!")});
+
+    writeExecutable(binary, "#!/bin/sh\ntouch \"" + root.toUtf8() + "/settings-opened\"\n");
+    alerts.clear();
+    page.launchWineskin(nullptr);
+    EXPECT_TRUE(processEventsUntil([&] { return QFileInfo::exists(root + qs("/settings-opened")); }));
+    EXPECT_TRUE(alerts.requests.isEmpty());
+}
+
+// The details tell whether the port was made here (either marker file), its
+// kind, its engine and its winetricks, in one alert under the port's name.
+TEST(PortPageCommands, PortDetailsTellTheMarkersKindEngineAndWinetricks)
+{
+    const QString root = TestEnvironment::makeScratchFolder(qs("details"));
+    struct Case { QString marker; QString created; };
+    const Case cases[] = {
+        {QString(), qs("No")},
+        {qs("/.marrowgate"), qs("Yes")},
+        {qs("/Contents/Resources/dosdevices/c:/windows/system32/.etagworram"), qs("Yes")},
+        // A folder of that name is no marker.
+        {qs("/.marrowgate/"), qs("No")},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        const QString wrapper = makeWineskinWrapper(root, qs("Quest %1.app").arg(++index));
+        ASSERT_TRUE(AtomicFile::writeText(wrapper + qs("/Contents/Resources/winetricks.log"), qs("vcrun2008\nd3dx9\nd3dx9\ncorefonts\n")));
+        if (c.marker.endsWith(QLatin1Char('/'))) {
+            QDir().mkpath(wrapper + c.marker);
+        } else if (!c.marker.isEmpty()) {
+            QDir().mkpath(QFileInfo(wrapper + c.marker).absolutePath());
+            ASSERT_TRUE(AtomicFile::writeText(wrapper + c.marker, QString()));
+        }
+
+        AlertRecorder alerts;
+        ShownAlert shown;
+        alerts.answerWith([&](const QRXAlertRequest &request) {
+            if (request.kind == QRXAlertRequest::Modal && request.alert) {
+                shown.message = request.alert->messageText();
+                shown.informativeText = request.alert->informativeText();
+                if (auto *label = qobject_cast<QLabel *>(request.alert->accessoryView()))
+                    shown.accessoryText = label->text();
+            }
+            return QRXAlertAnswer{};
+        });
+        NSDescriptionView page;
+        show(page, NSAppData::initLocalAppWithPath(wrapper));
+        page.portInformation(nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return !alerts.requests.isEmpty(); }));
+        EXPECT_EQ(shown.message, qs("Port Details"));
+        EXPECT_EQ(shown.informativeText, qs("Details of the \"Quest %1.app\" port:").arg(index));
+        QTextDocument report;
+        report.setHtml(shown.accessoryText);
+        EXPECT_EQ(report.toPlainText(),
+                  qs("Created by the Marrowgate: %1\nWrapper: Wineskin (new)\nEngine: WS11WineCX64Bit19.0.1\n"
+                     "Installed winetricks:\n   - vcrun2008\n   - d3dx9\n   - corefonts\n")
+                      .arg(c.created))
+            << c.marker.toStdString() << "\n" << report.toPlainText().toStdString();
+        EXPECT_TRUE(shown.accessoryText.contains(qs("font-weight: bold;\">Wrapper: </span>")));
+        EXPECT_EQ(shown.accessoryText, PortPageCommands::portDetailsOfWrapperAtPath(wrapper));
+    }
+}
+
+// --- The launcher's tools -----------------------------------------------------------------------
+
+// Each tool runs the wrapper's launcher with its flag alone; without a
+// launcher nothing is started.
+TEST(PortPageCommands, TheWindowsToolsRunTheLauncherWithTheirFlag)
+{
+    const QString root = TestEnvironment::makeScratchFolder(qs("tools"));
+    const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
+    NSDescriptionView page;
+    show(page, NSAppData::initLocalAppWithPath(wrapper));
+    using Command = void (NSDescriptionView::*)(QObject *);
+    const std::pair<Command, QString> tools[] = {{&NSDescriptionView::taskManager, qs("WSS-taskmgr")},
+                                                 {&NSDescriptionView::commandPrompt, qs("WSS-cmd")},
+                                                 {&NSDescriptionView::registryEditor, qs("WSS-regedit")},
+                                                 {&NSDescriptionView::wineConfiguration, qs("WSS-winecfg")}};
+    QStringList expected;
+    for (const auto &[command, flag] : tools) {
+        (page.*command)(nullptr);
+        expected.append(flag);
+        ASSERT_TRUE(processEventsUntil([&] { return launcherCalls(wrapper).size() == expected.size(); })) << flag.toStdString();
+    }
+    EXPECT_EQ(launcherCalls(wrapper), expected);
+
+    page.runSelectedWrapperWithFlag(QString());
+    QFile::remove(wrapper + qs("/Contents/MacOS/WineskinLauncher"));
+    page.taskManager(nullptr);
+    NSDescriptionView empty;
+    empty.taskManager(nullptr);
+    QTest::qWait(300);
+    EXPECT_EQ(launcherCalls(wrapper), expected);
+}
+
+// --- Engines ----------------------------------------------------------------------------------------
+
+namespace {
+
+const QString kOtherEngine = qs("WS11WineCX64Bit20.0.1");
+
+class EngineReplacementTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The store of this test alone: the home lives as long as the run.
+        QDir(NSWineskinEngine::enginesFolder()).removeRecursively();
+        QDir().mkpath(NSWineskinEngine::enginesFolder());
+        root = TestEnvironment::makeScratchFolder(qs("replace-engine"));
+        // No engine list can be fetched: only the store's engines are offered.
+        NSWebUtilities::setHostResolver([](const QString &) { return false; });
+    }
+    void TearDown() override { NSWebUtilities::setHostResolver({}); }
+    void stock(const QString &engine)
+    {
+        ASSERT_TRUE(CatalogueFixture::buildEngineArchive(NSWineskinEngine::enginesFolder() + QLatin1Char('/') + engine
+                                                             + qs(".tar.7z"),
+                                                         engine, 1024));
+    }
+    static QString engineOf(const QString &wrapper)
+    {
+        return NSWineskinEngine::getWineskinWrapperEngineFromVersionFileOfPortAtPath(wrapper);
+    }
+    bool replace(const QString &wrapper, const QString &engine)
+    {
+        return offTheMainThread([&] { return PortPageCommands::replaceEngineOfWrapper(creator, wrapper, engine); });
+    }
+
+    QString root;
+    WrapperCreation creator;
+    AlertRecorder alerts;
+};
+
+}
+
+// The engine from the store goes in, mode 755, and the configuration runs;
+// the prefix stays. The same engine again still runs the configuration.
+TEST_F(EngineReplacementTest, TheNewEngineIsConfiguredAndThePrefixStays)
+{
+    stock(kOtherEngine);
+    const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
+    ASSERT_TRUE(replace(wrapper, kOtherEngine));
+    EXPECT_EQ(engineOf(wrapper), kOtherEngine);
+    const QFileInfo bundle(wrapper + qs("/Contents/Frameworks/wswine.bundle"));
+    EXPECT_EQ(bundle.permissions() & 0x7777,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser
+                  | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    EXPECT_EQ(launcherCalls(wrapper), (QStringList{qs("WSS-InstallICE"), qs("WSS-wineboot")}));
+    EXPECT_EQ(readText(wrapper + qs("/Contents/Resources/drive_c/users/save.dat")), qs("level 12"));
+    EXPECT_FALSE(QFileInfo::exists(bundle.filePath() + qs(".previous")));
+
+    ASSERT_TRUE(replace(wrapper, kOtherEngine));
+    EXPECT_EQ(launcherCalls(wrapper),
+              (QStringList{qs("WSS-InstallICE"), qs("WSS-wineboot"), qs("WSS-InstallICE"), qs("WSS-wineboot")}));
+    EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(qs(" | ")).toStdString();
+}
+
+// An engine neither in the store nor offered for download, one that is no
+// engine name, and a wrapper that can't be set up with the new engine: the
+// wrapper keeps the engine it had, and a failed setup is told.
+TEST_F(EngineReplacementTest, AFailureLeavesTheOldEngineInPlace)
+{
+    const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
+    const QString kept = engineOf(wrapper);
+    EXPECT_FALSE(replace(wrapper, kOtherEngine));
+    EXPECT_FALSE(replace(wrapper, qs("../../escape")));
+    EXPECT_EQ(engineOf(wrapper), kept);
+    EXPECT_TRUE(launcherCalls(wrapper).isEmpty());
+    EXPECT_TRUE(QDir(NSWineskinEngine::enginesFolder()).entryList(QDir::Files).isEmpty());
+
+    stock(kOtherEngine);
+    const QString failing = makeWineskinWrapper(root, qs("Failing.app"), CatalogueFixture::kEngine, {qs("WSS-wineboot")});
+    EXPECT_FALSE(replace(failing, kOtherEngine));
+    EXPECT_EQ(engineOf(failing), CatalogueFixture::kEngine);
+    EXPECT_FALSE(QFileInfo::exists(failing + qs("/Contents/Frameworks/wswine.bundle.previous")));
+    EXPECT_EQ(launcherCalls(failing), (QStringList{qs("WSS-InstallICE"), qs("WSS-wineboot")}));
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests.first().message,
+              qs("The engine of \"Failing.app\" couldn't be replaced by %1; it keeps its engine.").arg(kOtherEngine));
+}
+
+// An engine missing from the store comes from the address the engine list
+// gives, once; one the list doesn't offer is not to be had.
+TEST_F(EngineReplacementTest, TheEngineIsDownloadedOnlyWhenTheStoreLacksIt)
+{
+    CatalogueFixture::Catalogue catalogue;
+    ASSERT_TRUE(catalogue.ready());
+    NSWebUtilities::setHostResolver([](const QString &) { return true; });
+    NSDescriptionView page;
+    page.setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
+    const QByteArray archivePath = "/listingMirrorURL/Engines/" + CatalogueFixture::kEngine.toUtf8() + ".tar.7z";
+    const auto listed = NSWineskinEngine::wineskinEngineWithString(CatalogueFixture::kEngine);
+    ASSERT_TRUE(listed);
+    ASSERT_TRUE(NSWineskinEngine::localPathForEngine(CatalogueFixture::kEngine).isNull());
+
+    EXPECT_TRUE(offTheMainThread([&] { return page.downloadEngine(*listed); }));
+    EXPECT_EQ(catalogue.server().requestsTo(archivePath).size(), 1);
+    EXPECT_EQ(QFileInfo(NSWineskinEngine::localPathForEngine(CatalogueFixture::kEngine)).size(),
+              QFileInfo(CatalogueFixture::archives().engine).size());
+    EXPECT_TRUE(offTheMainThread([&] { return page.downloadEngine(*listed); }));
+    EXPECT_EQ(catalogue.server().requestsTo(archivePath).size(), 1) << "the store's copy is used";
+
+    const auto missing = NSWineskinEngine::wineskinEngineWithString(kOtherEngine);
+    EXPECT_FALSE(offTheMainThread([&] { return page.downloadEngine(*missing); }));
+    EXPECT_TRUE(NSWineskinEngine::localPathForEngine(kOtherEngine).isNull());
+    NSDescriptionView withoutInstaller;
+    EXPECT_FALSE(offTheMainThread([&] { return withoutInstaller.downloadEngine(*missing); }));
+}
+
+// The question lists the engines with the first chosen; the engine picked
+// in it goes in; a cancelled question changes nothing.
+TEST_F(EngineReplacementTest, TheChosenEngineReplacesTheShownPortsEngine)
+{
+    stock(kOtherEngine);
+    stock(CatalogueFixture::kEngine);
+    const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
+    NSDescriptionView page;
+    page.setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
+    show(page, NSAppData::initLocalAppWithPath(wrapper));
+
+    QStringList offered;
+    QString firstSelected;
+    QSize comboSize;
+    QString message;
+    bool confirm = false;
+    alerts.answerWith([&](const QRXAlertRequest &request) {
+        if (request.kind != QRXAlertRequest::Modal || !request.alert)
+            return QRXAlertAnswer{};
+        message = request.alert->informativeText();
+        auto *combo = qobject_cast<QComboBox *>(request.alert->accessoryView());
+        if (combo) {
+            for (int i = 0; i < combo->count(); ++i)
+                offered.append(combo->itemText(i));
+            firstSelected = combo->currentText();
+            comboSize = combo->size();
+            combo->setCurrentText(kOtherEngine);
+        }
+        return QRXAlertAnswer{confirm ? ModalResponseFirstButton : ModalResponseSecondButton};
+    });
+    page.replaceEngine(nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return !alerts.requests.isEmpty(); }, 20000));
+    QTest::qWait(300);
+    EXPECT_EQ(engineOf(wrapper), CatalogueFixture::kEngine);
+    EXPECT_TRUE(offered.contains(kOtherEngine) && offered.contains(CatalogueFixture::kEngine)) << offered.join(qs(",")).toStdString();
+    EXPECT_EQ(firstSelected, offered.value(0));
+    EXPECT_EQ(comboSize, QSize(350, 24));
+    EXPECT_EQ(message, qs("Which engine do you wanna use for \"Quest\"?"));
+
+    confirm = true;
+    page.replaceEngine(nullptr);
+    EXPECT_TRUE(processEventsUntil([&] { return launcherCalls(wrapper).size() == 2; }, 30000));
+    EXPECT_EQ(engineOf(wrapper), kOtherEngine);
+}
+
+// --- Export --------------------------------------------------------------------------------------------
+
+namespace {
+
+// Presses the editor's confirming button, or its Cancel, once it runs
+// modally; `answered` is set when it did.
+void answerTheEditorWhenItShows(NSWSIConfiguration *editor, bool confirm, bool &answered)
+{
+    answered = false;
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, editor, confirm, &answered] {
+        if (QApplication::activeModalWidget() != editor)
+            return;
+        timer->deleteLater();
+        answered = true;
+        if (confirm)
+            editor->finishButtonPressed();
+        else
+            editor->cancel();
+    });
+    timer->start();
+}
+
+}
+
+// The wrapper read back into a description, edited, and saved where the
+// save panel says; a cancel in the editor or the panel writes nothing.
+TEST(PortPageCommands, ExportWritesTheEditedDescriptionAsWsi2)
+{
+    AlertRecorder alerts;
+    const QString root = TestEnvironment::makeScratchFolder(qs("export"));
+    const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
+    NSDescriptionView page;
+    show(page, NSAppData::initLocalAppWithPath(wrapper));
+
+    QList<QRXFilePanelRequest> panels;
+    QString chosen;
+    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+        panels.append(request);
+        return chosen.isEmpty() ? QStringList() : QStringList{chosen};
+    });
+    const QString target = root + qs("/Quest.wsi2");
+
+    bool answered = false;
+    answerTheEditorWhenItShows(page.wsiConfigurationWindow(), false, answered);
+    page.exportAsWsi2(nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return answered; }));
+    QTest::qWait(100);
+    EXPECT_TRUE(panels.isEmpty());
+
+    answerTheEditorWhenItShows(page.wsiConfigurationWindow(), true, answered);
+    page.exportAsWsi2(nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return panels.size() == 1; }));
+    EXPECT_EQ(panels.first().kind, QRXFilePanelRequest::Save);
+    EXPECT_EQ(panels.first().title, qs("Save WSI2 at..."));
+    EXPECT_EQ(panels.first().allowedFileTypes, QStringList{qs("wsi2")});
+    EXPECT_EQ(QDir::cleanPath(panels.first().directory), QDir::cleanPath(SystemPaths::desktopFolder()));
+    EXPECT_FALSE(QFileInfo::exists(target));
+
+    chosen = target;
+    answerTheEditorWhenItShows(page.wsiConfigurationWindow(), true, answered);
+    page.exportAsWsi2(nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return QFileInfo::exists(target); })) << alerts.messages().join(qs(" | ")).toStdString();
+    const std::optional<NSWineskinPortData> readBack = NSWineskinPortData::initWithWsiAtPath(target, false, false);
+    ASSERT_TRUE(readBack);
+    // What the wrapper holds, with what the editor's pass filled in.
+    const QJsonObject saved = QJsonDocument::fromJson(readBack->wsi2()).object();
+    const QJsonObject fromWrapper = QJsonDocument::fromJson(NSWineskinPortData::initWithPortAtPath(wrapper)->wsi2()).object();
+    for (auto it = fromWrapper.begin(); it != fromWrapper.end(); ++it) {
+        // The editor's winetricks list marks where the program is installed.
+        if (it.key() != qs("Winetricks")) {
+            EXPECT_EQ(saved.value(it.key()), it.value()) << it.key().toStdString();
+        }
+    }
+    EXPECT_EQ(saved.value(qs("Winetricks")).toArray(), QJsonArray{qs("Install App")});
+    EXPECT_EQ(saved.value(qs("Engine")).toString(), CatalogueFixture::kEngine);
+    EXPECT_TRUE(saved.contains(qs("Creator")));
+    EXPECT_EQ(QJsonDocument::fromJson(readText(target).toUtf8()).object(), saved);
+    QRXFilePanel::setResponder({});
+}
+
+// --- Removal ------------------------------------------------------------------------------------------------
+
+// "Remove from Disk" on the page takes the bundle and the list entry.
+TEST(PortPageCommands, RemovalFromThePageTakesTheBundleAndTheListEntry)
+{
+    const QString folder = SystemPaths::applicationsFolder();
+    QDir().mkpath(folder);
+    UserDefaults::setObject(QVariantList{folder + QLatin1Char('/')}, NSAppsArray::mainFolderKey);
+    const QString wrapper = makeWineskinWrapper(folder, qs("Quest.app"));
+    LibraryShowing library(wrapper);
+    AlertRecorder alerts;
+    alerts.answerWith([](const QRXAlertRequest &request) {
+        return QRXAlertAnswer{request.kind == QRXAlertRequest::Modal ? ModalResponseSecondButton : ModalResponseFirstButton};
+    });
+    library.page()->removeGame(nullptr);
+    EXPECT_FALSE(QFileInfo::exists(wrapper)) << alerts.messages().join(qs(" | ")).toStdString() << library.page()->selectedGamePath().toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return library.tab->appsArray().localAppsArray().isEmpty(); }));
+    QDir(folder).removeRecursively();
+}
+
+// Deleting from the disk never goes through a link: a listed link goes
+// itself, and a bundle whose real place is outside the library folders
+// (also through a linked folder inside one) is refused and stays listed.
+TEST(PortPageCommands, RemovalNeverDeletesThroughALinkOrOutsideTheLibrary)
+{
+    const QString library = TestEnvironment::makeScratchFolder(qs("library-folder"));
+    const QString outside = TestEnvironment::makeScratchFolder(qs("outside"));
+    UserDefaults::setObject(QVariantList{library + QLatin1Char('/')}, NSAppsArray::mainFolderKey);
+    const QString target = makeWineskinWrapper(outside, qs("Elsewhere.app"));
+    ASSERT_TRUE(QFile::link(target, library + qs("/Linked.app")));
+    ASSERT_TRUE(QFile::link(outside, library + qs("/Shelf")));
+
+    AlertRecorder alerts;
+    alerts.answerWith([](const QRXAlertRequest &request) {
+        return QRXAlertAnswer{request.kind == QRXAlertRequest::Modal ? ModalResponseSecondButton : ModalResponseFirstButton};
+    });
+    struct Case { QString path; bool listRemoved; bool linkGone; QString refusal; };
+    const Case cases[] = {
+        {library + qs("/Linked.app"), true, true, QString()},
+        {target, false, false, qs("\"%1\" isn't inside one of the library folders, so it wasn't removed from the disk.").arg(target)},
+        {library + qs("/Shelf/Elsewhere.app"), false, false,
+         qs("\"%1\" isn't inside one of the library folders, so it wasn't removed from the disk.").arg(library + qs("/Shelf/Elsewhere.app"))},
+    };
+    NSAppsArray apps;
+    for (const Case &c : cases) {
+        alerts.clear();
+        bool listRemoved = false;
+        apps.shouldRemoveLocalPort(c.path, [&] { listRemoved = true; });
+        EXPECT_EQ(listRemoved, c.listRemoved) << c.path.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(target + qs("/Contents/Resources/drive_c/users/save.dat"))) << c.path.toStdString();
+        if (c.linkGone) {
+            EXPECT_FALSE(QFileInfo(c.path).isSymLink());
+        }
+        const QStringList errors = [&] {
+            QStringList texts;
+            for (const QRXAlertRequest &request : alerts.requests)
+                if (request.alertType == AlertTypeError)
+                    texts.append(request.message);
+            return texts;
+        }();
+        EXPECT_EQ(errors, c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal}) << c.path.toStdString();
+    }
+}
+
+// --- The catalogue entry and the developer commands ----------------------------------------------------------
+
+namespace {
+
+// The developer uploader as the page sees it: each call is recorded and its
+// completion kept, to be run when the test says the change got through.
+class RecordingDeveloperActions : public PortPageDeveloperActions
+{
+public:
+    struct Call
+    {
+        QString operation;
+        std::shared_ptr<NSAppData> entry;
+        Completion completion;
+    };
+
+    void editDetailsFromApplication(const std::shared_ptr<NSAppData> &entry, const Completion &completion) override
+    {
+        calls.append({qs("editDetails"), entry, completion});
+    }
+    void editPortFromApplication(const std::shared_ptr<NSAppData> &entry, const Completion &completion) override
+    {
+        calls.append({qs("editPort"), entry, completion});
+    }
+    void editSourceLinkFromApplication(const std::shared_ptr<NSAppData> &entry, const Completion &completion) override
+    {
+        calls.append({qs("editSourceLink"), entry, completion});
+    }
+    void addSourceToApplication(const std::shared_ptr<NSAppData> &entry, const Completion &completion) override
+    {
+        calls.append({qs("addSource"), entry, completion});
+    }
+    void removeSourceFromApplication(const std::shared_ptr<NSAppData> &entry, const Completion &completion) override
+    {
+        calls.append({qs("removeSource"), entry, completion});
+    }
+    void setTroubleshootingStateForApplication(const std::shared_ptr<NSAppData> &entry, const Completion &completion) override
+    {
+        calls.append({qs("setTroubleshootingState"), entry, completion});
+    }
+    void switchApplicationBetweenNativeAndPort(const std::shared_ptr<NSAppData> &entry, const Completion &completion) override
+    {
+        calls.append({qs("switchNativeAndPort"), entry, completion});
+    }
+
+    QList<Call> calls;
+};
+
+}
+
+// Each developer command hands the shown entry to its uploader operation;
+// nothing without an entry or without an uploader.
+TEST(PortPageCommands, DeveloperCommandsHandTheShownEntryToTheUploader)
+{
+    using Command = void (NSDescriptionView::*)(QObject *);
+    const std::pair<Command, QString> commands[] = {
+        {&NSDescriptionView::editApplicationDetails, qs("editDetails")},
+        {&NSDescriptionView::editPortDetails, qs("editPort")},
+        {&NSDescriptionView::editSourceLink, qs("editSourceLink")},
+        {&NSDescriptionView::addSourceToServerApp, qs("addSource")},
+        {&NSDescriptionView::removeSourceFromServerApp, qs("removeSource")},
+        {&NSDescriptionView::setTroubleshootingStateForServerApp, qs("setTroubleshootingState")},
+        {&NSDescriptionView::switchBetweenNativeAndPort, qs("switchNativeAndPort")},
+    };
+    RecordingDeveloperActions actions;
+    NSDescriptionView page;
+    for (const auto &[command, operation] : commands)
+        (page.*command)(nullptr);
+    page.setDeveloperActions(&actions);
+    for (const auto &[command, operation] : commands)
+        (page.*command)(nullptr);
+    EXPECT_TRUE(actions.calls.isEmpty()) << "no entry is shown";
+
+    const std::shared_ptr<NSAppData> entry = serverEntry(42);
+    show(page, entry);
+    page.setDeveloperActions(nullptr);
+    page.editApplicationDetails(nullptr);
+    page.setDeveloperActions(&actions);
+    QStringList called;
+    for (const auto &[command, operation] : commands) {
+        (page.*command)(nullptr);
+        called.append(operation);
+    }
+    QStringList recorded;
+    for (const RecordingDeveloperActions::Call &call : actions.calls) {
+        recorded.append(call.operation);
+        EXPECT_EQ(call.entry, entry);
+        EXPECT_TRUE(bool(call.completion));
+    }
+    EXPECT_EQ(recorded, called);
+}
+
+// The completion shows the entry as the catalogue now has it, whichever
+// thread runs it, and keeps it in the buffer; an entry the catalogue no
+// longer gives leaves the empty page and the buffer without it.
+TEST(PortPageCommands, TheCompletionReloadsTheEntryFromTheCatalogue)
+{
+    FixtureHttpServer server;
+    ASSERT_TRUE(server.start());
+    CatalogueServiceFixture catalogue(server);
+    NSWebUtilities::setHostResolver([](const QString &) { return true; });
+    catalogue.setDescription(42, CatalogueServiceFixture::listEntry(42, qs("Space Pilot Deluxe")));
+
+    RecordingDeveloperActions actions;
+    NSDescriptionView page;
+    page.setDeveloperActions(&actions);
+    show(page, serverEntry(42));
+    page.editApplicationDetails(nullptr);
+    ASSERT_EQ(actions.calls.size(), 1);
+    actions.calls.first().completion();
+    ASSERT_TRUE(processEventsUntil([&] { return page.appData() && page.appData()->appName() == qs("Space Pilot Deluxe"); }));
+    EXPECT_EQ(page.gameName()->text(), qs("Space Pilot Deluxe"));
+    EXPECT_EQ(NSAppData::serverAppsBufferObjectForKey(42), page.appData());
+
+    // From the upload queue's thread.
+    catalogue.setDescription(42, CatalogueServiceFixture::listEntry(42, qs("Space Pilot Remastered")));
+    page.addSourceToServerApp(nullptr);
+    ASSERT_EQ(actions.calls.size(), 2);
+    std::thread upload(actions.calls.at(1).completion);
+    upload.join();
+    ASSERT_TRUE(processEventsUntil([&] { return page.appData() && page.appData()->appName() == qs("Space Pilot Remastered"); }));
+
+    // The entry gone from the catalogue.
+    NSAppData::serverAppsBufferSetObject(serverEntry(43, qs("Moon Pilot")), 43);
+    show(page, NSAppData::serverAppsBufferObjectForKey(43));
+    page.removeSourceFromServerApp(nullptr);
+    ASSERT_EQ(actions.calls.size(), 3);
+    actions.calls.at(2).completion();
+    ASSERT_TRUE(processEventsUntil([&] { return !page.appData(); }));
+    EXPECT_EQ(page.gameName()->text(), qs("Marrowgate"));
+    EXPECT_FALSE(NSAppData::serverAppsBufferObjectForKey(43));
+
+    // A page closed before the change got through is not shown it; the buffer still learns it.
+    auto closing = std::make_unique<NSDescriptionView>();
+    closing->setDeveloperActions(&actions);
+    show(*closing, serverEntry(42));
+    closing->editPortDetails(nullptr);
+    ASSERT_EQ(actions.calls.size(), 4);
+    closing.reset();
+    catalogue.setDescription(42, CatalogueServiceFixture::listEntry(42, qs("Space Pilot Gold")));
+    actions.calls.at(3).completion();
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto buffered = NSAppData::serverAppsBufferObjectForKey(42);
+        return buffered && buffered->appName() == qs("Space Pilot Gold");
+    }));
+    QTest::qWait(100);
+    NSWebUtilities::setHostResolver({});
+}
+
+// --- The dialogs as the user sees them ------------------------------------------------------------------------------
+
+namespace {
+
+// Runs the command, and once its alert window is up (inside the window's
+// own modal run) keeps its picture and closes it with its first button;
+// what it showed as text.
+QString pictureAndCloseTheAlert(const QString &name, const std::function<void()> &command)
+{
+    QString shown;
+    bool closed = false;
+    QTimer watcher;
+    watcher.setInterval(50);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        watcher.stop();
+        saveWizardScreenshot(*box, name);
+        shown = box->text() + QLatin1Char('\n') + box->informativeText();
+        for (const QLabel *label : box->findChildren<QLabel *>())
+            shown += QLatin1Char('\n') + label->text();
+        if (auto *combo = box->findChild<QComboBox *>())
+            shown += QLatin1Char('\n') + combo->currentText();
+        box->buttons().value(0)->click();
+        closed = true;
+    });
+    watcher.start();
+    command();
+    EXPECT_TRUE(processEventsUntil([&] { return closed; }, 20000)) << name.toStdString();
+    return shown;
+}
+
+}
+
+// The port details and the engine question in their real windows: the
+// report and the engine list sit between the texts and the buttons.
+TEST_F(EngineReplacementTest, TheDetailsAndTheEngineQuestionInTheirWindows)
+{
+    QRXAlert::setResponder({});
+    stock(kOtherEngine);
+    const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
+    ASSERT_TRUE(AtomicFile::writeText(wrapper + qs("/.marrowgate"), QString()));
+    ASSERT_TRUE(AtomicFile::writeText(wrapper + qs("/Contents/Resources/winetricks.log"), qs("vcrun2008\ncorefonts\n")));
+    NSDescriptionView page;
+    page.setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
+    show(page, NSAppData::initLocalAppWithPath(wrapper));
+
+    const QString details = pictureAndCloseTheAlert(qs("port-details"), [&] { page.portInformation(nullptr); });
+    EXPECT_TRUE(details.contains(qs("Port Details"))) << details.toStdString();
+    EXPECT_TRUE(details.contains(qs("Details of the \"Quest.app\" port:"))) << details.toStdString();
+    EXPECT_TRUE(details.contains(qs("Created by the Marrowgate: </span>"))) << details.toStdString();
+
+    const QString question = pictureAndCloseTheAlert(qs("replace-engine"), [&] { page.replaceEngine(nullptr); });
+    EXPECT_TRUE(question.contains(qs("Which engine do you wanna use for \"Quest\"?"))) << question.toStdString();
+    EXPECT_TRUE(question.contains(kOtherEngine)) << question.toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return engineOf(wrapper) == kOtherEngine; }, 30000));
+}

@@ -1,0 +1,152 @@
+// The port page's commands on a port made the way an installation makes it,
+// with a real prefix and the real launcher: the details, a Windows tool
+// through the launcher, the WSI2 export read back, an engine replacement that
+// keeps the prefix, and the removal from the disk.
+#include "editing/NSWSIConfiguration.h"
+#include "library/NSAppData.h"
+#include "library/NSAppsArray.h"
+#include "library/NSDescriptionView.h"
+#include "library/PortPageCommands.h"
+
+#include "install/tests/PortBuildingFixture.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace PortBuilding;
+
+namespace {
+
+QString qs(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+class PortPageCommandsWineTest : public PortBuildingTest
+{
+protected:
+    void SetUp() override
+    {
+        PortBuildingTest::SetUp();
+        QString reason;
+        if (!WineFixture::available(&reason))
+            GTEST_SKIP() << reason.toStdString();
+        // No video card can be read here: its memory question is cancelled.
+        alerts.answerWith([this](const QRXAlertRequest &request) {
+            if (request.kind == QRXAlertRequest::Input)
+                return QRXAlertAnswer(ModalResponseSecondButton, {}, true);
+            if (request.kind == QRXAlertRequest::Modal && request.alert) {
+                if (auto *label = qobject_cast<QLabel *>(request.alert->accessoryView()))
+                    shownDetails = label->text();
+            }
+            return modalAnswer && request.kind == QRXAlertRequest::Modal ? QRXAlertAnswer(modalAnswer) : QRXAlertAnswer();
+        });
+    }
+    QString installPort()
+    {
+        stockTheStore();
+        auto run = startInstallation();
+        if (!advanceTo(WrapperCreation::ActionSummary))
+            return {};
+        closeAndWait(*run);
+        return destination();
+    }
+    void show(NSDescriptionView &page, const QString &wrapper)
+    {
+        bool shown = false;
+        page.setAppData(NSAppData::initLocalAppWithPath(wrapper), [&] { shown = true; });
+        ASSERT_TRUE(processEventsUntil([&] { return shown; }));
+    }
+
+    QString shownDetails;
+    int modalAnswer = 0;
+};
+
+} // namespace
+
+TEST_F(PortPageCommandsWineTest, EveryHeadlessCommandOnAnInstalledPort)
+{
+    const QString wrapper = installPort();
+    ASSERT_FALSE(wrapper.isEmpty());
+    ASSERT_TRUE(QFileInfo(wrapper + qs("/Contents/Resources/system.reg")).isFile());
+    NSDescriptionView page;
+    page.setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
+    show(page, wrapper);
+
+    // The details, from the real engine and the installation's markers.
+    page.portInformation(nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return !shownDetails.isEmpty(); }, kWineTimeoutMs));
+    QTextDocument report;
+    report.setHtml(shownDetails);
+    const QString details = report.toPlainText();
+    EXPECT_TRUE(details.startsWith(qs("Created by the Marrowgate: Yes\nWrapper: Wineskin"))) << details.toStdString();
+    EXPECT_TRUE(details.contains(qs("\nEngine: %1\nInstalled winetricks:\n").arg(kEngine))) << details.toStdString();
+
+    // A Windows tool through the launcher: without a display it starts in the
+    // prefix and ends.
+    const QString log = wrapper + qs("/Contents/Resources/Logs/LastRunWine.log");
+    QFile::remove(log);
+    page.taskManager(nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return readAll(log).contains(qs("Ended with status")); }, kWineTimeoutMs));
+    EXPECT_TRUE(readAll(log).contains(qs("WSS-taskmgr"))) << readAll(log).toStdString();
+    EXPECT_TRUE(readAll(log).contains(qs("Run: wine taskmgr"))) << readAll(log).toStdString();
+
+    // The export, read back as the WSI2 file it was saved as.
+    const QString target = SystemPaths::desktopFolder() + qs("/Fixture Game.wsi2");
+    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) { return QStringList{target}; });
+    NSWSIConfiguration *editor = page.wsiConfigurationWindow();
+    QTimer confirm;
+    confirm.setInterval(20);
+    QObject::connect(&confirm, &QTimer::timeout, editor, [&] {
+        if (QApplication::activeModalWidget() == editor) {
+            confirm.stop();
+            editor->finishButtonPressed();
+        }
+    });
+    confirm.start();
+    page.exportAsWsi2(nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return QFileInfo::exists(target); }, kWineTimeoutMs));
+    QRXFilePanel::setResponder({});
+    const std::optional<NSWineskinPortData> exported = NSWineskinPortData::initWithWsiAtPath(target, false, false);
+    ASSERT_TRUE(exported);
+    const QJsonObject saved = QJsonDocument::fromJson(exported->wsi2()).object();
+    EXPECT_EQ(saved.value(qs("Engine")).toString(), kEngine);
+    EXPECT_FALSE(saved.value(qs("EXEs")).toArray().isEmpty());
+
+    // Another engine, whose wine boots the same prefix: the user's files stay.
+    const QString other = qs("WS11WineCX64Bit20.0.1");
+    ASSERT_TRUE(CatalogueFixture::buildEngineArchive(NSWineskinEngine::enginesFolder() + qs("/") + other + qs(".tar.7z"),
+                                                     other, 1024));
+    const QString save = NSPathUtilities::getMacPathForWindowsPath(qs("C:/users/Public/save.dat"), wrapper);
+    QDir().mkpath(QFileInfo(save).absolutePath());
+    ASSERT_TRUE(AtomicFile::writeText(save, qs("level 12")));
+    EXPECT_TRUE(offTheMainThreadWithWine([&] { return PortPageCommands::replaceEngineOfWrapper(creator, wrapper, other); }));
+    EXPECT_EQ(NSWineskinEngine::getWineskinWrapperEngineFromVersionFileOfPortAtPath(wrapper), other);
+    EXPECT_EQ(QFileInfo(wrapper + qs("/Contents/Frameworks/wswine.bundle")).permissions() & (QFile::WriteGroup | QFile::WriteOther),
+              QFileDevice::Permissions());
+    EXPECT_EQ(readAll(save), qs("level 12"));
+    EXPECT_TRUE(QFileInfo(wrapper + qs("/Contents/Resources/system.reg")).isFile());
+    EXPECT_TRUE(readAll(log).contains(qs("WSS-wineboot"))) << readAll(log).toStdString();
+    EXPECT_TRUE(readAll(log).contains(qs("Ended with status 0"))) << readAll(log).toStdString();
+
+    // Removed from the disk.
+    modalAnswer = ModalResponseSecondButton;
+    NSAppsArray apps;
+    bool listRemoved = false;
+    apps.shouldRemoveLocalPort(wrapper, [&] { listRemoved = true; });
+    EXPECT_TRUE(listRemoved);
+    EXPECT_FALSE(QFileInfo::exists(wrapper));
+}
