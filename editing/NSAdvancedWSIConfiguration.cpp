@@ -1,5 +1,6 @@
 #include "editing/NSAdvancedWSIConfiguration.h"
 
+#include "editing/EditorPages.h"
 #include "editing/NSAdvancedDrivesTableView.h"
 #include "editing/NSAdvancedEXEsTableView.h"
 #include "editing/NSAdvancedExtensionsTableView.h"
@@ -18,33 +19,8 @@
 
 namespace {
 
-QPushButton *smallButton(const QString &title, QWidget *parent)
-{
-    auto *button = new QPushButton(title, parent);
-    button->setAutoDefault(false);
-    return button;
-}
-
-// A table with its buttons below it, in one tab.
-QWidget *tablePage(QWidget *table, QWidget *below, const QList<QPushButton *> &buttons)
-{
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    table->setParent(page);
-    layout->addWidget(table, 1);
-    auto *row = new QHBoxLayout;
-    for (QPushButton *button : buttons) {
-        button->setParent(page);
-        row->addWidget(button);
-    }
-    row->addStretch(1);
-    layout->addLayout(row);
-    if (below) {
-        below->setParent(page);
-        layout->addWidget(below);
-    }
-    return page;
-}
+using EditorPages::pageWithButtons;
+using EditorPages::smallButton;
 
 } // namespace
 
@@ -63,7 +39,7 @@ NSAdvancedWSIConfiguration::NSAdvancedWSIConfiguration(QWidget *parent)
     QPushButton *removeExe = smallButton(MGLocalized("Remove"), nullptr);
     connect(addExe, &QPushButton::clicked, exesTableView, &NSEditableTableView::addItem);
     connect(removeExe, &QPushButton::clicked, exesTableView, &NSAdvancedEXEsTableView::removeItem);
-    tabs->addTab(tablePage(exesTableView, exesTableView->detailPane(), {addExe, removeExe}), MGLocalized("EXEs"));
+    tabs->addTab(pageWithButtons(exesTableView, {addExe, removeExe}, exesTableView->detailPane()), MGLocalized("EXEs"));
 
     QPushButton *addDrive = smallButton(MGLocalized("Add"), nullptr);
     QPushButton *removeDrive = smallButton(MGLocalized("Remove"), nullptr);
@@ -71,7 +47,7 @@ NSAdvancedWSIConfiguration::NSAdvancedWSIConfiguration(QWidget *parent)
     connect(addDrive, &QPushButton::clicked, drivesTableView, &NSEditableTableView::addItem);
     connect(removeDrive, &QPushButton::clicked, drivesTableView, &NSEditableTableView::removeItem);
     connect(defaultDrives, &QPushButton::clicked, drivesTableView, &NSAdvancedDrivesTableView::setDefaultDrives);
-    tabs->addTab(tablePage(drivesTableView, nullptr, {addDrive, removeDrive, defaultDrives}), MGLocalized("Drives"));
+    tabs->addTab(pageWithButtons(drivesTableView, {addDrive, removeDrive, defaultDrives}), MGLocalized("Drives"));
 
     QPushButton *addExtension = smallButton(MGLocalized("Add"), nullptr);
     QPushButton *removeExtension = smallButton(MGLocalized("Remove"), nullptr);
@@ -80,7 +56,7 @@ NSAdvancedWSIConfiguration::NSAdvancedWSIConfiguration(QWidget *parent)
     connect(removeExtension, &QPushButton::clicked, extensionsTableView, &NSEditableTableView::removeItem);
     connect(defaultExtensions, &QPushButton::clicked, extensionsTableView,
             &NSAdvancedExtensionsTableView::setDefaultExtensions);
-    tabs->addTab(tablePage(extensionsTableView, nullptr, {addExtension, removeExtension, defaultExtensions}),
+    tabs->addTab(pageWithButtons(extensionsTableView, {addExtension, removeExtension, defaultExtensions}),
                  MGLocalized("File Extensions"));
 
     QPushButton *addItem = smallButton(MGLocalized("Add"), nullptr);
@@ -93,7 +69,7 @@ NSAdvancedWSIConfiguration::NSAdvancedWSIConfiguration(QWidget *parent)
     connect(moveUp, &QPushButton::clicked, menubarTableView, &NSAdvancedMenubarTableView::moveItemUp);
     connect(moveDown, &QPushButton::clicked, menubarTableView, &NSAdvancedMenubarTableView::moveItemDown);
     connect(defaultItems, &QPushButton::clicked, menubarTableView, &NSAdvancedMenubarTableView::setDefaultMenubarItems);
-    tabs->addTab(tablePage(menubarTableView, nullptr, {addItem, removeItem, moveUp, moveDown, defaultItems}),
+    tabs->addTab(pageWithButtons(menubarTableView, {addItem, removeItem, moveUp, moveDown, defaultItems}),
                  MGLocalized("Menu Bar"));
 
     auto *switches = new QWidget;

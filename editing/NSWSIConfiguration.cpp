@@ -2,6 +2,7 @@
 
 #include "editing/NSAdvancedWSIConfiguration.h"
 #include "editing/NSAppGenresMatrix.h"
+#include "editing/EditorPages.h"
 #include "editing/NSWSIExtraFilesTable.h"
 #include "editing/NSWSIRegistryEditor.h"
 #include "editing/NSWSIWinetricksTable.h"
@@ -25,31 +26,10 @@
 
 namespace {
 
+using EditorPages::pageWithButtons;
+using EditorPages::smallButton;
+
 constexpr int kErrorAlert = 2;
-
-QPushButton *smallButton(const QString &title, QWidget *parent)
-{
-    auto *button = new QPushButton(title, parent);
-    button->setAutoDefault(false);
-    return button;
-}
-
-// A widget with a row of buttons below it, as one tab.
-QWidget *pageWithButtons(QWidget *content, const QList<QPushButton *> &buttons)
-{
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    content->setParent(page);
-    layout->addWidget(content, 1);
-    auto *row = new QHBoxLayout;
-    for (QPushButton *button : buttons) {
-        button->setParent(page);
-        row->addWidget(button);
-    }
-    row->addStretch(1);
-    layout->addLayout(row);
-    return page;
-}
 
 // A check-box grid grows with its titles; a scroll area keeps the window's size.
 QWidget *scrolled(QWidget *content)
