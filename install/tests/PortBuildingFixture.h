@@ -23,6 +23,7 @@
 #include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
 
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WineFixture.h"
 
@@ -57,31 +58,6 @@ auto offTheMainThreadWithWine(Operation operation)
 {
     return offTheMainThread(operation, kWineTimeoutMs);
 }
-
-// An environment variable set for one test, put back as it was.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char *name, const QByteArray &value)
-        : m_name(name), m_previous(qgetenv(name)), m_wasSet(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (m_wasSet)
-            qputenv(m_name, m_previous);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedVariable(const ScopedVariable &) = delete;
-    ScopedVariable &operator=(const ScopedVariable &) = delete;
-
-private:
-    const char *m_name;
-    QByteArray m_previous;
-    bool m_wasSet;
-};
 
 // Holds the Wrapper Preparation step at one point, so that a test can press
 // Cancel right there; the work itself is the controller's own.

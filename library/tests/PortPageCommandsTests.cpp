@@ -29,6 +29,7 @@
 #include "tests/support/FakeFileManagerService.h"
 #include "tests/support/FakeNotificationService.h"
 #include "tests/support/FixtureHttpServer.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QAction>
@@ -139,29 +140,6 @@ std::shared_ptr<NSAppData> serverEntry(qint64 id, const QString &name = qs("Spac
     entry->setRatingsWithDictionary(QVariantMap{{qs("ATI/AMD"), 4}, {qs("Intel HD"), 4}, {qs("Intel Iris"), 4}, {qs("NVIDIA"), 4}});
     return entry;
 }
-
-// A variable set for one test, put back as it was.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char *name, const QByteArray &value)
-        : m_name(name), m_previous(qgetenv(name)), m_wasSet(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (m_wasSet)
-            qputenv(m_name, m_previous);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    QByteArray m_previous;
-    bool m_wasSet;
-};
 
 // xdg-open played by a script first on PATH that writes its arguments to a file.
 struct StandInXdgOpen
