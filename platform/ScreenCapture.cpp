@@ -11,9 +11,16 @@ bool ScreenCapture::startScreenshotAtPath(const QString &path)
     if (display.isEmpty() || path.isEmpty())
         return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
+    // The caller holds the name with an empty file until the picture replaces
+    // it; a grabber that fails must not leave that empty file behind. The
+    // path and the arguments reach the shell only as positional parameters.
     QProcess grabber;
-    grabber.setProgram(QStringLiteral("ffmpeg"));
-    grabber.setArguments(screenshotArguments(path, display));
+    grabber.setProgram(QStringLiteral("/bin/sh"));
+    grabber.setArguments(QStringList{QStringLiteral("-c"),
+                                     QStringLiteral("path=$1; shift; ffmpeg \"$@\" || "
+                                                    "{ [ -s \"$path\" ] || rm -f -- \"$path\"; }"),
+                                     QStringLiteral("sh"), path}
+                         + screenshotArguments(path, display));
     grabber.setStandardInputFile(QProcess::nullDevice());
     grabber.setStandardOutputFile(QProcess::nullDevice());
     grabber.setStandardErrorFile(QProcess::nullDevice());

@@ -3,7 +3,8 @@
 #include <QString>
 
 // A picture of the whole X display saved as a PNG file by ffmpeg's screen
-// grabber, started without waiting for it (a failed capture is not told).
+// grabber, started without waiting for it. A failed capture is not told; it
+// removes the empty file that held its name.
 class ScreenCapture
 {
 public:

@@ -11,6 +11,7 @@
 #include "platform/QRXDeviceObserver.h"
 #include "platform/QRXDeviceSimulator.h"
 #include "platform/QRXTask.h"
+#include "platform/ScreenCapture.h"
 #include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserDefaultsKeys.h"
@@ -188,6 +189,26 @@ TEST(ScreenCapturePaths, CapturesInTheSameSecondAreNumberedFromTwo)
     EXPECT_EQ(AppDelegate::filePathForScreenCaptureWithExtension(qs("mov"), moment), base + qs(".mov"));
     QDir().mkpath(base + qs(".mov"));
     EXPECT_EQ(AppDelegate::filePathForScreenCaptureWithExtension(qs("mov"), moment), base + qs(".mov"));
+}
+
+TEST(ScreenCapturePaths, AFailedCaptureTakesAwayTheFileThatHeldItsName)
+{
+    // A display no server answers on: ffmpeg starts and fails.
+    const QByteArray display = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":97");
+    const QString held = TestEnvironment::makeScratchFolder(qs("capture")) + qs("/Capture.png");
+    QFile file(held);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    // A name that the shell would read as code stays a name.
+    const QString odd = QFileInfo(held).absolutePath() + qs("/$(touch pwned) `x`.png");
+    ASSERT_TRUE(QFile(odd).open(QIODevice::WriteOnly));
+    const bool started = ScreenCapture::startScreenshotAtPath(held) && ScreenCapture::startScreenshotAtPath(odd);
+    qputenv("DISPLAY", display);
+    ASSERT_TRUE(started);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(held) && !QFileInfo::exists(odd), 20000);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(held).absolutePath() + qs("/pwned")));
+    EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + qs("/pwned")));
 }
 
 TEST(ScreenCaptureKeys, AKeyIsHeardUnderTheUsageThePreferencesRecordForIt)
