@@ -18,6 +18,16 @@
 #include <QFile>
 #include <QUrl>
 
+#include <mutex>
+
+namespace {
+
+// Every controller updates the one master-wrapper folder: the installations
+// and the needed-resources window would otherwise remove each other's archive.
+std::mutex masterWrapperFolderLock;
+
+} // namespace
+
 MasterWrapperUpdate::MasterWrapperUpdate(WrapperCreation &controller, InstallationSession &session)
     : m_controller(controller)
     , m_session(session)
@@ -43,6 +53,7 @@ QString MasterWrapperUpdate::currentWineskinWrapperVersion()
 
 bool MasterWrapperUpdate::updateWineskin()
 {
+    const std::lock_guard<std::mutex> folderLock(masterWrapperFolderLock);
     const QString folder = masterWrapperFolder();
     QString present = currentWineskinWrapperVersion();
     if (!present.isEmpty()

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <utility>
+
 using namespace PortBuilding;
 
 TEST_F(PortBuildingTest, TheDescriptionIsCheckedBeforeAnythingIsBuilt)
@@ -68,6 +72,24 @@ TEST_F(PortBuildingTest, TheDescriptionIsCheckedBeforeAnythingIsBuilt)
         EXPECT_TRUE(entriesOf(NSWineskinEngine::enginesFolder()).isEmpty());
         EXPECT_EQ(entriesOf(supportFolder), (QStringList{QStringLiteral("Engines"), QStringLiteral("Wrapper")}));
     }
+}
+
+TEST_F(PortBuildingTest, TwoControllersUpdatingAtOnceDownloadTheMasterWrapperOnce)
+{
+    const QString folder = WrapperCreation::masterWrapperFolder();
+    WrapperCreation other;
+    const auto [first, second] = offTheMainThreadWithWine([this, &other] {
+        std::atomic<bool> otherUpdated{false};
+        std::thread parallel([&] { otherUpdated = other.updateWineskin(); });
+        const bool updated = creator.updateWineskin();
+        parallel.join();
+        return std::make_pair(updated, otherUpdated.load());
+    });
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(second);
+    EXPECT_EQ(entriesOf(folder), QStringList{kWrapperVersion + QStringLiteral(".app")});
+    const QByteArray archivePath = "/listingMirrorURL/Wrapper/" + kWrapperVersion.toUtf8() + ".app.tar.7z";
+    EXPECT_EQ(catalogue.server().requestsTo(archivePath).size(), 1);
 }
 
 TEST_F(PortBuildingTest, TheMasterWrapperUpdateLeavesOnlyTheNewestWrapper)
