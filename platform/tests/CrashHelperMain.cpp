@@ -23,6 +23,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+// In a sanitizer build the sanitizer would take the fatal signals first and
+// end the program its own way; the crash handler is what these runs test.
+extern "C" const char *__asan_default_options()
+{
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+}
+
 // Named, and not inlined, so that the backtrace shows it.
 __attribute__((noinline)) void crashHelperNullWrite()
 {
