@@ -30,8 +30,9 @@ extern "C" const char *__asan_default_options()
     return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
 }
 
-// Named, and not inlined, so that the backtrace shows it.
-__attribute__((noinline)) void crashHelperNullWrite()
+// Named, and not inlined, so that the backtrace shows it. The undefined
+// behaviour checks would end the program at the null store before it faults.
+__attribute__((noinline, no_sanitize("undefined"))) void crashHelperNullWrite()
 {
     volatile int *nowhere = nullptr;
     *nowhere = 1;
