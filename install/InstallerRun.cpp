@@ -82,12 +82,17 @@ QString InstallerRun::installerMatchingName(const QString &pattern, const QStrin
 {
     if (pattern.isEmpty() || pattern.contains(QLatin1Char('/')))
         return {};
+    // The description's name is a pattern ("*" is one): only what the file
+    // panel would offer as an installer may run without the user choosing it,
+    // never a shortcut, a page or a partial download that happens to match.
+    const NSValidInstallerDelegate installers = NSValidInstallerDelegate::allocAndInitWithName(pattern);
     for (const QString &folder : inFolders) {
         QStringList matches = NSPathUtilities::filesCompatibleWithStructure(pattern, folder);
         // The folder's own order is no order at all.
         std::sort(matches.begin(), matches.end());
         for (const QString &match : matches) {
-            if (QFileInfo(match).absolutePath() == QDir::cleanPath(folder) && QRXFileManager::regularFileExistsAtPath(match))
+            if (QFileInfo(match).absolutePath() == QDir::cleanPath(folder) && QRXFileManager::regularFileExistsAtPath(match)
+                && installers.panelShouldEnableURL(match))
                 return match;
         }
     }

@@ -544,10 +544,16 @@ bool NSWineskinPortDataWriter::createAliasToCustomEXE(const QString &customExePa
     const QString alias = wrapper.absolutePath() + QLatin1Char('/') + bundleName;
     const QString target = wrapper.fileName() + QLatin1Char('/') + bundleName;
     if (QRXFileManager::symbolicLinkExistsAtPath(alias)) {
-        if (QRXFileManager::destinationOfSymbolicLinkAtPath(alias) == target)
+        const QString existing = QRXFileManager::destinationOfSymbolicLinkAtPath(alias);
+        if (existing == target)
             return true;
-        // A link elsewhere, even one that leads nowhere any more, is an old alias.
-        if (!QFile::remove(alias))
+        // Only a link of the form this writes ("<wrapper>.app/<bundle>", left by
+        // a wrapper since renamed, even one that leads nowhere any more) is an
+        // old alias; the user's own link of that name is theirs.
+        const QStringList parts = existing.split(QLatin1Char('/'));
+        const bool oldAlias = parts.size() == 2 && parts.first().endsWith(QLatin1String(".app"))
+                              && WrapperInputCheck::isSafeFileName(parts.first()) && parts.last() == bundleName;
+        if (!oldAlias || !QFile::remove(alias))
             return false;
     } else if (QRXFileManager::itemExistsAtPath(alias)) {
         return true; // the user's own item of that name stays

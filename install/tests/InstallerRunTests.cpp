@@ -226,10 +226,33 @@ TEST_F(InstallerRunTest, AnInstallerNameFromTheDescriptionIsOnlyAPatternInsideTh
         EXPECT_TRUE(launched().isEmpty());
     }
     // The last component of a path is the name looked for.
+    const QString setup = installer(downloads + qs("/setup.exe"));
     ScriptedUser user;
     const auto runPaths = run(qs("*/sub/setup.exe*"), qs("Other"));
     EXPECT_TRUE(runPaths.has_value());
-    EXPECT_EQ(launched(), QStringList{downloads + qs("/setup.exe.part")});
+    EXPECT_EQ(launched(), QStringList{setup});
+    EXPECT_TRUE(user.panels.isEmpty());
+}
+
+TEST_F(InstallerRunTest, AMatchThatIsNoInstallerNeverRunsWithoutTheUserChoosingIt)
+{
+    // Whatever else in Downloads a broad pattern matches would be opened
+    // through the prefix's file associations: a shortcut runs its target.
+    for (const char *name : {"a_setup.lnk", "b_setup.html", "c_setup.exe.part", "d_setup.zip", "e_setup.url"})
+        installer(downloads + QLatin1Char('/') + qs(name));
+    for (const char *pattern : {"*", "*setup*", "*.lnk"}) {
+        SCOPED_TRACE(pattern);
+        QFile::remove(record);
+        ScriptedUser user;
+        user.yesNoAnswers = {true}; // go on without an installer
+        EXPECT_FALSE(run(qs(pattern), qs("Other")).has_value());
+        EXPECT_EQ(user.panels.size(), 1) << "nothing was found, so the user was asked";
+        EXPECT_TRUE(launched().isEmpty());
+    }
+    const QString setup = installer(downloads + qs("/z_setup.msi"));
+    ScriptedUser user;
+    EXPECT_TRUE(run(qs("*setup*"), qs("Other")).has_value());
+    EXPECT_EQ(launched(), QStringList{setup});
     EXPECT_TRUE(user.panels.isEmpty());
 }
 

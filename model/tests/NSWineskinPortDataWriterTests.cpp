@@ -205,3 +205,36 @@ TEST(WriterFilesTest, ABatchFileThatCantBeWrittenIsToldAndNothingRuns)
     EXPECT_FALSE(QFileInfo::exists(wrapper + qs("/Contents/Resources/Logs")));
     EXPECT_TRUE(QDir(driveC).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
+
+TEST(WriterFilesTest, TheLinkBesideTheWrapperReplacesOnlyAnOldAliasOfItsOwn)
+{
+    const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("custom-exe-alias"));
+    const QString wrapper = folder + QStringLiteral("/Port.app");
+    const QString bundle = wrapper + QStringLiteral("/Steam.app");
+    ASSERT_TRUE(QDir().mkpath(bundle));
+    const QString alias = folder + QStringLiteral("/Steam.app");
+    const QString ours = QStringLiteral("Port.app/Steam.app");
+    const struct
+    {
+        const char *existing;  // the link already beside the wrapper
+        bool made;
+        const char *afterwards;
+    } cases[] = {
+        {"Old Port.app/Steam.app", true, "Port.app/Steam.app"}, // the wrapper was renamed
+        {"Gone.app/Steam.app", true, "Port.app/Steam.app"},     // leads nowhere any more
+        {"Port.app/Steam.app", true, "Port.app/Steam.app"},
+        {"/opt/steam/Steam.app", false, "/opt/steam/Steam.app"}, // the user's own link
+        {"../elsewhere.app/Steam.app", false, "../elsewhere.app/Steam.app"},
+        {"Other.app/Launcher.app", false, "Other.app/Launcher.app"},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.existing);
+        QFile::remove(alias);
+        ASSERT_TRUE(QFile::link(QString::fromUtf8(test.existing), alias));
+        EXPECT_EQ(NSWineskinPortDataWriter::createAliasToCustomEXE(bundle, wrapper), test.made);
+        EXPECT_EQ(QRXFileManager::destinationOfSymbolicLinkAtPath(alias), QString::fromUtf8(test.afterwards));
+    }
+    QFile::remove(alias);
+    EXPECT_TRUE(NSWineskinPortDataWriter::createAliasToCustomEXE(bundle, wrapper));
+    EXPECT_EQ(QRXFileManager::destinationOfSymbolicLinkAtPath(alias), ours);
+}
