@@ -1,19 +1,58 @@
 #include "platform/InstanceChannel.h"
 
 #include "platform/AppInfo.h"
+#include "platform/InstanceChannelMessage.h"
 
-#include <QDataStream>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMetaObject>
 
+#include <cerrno>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Bounds what one connection may send: a few paths and links.
-constexpr qint64 kMaximumMessageSize = 64 * 1024;
+// The folder of the user's own that holds the channel when the session gives
+// no runtime folder. The shared temporary folder's names are anyone's to take
+// first: the folder is taken only while it is this user's alone.
+QString privateChannelFolder()
+{
+    const QString path = QDir::tempPath() + QLatin1Char('/') + AppInfo::bundleIdentifier() + QLatin1Char('-')
+                         + QString::number(::geteuid());
+    const QByteArray nativePath = QFile::encodeName(path);
+    if (::mkdir(nativePath.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    struct stat info{};
+    if (::lstat(nativePath.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+        qWarning("The single-instance channel's folder %s isn't this user's own: later starts open windows of their own.",
+                 nativePath.constData());
+        return {};
+    }
+    if ((info.st_mode & 077) != 0 && ::chmod(nativePath.constData(), 0700) != 0)
+        return {};
+    return path;
+}
+
+// Only this user's starts are heard, however the socket was reached.
+bool peerIsThisUser(qintptr descriptor)
+{
+#ifdef SO_PEERCRED
+    struct ucred credentials{};
+    socklen_t length = sizeof credentials;
+    return ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0
+           && credentials.uid == ::geteuid();
+#else
+    uid_t user = 0;
+    gid_t group = 0;
+    return ::getpeereid(int(descriptor), &user, &group) == 0 && user == ::geteuid();
+#endif
+}
 
 } // namespace
 
@@ -31,21 +70,22 @@ QString InstanceChannel::channelName()
 {
     // The user's runtime folder is private to the user and to the session.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
-        return runtime + QLatin1Char('/') + AppInfo::bundleIdentifier() + QStringLiteral(".socket");
-    return AppInfo::bundleIdentifier() + QStringLiteral("-") + QString::number(getuid());
+    const QString folder = !runtime.isEmpty() && QFileInfo(runtime).isDir() ? runtime : privateChannelFolder();
+    if (folder.isEmpty())
+        return {};
+    return folder + QLatin1Char('/') + AppInfo::bundleIdentifier() + QStringLiteral(".socket");
 }
 
 bool InstanceChannel::sendToRunningInstance(const QStringList &arguments, int timeoutMs)
 {
+    const QString name = channelName();
+    if (name.isEmpty())
+        return false;
     QLocalSocket socket;
-    socket.connectToServer(channelName());
+    socket.connectToServer(name);
     if (!socket.waitForConnected(timeoutMs))
         return false;
-    QByteArray message;
-    QDataStream stream(&message, QIODevice::WriteOnly);
-    stream << arguments;
-    socket.write(message);
+    socket.write(InstanceChannelMessage::encode(arguments));
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
     // The running instance answers once it has taken the message.
@@ -55,13 +95,16 @@ bool InstanceChannel::sendToRunningInstance(const QStringList &arguments, int ti
 bool InstanceChannel::listen(std::function<void(const QStringList &)> handler)
 {
     close();
+    const QString name = channelName();
+    if (name.isEmpty())
+        return false;
     m_handler = std::move(handler);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(channelName())) {
+    if (!m_server->listen(name)) {
         // A channel left behind by an instance that ended without closing it.
-        QLocalServer::removeServer(channelName());
-        if (!m_server->listen(channelName())) {
+        QLocalServer::removeServer(name);
+        if (!m_server->listen(name)) {
             delete m_server;
             m_server = nullptr;
             return false;
@@ -70,17 +113,22 @@ bool InstanceChannel::listen(std::function<void(const QStringList &)> handler)
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = m_server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            if (!peerIsThisUser(socket->socketDescriptor())) {
+                qWarning("The single-instance channel refused a connection from another user.");
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
             connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-                const QByteArray message = socket->peek(kMaximumMessageSize + 1);
-                if (message.size() > kMaximumMessageSize) {
+                const QByteArray message = socket->peek(InstanceChannelMessage::kMaximumSize + 1);
+                const InstanceChannelMessage::Result result = InstanceChannelMessage::decode(message);
+                if (message.size() > InstanceChannelMessage::kMaximumSize
+                    || result.reading == InstanceChannelMessage::Reading::Malformed) {
+                    qWarning("The single-instance channel refused a message that isn't a start's arguments.");
                     socket->abort();
                     return;
                 }
-                QDataStream stream(message);
-                QStringList arguments;
-                stream.startTransaction();
-                stream >> arguments;
-                if (!stream.commitTransaction())
+                if (result.reading == InstanceChannelMessage::Reading::Incomplete)
                     return; // wait for the rest
                 socket->read(message.size());
                 socket->write("ok");
@@ -90,7 +138,7 @@ bool InstanceChannel::listen(std::function<void(const QStringList &)> handler)
                 // and the socket may be deleted meanwhile.
                 QMetaObject::invokeMethod(
                     this,
-                    [this, arguments] {
+                    [this, arguments = result.arguments] {
                         if (m_handler)
                             m_handler(arguments);
                     },
@@ -100,7 +148,6 @@ bool InstanceChannel::listen(std::function<void(const QStringList &)> handler)
     });
     return true;
 }
-
 void InstanceChannel::close()
 {
     if (m_server) {

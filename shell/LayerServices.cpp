@@ -48,4 +48,5 @@ void LayerServices::registerAll()
 
     // A page's form posted to the mail form is sent as the help tab sends its mail.
     NSMGWebView::setMailPostHandler([](const QString &postString) { MailFormClient::sendMailWithPostString(postString); });
+    NSMGWebView::setMailFormAddressCheck(&MailFormClient::isAllowedMailFormAddress);
 }

@@ -16,6 +16,8 @@ namespace {
 const QString kProgramLinkPrefix = QStringLiteral("mgid://");
 const QString kBlankAddress = QStringLiteral("about:blank");
 const QStringList kVideoPlayerPaths = {QStringLiteral("/embed/"), QStringLiteral("/pyv_embed"), QStringLiteral("/v/")};
+const QString kMailFormPage = QStringLiteral("en/send_form_email.php");
+const QString kProgramDownloadPage = QStringLiteral("kit/Marrowgate");
 
 std::function<void(const QString &)> &programLinkHandler()
 {
@@ -27,6 +29,24 @@ std::function<void(const QString &)> &mailPostHandler()
 {
     static std::function<void(const QString &)> handler;
     return handler;
+}
+
+std::function<bool(const QUrl &)> &mailFormAddressCheck()
+{
+    static std::function<bool(const QUrl &)> check;
+    return check;
+}
+
+int portOf(const QUrl &url)
+{
+    return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+
+// A page under the catalogue's address on its host, however the host is reached.
+bool isCataloguePage(const QUrl &url, const QUrl &catalogue, const QString &page)
+{
+    return url.host().compare(catalogue.host(), Qt::CaseInsensitive) == 0
+           && url.path(QUrl::FullyEncoded).startsWith(catalogue.path(QUrl::FullyEncoded) + page);
 }
 
 } // namespace
@@ -83,6 +103,11 @@ void NSMGWebView::setMailPostHandler(std::function<void(const QString &)> handle
     mailPostHandler() = std::move(handler);
 }
 
+void NSMGWebView::setMailFormAddressCheck(std::function<bool(const QUrl &)> check)
+{
+    mailFormAddressCheck() = std::move(check);
+}
+
 bool NSMGWebView::hostMatches(const QString &host, const QString &entry)
 {
     if (host.isEmpty() || entry.isEmpty())
@@ -92,18 +117,31 @@ bool NSMGWebView::hostMatches(const QString &host, const QString &entry)
     return lowerHost == lowerEntry || lowerHost.endsWith(QLatin1Char('.') + lowerEntry);
 }
 
+bool NSMGWebView::rowServesUrl(const HostRow &row, const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    const bool secure = scheme == QLatin1String("https");
+    if (!secure && !(row.allowsHttp && scheme == QLatin1String("http")))
+        return false;
+    return portOf(url) == (row.port > 0 ? row.port : secure ? 443 : 80);
+}
+
 QList<NSMGWebView::HostRow> NSMGWebView::webViewHostTable()
 {
     QList<HostRow> rows;
-    // The catalogue server's forum stays inside, but not its registration.
-    const QString catalogueHost = QUrl(ServiceSettings::catalogueServerURL()).host();
-    if (!catalogueHost.isEmpty())
-        rows.append({catalogueHost, QStringLiteral("inside"), QStringLiteral("action=register")});
+    // The catalogue server's forum stays inside, as the catalogue is served,
+    // but not its registration.
+    const QUrl catalogue(ServiceSettings::catalogueServerURL());
+    if (!catalogue.host().isEmpty())
+        rows.append({catalogue.host(), QStringLiteral("inside"), QStringLiteral("action=register"),
+                     catalogue.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0, catalogue.port(0)});
     for (const QVariant &value : UserDefaults::arrayForKey(kWebViewHostTable)) {
         const QVariantMap row = value.toMap();
         const HostRow parsed{row.value(QStringLiteral("host")).toString().trimmed(),
                              row.value(QStringLiteral("rule")).toString(),
-                             row.value(QStringLiteral("marker")).toString()};
+                             row.value(QStringLiteral("marker")).toString(),
+                             row.value(QStringLiteral("http")).toBool(),
+                             row.value(QStringLiteral("port")).toInt()};
         if (!parsed.host.isEmpty())
             rows.append(parsed);
     }
@@ -114,6 +152,9 @@ NSMGWebView::Navigation NSMGWebView::shouldLoadUrl(const QUrl &url, const std::o
                                                    bool allowEverything)
 {
     const QString address = url.toString(QUrl::FullyEncoded);
+    // A marker is looked for in the address decoded, every escape, in any letters:
+    // however the page spells it.
+    const QString decodedAddress = QUrl::fromPercentEncoding(address.toUtf8());
     const QString host = url.host();
     const bool isWeb = isWebAddress(url);
     const QList<HostRow> table = webViewHostTable();
@@ -122,7 +163,8 @@ NSMGWebView::Navigation NSMGWebView::shouldLoadUrl(const QUrl &url, const std::o
     for (const HostRow &row : table) {
         if (row.rule != QLatin1String("video") || !isWeb || !hostMatches(host, row.host))
             continue;
-        const bool isPlayer = host.compare(QStringLiteral("www.") + row.host, Qt::CaseInsensitive) == 0
+        const bool isPlayer = rowServesUrl(row, url)
+                              && host.compare(QStringLiteral("www.") + row.host, Qt::CaseInsensitive) == 0
                               && std::any_of(kVideoPlayerPaths.begin(), kVideoPlayerPaths.end(),
                                              [&](const QString &path) { return url.path().startsWith(path); });
         return isPlayer ? Navigation::StayInside : Navigation::OpenInBrowser;
@@ -136,18 +178,26 @@ NSMGWebView::Navigation NSMGWebView::shouldLoadUrl(const QUrl &url, const std::o
     if (!isWeb)
         return Navigation::Refuse;
 
-    const QString catalogue = ServiceSettings::catalogueServerURL();
-    if (!catalogue.isEmpty()) {
-        if (address.startsWith(catalogue + QStringLiteral("en/send_form_email.php")))
-            return httpBody ? Navigation::SendMail : Navigation::Refuse;
-        if (address.startsWith(catalogue + QStringLiteral("kit/Marrowgate")))
+    const QUrl catalogue(ServiceSettings::catalogueServerURL());
+    if (!catalogue.host().isEmpty()) {
+        if (isCataloguePage(url, catalogue, kMailFormPage)) {
+            // Only the mail form's own address, and only where its sender sends.
+            const bool isMailForm = url.scheme().compare(catalogue.scheme(), Qt::CaseInsensitive) == 0
+                                    && portOf(url) == portOf(catalogue);
+            const bool sendable = isMailForm && mailFormAddressCheck() && mailFormAddressCheck()(url);
+            return httpBody && sendable ? Navigation::SendMail : Navigation::Refuse;
+        }
+        if (isCataloguePage(url, catalogue, kProgramDownloadPage))
             return Navigation::DownloadWarning;
     }
     for (const HostRow &row : table) {
         if (row.rule == QLatin1String("video") || !hostMatches(host, row.host))
             continue;
-        if (row.rule == QLatin1String("inside"))
-            return !row.marker.isEmpty() && address.contains(row.marker) ? Navigation::OpenInBrowser : Navigation::StayInside;
+        if (row.rule == QLatin1String("inside")) {
+            // The host's pages served otherwise are still the host's: the browser shows them.
+            const bool marked = !row.marker.isEmpty() && decodedAddress.contains(row.marker, Qt::CaseInsensitive);
+            return rowServesUrl(row, url) && !marked ? Navigation::StayInside : Navigation::OpenInBrowser;
+        }
         if (row.rule == QLatin1String("browser"))
             return Navigation::OpenInBrowser;
         if (row.rule == QLatin1String("donate"))

@@ -28,12 +28,16 @@ public:
     };
 
     // One row of "webViewHostTable": a host (matched exactly or as a domain
-    // suffix) and what its addresses do.
+    // suffix) and what its addresses do. Its pages are shown inside only as
+    // the site serves them: over https, or plain http where the row says so,
+    // at the scheme's own port or the row's.
     struct HostRow
     {
         QString host;
-        QString rule;   // "video", "inside", "browser" or "donate"
-        QString marker; // an "inside" row's address containing it goes to the browser
+        QString rule;            // "video", "inside", "browser" or "donate"
+        QString marker;          // an "inside" row's address containing it goes to the browser
+        bool allowsHttp = false; // "http": plain http as well
+        int port = 0;            // "port"; 0 for the scheme's own
     };
 
     static inline const QString kWebViewHostTable = QStringLiteral("webViewHostTable");
@@ -56,6 +60,8 @@ public:
     static Navigation shouldLoadUrl(const QUrl &url, const std::optional<QByteArray> &httpBody, bool allowEverything);
     static QList<HostRow> webViewHostTable();
     static bool hostMatches(const QString &host, const QString &entry);
+    // Whether the row's site is served at the address's scheme and port.
+    static bool rowServesUrl(const HostRow &row, const QUrl &url);
     // The "mgid" link as the page gave it.
     static QString programLinkOfUrl(const QUrl &url);
 
@@ -63,6 +69,9 @@ public:
     // above register them; on a queue of its own for the mail).
     static void setProgramLinkHandler(std::function<void(const QString &link)> handler);
     static void setMailPostHandler(std::function<void(const QString &postString)> handler);
+    // Whether the mail form's sender would send to the address: a post it
+    // would refuse is refused here too, and the page never posts it itself.
+    static void setMailFormAddressCheck(std::function<bool(const QUrl &address)> check);
 
     bool followNavigation(const QUrl &url, const std::optional<QByteArray> &httpBody) override;
     bool allowsFrameNavigation(const QUrl &url) override;

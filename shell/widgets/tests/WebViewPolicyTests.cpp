@@ -16,6 +16,15 @@ QVariantMap row(const QString &host, const QString &rule, const QString &marker 
     return {{QStringLiteral("host"), host}, {QStringLiteral("rule"), rule}, {QStringLiteral("marker"), marker}};
 }
 
+QVariantMap rowServedAt(const QString &host, bool http, int port)
+{
+    QVariantMap served = row(host, QStringLiteral("inside"));
+    served.insert(QStringLiteral("http"), http);
+    if (port > 0)
+        served.insert(QStringLiteral("port"), port);
+    return served;
+}
+
 class WebViewPolicyTest : public ::testing::Test
 {
 protected:
@@ -29,6 +38,8 @@ protected:
                                     row(QStringLiteral("pay.example.com"), QStringLiteral("donate")),
                                     row(QStringLiteral("affiliate.example.com"), QStringLiteral("browser")),
                                     row(QStringLiteral("video.example.com"), QStringLiteral("video")),
+                                    rowServedAt(QStringLiteral("plain.example.org"), true, 0),
+                                    rowServedAt(QStringLiteral("elsewhere.example.org"), false, 8443),
                                 },
                                 NSMGWebView::kWebViewHostTable);
     }
@@ -53,14 +64,39 @@ TEST_F(WebViewPolicyTest, EveryAddressGoesWhereTheTableSays)
         {"https://catalogue.example.evil.net/smf/", false, Navigation::Refuse},
         {"https://evilcatalogue.example.net/smf/", false, Navigation::Refuse},
         {"https://CATALOGUE.example.NET/smf/", false, Navigation::StayInside},
+        // only over https at the catalogue's own port: a page of the host by any other way goes to the browser
+        {"https://catalogue.example.net:443/smf/index.php?action=forum", false, Navigation::StayInside},
+        {"http://catalogue.example.net/smf/index.php?action=forum", false, Navigation::OpenInBrowser},
+        {"http://catalogue.example.net:443/smf/", false, Navigation::OpenInBrowser},
+        {"https://catalogue.example.net:444/smf/", false, Navigation::OpenInBrowser},
+        {"http://forum.catalogue.example.net/smf/", false, Navigation::OpenInBrowser},
+        // the registration whatever its letters or encoding
+        {"https://catalogue.example.net/smf/index.php?ACTION=register", false, Navigation::OpenInBrowser},
+        {"https://catalogue.example.net/smf/index.php?Action=Register", false, Navigation::OpenInBrowser},
+        {"https://catalogue.example.net/smf/index.php?%61ction=%72egister", false, Navigation::OpenInBrowser},
+        {"https://catalogue.example.net/smf/index.php?action%3Dregister", false, Navigation::OpenInBrowser},
+        {"https://catalogue.example.net/smf/index.php?action%3dREGISTER", false, Navigation::OpenInBrowser},
         // the program's own download, the mail form
         {"https://catalogue.example.net/kit/Marrowgate-2.0.zip", false, Navigation::DownloadWarning},
+        {"https://catalogue.example.net:443/kit/Marrowgate-2.0.zip", false, Navigation::DownloadWarning},
+        {"http://catalogue.example.net/kit/Marrowgate-2.0.zip", false, Navigation::DownloadWarning},
         {"https://catalogue.example.net/en/send_form_email.php", false, Navigation::Refuse},
         // the other rows
         {"https://partner.example.org/games", false, Navigation::StayInside},
         {"https://www.search.example.com/?q=x", false, Navigation::StayInside},
         {"https://store.example.com/game/1", false, Navigation::StayInside},
         {"https://store.example.com/game/1?ref=partner.example.org", false, Navigation::OpenInBrowser},
+        {"https://store.example.com/game/1?ref=PARTNER.Example.org", false, Navigation::OpenInBrowser},
+        {"https://store.example.com/game/1?ref=partner%2Eexample%2Eorg", false, Navigation::OpenInBrowser},
+        {"http://partner.example.org/games", false, Navigation::OpenInBrowser},
+        {"https://partner.example.org:8443/games", false, Navigation::OpenInBrowser},
+        // plain http, or another port, only where the row says so
+        {"http://plain.example.org/", false, Navigation::StayInside},
+        {"https://plain.example.org/", false, Navigation::StayInside},
+        {"http://plain.example.org:8080/", false, Navigation::OpenInBrowser},
+        {"https://elsewhere.example.org:8443/", false, Navigation::StayInside},
+        {"https://elsewhere.example.org/", false, Navigation::OpenInBrowser},
+        {"http://elsewhere.example.org:8443/", false, Navigation::OpenInBrowser},
         {"https://pay.example.com/donate", false, Navigation::DonationNotice},
         {"https://affiliate.example.com/r?to=1", false, Navigation::OpenInBrowser},
         {"https://unknown.example.com/", false, Navigation::Refuse},
@@ -68,6 +104,8 @@ TEST_F(WebViewPolicyTest, EveryAddressGoesWhereTheTableSays)
         {"https://www.video.example.com/embed/abc", false, Navigation::StayInside},
         {"https://www.video.example.com/pyv_embed?x=1", false, Navigation::StayInside},
         {"https://www.video.example.com/v/abc", false, Navigation::StayInside},
+        {"http://www.video.example.com/embed/abc", false, Navigation::OpenInBrowser},
+        {"https://www.video.example.com:444/embed/abc", false, Navigation::OpenInBrowser},
         {"https://www.video.example.com/watch?v=abc", false, Navigation::OpenInBrowser},
         {"https://www.video.example.com/watch?v=abc", true, Navigation::OpenInBrowser},
         {"https://m.video.example.com/embed/abc", false, Navigation::OpenInBrowser},
@@ -103,6 +141,36 @@ TEST_F(WebViewPolicyTest, OnlyAPostToTheMailFormIsSentAsMail)
     EXPECT_EQ(NSMGWebView::shouldLoadUrl(QUrl(QStringLiteral("https://evil.example.net/en/send_form_email.php")),
                                          QByteArray("name=a"), false),
               Navigation::Refuse);
+}
+
+// The view sends as mail only what the mail form client would send, and
+// never lets the page post the form itself by another way.
+TEST_F(WebViewPolicyTest, APostTheMailFormClientWouldRefuseIsRefused)
+{
+    struct Case
+    {
+        const char *catalogue;
+        const char *post;
+        Navigation expected;
+    };
+    const Case cases[] = {
+        {"https://catalogue.example.net/", "https://catalogue.example.net/en/send_form_email.php", Navigation::SendMail},
+        {"https://catalogue.example.net/", "https://catalogue.example.net:443/en/send_form_email.php", Navigation::SendMail},
+        {"https://catalogue.example.net/", "https://CATALOGUE.example.net/en/send_form_email.php?x=1", Navigation::SendMail},
+        {"https://catalogue.example.net/", "http://catalogue.example.net/en/send_form_email.php", Navigation::Refuse},
+        {"https://catalogue.example.net/", "https://catalogue.example.net:444/en/send_form_email.php", Navigation::Refuse},
+        {"http://catalogue.example.net/", "http://catalogue.example.net/en/send_form_email.php", Navigation::Refuse},
+        {"http://catalogue.example.net/", "https://catalogue.example.net/en/send_form_email.php", Navigation::Refuse},
+        {"http://127.0.0.1:8080/", "http://127.0.0.1:8080/en/send_form_email.php", Navigation::SendMail},
+        {"http://localhost:8080/", "http://localhost:8080/en/send_form_email.php", Navigation::SendMail},
+        {"http://127.0.0.1:8080/", "http://127.0.0.1:8081/en/send_form_email.php", Navigation::Refuse},
+        {"https://catalogue.example.net/base/", "https://catalogue.example.net/base/en/send_form_email.php", Navigation::SendMail},
+    };
+    for (const Case &c : cases) {
+        UserDefaults::setObject(QString::fromUtf8(c.catalogue), ServiceSettings::kCatalogueServerURL);
+        EXPECT_EQ(NSMGWebView::shouldLoadUrl(QUrl(QString::fromUtf8(c.post)), QByteArray("name=a&message=b"), false), c.expected)
+            << c.post << " with the catalogue at " << c.catalogue;
+    }
 }
 
 TEST_F(WebViewPolicyTest, WithoutACatalogueSettingNoAddressIsTheCatalogues)

@@ -271,6 +271,34 @@ TEST_F(WebViewTest, RefusedAndHandedOnLinksLeaveThePageAsItWas)
     EXPECT_TRUE(view.navigationBar()->backButton()->isEnabled());
 }
 
+// The catalogue's host stays inside only as the catalogue is served: its
+// registration, in whatever letters, and the same host at another port go to
+// the desktop's browser, and the page stays as it was.
+TEST_F(WebViewTest, TheCataloguesRegistrationAndItsHostElsewhereGoToTheBrowser)
+{
+    FixtureHttpServer otherPort;
+    ASSERT_TRUE(otherPort.start());
+    otherPort.setReply("/smf/index.php", html("<html><head><title>Elsewhere</title></head><body></body></html>"));
+    const QString elsewhere = otherPort.baseUrl() + QStringLiteral("/smf/index.php");
+    const QByteArray page = "<html><head><title>Links</title></head><body>"
+                            "<p><a id=\"register\" href=\"/smf/index.php?ACTION=register\">register</a></p>"
+                            "<p><a id=\"elsewhere\" href=\"" + elsewhere.toUtf8() + "\">elsewhere</a></p>"
+                            "</body></html>";
+    server.setReply("/links.html", html(page));
+    const QString links = address(QStringLiteral("/links.html"));
+    ASSERT_TRUE(view.loadURLWithString(links));
+    ASSERT_TRUE(pageShows(QStringLiteral("document.title"), QStringLiteral("Links")));
+
+    click("register");
+    ASSERT_TRUE(processEventsUntil([&] { return catcher.urls.size() == 1; }));
+    click("elsewhere");
+    ASSERT_TRUE(processEventsUntil([&] { return catcher.urls.size() == 2; }));
+    EXPECT_EQ(catcher.urls, (QList<QUrl>{QUrl(address(QStringLiteral("/smf/index.php?ACTION=register"))), QUrl(elsewhere)}));
+    EXPECT_EQ(evaluate(QStringLiteral("location.href"))->toString(), links);
+    EXPECT_TRUE(server.requestsTo("/smf/index.php").isEmpty());
+    EXPECT_TRUE(otherPort.requestsTo("/smf/index.php").isEmpty());
+}
+
 TEST_F(WebViewTest, FormsGoThroughThePolicyWithTheirFields)
 {
     AlertRecorder alerts;
