@@ -430,8 +430,12 @@ TEST(DescriptionView, AServerEntryFillsThePageInEitherLayout)
     EXPECT_DOUBLE_EQ(library.listPage()->intelIrisRankingIndicator()->property("starsValue").toDouble(), 4.0);
     EXPECT_DOUBLE_EQ(library.listPage()->intelHdRankingIndicator()->property("starsValue").toDouble(), 2.0);
     EXPECT_TRUE(processEventsUntil([&] {
+        // Through a pixmap as the page shows it: a pixmap may keep its pixels
+        // premultiplied, which rounds the half-transparent ones.
         return library.listPage()->gameImage()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32)
-            == NSUtilities::applicationImageNamed(QStringLiteral("steam.png")).convertToFormat(QImage::Format_ARGB32);
+            == QPixmap::fromImage(NSUtilities::applicationImageNamed(QStringLiteral("steam.png")))
+                   .toImage()
+                   .convertToFormat(QImage::Format_ARGB32);
     })) << "the entry's own icon";
 
     show(library.gridPage(), entry);
