@@ -211,8 +211,9 @@ QString makeSleepingWrapper(const QString &folder, const QString &name)
 }
 
 // What a wineserver leaves for a prefix once started: its socket folder,
-// "server-<device>-<inode>" under one of the /tmp folders Wine keeps per user,
-// and (Debian's Wine) a "wineserver" note in the prefix naming that folder.
+// "server-<device>-<inode>" in one of the folders Wine keeps per user (under
+// /tmp, or under TMPDIR for Debian's Wine), and (Debian's Wine) a "wineserver"
+// note in the prefix naming that folder.
 QStringList wineserverTracesOfPrefix(const QString &prefix)
 {
     QStringList traces;
@@ -220,10 +221,12 @@ QStringList wineserverTracesOfPrefix(const QString &prefix)
     if (::stat(QFile::encodeName(prefix).constData(), &status) != 0)
         return {QStringLiteral("the prefix can't be looked at")};
     const QString server = QStringLiteral("server-%1-%2").arg(qulonglong(status.st_dev), 0, 16).arg(qulonglong(status.st_ino), 0, 16);
-    const QDir temporary(QStringLiteral("/tmp"));
-    for (const QString &folder : temporary.entryList({QStringLiteral("wine-*"), QStringLiteral(".wine-*")}, QDir::Dirs | QDir::Hidden)) {
-        if (QFileInfo::exists(temporary.filePath(folder + QLatin1Char('/') + server)))
-            traces << temporary.filePath(folder + QLatin1Char('/') + server);
+    for (const QString &place : {QDir::tempPath(), QStringLiteral("/tmp")}) {
+        const QDir temporary(place);
+        for (const QString &folder : temporary.entryList({QStringLiteral("wine-*"), QStringLiteral(".wine-*")}, QDir::Dirs | QDir::Hidden)) {
+            if (QFileInfo::exists(temporary.filePath(folder + QLatin1Char('/') + server)))
+                traces << temporary.filePath(folder + QLatin1Char('/') + server);
+        }
     }
     if (QFileInfo::exists(prefix + QStringLiteral("/wineserver")))
         traces << prefix + QStringLiteral("/wineserver");
@@ -263,7 +266,8 @@ TEST(ToolsTab, KillAllStopsTheRunningWrappersAndStartsNothingForTheOthers)
     EXPECT_TRUE(launcher.waitForFinished(10000));
     EXPECT_FALSE(NSWorkspaceWineskin::isApplicationRunning(running));
     EXPECT_FALSE(NSWorkspaceWineskin::isApplicationRunning(idle));
-    EXPECT_EQ(wineserverTracesOfPrefix(idle + QStringLiteral("/Contents/Resources")), QStringList());
+    const QStringList traces = wineserverTracesOfPrefix(idle + QStringLiteral("/Contents/Resources"));
+    EXPECT_TRUE(traces.isEmpty()) << traces.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST(ScreenRecorder, QualityTextsChooseTheirPreset)
