@@ -51,6 +51,21 @@ QString partitionName(const QJsonObject &partition)
     return label.isEmpty() ? partition.value(QStringLiteral("partlabel")).toString().trimmed() : label;
 }
 
+// A disc's name as the name of one file: a label may hold a "/" (which would
+// make the name a path) or a control character.
+QString fileNameForDiscName(const QString &name, const QString &identifier)
+{
+    QString fileName = name;
+    for (QChar &c : fileName) {
+        if (c == QLatin1Char('/'))
+            c = QLatin1Char('-');
+        else if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    }
+    fileName = fileName.trimmed();
+    return fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String("..") ? identifier : fileName;
+}
+
 // A block device's or a file's size, by seeking to its end.
 qint64 sizeOfDevice(const QString &path)
 {
@@ -210,7 +225,7 @@ void NSPartitionRipper::ripDiscWithID(const QString &identifier, const QString &
     request.kind = QRXFilePanelRequest::Save;
     request.title = MGLocalized("Save ISO at...");
     request.directory = SystemPaths::homeFolder();
-    request.nameFieldValue = name;
+    request.nameFieldValue = fileNameForDiscName(name, identifier);
     request.allowedFileTypes = {QStringLiteral("iso")};
     const QString imagePath = QRXFilePanel::runBackgroundThreadModalWithSavePanel(request);
     if (imagePath.isEmpty())

@@ -41,6 +41,16 @@ QString lastLines(const QByteArray &output)
     return lines.join(QLatin1Char(' ')).trimmed();
 }
 
+// The containers a recording can be saved in, by extension: QuickTime unless
+// the name asks for MPEG-4. The save panel offers the first.
+const QStringList kMovieExtensions = {QStringLiteral("mov"), QStringLiteral("mp4")};
+
+QString containerForPath(const QString &path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("mp4"), Qt::CaseInsensitive) == 0 ? QStringLiteral("mp4")
+                                                                                           : QStringLiteral("mov");
+}
+
 } // namespace
 
 NSScreenRecorder::NSScreenRecorder(QObject *parent) : QObject(parent) {}
@@ -113,7 +123,7 @@ QStringList NSScreenRecorder::ffmpegArguments(const QString &path, const QString
         arguments << QStringLiteral("-c:a") << QStringLiteral("aac");
     // The path is the output only: "-y" and "file:" keep a name that looks
     // like an option or a protocol from being read as one.
-    arguments << QStringLiteral("-f") << QStringLiteral("mov") << QStringLiteral("-y")
+    arguments << QStringLiteral("-f") << containerForPath(path) << QStringLiteral("-y")
               << QStringLiteral("file:") + path;
     return arguments;
 }
@@ -134,7 +144,7 @@ void NSScreenRecorder::screenRecorderAction(QAbstractButton *sender)
     request.directory = SystemPaths::homeFolder() + QStringLiteral("/Movies/");
     // A fresh home has no Movies folder; the panel would open anywhere.
     QDir().mkpath(request.directory);
-    request.allowedFileTypes = {QStringLiteral("mov")};
+    request.allowedFileTypes = kMovieExtensions;
     request.accessoryView = m_saveVideoView.data();
     const QString path = QRXFilePanel::runBackgroundThreadModalWithSavePanel(request);
     if (path.isEmpty())

@@ -13,7 +13,8 @@
 class QProcess;
 
 // Records the X display, with the default audio source when there is one,
-// into a ".mov" file through ffmpeg's screen grabber. Started and stopped by
+// into a ".mov" file (or an MPEG-4 one, when its name ends in ".mp4") through
+// ffmpeg's screen grabber. Started and stopped by
 // the Tools tab's button (save panel and alerts) or by the recording hot key
 // (fixed options and sound cues instead of dialogs). Main thread.
 class NSScreenRecorder : public QObject

@@ -653,9 +653,11 @@ void NSAppsArray::askToKillAllWineskinProcesses()
         if (!allowed || allowed(bundle))
             wrappers.append(bundle);
     }
+    // A listed wrapper that doesn't run has nothing to stop, and asking its
+    // prefix's server to end would start one.
     for (const QVariant &record : localAppsArray()) {
         const QString path = pathOf(record);
-        if (!path.isEmpty() && !wrappers.contains(path))
+        if (!path.isEmpty() && !wrappers.contains(path) && NSWorkspaceWineskin::isApplicationRunning(path))
             wrappers.append(path);
     }
     for (const QString &wrapper : std::as_const(wrappers))

@@ -108,8 +108,8 @@ public:
     // Whether the bundle, followed through any links, lies inside a library folder.
     static bool isInsideLibraryFolder(const QString &bundlePath);
     void clearServerAppsArray();
-    // Asks, then ends the processes of this user's wrappers: the running ones
-    // and the listed ones. Other Wine programs are left alone.
+    // Asks, then ends the processes of this user's running wrappers, listed or
+    // not. Other Wine programs, and wrappers that don't run, are left alone.
     void askToKillAllWineskinProcesses();
 
     // The record of a bundle: its Info.plist's "CFBundleName" for a wrapper,

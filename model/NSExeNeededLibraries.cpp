@@ -107,6 +107,22 @@ void NSExeNeededLibraries::checkExeNeededLibraries()
     if (chosen.isEmpty())
         return;
     const QString exe = chosen.first();
+    const QString fileName = QFileInfo(exe).fileName();
+
+    // Every Windows program, from DOS's to 64-bit ones, opens with the DOS
+    // header's "MZ"; any other file only happens to mention library names.
+    QFile file(exe);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QRXAlert::showAlertWithTitle(MGLocalized("Needed libraries"),
+                                     MGLocalized("%1 couldn't be read: %2").arg(fileName, file.errorString()));
+        return;
+    }
+    if (file.read(2) != "MZ") {
+        QRXAlert::showAlertWithTitle(MGLocalized("Needed libraries"),
+                                     MGLocalized("%1 isn't a Windows program, so it has no libraries to list.").arg(fileName));
+        return;
+    }
+    file.close();
 
     QStringList libraries;
     for (const QString &name : librariesFromFileAtPath(exe)) {
@@ -116,5 +132,5 @@ void NSExeNeededLibraries::checkExeNeededLibraries()
     }
     QRXAlert::showAlertWithTitle(MGLocalized("Needed libraries"),
                                  MGLocalized("%1 needs the following libraries to work properly:\n\n%2")
-                                     .arg(QFileInfo(exe).fileName(), libraries.join(QStringLiteral(", "))));
+                                     .arg(fileName, libraries.join(QStringLiteral(", "))));
 }

@@ -12,7 +12,8 @@ class QIODevice;
 class NSExeNeededLibraries
 {
 public:
-    // Asks for an EXE and shows the libraries it names.
+    // Asks for an EXE and shows the libraries it names; a file that isn't a
+    // Windows program is told as such.
     static void checkExeNeededLibraries();
 
     // The library names of the file, in the order found.

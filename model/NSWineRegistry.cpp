@@ -96,11 +96,6 @@ TextFacts examine(const QByteArray &bytes)
     return hit ? static_cast<const char *>(hit) - text.constData() : -1;
 }
 
-qsizetype findBytes(const QByteArray &text, const QByteArray &needle, qsizetype from)
-{
-    return findBytes(text, needle.constData(), needle.size(), from);
-}
-
 bool startsLine(const QByteArray &text, qsizetype at)
 {
     return at == 0 || text.at(at - 1) == '\n';
@@ -251,41 +246,22 @@ qsizetype trailingLineBreaks(const char *data, qsizetype end, qsizetype limit)
     return count;
 }
 
-// Removes the section that starts at `at` and every identical whole-section
-// copy after it, in place. The text has no run of three line breaks, and gets
-// none: the blank lines that meet where a section went shrink to one.
-void removeSectionCopies(QByteArray &text, qsizetype at, qsizetype headerSize)
+// Removes the section that starts at `at`, in place. The text has no run of
+// three line breaks, and gets none: the blank lines that meet where the
+// section went shrink to one.
+void removeSection(QByteArray &text, qsizetype at, qsizetype headerSize)
 {
-    const QByteArray section = text.mid(at, sectionEnd(text, at + headerSize) - at);
-    QList<qsizetype> hits;
-    for (qsizetype hit = at; hit >= 0; hit = findBytes(text, section, hit + section.size())) {
-        const qsizetype after = hit + section.size();
-        // Only a copy that is a whole section goes: a longer section that merely
-        // begins with the same lines keeps all of them.
-        const bool wholeSection = after == text.size()
-            || (text.at(after) == '\n' && (after + 1 == text.size() || text.at(after + 1) == '\n'));
-        if (startsLine(text, hit) && wholeSection)
-            hits.append(hit);
-        else
-            hit = hit + 1 - section.size(); // look again just after this start
-    }
-
     char *data = text.data();
     const qsizetype size = text.size();
-    qsizetype write = hits.first();
-    for (qsizetype index = 0; index < hits.size(); ++index) {
-        qsizetype read = hits.at(index) + section.size();
-        const qsizetype chunkEnd = index + 1 < hits.size() ? hits.at(index + 1) : size;
-        const qsizetype before = trailingLineBreaks(data, write, 3);
-        qsizetype leading = 0;
-        while (read + leading < chunkEnd && data[read + leading] == '\n')
-            ++leading;
-        if (before + leading >= 3)
-            read += leading - std::max<qsizetype>(0, 2 - before);
-        std::memmove(data + write, data + read, size_t(chunkEnd - read));
-        write += chunkEnd - read;
-    }
-    text.truncate(write);
+    qsizetype read = sectionEnd(text, at + headerSize);
+    const qsizetype before = trailingLineBreaks(data, at, 3);
+    qsizetype leading = 0;
+    while (read + leading < size && data[read + leading] == '\n')
+        ++leading;
+    if (before + leading >= 3)
+        read += leading - std::max<qsizetype>(0, 2 - before);
+    std::memmove(data + at, data + read, size_t(size - read));
+    text.truncate(at + size - read);
 }
 
 QString markerForKey(const QString &key)
@@ -309,6 +285,71 @@ qsizetype valueEnd(const QString &entries, qsizetype start)
     while (end > start && entries.at(end - 1) == QLatin1Char('\\'))
         end = entries.indexOf(QLatin1Char('\n'), end + 1);
     return end < 0 ? entries.size() : end;
+}
+
+// Where the name of a value ends, "=" included, when the line at `lineStart`
+// begins one ("@=" or a quoted name); -1 for any other line.
+qsizetype valueNameEnd(const QString &entries, qsizetype lineStart)
+{
+    if (QStringView(entries).mid(lineStart).startsWith(kDefaultValueMarker))
+        return lineStart + kDefaultValueMarker.size();
+    if (lineStart >= entries.size() || entries.at(lineStart) != QLatin1Char('"'))
+        return -1;
+    qsizetype close = lineStart + 1;
+    while (close < entries.size() && entries.at(close) != QLatin1Char('"') && entries.at(close) != QLatin1Char('\n'))
+        close += entries.at(close) == QLatin1Char('\\') ? 2 : 1;
+    if (close + 1 >= entries.size() || entries.at(close) != QLatin1Char('"') || entries.at(close + 1) != QLatin1Char('='))
+        return -1;
+    return close + 2;
+}
+
+// The line in `entries` that starts with `name` ("\"Name\"="), whatever the
+// case of its letters, as Wine compares value names.
+qsizetype findValueNamed(const QString &entries, QStringView name)
+{
+    for (qsizetype line = 0; line < entries.size();) {
+        if (QStringView(entries).mid(line, name.size()).compare(name, Qt::CaseInsensitive) == 0)
+            return line;
+        const qsizetype next = entries.indexOf(QLatin1Char('\n'), line);
+        if (next < 0)
+            break;
+        line = next + 1;
+    }
+    return -1;
+}
+
+void appendLine(QString &entries, QStringView line)
+{
+    if (!entries.isEmpty() && !entries.endsWith(QLatin1Char('\n')))
+        entries.append(QLatin1Char('\n'));
+    entries.append(line);
+}
+
+// Wine loads a key that the file holds more than once into one key: a later
+// copy's value replaces the data of a value of the same name, which keeps its
+// first spelling and place, and its other values come after. Lines that are
+// no value are kept once.
+void mergeLaterEntries(QString &entries, const QString &later)
+{
+    for (qsizetype line = 0; line < later.size();) {
+        const qsizetype nameEnd = valueNameEnd(later, line);
+        qsizetype end = nameEnd < 0 ? later.indexOf(QLatin1Char('\n'), line) : valueEnd(later, nameEnd);
+        if (end < 0)
+            end = later.size();
+        const QStringView record = QStringView(later).mid(line, end - line);
+        if (nameEnd >= 0) {
+            const qsizetype at = findValueNamed(entries, record.left(nameEnd - line));
+            if (at >= 0) {
+                const qsizetype start = at + (nameEnd - line);
+                entries.replace(start, valueEnd(entries, start) - start, record.mid(nameEnd - line).toString());
+            } else {
+                appendLine(entries, record);
+            }
+        } else if (!record.isEmpty() && !entries.split(QLatin1Char('\n')).contains(record.toString())) {
+            appendLine(entries, record);
+        }
+        line = end + 1;
+    }
 }
 
 // A value may break its line only where the file's continuation does; a
@@ -340,6 +381,18 @@ bool areAcceptedEdits(const QVariantMap &values)
             return false;
     }
     return true;
+}
+
+// The entries of every section with the header, the first at `at`, as Wine
+// reads them together.
+QString entriesOfEverySection(const QByteArray &text, const QByteArray &header, qsizetype at)
+{
+    QString entries = textOf(entriesAfterHeader(text, at + header.size()));
+    // A later copy begins after the blank line that ends this one.
+    for (qsizetype copy = findHeader(text, header, sectionEnd(text, at + header.size())); copy >= 0;
+         copy = findHeader(text, header, sectionEnd(text, copy + header.size())))
+        mergeLaterEntries(entries, textOf(entriesAfterHeader(text, copy + header.size())));
+    return entries;
 }
 
 bool isValidSectionHeader(const QString &header)
@@ -512,9 +565,10 @@ void NSWineRegistry::appendSection(const QByteArray &section)
     m_knownAscii = m_knownAscii && examine(section).ascii;
 }
 
-void NSWineRegistry::removeSectionAt(qsizetype at, qsizetype headerSize)
+void NSWineRegistry::removeSectionsFrom(qsizetype at, const QByteArray &header)
 {
-    removeSectionCopies(*m_registryContents, at, headerSize);
+    for (; at >= 0; at = findHeader(*m_registryContents, header, at))
+        removeSection(*m_registryContents, at, header.size());
 }
 
 QString NSWineRegistry::registryEntriesWithHeader(const QString &header) const
@@ -525,7 +579,7 @@ QString NSWineRegistry::registryEntriesWithHeader(const QString &header) const
     const qsizetype at = findHeader(*m_registryContents, headerBytes);
     if (at < 0)
         return emptyText();
-    return textOf(entriesAfterHeader(*m_registryContents, at + headerBytes.size()));
+    return entriesOfEverySection(*m_registryContents, headerBytes, at);
 }
 
 QStringList NSWineRegistry::registriesWhichHeaderMatchesWithGramar(const QString &pattern) const
@@ -589,7 +643,7 @@ void NSWineRegistry::deleteRegistryWithHeader(const QString &header)
         makeTight();
         at = findHeader(*m_registryContents, headerBytes);
     }
-    removeSectionAt(at, headerBytes.size());
+    removeSectionsFrom(at, headerBytes);
 }
 
 QString NSWineRegistry::getValueForKey(const QString &key, const QString &header) const
@@ -621,7 +675,7 @@ bool NSWineRegistry::setValues(const QVariantMap &values, const QString &header)
     const QByteArray headerBytes = header.toUtf8();
 
     qsizetype at = findHeader(*m_registryContents, headerBytes);
-    QString entries = at < 0 ? emptyText() : textOf(entriesAfterHeader(*m_registryContents, at + headerBytes.size()));
+    QString entries = at < 0 ? emptyText() : entriesOfEverySection(*m_registryContents, headerBytes, at);
     if (!setValuesAtRegistryEntries(values, entries))
         return false;
     // Removing a value from a key that doesn't exist must not make the key.
@@ -635,7 +689,7 @@ bool NSWineRegistry::setValues(const QVariantMap &values, const QString &header)
     // The section keeps the file's own spelling of its header.
     const QByteArray fileHeader = at >= 0 ? m_registryContents->mid(at, headerBytes.size()) : headerBytes;
     if (at >= 0)
-        removeSectionAt(at, headerBytes.size());
+        removeSectionsFrom(at, headerBytes);
     QByteArray section = entries.toUtf8();
     dropTrailingLineBreaks(section);
     appendSection(fileHeader + '\n' + section + '\n');

@@ -61,8 +61,11 @@ public:
     QString registryContents() const;
     void setRegistryContents(const QString &text);
 
-    // The entries text of the first section with this header, whatever the
-    // case of its letters; empty when there is none.
+    // The entries text of the sections with this header, whatever the case of
+    // its letters; empty when there is none. A header the file holds more
+    // than once is read as Wine reads it, as one key: the values of the first
+    // section, each with the data of its last copy, then the values only later
+    // sections hold.
     QString registryEntriesWithHeader(const QString &header) const;
     // The whole sections (header line, "#time=" line, entries) whose header
     // matches a pattern with one "*", in file order; sections without entries
@@ -72,8 +75,8 @@ public:
     // line; longer runs of blank lines anywhere shrink to one. False, and
     // nothing appended, without a text or a section.
     [[nodiscard]] bool addRegistry(const QString &section);
-    // Removes the first section with this header and every identical copy.
-    // Headers are found without regard to case, as Wine compares key names.
+    // Removes every section with this header. Headers are found without
+    // regard to case, as Wine compares key names.
     void deleteRegistryWithHeader(const QString &header);
 
     QString getValueForKey(const QString &key, const QString &header) const;
@@ -81,7 +84,8 @@ public:
     QStringList getKeysAtRegistryHeader(const QString &header) const;
     // A null or empty value removes the key. The section moves to the end of
     // the text, under the file's own spelling of its header; a missing section
-    // is made there. Removing from a missing section changes nothing. False,
+    // is made there. A header the file holds more than once ends up as one
+    // section with what Wine read from all of them and the change. Removing from a missing section changes nothing. False,
     // and the text left as it was, when there is no text, the header isn't
     // one, or a key or value would break the file.
     [[nodiscard]] bool setValue(const QString &value, const QString &key, const QString &header);
@@ -110,7 +114,8 @@ private:
     // outside is shrunk once, at its first edit.
     void makeTight();
     void appendSection(const QByteArray &section);
-    void removeSectionAt(qsizetype at, qsizetype headerSize);
+    // The section at `at` and every later one with the same header.
+    void removeSectionsFrom(qsizetype at, const QByteArray &header);
 
     // UTF-8, so that text set from outside survives until synchronize refuses
     // what isn't ASCII; the file itself is always ASCII.

@@ -31,6 +31,7 @@
 #include <QMutex>
 #include <QUuid>
 
+#include <limits>
 #include <memory>
 
 using namespace WrapperSettingsKeys;
@@ -38,6 +39,8 @@ using namespace WrapperSettingsKeys;
 namespace {
 
 const int kMinimumVideoMemory = 64;
+// Wine reads the size as a C int of megabytes: anything larger it can't take.
+const qint64 kMaximumVideoMemory = std::numeric_limits<int>::max();
 
 const QString kBannerName = QStringLiteral("WineskinBanner.jpg");
 const QString kSettingsApplication = QStringLiteral("Wineskin");
@@ -261,13 +264,26 @@ std::optional<qint64> askedVideoMemorySize(const std::optional<QRXVideoCard> &ca
         MGLocalized("If you are not sure of the value, you can search the video memory size on Google. Your video card name is \"%1\".").arg(card ? card->name() : QString()),
         MGLocalized("You can also Cancel, but if you are trying to port a game, there is a high chance it isn't going to work. The minimum value is %1.").arg(kMinimumVideoMemory),
     }.join(QStringLiteral("\n\n"));
+    QString refusal;
+    QString typed = QStringLiteral("");
     for (;;) {
-        const QString answer = QRXAlert::inputDialogWithTitle(MGLocalized("Invalid video memory size"), message, QStringLiteral(""));
+        const QString answer = QRXAlert::inputDialogWithTitle(MGLocalized("Invalid video memory size"),
+                                                              refusal.isEmpty() ? message : refusal + QStringLiteral("\n\n") + message, typed);
         if (answer.isNull())
             return std::nullopt;
         const qint64 size = QRXString::integerValue(answer);
+        if (size > kMaximumVideoMemory) {
+            // Asked again with the answer still there, to be corrected.
+            refusal = MGLocalized("\"%1\" is more video memory than Wine can use. The maximum value is %2.")
+                          .arg(answer.trimmed())
+                          .arg(kMaximumVideoMemory);
+            typed = answer;
+            continue;
+        }
         if (size >= kMinimumVideoMemory)
             return size;
+        refusal.clear();
+        typed = QStringLiteral("");
     }
 }
 

@@ -183,6 +183,38 @@ TEST(PartitionRipper, RippingAListedDiscAsksWhereAndCopiesIt)
                                     QStringLiteral("sr1")}));
 }
 
+TEST(PartitionRipper, TheSavePanelOffersTheDiscsNameAsOnePlainFileName)
+{
+    RipperHooks hooks;
+    NSPartitionRipper::setListedDiscCheck([](const QString &) { return true; });
+    QList<QRXFilePanelRequest> panels;
+    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+        panels << request;
+        return QStringList();
+    });
+    AlertRecorder alerts;
+    // The disc list shows the label as the disc has it; the file name can't
+    // hold a folder separator or a line break.
+    struct Case { const char *identifier; const char *shown; const char *fileName; };
+    const Case cases[] = {
+        {"sr0", "AC/DC Live (sr0)", "AC-DC Live (sr0)"},
+        {"sr1", "../../.profile (sr1)", "..-..-.profile (sr1)"},
+        {"sr2", "Tab\tand\nline (sr2)", "Tab and line (sr2)"},
+    };
+    const QMap<QString, QString> discs = NSPartitionRipper::rippableDiscsFromLsblkJson(fixture(QStringLiteral("slashes.json")));
+    ASSERT_EQ(discs.size(), int(std::size(cases)));
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.identifier);
+        const QString identifier = QString::fromLatin1(testCase.identifier);
+        EXPECT_EQ(discs.value(identifier), QString::fromLatin1(testCase.shown));
+        panels.clear();
+        NSPartitionRipper::ripDiscWithID(identifier, discs.value(identifier));
+        ASSERT_EQ(panels.size(), 1);
+        EXPECT_EQ(panels[0].nameFieldValue, QString::fromLatin1(testCase.fileName));
+    }
+    EXPECT_TRUE(alerts.requests.isEmpty());
+}
+
 TEST(PartitionRipper, ALoopDeviceWithAnAppleMapIsListedAndCopied)
 {
     const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("loop"));

@@ -114,7 +114,8 @@ TEST(RegistryEditor, TheStoredSections)
     } cases[] = {
         {"empty", "", {}},
         {"time stamp and time line dropped", "[A] 1234\n#time=1\n\"x\"=\"1\"", {qs("[A]\n\"x\"=\"1\"")}},
-        {"header twice", "[A]\n\"x\"=\"1\"\n\n[A]\n\"x\"=\"2\"", {qs("[A]\n\"x\"=\"1\""), qs("[A]\n\"x\"=\"1\"")}},
+        // Read as Wine reads a key written twice: the later value wins.
+        {"header twice", "[A]\n\"x\"=\"1\"\n\n[A]\n\"x\"=\"2\"", {qs("[A]\n\"x\"=\"2\""), qs("[A]\n\"x\"=\"2\"")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

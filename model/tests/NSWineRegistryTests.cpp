@@ -166,9 +166,9 @@ TEST(NSWineRegistry, FindsAHeaderWhateverItsTimeStampOnlyAtTheStartOfALine)
 "Graphics"="mac"
 )REG"));
     ASSERT_TRUE(registry);
-    // The first real header, even without a time stamp; the copy in a value doesn't count.
-    EXPECT_EQ(registry->registryEntriesWithHeader(kDriversHeader), qs(R"("Graphics"="x11")"));
-    EXPECT_EQ(registry->getStringValueForKey(qs("Graphics"), kDriversHeader), qs("x11"));
+    // Both real headers, with or without a time stamp; the copy in a value doesn't count.
+    EXPECT_EQ(registry->registryEntriesWithHeader(kDriversHeader), qs(R"("Graphics"="mac")"));
+    EXPECT_EQ(registry->getStringValueForKey(qs("Graphics"), kDriversHeader), qs("mac"));
     EXPECT_EQ(registry->getStringValueForKey(qs("Text"), qs(R"([Software\\Wine\\Notes])")),
               qs(R"([Software\\Wine\\Drivers] 1 is the place)"));
 }
@@ -211,15 +211,17 @@ TEST(NSWineRegistry, AppendsASectionAfterOneBlankLine)
     EXPECT_EQ(registry->registryContents(), sample() + qs("\n[Software\\\\Wine\\\\Video]\n\"Graphics\"=\"mac\"\n"));
 }
 
-TEST(NSWineRegistry, RemovesASectionAndEveryIdenticalCopy)
+TEST(NSWineRegistry, RemovesEverySectionWithTheHeader)
 {
     struct Case { const char *text; const char *header; const char *result; };
     const Case cases[] = {
-        {"[D] 1\n\"a\"=\"first\"\n\n[E] 1\n\"e\"=\"1\"\n\n[D] 1\n\"a\"=\"first\"\n\n[D] 2\n\"a\"=\"second\"\n", "[D]",
-         "\n\n[E] 1\n\"e\"=\"1\"\n\n[D] 2\n\"a\"=\"second\"\n"},
-        // A longer section that begins with the same lines is another section.
+        // Wine reads all of them as one key: none may be left behind.
+        {"[D] 1\n\"a\"=\"first\"\n\n[E] 1\n\"e\"=\"1\"\n\n[D] 1\n\"a\"=\"first\"\n\n[d] 2\n\"a\"=\"second\"\n", "[D]",
+         "\n\n[E] 1\n\"e\"=\"1\"\n\n"},
         {"[D] 1\n\"a\"=\"1\"\n\n[X] 1\n\"x\"=\"1\"\n\n[D] 1\n\"a\"=\"1\"\n\"b\"=\"2\"\n", "[D]",
-         "\n\n[X] 1\n\"x\"=\"1\"\n\n[D] 1\n\"a\"=\"1\"\n\"b\"=\"2\"\n"},
+         "\n\n[X] 1\n\"x\"=\"1\"\n\n"},
+        // A longer header is another key.
+        {"[D] 1\n\"a\"=\"1\"\n\n[DX] 1\n\"x\"=\"1\"\n", "[D]", "\n\n[DX] 1\n\"x\"=\"1\"\n"},
         {"[A] 1\n\"a\"=\"1\"\n\n[B] 1\n\"b\"=\"2\"\n", "[B]", "[A] 1\n\"a\"=\"1\"\n\n"},
         {"[A] 1\n\"a\"=\"1\"\n\n[B] 1\n\"b\"=\"2\"\n", "[C]", "[A] 1\n\"a\"=\"1\"\n\n[B] 1\n\"b\"=\"2\"\n"},
         // The header inside a value is no section.
@@ -258,26 +260,19 @@ bool plainIsHeaderAt(const QString &text, const QString &header, qsizetype at)
         && (after == text.size() || QStringLiteral(" \t\r\n").contains(text.at(after)));
 }
 
-QString plainDelete(const QString &text, const QString &header)
+QString plainDelete(QString text, const QString &header)
 {
-    qsizetype at = 0;
-    while ((at = text.indexOf(header, at)) >= 0 && !plainIsHeaderAt(text, header, at))
-        ++at;
-    if (at < 0)
-        return text;
-    qsizetype end = text.indexOf(QStringLiteral("\n\n"), at + header.size());
-    const QString section = text.mid(at, (end < 0 ? text.size() : end) - at);
-    QString result;
-    qsizetype copied = 0;
-    for (qsizetype hit = text.indexOf(section, at); hit >= 0; hit = text.indexOf(section, hit + 1)) {
-        const QString after = text.mid(hit + section.size());
-        const bool whole = after.isEmpty() || after == QStringLiteral("\n") || after.startsWith(QStringLiteral("\n\n"));
-        if (hit < copied || !(hit == 0 || text.at(hit - 1) == QLatin1Char('\n')) || !whole)
-            continue;
-        result += text.mid(copied, hit - copied);
-        copied = hit + section.size();
+    bool found = false;
+    for (;;) {
+        qsizetype at = 0;
+        while ((at = text.indexOf(header, at)) >= 0 && !plainIsHeaderAt(text, header, at))
+            ++at;
+        if (at < 0)
+            return found ? shrunk(text) : text;
+        found = true;
+        const qsizetype end = text.indexOf(QStringLiteral("\n\n"), at + header.size());
+        text.remove(at, (end < 0 ? text.size() : end) - at);
     }
-    return shrunk(result + text.mid(copied));
 }
 
 // Registry-like texts whose blank-line runs and repeated sections fall at
@@ -418,6 +413,70 @@ TEST(NSWineRegistry, HeadersAreFoundWhateverTheirCaseAndKeepTheFilesSpelling)
     registry->deleteRegistryWithHeader(qs("[SOFTWARE\\\\WINE\\\\DRIVERS]"));
     EXPECT_FALSE(registry->registryContents().contains(qs("alsa")));
     EXPECT_TRUE(registry->registryEntriesWithHeader(kDriversHeader).isEmpty());
+}
+
+// Wine loads every section of a key into the one key, in file order: a value
+// named again (whatever the case of its letters) takes the later data and
+// keeps the first spelling of its name.
+TEST(NSWineRegistry, RepeatedSectionsAreOneKeyAsWineReadsThem)
+{
+    const QString first = qs(R"REG([Software\\Marrowgate\\Repeated] 1700000000
+#time=1d9d2b3c4e5f607
+"a"="first-a"
+"b"="first-b"
+"Same"="first"
+"h"=hex:01,02,\
+  03
+
+)REG");
+    const QString other = qs(R"REG([Software\\Marrowgate\\Other] 1700000001
+"o"="1"
+
+)REG");
+    const QString second = qs(R"REG([software\\marrowgate\\REPEATED] 1700000002
+"c"="second-c"
+"b"="second-b"
+"same"="second"
+"h"=hex:ff,\
+  fe
+)REG");
+    const QString header = qs(R"([Software\\Marrowgate\\Repeated])");
+    const QString text = qs(kIntro) + first + other + second;
+    const QString merged = qs("\"a\"=\"first-a\"\n\"b\"=\"second-b\"\n\"Same\"=\"second\"\n\"h\"=hex:ff,\\\n  fe\n\"c\"=\"second-c\"");
+
+    const auto registry = NSWineRegistry::registriesFromString(text);
+    ASSERT_TRUE(registry);
+    EXPECT_EQ(registry->registryEntriesWithHeader(header), merged);
+    EXPECT_EQ(registry->getKeysAtRegistryHeader(header), (QStringList{qs("a"), qs("b"), qs("Same"), qs("h"), qs("c")}));
+    EXPECT_EQ(registry->getStringValueForKey(qs("b"), header), qs("second-b"));
+    EXPECT_EQ(registry->getStringValueForKey(qs("Same"), header), qs("second"));
+    EXPECT_EQ(registry->getValueForKey(qs("h"), header), qs("hex:ff,\\\n  fe"));
+    EXPECT_EQ(registry->getStringValueForKey(qs("c"), header), qs("second-c"));
+
+    // An edit leaves one section, under the first copy's spelling, that holds
+    // what Wine read and the change.
+    struct Case { const char *what; QVariantMap values; QString entries; };
+    const Case cases[] = {
+        {"a value of both copies", {{qs("b"), qs("\"changed\"")}},
+         qs("\"a\"=\"first-a\"\n\"b\"=\"changed\"\n\"Same\"=\"second\"\n\"h\"=hex:ff,\\\n  fe\n\"c\"=\"second-c\"")},
+        {"a value of the first copy only", {{qs("a"), qs("\"changed\"")}},
+         qs("\"a\"=\"changed\"\n\"b\"=\"second-b\"\n\"Same\"=\"second\"\n\"h\"=hex:ff,\\\n  fe\n\"c\"=\"second-c\"")},
+        {"a removed value", {{qs("c"), QVariant()}},
+         qs("\"a\"=\"first-a\"\n\"b\"=\"second-b\"\n\"Same\"=\"second\"\n\"h\"=hex:ff,\\\n  fe")},
+        {"a new value", {{qs("n"), qs("\"new\"")}}, qs("\"n\"=\"new\"\n") + merged},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto edited = NSWineRegistry::registriesFromString(text);
+        ASSERT_TRUE(edited->setValues(c.values, header));
+        EXPECT_EQ(edited->registryContents(), qs(kIntro) + other + header + qs("\n") + c.entries + qs("\n"));
+        EXPECT_EQ(edited->registryEntriesWithHeader(header), c.entries);
+    }
+
+    const auto removed = NSWineRegistry::registriesFromString(text);
+    removed->deleteRegistryWithHeader(header);
+    EXPECT_EQ(removed->registryContents(), qs(kIntro) + other);
+    EXPECT_TRUE(removed->getStringValueForKey(qs("b"), header).isNull());
 }
 
 TEST(NSWineRegistry, SettingValuesAppliesThemInTheMapsOrder)

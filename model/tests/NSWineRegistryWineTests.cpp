@@ -1,13 +1,16 @@
 // The registry text model against registries Wine itself reads and writes.
 
 #include "model/NSWineRegistry.h"
+#include "platform/AtomicFile.h"
 #include "platform/QRXFileManager.h"
 
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WineFixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -141,4 +144,83 @@ TEST(NSWineRegistryWithWine, ReadsAndRemovesWhatWineWrote)
     const QString values = regQuery(prefix, {QStringLiteral("HKCU\\Software\\Marrowgate\\FromWine")});
     EXPECT_FALSE(values.contains(QStringLiteral("Greeting"))) << values.toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("Count\\s+REG_DWORD\\s+0x7")).match(values).hasMatch()) << values.toStdString();
+}
+
+namespace {
+
+// The string values `reg query` prints for one key, by name.
+QMap<QString, QString> wineStrings(const QString &prefix, const QString &key)
+{
+    QMap<QString, QString> values;
+    static const QRegularExpression line(QStringLiteral("^\\s+(\\S+)\\s+REG_SZ\\s+(.*?)\\s*$"), QRegularExpression::MultilineOption);
+    for (auto match = line.globalMatch(regQuery(prefix, {key})); match.hasNext();) {
+        const QRegularExpressionMatch value = match.next();
+        values.insert(value.captured(1), value.captured(2));
+    }
+    return values;
+}
+
+QMap<QString, QString> ourStrings(const QString &wrapper, const QString &header)
+{
+    QMap<QString, QString> values;
+    const auto user = NSWineRegistry::registriesFromFileNamed(QStringLiteral("user"), wrapper);
+    if (!user)
+        return values;
+    for (const QString &key : user->getKeysAtRegistryHeader(header))
+        values.insert(key, user->getStringValueForKey(key, header));
+    return values;
+}
+
+} // namespace
+
+TEST(NSWineRegistryWithWine, AKeyWrittenTwiceIsReadAndEditedAsWineReadsIt)
+{
+    QString reason;
+    if (!wineReady(&reason))
+        GTEST_SKIP() << reason.toStdString();
+    const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("registry-wine"));
+    const QString wrapper = WineFixture::makeWrapperWithPrefix(folder, QStringLiteral("Repeated"));
+    ASSERT_FALSE(wrapper.isEmpty());
+    const QString prefix = wrapper + QStringLiteral("/Contents/Resources");
+    const QString userReg = prefix + QStringLiteral("/user.reg");
+    const QString key = QStringLiteral("HKCU\\Software\\Marrowgate\\Repeated");
+    const QString header = qs("[Software\\\\Marrowgate\\\\Repeated]");
+
+    // The same key twice, as a hand or a tool may leave it, with another key between.
+    QFile file(userReg);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray repeated = file.readAll() + "\n[Software\\\\Marrowgate\\\\Repeated] 1700000000\n#time=1d9d2b3c4e5f607\n"
+        "\"a\"=\"first-a\"\n\"b\"=\"first-b\"\n\"Same\"=\"first\"\n\n[Software\\\\Marrowgate\\\\Between] 1700000001\n\"o\"=\"1\"\n\n"
+        "[software\\\\marrowgate\\\\repeated] 1700000002\n\"c\"=\"second-c\"\n\"b\"=\"second-b\"\n\"same\"=\"second\"\n";
+    file.close();
+    const auto putBack = [&] { return AtomicFile::writeData(userReg, repeated); };
+
+    ASSERT_TRUE(putBack());
+    const QMap<QString, QString> ours = ourStrings(wrapper, header);
+    const QMap<QString, QString> wines = wineStrings(prefix, key);
+    EXPECT_EQ(ours.value(QStringLiteral("b")), QStringLiteral("second-b"));
+    EXPECT_EQ(ours, wines);
+
+    // Wine rewrites the file as it ends; each edit starts from the repeated text again.
+    ASSERT_TRUE(putBack());
+    {
+        const auto user = NSWineRegistry::registriesFromFileNamed(QStringLiteral("user"), wrapper);
+        ASSERT_TRUE(user && user->setValue(qs("\"changed\""), qs("b"), header));
+        ASSERT_TRUE(user->synchronize());
+    }
+    QMap<QString, QString> expected = wines;
+    expected.insert(QStringLiteral("b"), QStringLiteral("changed"));
+    EXPECT_EQ(ourStrings(wrapper, header), expected);
+    EXPECT_EQ(wineStrings(prefix, key), expected);
+
+    ASSERT_TRUE(putBack());
+    {
+        const auto user = NSWineRegistry::registriesFromFileNamed(QStringLiteral("user"), wrapper);
+        ASSERT_TRUE(user);
+        user->deleteRegistryWithHeader(header);
+        ASSERT_TRUE(user->synchronize());
+    }
+    EXPECT_TRUE(ourStrings(wrapper, header).isEmpty());
+    EXPECT_TRUE(wineStrings(prefix, key).isEmpty());
+    EXPECT_EQ(wineStrings(prefix, QStringLiteral("HKCU\\Software\\Marrowgate\\Between")).value(QStringLiteral("o")), QStringLiteral("1"));
 }

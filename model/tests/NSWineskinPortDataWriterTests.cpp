@@ -13,6 +13,7 @@
 #include "platform/QRXFileManager.h"
 #include "platform/QRXFilePanel.h"
 #include "platform/QRXTask.h"
+#include "platform/QRXVideoCardManager.h"
 #include "platform/UserDefaults.h"
 #include "server/NSMarrowgateClient.h"
 
@@ -30,6 +31,7 @@
 #include <QImage>
 #include <QMap>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -237,4 +239,46 @@ TEST(WriterFilesTest, TheLinkBesideTheWrapperReplacesOnlyAnOldAliasOfItsOwn)
     QFile::remove(alias);
     EXPECT_TRUE(NSWineskinPortDataWriter::createAliasToCustomEXE(bundle, wrapper));
     EXPECT_EQ(QRXFileManager::destinationOfSymbolicLinkAtPath(alias), ours);
+
+TEST(WriterFilesTest, AVideoMemorySizeWineCantTakeIsRefusedWhereItWasTyped)
+{
+    const QString wrapper = TestEnvironment::makeScratchFolder(qs("video-memory")) + qs("/Port.app");
+    const QString resources = wrapper + qs("/Contents/Resources");
+    ASSERT_TRUE(QDir().mkpath(resources));
+    const QByteArray registryText = "WINE REGISTRY Version 2\n\n[Software\\\\Wine\\\\Drivers] 1700000000\n\"Graphics\"=\"x11\"\n";
+    ASSERT_TRUE(AtomicFile::writeData(resources + qs("/user.reg"), registryText));
+    ASSERT_TRUE(AtomicFile::writeData(resources + qs("/system.reg"), registryText));
+    ASSERT_TRUE(PropertyList::writeToFile(wrapper + qs("/Contents/Info.plist"), QVariantMap{{qs("CFBundleVersion"), qs("Wineskin 2.9.1")}}));
+    auto port = NSPortManager::managerForWrapperAtPath(wrapper);
+    ASSERT_TRUE(port && port->userRegistry());
+    NSWineskinPortDataWriter::setVideoCardFollowUp([](const QString &) {});
+    const auto noFollowUp = qScopeGuard([] { NSWineskinPortDataWriter::setVideoCardFollowUp({}); });
+    const QRXVideoCard unknown(QVariantMap{{qs("name"), qs("Tiny GPU")}, {qs("type"), qs("Intel HD")}});
+    const QString tooLarge = qs("\"99999999999999999999999\" is more video memory than Wine can use. The maximum value is 2147483647.\n\n");
+
+    struct Case { const char *what; QStringList typed; QString lastMessageStart; QString lastDefault; QString written; };
+    const Case cases[] = {
+        {"too large, then cancelled", {qs("99999999999999999999999")}, tooLarge, qs("99999999999999999999999"), QString()},
+        {"too large, then corrected", {qs("99999999999999999999999"), qs("2048")}, tooLarge, qs("99999999999999999999999"), qs("\"2048\"")},
+        {"one above Wine's largest", {qs("2147483648"), qs("2147483647")},
+         qs("\"2147483648\" is more video memory than Wine can use. The maximum value is 2147483647.\n\n"), qs("2147483648"), qs("\"2147483647\"")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(AtomicFile::writeData(resources + qs("/user.reg"), registryText));
+        AlertRecorder alerts;
+        QStringList typed = c.typed;
+        alerts.answerWith([&](const QRXAlertRequest &) {
+            return typed.isEmpty() ? QRXAlertAnswer{ModalResponseSecondButton, {}, true} : QRXAlertAnswer{ModalResponseFirstButton, typed.takeFirst()};
+        });
+        EXPECT_EQ(NSWineskinPortDataWriter::setVideoCardMemorySizeAtPort(*port, unknown), !c.written.isNull());
+        ASSERT_EQ(alerts.requests.size(), 2);
+        EXPECT_EQ(alerts.requests[0].kind, QRXAlertRequest::Input);
+        EXPECT_FALSE(alerts.requests[0].message.startsWith(qs("\"")));
+        EXPECT_EQ(alerts.requests[1].title, qs("Invalid video memory size"));
+        EXPECT_TRUE(alerts.requests[1].message.startsWith(c.lastMessageStart)) << alerts.requests[1].message.toStdString();
+        EXPECT_EQ(alerts.requests[1].defaultValue, c.lastDefault);
+        ASSERT_TRUE(port->userRegistry()->reloadContents());
+        EXPECT_EQ(port->userRegistry()->getValueForKey(qs("VideoMemorySize"), qs("[Software\\\\Wine\\\\Direct3D]")), c.written);
+    }
 }

@@ -341,6 +341,39 @@ TEST(NeededLibraries, NamesBeforeLibraryExtensions)
                  "kernel32, user32, win-core-synch-l1-2-0, d3d9, quartz, wwwwwwwwwwwwwwwwwwwww"));
 }
 
+TEST(NeededLibraries, AFileThatIsntAWindowsProgramIsToldSo)
+{
+    const QString folder = TestEnvironment::makeScratchFolder(qs("not-programs"));
+    struct Case { const char *name; QByteArray bytes; const char *told; };
+    const Case cases[] = {
+        // Library names in it don't make a text a program.
+        {"notes.exe", "see kernel32.dll and d3d9.dll", "notes.exe isn't a Windows program, so it has no libraries to list."},
+        {"elf.exe", QByteArray("\x7f" "ELF\2\1\1\0libc.so.6\0", 17), "elf.exe isn't a Windows program, so it has no libraries to list."},
+        {"empty.exe", "", "empty.exe isn't a Windows program, so it has no libraries to list."},
+        {"M.exe", "M", "M.exe isn't a Windows program, so it has no libraries to list."},
+        {"dos.exe", "MZ", "dos.exe needs the following libraries to work properly:\n\n"},
+    };
+    AlertRecorder alerts;
+    QString chosen;
+    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) { return QStringList{chosen}; });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        chosen = folder + QLatin1Char('/') + qs(c.name);
+        writeFile(chosen, c.bytes);
+        alerts.clear();
+        NSExeNeededLibraries::checkExeNeededLibraries();
+        ASSERT_EQ(alerts.requests.size(), 1);
+        EXPECT_EQ(alerts.requests[0].message, qs("Needed libraries"));
+        EXPECT_EQ(alerts.requests[0].informativeText, qs(c.told));
+    }
+    chosen = folder + qs("/missing.exe");
+    alerts.clear();
+    NSExeNeededLibraries::checkExeNeededLibraries();
+    QRXFilePanel::setResponder({});
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_TRUE(alerts.requests[0].informativeText.startsWith(qs("missing.exe couldn't be read: "))) << alerts.requests[0].informativeText.toStdString();
+}
+
 TEST(NeededLibraries, PiecesLimitsAndUnreadableFiles)
 {
     const QString folder = TestEnvironment::makeScratchFolder(qs("libraries"));

@@ -2,7 +2,9 @@
 #include "shell/NSToolsController.h"
 #include "editing/NSPartitionRipper.h"
 #include "shell/TabsManager.h"
+#include "library/NSAppsArray.h"
 #include "library/NSLibraryTabView.h"
+#include "model/NSWorkspaceWineskin.h"
 
 #include "editing/NSScreenRecorder.h"
 #include "platform/QRXFilePanel.h"
@@ -21,6 +23,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QComboBox>
 #include <QFile>
@@ -33,6 +38,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -173,6 +180,96 @@ TEST(ToolsTab, EveryButtonHandsItsToolOver)
     }
 }
 
+TEST(ToolsTab, TheLibrariesOfAFileThatIsntAWindowsProgramAreNotListed)
+{
+    NSToolsController tools;
+    AlertRecorder alerts;
+    PanelAnswers panels;
+    panels.path = SystemPaths::homeFolder() + QStringLiteral("/readme.exe");
+    {
+        QFile file(panels.path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Needs d3d9.dll and xinput1_3.dll.\n");
+    }
+    tools.exeLibrariesButton()->click();
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests[0].message, QStringLiteral("Needed libraries"));
+    EXPECT_EQ(alerts.requests[0].informativeText, QStringLiteral("readme.exe isn't a Windows program, so it has no libraries to list."));
+}
+
+namespace {
+
+// A wrapper whose launcher is a copy of `sleep`, with an empty prefix folder.
+QString makeSleepingWrapper(const QString &folder, const QString &name)
+{
+    const QString wrapper = folder + QLatin1Char('/') + name;
+    QDir().mkpath(wrapper + QStringLiteral("/Contents/MacOS"));
+    QDir().mkpath(wrapper + QStringLiteral("/Contents/Resources"));
+    EXPECT_TRUE(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")),
+                            wrapper + QStringLiteral("/Contents/MacOS/WineskinLauncher")));
+    return wrapper;
+}
+
+// What a wineserver leaves for a prefix once started: its socket folder,
+// "server-<device>-<inode>" in one of the folders Wine keeps per user (under
+// /tmp, or under TMPDIR for Debian's Wine), and (Debian's Wine) a "wineserver"
+// note in the prefix naming that folder.
+QStringList wineserverTracesOfPrefix(const QString &prefix)
+{
+    QStringList traces;
+    struct stat status {};
+    if (::stat(QFile::encodeName(prefix).constData(), &status) != 0)
+        return {QStringLiteral("the prefix can't be looked at")};
+    const QString server = QStringLiteral("server-%1-%2").arg(qulonglong(status.st_dev), 0, 16).arg(qulonglong(status.st_ino), 0, 16);
+    for (const QString &place : {QDir::tempPath(), QStringLiteral("/tmp")}) {
+        const QDir temporary(place);
+        for (const QString &folder : temporary.entryList({QStringLiteral("wine-*"), QStringLiteral(".wine-*")}, QDir::Dirs | QDir::Hidden)) {
+            if (QFileInfo::exists(temporary.filePath(folder + QLatin1Char('/') + server)))
+                traces << temporary.filePath(folder + QLatin1Char('/') + server);
+        }
+    }
+    if (QFileInfo::exists(prefix + QStringLiteral("/wineserver")))
+        traces << prefix + QStringLiteral("/wineserver");
+    return traces;
+}
+
+} // namespace
+
+TEST(ToolsTab, KillAllStopsTheRunningWrappersAndStartsNothingForTheOthers)
+{
+    const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("kill-all"));
+    // Only this test's wrappers may be stopped: other wrappers running on the machine aren't its own.
+    NSAppsArray::setRunningWrapperFilter([root](const QString &bundle) { return bundle.startsWith(QFileInfo(root).canonicalFilePath()); });
+    const auto clearFilter = qScopeGuard([] { NSAppsArray::setRunningWrapperFilter({}); });
+    const QString running = makeSleepingWrapper(root, QStringLiteral("Running.app"));
+    const QString idle = makeSleepingWrapper(root, QStringLiteral("Idle.app"));
+    UserDefaults::setObject(QVariantList{QVariantMap{{NSAppsArray::nameKey, QStringLiteral("Running")}, {NSAppsArray::pathKey, running}},
+                                         QVariantMap{{NSAppsArray::nameKey, QStringLiteral("Idle")}, {NSAppsArray::pathKey, idle}}},
+                            NSAppsArray::appListKey);
+
+    MainWindow window;
+    NSToolsController *tools = window.toolsController();
+    ASSERT_TRUE(tools && tools->appsArray());
+    tools->appsArray()->loadLocalAppsBlock({});
+    ASSERT_EQ(tools->appsArray()->localAppsArray().size(), 2);
+
+    QProcess launcher;
+    launcher.start(running + QStringLiteral("/Contents/MacOS/WineskinLauncher"), {QStringLiteral("300")});
+    ASSERT_TRUE(launcher.waitForStarted());
+    const auto stopLauncher = qScopeGuard([&launcher] { launcher.kill(); launcher.waitForFinished(); });
+    ASSERT_TRUE(NSWorkspaceWineskin::isApplicationRunning(running));
+
+    AlertRecorder alerts;
+    alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseFirstButton}; });
+    tools->killProcessesButton()->click();
+    ASSERT_EQ(alerts.messages(), QStringList{QStringLiteral("This will kill all Wineskin related processes. Do you really want to do it?")});
+    EXPECT_TRUE(launcher.waitForFinished(10000));
+    EXPECT_FALSE(NSWorkspaceWineskin::isApplicationRunning(running));
+    EXPECT_FALSE(NSWorkspaceWineskin::isApplicationRunning(idle));
+    const QStringList traces = wineserverTracesOfPrefix(idle + QStringLiteral("/Contents/Resources"));
+    EXPECT_TRUE(traces.isEmpty()) << traces.join(QStringLiteral(", ")).toStdString();
+}
+
 TEST(ScreenRecorder, QualityTextsChooseTheirPreset)
 {
     struct Case
@@ -221,8 +318,50 @@ TEST(ScreenRecorder, EachPresetRecordsAMovieOfItsSize)
     ASSERT_FALSE(panels.requests.isEmpty());
     EXPECT_EQ(panels.requests[0].title, QStringLiteral("Save Video at..."));
     EXPECT_EQ(panels.requests[0].directory, SystemPaths::homeFolder() + QStringLiteral("/Movies/"));
-    EXPECT_EQ(panels.requests[0].allowedFileTypes, QStringList{QStringLiteral("mov")});
+    EXPECT_EQ(panels.requests[0].allowedFileTypes, (QStringList{QStringLiteral("mov"), QStringLiteral("mp4")}));
     EXPECT_EQ(panels.requests[0].accessoryView, tools.saveVideoView());
+}
+
+// The container the movie's file really is, by the brand it opens with.
+QString movieBrand(const QString &path)
+{
+    return QRXTask::runCommand({QStringLiteral("ffprobe"), QStringLiteral("-v"), QStringLiteral("error"),
+                                QStringLiteral("-show_entries"), QStringLiteral("format_tags=major_brand"),
+                                QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1:nokey=1"), path})
+        .trimmed();
+}
+
+TEST(ScreenRecorder, ANameWithAMovieExtensionKeepsItAndGetsThatContainer)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+    NSToolsController tools;
+    AlertRecorder alerts;
+    PanelAnswers panels;
+    tools.qualityBox()->setCurrentIndex(2);
+    struct Case { const char *typed; const char *saved; const char *brand; };
+    const Case cases[] = {
+        {"rec1.mp4", "rec1.mp4", "isom"},
+        {"rec2.MOV", "rec2.MOV", "qt"},
+        {"rec3", "rec3.mov", "qt"},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.typed);
+        alerts.clear();
+        const QString movies = SystemPaths::homeFolder() + QStringLiteral("/Movies/");
+        const QString saved = movies + QString::fromLatin1(testCase.saved);
+        panels.path = movies + QString::fromLatin1(testCase.typed);
+        QSignalSpy finished(tools.screenRecorder(), &NSScreenRecorder::recordingFinished);
+        tools.screenRecorderButton()->click();
+        ASSERT_TRUE(tools.screenRecorder()->isRecording());
+        // Stopped once frames are in the file.
+        EXPECT_TRUE(processEventsUntil([&] { return QFileInfo(saved).size() > 0; }, 20000));
+        tools.screenRecorderButton()->click();
+        ASSERT_TRUE(finished.wait(20000));
+        EXPECT_EQ(alerts.messages(), QStringList{QStringLiteral("The video was saved at ") + saved});
+        EXPECT_EQ(movieBrand(saved), QString::fromLatin1(testCase.brand));
+        EXPECT_FALSE(QFileInfo::exists(saved + QStringLiteral(".mov")));
+    }
 }
 
 TEST(ScreenRecorder, CancellingThePanelStaysIdleAndAsksAgain)
