@@ -329,6 +329,11 @@ void NSWSIConfiguration::advancedConfiguration()
 {
     if (!workingPortData)
         return;
+    // The filling after the advanced window would put the old id in its place.
+    if (!dependencyIDWithText(dependencyID->text())) {
+        QRXAlert::showAlertOfType(kErrorAlert, dependencyIDTooLargeMessage());
+        return;
+    }
     saveInfoAtPortData();
     advancedWindow->configurePortData(*workingPortData, workingPortPath);
     loadInfoFromPortDataAndPath();

@@ -390,6 +390,10 @@ TEST(DescriptionEditor, ADependencyIdTooLargeToKeepIsRefusedAndTheWindowStaysOpe
         const EditorRun run = runEditor(editor, data, QString(),
                                         {[&] {
                                              editor.dependencyID->setText(qs(tooLarge));
+                                             // Advanced refuses it too, and leaves it in the field.
+                                             editor.advancedButton->click();
+                                             EXPECT_FALSE(editor.advancedWindow->isVisible());
+                                             EXPECT_EQ(editor.dependencyID->text(), qs(tooLarge));
                                              editor.finishButton->click();
                                          },
                                          [&] {
@@ -402,9 +406,11 @@ TEST(DescriptionEditor, ADependencyIdTooLargeToKeepIsRefusedAndTheWindowStaysOpe
         EXPECT_FALSE(run.ranOutOfSteps);
         ASSERT_EQ(run.result, &data);
         EXPECT_EQ(run.showings, 2);
-        ASSERT_EQ(alerts.requests.size(), 1);
-        EXPECT_EQ(alerts.requests[0].alertType, 2);
-        EXPECT_EQ(alerts.requests[0].message, NSWSIConfiguration::dependencyIDTooLargeMessage());
+        ASSERT_EQ(alerts.requests.size(), 2);
+        for (const auto &alert : alerts.requests) {
+            EXPECT_EQ(alert.alertType, 2);
+            EXPECT_EQ(alert.message, NSWSIConfiguration::dependencyIDTooLargeMessage());
+        }
         EXPECT_TRUE(alerts.requests[0].message.contains(qs("9223372036854775807")));
         EXPECT_EQ(data.dependencyID(), 42u);
     }
