@@ -24,6 +24,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 
 using EditorPages::pageWithButtons;
@@ -167,16 +169,26 @@ QString NSWSIConfiguration::invalidRegistriesMessage()
     return MGLocalized("Invalid registries! Please, check the Registries tab and look for mistakes in it.");
 }
 
-quint64 NSWSIConfiguration::dependencyIDWithText(const QString &text)
+QString NSWSIConfiguration::dependencyIDTooLargeMessage()
+{
+    return MGLocalized("The dependency ID is too large! Type the ID of the catalogue entry this port depends on (at "
+                       "most %1), or 0 when it depends on none.")
+        .arg(std::numeric_limits<qint64>::max());
+}
+
+std::optional<quint64> NSWSIConfiguration::dependencyIDWithText(const QString &text)
 {
     // Only leading digits count: a sign would turn a typo into a huge id.
     static const QRegularExpression leadingDigits(QStringLiteral("^\\s*(\\d+)"));
     const QRegularExpressionMatch match = leadingDigits.match(text);
     if (!match.hasMatch())
         return 0;
+    // A description keeps its id as a JSON integer, which holds no more than qint64 does.
     bool ok = false;
-    const quint64 value = match.captured(1).toULongLong(&ok);
-    return ok ? value : 0;
+    const qint64 value = match.captured(1).toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return quint64(value);
 }
 
 NSWineskinPortData *NSWSIConfiguration::configurePortData(NSWineskinPortData *portData, const QString &portPath)
@@ -204,11 +216,14 @@ bool NSWSIConfiguration::descriptionPassesChecks() const
     const auto &engine = workingPortData->engine();
     const bool engineValid = engine && engine->engineType() != EngineTypeOther;
     const bool registriesValid = registryEditor->registries().has_value();
+    const bool dependencyValid = dependencyIDWithText(dependencyID->text()).has_value();
     if (!engineValid)
         QRXAlert::showAlertOfType(kErrorAlert, invalidEngineMessage());
     if (!registriesValid)
         QRXAlert::showAlertOfType(kErrorAlert, invalidRegistriesMessage());
-    return engineValid && registriesValid;
+    if (!dependencyValid)
+        QRXAlert::showAlertOfType(kErrorAlert, dependencyIDTooLargeMessage());
+    return engineValid && registriesValid && dependencyValid;
 }
 
 void NSWSIConfiguration::loadInfoFromPortDataAndPath()
@@ -257,7 +272,9 @@ void NSWSIConfiguration::saveInfoAtPortData()
     if (installerNameProvided->isChecked())
         name = installerName->text().isNull() ? QStringLiteral("") : installerName->text();
     data.setOriginalInstallerName(name);
-    data.setDependencyID(dependencyIDWithText(dependencyID->text()));
+    // An id too large to keep leaves the one before; the check after the write says why.
+    if (const std::optional<quint64> dependency = dependencyIDWithText(dependencyID->text()))
+        data.setDependencyID(*dependency);
     data.setDependencies(dependenciesMatrix->selectedCheckBoxes());
     data.setWinetricks(winetricksTable->array());
     data.setOverrides(registryEditor->registries().value_or(QStringList()));
@@ -312,6 +329,11 @@ void NSWSIConfiguration::advancedConfiguration()
 {
     if (!workingPortData)
         return;
+    // The filling after the advanced window would put the old id in its place.
+    if (!dependencyIDWithText(dependencyID->text())) {
+        QRXAlert::showAlertOfType(kErrorAlert, dependencyIDTooLargeMessage());
+        return;
+    }
     saveInfoAtPortData();
     advancedWindow->configurePortData(*workingPortData, workingPortPath);
     loadInfoFromPortDataAndPath();

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <optional>
+
 class NSAdvancedWSIConfiguration;
 class NSAppGenresMatrix;
 class NSDependenciesMatrix;
@@ -51,8 +53,10 @@ public:
     // The text of the engine check's alert, as the user reads it.
     static QString invalidEngineMessage();
     static QString invalidRegistriesMessage();
-    // The dependency id a typed text stands for: its leading digits, else 0.
-    static quint64 dependencyIDWithText(const QString &text);
+    static QString dependencyIDTooLargeMessage();
+    // The dependency id a typed text stands for: its leading digits, else 0;
+    // nothing when they pass the largest id a description keeps.
+    static std::optional<quint64> dependencyIDWithText(const QString &text);
 
     NSWineskinPortData *workingPortData = nullptr;
     QString workingPortPath;
@@ -82,8 +86,9 @@ protected:
     void reject() override;
 
 private:
-    // Whether the description as written passes both checks; alerts for each
-    // one that fails, the engine first.
+    // Whether the description as written passes the checks; alerts for each
+    // one that fails, the engine first, then the registries, then the
+    // dependency id.
     bool descriptionPassesChecks() const;
     void applyInstallerEnablingRule();
 

@@ -19,21 +19,13 @@
 #include <QHash>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 const QString kDescriptionFontSizeKey = QStringLiteral("Description Font Size");
 const QString kLinkSuffix = QStringLiteral(" Link");
 const QString kLocalSourceName = QStringLiteral("Local");
-
-// The catalogue gives numbers as numbers or as numeric texts.
-qint64 integerValue(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QString)
-        return QRXString::integerValue(value.toString());
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
-        return static_cast<qint64>(value.toDouble());
-    return QRXJson::isNumber(value) ? value.toLongLong() : 0;
-}
 
 // A text is true when it begins with "Y", "T" or a number other than zero.
 bool boolValue(const QVariant &value)
@@ -100,12 +92,9 @@ std::optional<qint64> bufferKey(const QVariant &appID)
     qint64 key = 0;
     if (appID.typeId() == QMetaType::QString) {
         key = appID.toString().trimmed().toLongLong(&ok);
-    } else if (appID.typeId() == QMetaType::Double || appID.typeId() == QMetaType::Float) {
-        const double number = appID.toDouble();
-        ok = number == static_cast<double>(static_cast<qint64>(number));
-        key = static_cast<qint64>(number);
-    } else if (QRXJson::isNumber(appID) && appID.typeId() != QMetaType::Bool) {
-        key = appID.toLongLong(&ok);
+    } else if (const std::optional<qint64> number = QRXJson::integerOfNumber<qint64>(appID, QRXJson::Fraction::Refused)) {
+        ok = true;
+        key = *number;
     }
     if (!ok || key < 2)
         return std::nullopt;
@@ -123,8 +112,9 @@ QHash<qint64, std::shared_ptr<NSAppData>> &bufferLocked()
     return *serverAppsBuffer;
 }
 
-// "1h2m3s" (each part optional) in seconds.
-qint64 secondsOfTimeText(QString text)
+// "1h2m3s" (each part optional) in seconds; nothing for a time past what
+// qint64 holds.
+std::optional<qint64> secondsOfTimeText(QString text)
 {
     qint64 seconds = 0;
     const struct
@@ -136,7 +126,10 @@ qint64 secondsOfTimeText(QString text)
         const qsizetype at = text.indexOf(unit.unit);
         if (at < 0)
             continue;
-        seconds += QRXString::integerValue(text.left(at)) * unit.factor;
+        const std::optional<qint64> count = QRXString::integerValueInRange(text.left(at));
+        qint64 part = 0;
+        if (!count || __builtin_mul_overflow(*count, unit.factor, &part) || __builtin_add_overflow(seconds, part, &seconds))
+            return std::nullopt;
         text = text.mid(at + 1);
     }
     return seconds;
@@ -150,7 +143,8 @@ QString youTubePlayerURL(const QString &videoURL)
     const qsizetype time = replaced.indexOf(timeMarker);
     if (time >= 0) {
         const QString text = replaced.mid(time + timeMarker.size()).section(QLatin1Char('&'), 0, 0);
-        base = QStringLiteral("%1&start=%2").arg(base).arg(secondsOfTimeText(text));
+        if (const std::optional<qint64> start = secondsOfTimeText(text))
+            base = QStringLiteral("%1&start=%2").arg(base).arg(*start);
     }
     return base + QStringLiteral("&rel=0");
 }
@@ -186,7 +180,11 @@ std::shared_ptr<NSAppData> NSAppData::initServerAppWithDictionary(qint64 appID, 
         return nullptr;
     entry->m_appPath = QStringLiteral("%1wsis/%2/%3/").arg(ServiceSettings::catalogueServerURL(), *creatorPart, *pathPart);
 
-    entry->m_appDependencyID = static_cast<qint32>(integerValue(dictionary.value(QStringLiteral("dependency"))));
+    // A dependency past what an id holds names no entry, and this one can't be shown right.
+    const std::optional<qint64> dependency = integerOfCatalogueValue(dictionary.value(QStringLiteral("dependency")));
+    if (!dependency || !std::in_range<qint32>(*dependency))
+        return nullptr;
+    entry->m_appDependencyID = static_cast<qint32>(*dependency);
     entry->m_isVIP = boolValue(dictionary.value(QStringLiteral("vip")));
     entry->m_isNative = boolValue(dictionary.value(QStringLiteral("native")));
     entry->m_isFree = boolValue(dictionary.value(QStringLiteral("free")));
@@ -235,7 +233,7 @@ std::shared_ptr<NSAppData> NSAppData::initLocalAppWithPath(const QString &path)
     if (description.contains(QStringLiteral("Trailer")))
         entry->m_trailer = description.value(QStringLiteral("Trailer")).toString();
     if (description.contains(QStringLiteral("ID")))
-        entry->m_appID = integerValue(description.value(QStringLiteral("ID")));
+        entry->m_appID = integerOfCatalogueValue(description.value(QStringLiteral("ID"))).value_or(entry->m_appID);
 
     if (description.contains(QStringLiteral("Source"))) {
         const QString source = description.value(QStringLiteral("Source")).toString();
@@ -253,7 +251,19 @@ std::shared_ptr<NSAppData> NSAppData::initLocalAppWithPath(const QString &path)
 qint64 NSAppData::getIdentifierOfAppAtPath(const QString &path)
 {
     const QVariantMap description = NSWineskinPortData::descriptionOfPortAtPath(path);
-    return description.contains(QStringLiteral("ID")) ? integerValue(description.value(QStringLiteral("ID"))) : 1;
+    // An id out of range is taken as none.
+    return description.contains(QStringLiteral("ID")) ? integerOfCatalogueValue(description.value(QStringLiteral("ID"))).value_or(1) : 1;
+}
+
+std::optional<qint64> NSAppData::integerOfCatalogueValue(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString)
+        return QRXString::integerValueInRange(value.toString());
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? 1 : 0;
+    if (!QRXJson::isNumber(value))
+        return 0;
+    return QRXJson::integerOfNumber<qint64>(value);
 }
 
 QString NSAppData::embedPlayerURLForVideoURL(const QString &videoURL)

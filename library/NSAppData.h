@@ -43,6 +43,9 @@ public:
     // it is when no provider matches; null for a null address or while the
     // web is not available.
     static QString embedPlayerURLForVideoURL(const QString &videoURL);
+    // A catalogue number, given as a number or as a numeric text; 0 for none,
+    // and nothing for one past what qint64 holds, which is as good as none.
+    static std::optional<qint64> integerOfCatalogueValue(const QVariant &value);
 
     // The catalogue-entry buffer: one record per catalogue id until the user
     // reloads the server list. Ids are numbers or numeric texts ("12" and 12

@@ -306,7 +306,7 @@ NSLibraryGridItem::Fetched NSLibraryGridItem::loadAssynchronousDataFromDictionar
         fetched.freeSticker = grid->freeStickerIcon();
     if (flag(record, QStringLiteral("vip")))
         fetched.thirdSticker = grid->vipLightIcon();
-    else if (record.value(QStringLiteral("dependency")).toLongLong() != 0)
+    else if (NSAppData::integerOfCatalogueValue(record.value(QStringLiteral("dependency"))).value_or(0) != 0)
         fetched.thirdSticker = grid->dlcLightIcon();
     else if (flag(record, QStringLiteral("native")))
         fetched.thirdSticker = grid->nativeLightIcon();

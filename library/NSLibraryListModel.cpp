@@ -1,5 +1,6 @@
 #include "library/NSLibraryListModel.h"
 
+#include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSLibraryViewBase.h"
 
@@ -60,7 +61,7 @@ QColor NSLibraryListModel::rowColor(const QVariantMap &record, bool serverList)
         return Qt::red;
     if (flag(record, QStringLiteral("vip")))
         return QColor(238, 203, 87);
-    if (record.value(QStringLiteral("dependency")).toLongLong() != 0)
+    if (NSAppData::integerOfCatalogueValue(record.value(QStringLiteral("dependency"))).value_or(0) != 0)
         return Qt::green;
     if (flag(record, QStringLiteral("free")))
         return QPalette().color(QPalette::Active, QPalette::Highlight);

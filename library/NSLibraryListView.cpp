@@ -285,7 +285,7 @@ void NSLibraryListView::rightMouseDown(const QPoint &position)
     const QPoint global = m_table->viewport()->mapToGlobal(position);
     if (row >= 0 && row == selectedRow()) {
         const bool sameEntry = !m_model->isServerList()
-                               || m_model->recordAtRow(row).value(QStringLiteral("id")).toLongLong()
+                               || NSAppData::integerOfCatalogueValue(m_model->recordAtRow(row).value(QStringLiteral("id")))
                                       == gameDescriptionView()->appID();
         if (sameEntry) {
             openMenuAt(global);

@@ -67,7 +67,7 @@ std::shared_ptr<NSAppData> NSLibraryViewBase::bufferedServerEntry(const QVariant
         return nullptr;
     if (auto entry = NSAppData::serverAppsBufferObjectForKey(appID))
         return entry;
-    auto entry = NSAppData::initServerAppWithID(appID.toLongLong());
+    auto entry = NSAppData::initServerAppWithID(NSAppData::integerOfCatalogueValue(appID).value_or(0));
     if (entry)
         NSAppData::serverAppsBufferSetObject(entry, appID);
     return NSAppData::serverAppsBufferObjectForKey(appID);

@@ -216,17 +216,8 @@ qint64 NSWineskinPortData::integerWithObject(const QVariant &object)
         return object.toBool() ? 1 : 0;
     case QMetaType::QString:
         return QRXString::integerValue(object.toString());
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return object.toLongLong();
-    case QMetaType::Double: {
-        const double number = object.toDouble();
-        return std::isfinite(number) ? qint64(std::clamp(number, -9.0e18, 9.0e18)) : 0;
-    }
     default:
-        return 0;
+        return QRXJson::integerOfNumber<qint64>(object).value_or(0);
     }
 }
 
@@ -494,10 +485,8 @@ std::optional<NSWineskinPortData> NSWineskinPortData::initWithDictionary(const Q
     port.m_wsiVersion = stringValue(wsi, QStringLiteral("WSI Version"));
     const QVariant dependency = wsi.value(QStringLiteral("DependencyID"));
     if (dependency.typeId() != QMetaType::QString && dependency.typeId() != QMetaType::Bool) {
-        bool ok = false;
-        const double number = dependency.toDouble(&ok);
         // A number beyond any catalogue id can't be converted; it names no port.
-        port.m_dependencyID = ok && number > 0 && number < 18446744073709551616.0 ? static_cast<quint64>(number) : 0;
+        port.m_dependencyID = QRXJson::integerOfNumber<quint64>(dependency).value_or(0);
     }
     port.m_creator = stringValue(wsi, QStringLiteral("Creator"));
     port.m_creatorMail = stringValue(wsi, QStringLiteral("Creator Mail"));

@@ -82,7 +82,8 @@ public:
     // texts when they begin with Y, y, T, t or a digit from 1 to 9.
     static bool boolWithObject(const QVariant &object);
     // The integer reading of a stored value: a number as it is (a boolean as 0
-    // or 1), a text by the integer it begins with; anything else is 0.
+    // or 1), a text by the integer it begins with; anything else is 0, and so
+    // is a number past what qint64 holds.
     static qint64 integerWithObject(const QVariant &object);
     // A stored text as it is; null for anything else.
     static QString stringWithObject(const QVariant &object);

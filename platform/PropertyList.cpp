@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -32,6 +34,76 @@ struct PlistDeleter
     void operator()(plist_t node) const { plist_free(node); }
 };
 using PlistPointer = std::unique_ptr<void, PlistDeleter>;
+
+quint64 bigEndian(const uchar *at, int width)
+{
+    quint64 value = 0;
+    for (int i = 0; i < width; ++i)
+        value = (value << 8) | at[i];
+    return value;
+}
+
+// libplist keeps a NUL inside a binary list's UTF-16 text, and then asserts,
+// when a dictionary key is read, that it holds none: such a key would end
+// the program. The keys are found through the list's own tables; a table
+// that doesn't fit is left to libplist, which refuses the list.
+bool binaryListHasKeyWithNul(const QByteArray &bytes)
+{
+    constexpr qsizetype trailerSize = 32;
+    if (!bytes.startsWith("bplist00") || bytes.size() < 8 + trailerSize)
+        return false;
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    const quint64 size = quint64(bytes.size());
+    const uchar *trailer = data + size - trailerSize;
+    const int offsetSize = trailer[6];
+    const int referenceSize = trailer[7];
+    const quint64 objects = bigEndian(trailer + 8, 8);
+    const quint64 table = bigEndian(trailer + 24, 8);
+    const quint64 end = size - trailerSize;
+    if (offsetSize < 1 || offsetSize > 8 || referenceSize < 1 || referenceSize > 8 || table > end
+        || objects > (end - table) / quint64(offsetSize))
+        return false;
+    const auto offsetOf = [&](quint64 object) { return bigEndian(data + table + object * quint64(offsetSize), offsetSize); };
+    // The count of an object's items, and where they start; nothing past the data.
+    const auto itemsOf = [&](quint64 offset) -> std::optional<std::pair<quint64, quint64>> {
+        quint64 count = data[offset] & 0x0F;
+        quint64 at = offset + 1;
+        if (count == 0x0F) {
+            if (at >= size || (data[at] & 0xF0) != 0x10 || (data[at] & 0x0F) > 3)
+                return std::nullopt;
+            const int width = 1 << (data[at] & 0x0F);
+            if (size - at - 1 < quint64(width))
+                return std::nullopt;
+            count = bigEndian(data + at + 1, width);
+            at += 1 + width;
+        }
+        return std::make_pair(count, at);
+    };
+    for (quint64 object = 0; object < objects; ++object) {
+        const quint64 offset = offsetOf(object);
+        if (offset >= size || (data[offset] & 0xF0) != 0xD0)
+            continue;
+        const auto items = itemsOf(offset);
+        if (!items || items->first > (size - items->second) / quint64(referenceSize))
+            continue;
+        for (quint64 key = 0; key < items->first; ++key) {
+            const quint64 reference = bigEndian(data + items->second + key * quint64(referenceSize), referenceSize);
+            if (reference >= objects)
+                continue;
+            const quint64 keyOffset = offsetOf(reference);
+            if (keyOffset >= size || (data[keyOffset] & 0xF0) != 0x60)
+                continue;
+            const auto text = itemsOf(keyOffset);
+            if (!text || text->first > (size - text->second) / 2)
+                continue;
+            for (quint64 unit = 0; unit < text->first; ++unit) {
+                if (data[text->second + 2 * unit] == 0 && data[text->second + 2 * unit + 1] == 0)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
 
 QVariant toVariant(plist_t node)
 {
@@ -187,7 +259,7 @@ PlistPointer toNode(const QVariant &value, QString *error)
 std::optional<QVariant> PropertyList::readValue(const QByteArray &bytes, QString *error)
 {
     plist_t parsed = nullptr;
-    if (!bytes.trimmed().isEmpty() && bytes.size() < std::numeric_limits<uint32_t>::max())
+    if (!bytes.trimmed().isEmpty() && bytes.size() < std::numeric_limits<uint32_t>::max() && !binaryListHasKeyWithNul(bytes))
         plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &parsed);
     PlistPointer root(parsed);
     if (!root) {

@@ -29,20 +29,34 @@ QString QRXString::getFragmentAfter(const QString &text, const QString &after, c
 
 qint64 QRXString::integerValue(const QString &text)
 {
+    // Past the largest value the digits no longer count, as on the platform it stands for.
+    const std::optional<qint64> value = integerValueInRange(text);
+    if (value)
+        return *value;
+    return text.trimmed().startsWith(QLatin1Char('-')) ? std::numeric_limits<qint64>::min()
+                                                       : std::numeric_limits<qint64>::max();
+}
+
+std::optional<qint64> QRXString::integerValueInRange(const QString &text)
+{
     qsizetype at = 0;
     while (at < text.size() && text.at(at).isSpace())
         ++at;
     bool negative = false;
     if (at < text.size() && (text.at(at) == QLatin1Char('-') || text.at(at) == QLatin1Char('+')))
         negative = text.at(at++) == QLatin1Char('-');
-    qint64 value = 0;
+    // The magnitude of the smallest value is one more than the largest's.
+    const quint64 limit = quint64(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0);
+    quint64 magnitude = 0;
     for (; at < text.size() && text.at(at) >= QLatin1Char('0') && text.at(at) <= QLatin1Char('9'); ++at) {
-        // Past the largest value the digits no longer count, as on the platform it stands for.
-        if (value > (std::numeric_limits<qint64>::max() - 9) / 10)
-            return negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
-        value = value * 10 + (text.at(at).unicode() - '0');
+        const quint64 digit = text.at(at).unicode() - '0';
+        if (magnitude > (limit - digit) / 10)
+            return std::nullopt;
+        magnitude = magnitude * 10 + digit;
     }
-    return negative ? -value : value;
+    if (!negative || magnitude == 0)
+        return qint64(magnitude);
+    return -qint64(magnitude - 1) - 1;
 }
 
 bool QRXString::isAValidURL(const QString &text)

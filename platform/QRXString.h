@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Text helpers.
 class QRXString
 {
@@ -14,6 +16,8 @@ public:
     // The integer a text begins with, after leading blanks and an optional
     // sign ("2048 MB" is 2048); 0 when it begins with none.
     static qint64 integerValue(const QString &text);
+    // The same integer, or nothing when its digits pass what qint64 holds.
+    static std::optional<qint64> integerValueInRange(const QString &text);
 
     // A whole web or file-transfer address: an http, https or ftp scheme and a
     // host, nothing else around it.

@@ -119,7 +119,9 @@ bool isListEntry(const QJsonValue &element)
         return false;
     const QJsonObject entry = element.toObject();
     const QJsonValue id = entry.value(QLatin1String("id"));
-    return (id.isDouble() || (id.isString() && isDigits(id.toString()))) && entry.value(QLatin1String("name")).isString();
+    // A number past any id is as damaged as a missing one.
+    const bool numberID = id.isDouble() && QRXJson::integerOfNumber<qint64>(id.toVariant());
+    return (numberID || (id.isString() && isDigits(id.toString()))) && entry.value(QLatin1String("name")).isString();
 }
 
 QString unreadableListText()
@@ -131,41 +133,16 @@ QString unreadableListText()
 // from the server can never name another file.
 std::optional<qint64> positiveCatalogueID(const QVariant &value)
 {
-    bool ok = false;
-    qint64 id = 0;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        id = value.toLongLong(&ok);
-        break;
-    case QMetaType::ULong:
-    case QMetaType::ULongLong: {
-        const qulonglong unsignedID = value.toULongLong(&ok);
-        ok = ok && unsignedID <= qulonglong(std::numeric_limits<qint64>::max());
-        id = qint64(unsignedID);
-        break;
+    std::optional<qint64> id;
+    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
+        bool ok = false;
+        const qint64 number = isDigits(value.toString()) ? value.toString().toLongLong(&ok) : 0;
+        if (ok)
+            id = number;
+    } else if (value.typeId() != QMetaType::Bool) {
+        id = QRXJson::integerOfNumber<qint64>(value, QRXJson::Fraction::Refused);
     }
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double number = value.toDouble();
-        // Below 2^63, where every double is a whole number qint64 can hold.
-        ok = std::isfinite(number) && number == std::floor(number) && number < 9.2e18;
-        id = ok ? qint64(number) : 0;
-        break;
-    }
-    case QMetaType::QString:
-    case QMetaType::QByteArray:
-        if (isDigits(value.toString()))
-            id = value.toString().toLongLong(&ok);
-        break;
-    default:
-        break;
-    }
-    if (!ok || id <= 0)
+    if (!id || *id <= 0)
         return std::nullopt;
     return id;
 }
@@ -234,9 +211,7 @@ QMap<QString, QString> engineListAt(const QString &siteAddress)
     const std::optional<QString> text = fetchListing(folder + QStringLiteral("EngineList.txt"), randomNumber());
     if (!text)
         return table;
-    for (const QString &line : listingLines(*text))
-        table.insert(line, folder + line + QStringLiteral(".tar.7z"));
-    return table;
+    return NSMarrowgateClient::engineTableFromListing(*text, folder);
 }
 
 // One card of the video-card report: what support needs to tell cards apart.
@@ -258,23 +233,6 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The records of a catalogue: an array of records that each have a name.
-// Anything else a source holds (an error document, a bare object) is no
-// catalogue, and would otherwise empty the one the program has.
-std::optional<QVariantList> catalogueRecords(const QByteArray &bytes)
-{
-    const QVariant parsed = QRXJson::objectWithJsonData(bytes);
-    if (parsed.typeId() != QMetaType::QVariantList)
-        return std::nullopt;
-    const QVariantList records = parsed.toList();
-    for (const QVariant &record : records) {
-        const QVariant name = record.toMap().value(QStringLiteral("name"));
-        if (record.typeId() != QMetaType::QVariantMap || name.typeId() != QMetaType::QString || name.toString().isEmpty())
-            return std::nullopt;
-    }
-    return records;
-}
-
 // Tries the sources in order; the bytes of the first catalogue become the new
 // disk copy. A service that answers with something else is reported, and the
 // disk copy stays as it was.
@@ -289,14 +247,14 @@ QVariantList loadDependencies()
             [&answered](int status, const QByteArray &, const QString &error) {
                 answered = error.isEmpty() && status >= 200 && status < 300;
             });
-        if (answered && !catalogueRecords(reply))
+        if (answered && !NSMarrowgateClient::portsDependenciesFromJsonData(reply))
             NSGoogleAnalytics::sendErrorDuringAction(service, QStringLiteral("Dependencies list - Not a list of dependencies"));
         sources.append(reply);
     }
     sources.append(fileBytes(NSMarrowgateClient::dependencyCachePath()));
     sources.append(fileBytes(AppInfo::resourcesFolder() + QStringLiteral("/dependencies.json")));
     for (const QByteArray &bytes : sources) {
-        const std::optional<QVariantList> records = catalogueRecords(bytes);
+        const std::optional<QVariantList> records = NSMarrowgateClient::portsDependenciesFromJsonData(bytes);
         if (!records)
             continue;
         const QString cache = NSMarrowgateClient::dependencyCachePath();
@@ -437,6 +395,30 @@ std::optional<QVariantMap> NSMarrowgateClient::portsDependencyOfName(const QStri
             return record.toMap();
     }
     return std::nullopt;
+}
+
+// Anything else a source holds (an error document, a bare object) is no
+// catalogue, and would otherwise empty the one the program has.
+std::optional<QVariantList> NSMarrowgateClient::portsDependenciesFromJsonData(const QByteArray &bytes)
+{
+    const QVariant parsed = QRXJson::objectWithJsonData(bytes);
+    if (parsed.typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    const QVariantList records = parsed.toList();
+    for (const QVariant &record : records) {
+        const QVariant name = record.toMap().value(QStringLiteral("name"));
+        if (record.typeId() != QMetaType::QVariantMap || name.typeId() != QMetaType::QString || name.toString().isEmpty())
+            return std::nullopt;
+    }
+    return records;
+}
+
+QMap<QString, QString> NSMarrowgateClient::engineTableFromListing(const QString &listing, const QString &folder)
+{
+    QMap<QString, QString> table;
+    for (const QString &line : listingLines(listing))
+        table.insert(line, folder + line + QStringLiteral(".tar.7z"));
+    return table;
 }
 
 QStringList NSMarrowgateClient::portsDependencyNames()
@@ -666,15 +648,10 @@ QVariant NSMarrowgateClient::marrowgateRequirement(const QStringList &keyPath)
                 why = reply.succeeded()      ? QStringLiteral("an empty reply")
                     : !reply.error.isEmpty() ? reply.error
                                              : QStringLiteral("status %1").arg(reply.status);
+            } else if (const std::optional<QVariantMap> document = requirementsFromJsonData(reply.data, &why)) {
+                requirementsDocument = *document;
             } else {
-                QString parseError;
-                const QVariant parsed = QRXJson::objectWithJsonData(reply.data, &parseError);
-                if (parsed.typeId() == QMetaType::QVariantMap) {
-                    requirementsDocument = parsed.toMap();
-                } else {
-                    why = parseError.isEmpty() ? QStringLiteral("not a JSON object") : parseError;
-                    NSGoogleAnalytics::sendError(HttpFailure::Other, QStringLiteral("Invalid JSON"), address, reply.status);
-                }
+                NSGoogleAnalytics::sendError(HttpFailure::Other, QStringLiteral("Invalid JSON"), address, reply.status);
             }
             // Every gate then passes: an unreadable document must never lock
             // anyone out of the program.
@@ -684,6 +661,17 @@ QVariant NSMarrowgateClient::marrowgateRequirement(const QStringList &keyPath)
         }
     }
     return requirementsDocument.value(requirementKeyForKeyPath(keyPath));
+}
+
+std::optional<QVariantMap> NSMarrowgateClient::requirementsFromJsonData(const QByteArray &bytes, QString *why)
+{
+    QString parseError;
+    const QVariant parsed = QRXJson::objectWithJsonData(bytes, &parseError);
+    if (parsed.typeId() == QMetaType::QVariantMap)
+        return parsed.toMap();
+    if (why)
+        *why = parseError.isEmpty() ? QStringLiteral("not a JSON object") : parseError;
+    return std::nullopt;
 }
 
 bool NSMarrowgateClient::marrowgateVersionMeetsRequirement(const QStringList &keyPath, const QString &message,

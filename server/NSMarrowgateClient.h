@@ -24,6 +24,9 @@ public:
     static std::optional<QVariantMap> portsDependencyOfName(const QString &name);
     // The names of the catalogue's records, in catalogue order.
     static QStringList portsDependencyNames();
+    // The records of one source of the dependency catalogue: an array of
+    // records that each have a name; nothing for anything else.
+    static std::optional<QVariantList> portsDependenciesFromJsonData(const QByteArray &bytes);
 
     // The newest master wrapper's name ("Wineskin-2.9.1.1"), and its archive.
     static QString newestWineskinWrapperVersion();
@@ -37,6 +40,9 @@ public:
     static QMap<QString, QString> wineskinEnginesAvailableForDownloadAtYorlenServer();
     static QMap<QString, QString> wineskinEnginesAvailableForDownloadAtWineskinWebsite();
     static QMap<QString, QString> wineskinEnginesAvailableForDownloadAtMarrowgateWebsite();
+    // Engine name -> archive address in `folder` for each line of an engine
+    // list ("EngineList.txt").
+    static QMap<QString, QString> engineTableFromListing(const QString &listing, const QString &folder);
 
     static QString newestEngineBaseVersion();
     static QString currentEngineBaseVersion();
@@ -57,6 +63,9 @@ public:
     // a virtual machine apart, or offers to send the card's facts.
     static bool marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(const QString &message);
     static QString requirementsDocumentAddress();
+    // The requirements document's dictionary; nothing, and `why` told, when
+    // the text is no JSON object.
+    static std::optional<QVariantMap> requirementsFromJsonData(const QByteArray &bytes, QString *why = nullptr);
 
     // Genre name -> genre id, kept for the run once a reply parsed; empty
     // while the service can't give it (asked again at the next call).

@@ -210,7 +210,7 @@ void NSRankingList::doubleAction()
     const int row = selected.first().row();
     if (row < 0 || row >= numberOfRowsInTableView())
         return;
-    openEntryWithID(entryAtRow(row).value(QStringLiteral("id")).toLongLong());
+    openEntryWithID(NSAppData::integerOfCatalogueValue(entryAtRow(row).value(QStringLiteral("id"))).value_or(0));
 }
 
 void NSRankingList::openEntryWithID(qint64 appID)

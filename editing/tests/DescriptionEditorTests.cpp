@@ -22,12 +22,14 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -360,12 +362,57 @@ TEST(DescriptionEditor, TheInstallerFieldsFollowTheNeededAndNameBoxes)
 
 TEST(DescriptionEditor, TheDependencyIdIsTheNumberOfItsLeadingDigits)
 {
-    const std::pair<const char *, quint64> cases[] = {
-        {"12", 12}, {"12abc", 12}, {"abc", 0}, {"", 0}, {"-5", 0}, {" 7", 7}, {"99999999999999999999999", 0},
+    const std::pair<const char *, std::optional<quint64>> cases[] = {
+        {"12", 12},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"-5", 0},
+        {" 7", 7},
+        {"9223372036854775807", 9223372036854775807u},
+        {"9223372036854775808", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
     };
     for (const auto &[text, value] : cases) {
         SCOPED_TRACE(text);
         EXPECT_EQ(NSWSIConfiguration::dependencyIDWithText(qs(text)), value);
+    }
+}
+
+TEST(DescriptionEditor, ADependencyIdTooLargeToKeepIsRefusedAndTheWindowStaysOpen)
+{
+    for (const char *tooLarge : {"99999999999999999999999", "9223372036854775808"}) {
+        SCOPED_TRACE(tooLarge);
+        AlertRecorder alerts;
+        NSWSIConfiguration editor;
+        NSWineskinPortData data = validDescription();
+        data.setDependencyID(12);
+        const EditorRun run = runEditor(editor, data, QString(),
+                                        {[&] {
+                                             editor.dependencyID->setText(qs(tooLarge));
+                                             // Advanced refuses it too, and leaves it in the field.
+                                             editor.advancedButton->click();
+                                             EXPECT_FALSE(editor.advancedWindow->isVisible());
+                                             EXPECT_EQ(editor.dependencyID->text(), qs(tooLarge));
+                                             editor.finishButton->click();
+                                         },
+                                         [&] {
+                                             // The field is as the user left it, the description as it was.
+                                             EXPECT_EQ(editor.dependencyID->text(), qs(tooLarge));
+                                             EXPECT_EQ(data.dependencyID(), 12u);
+                                             editor.dependencyID->setText(qs("42"));
+                                             editor.finishButton->click();
+                                         }});
+        EXPECT_FALSE(run.ranOutOfSteps);
+        ASSERT_EQ(run.result, &data);
+        EXPECT_EQ(run.showings, 2);
+        ASSERT_EQ(alerts.requests.size(), 2);
+        for (const auto &alert : alerts.requests) {
+            EXPECT_EQ(alert.alertType, 2);
+            EXPECT_EQ(alert.message, NSWSIConfiguration::dependencyIDTooLargeMessage());
+        }
+        EXPECT_TRUE(alerts.requests[0].message.contains(qs("9223372036854775807")));
+        EXPECT_EQ(data.dependencyID(), 42u);
     }
 }
 

@@ -201,6 +201,34 @@ TEST_F(AppDataTest, FlagsAndTheDependencyReadNumbersBooleansAndNumericTexts)
     }
 }
 
+TEST_F(AppDataTest, ADependencyPastWhatAnIdHoldsGivesNoEntry)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray dependency; // as the reply spells it
+    };
+    const Case cases[] = {
+        {"far past every integer", "1e300"},
+        {"far below every integer", "-1e300"},
+        {"just below the smallest 64-bit integer", "-9.3e18"},
+        {"just past the largest 64-bit integer", "9.3e18"},
+        {"past a 32-bit id", "4294967296"},
+        {"a text past every 64-bit integer", "\"99999999999999999999\""},
+    };
+    qint64 id = 600;
+    for (const Case &c : cases) {
+        reply(++id, R"({"path": "game", "creator": "porter", "name": "Game", "dependency": )" + c.dependency + "}");
+        EXPECT_FALSE(NSAppData::initServerAppWithID(id)) << c.name;
+    }
+    EXPECT_EQ(server.requestsTo(kDescriptionPath).size(), int(std::size(cases)));
+    // The largest a dependency id holds still names one.
+    reply(++id, QByteArray(R"({"path": "game", "dependency": 2147483647})"));
+    const std::shared_ptr<NSAppData> largest = NSAppData::initServerAppWithID(id);
+    ASSERT_TRUE(largest);
+    EXPECT_EQ(largest->appDependencyID(), 2147483647);
+}
+
 TEST_F(AppDataTest, TrailerAndCrossoverLinksLoseTheirQuotesAndShortOnesAreNone)
 {
     struct Case
@@ -455,6 +483,22 @@ TEST_F(LocalAppDataTest, ThePortsDescriptionGivesItsIdSourceTrailerGenresAndText
     EXPECT_EQ(QRXAttributedString::initWithHTMLString(entry->appDescription()).string(), qs("An old game."));
 }
 
+TEST_F(LocalAppDataTest, AnIdPastWhatAnIdHoldsIsTakenAsNone)
+{
+    const QVariant ids[] = {1e300, -1e300, -9.3e18, 9.3e18, qs("99999999999999999999")};
+    int index = 0;
+    for (const QVariant &id : ids) {
+        const QString path = wrapper(qs("OutOfRange%1.app").arg(++index));
+        describe(path, {{qs("ID"), id}, {qs("Trailer"), qs("https://video.example/t.gif")}});
+        const std::shared_ptr<NSAppData> entry = NSAppData::initLocalAppWithPath(path);
+        ASSERT_TRUE(entry) << id.toString().toStdString();
+        EXPECT_EQ(entry->appID(), 1) << id.toString().toStdString();
+        EXPECT_FALSE(entry->hasValidAppID()) << id.toString().toStdString();
+        EXPECT_EQ(entry->trailer(), qs("https://video.example/t.gif")) << id.toString().toStdString();
+        EXPECT_EQ(NSAppData::getIdentifierOfAppAtPath(path), 1) << id.toString().toStdString();
+    }
+}
+
 // ---------------------------------------------------------------- description dictionary
 
 TEST(AppDataDescription, TheDictionaryCarriesTheLinksOfEverySourceAndNoSource)
@@ -531,6 +575,29 @@ TEST(AppDataVideo, EmbeddablePlayerAddresses)
         EXPECT_EQ(player, c.player) << c.page.toStdString();
         EXPECT_EQ(player.isNull(), c.player.isNull()) << c.page.toStdString();
     }
+}
+
+TEST(AppDataVideo, ATimePastWhatAStartHoldsGivesThePlayerNoStart)
+{
+    struct Case
+    {
+        const char *page;
+        const char *player;
+    };
+    const Case cases[] = {
+        {"https://www.youtube.com/watch?v=abc?t=99999999999999999h", "https://www.youtube.com/embed/abc?version=3&rel=0"},
+        {"https://www.youtube.com/watch?v=abc?t=99999999999999999999s", "https://www.youtube.com/embed/abc?version=3&rel=0"},
+        {"https://www.youtube.com/watch?v=abc?t=153722867280912931m", "https://www.youtube.com/embed/abc?version=3&rel=0"},
+        {"https://www.youtube.com/watch?v=abc?t=1h9223372036854775807s", "https://www.youtube.com/embed/abc?version=3&rel=0"},
+        {"https://www.youtube.com/watch?v=abc?t=9223372036854775807s",
+         "https://www.youtube.com/embed/abc?version=3&start=9223372036854775807&rel=0"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NSAppData::embedPlayerURLForVideoURL(qs(c.page)), qs(c.player)) << c.page;
+    // The same through the entry's trailer.
+    NSAppData entry;
+    entry.setTrailer(qs(cases[0].page));
+    EXPECT_EQ(entry.trailerURL(), qs(cases[0].player));
 }
 
 TEST(AppDataVideo, TheTrailerAddressIsAPictureAsItIsOrAnEmbeddedPlayer)

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 void writeFile(const QString &path, const QByteArray &data)
@@ -198,6 +200,63 @@ TEST(QRXString, IntegerAtTheStartOfAText)
     };
     for (const auto &[text, expected] : cases)
         EXPECT_EQ(QRXString::integerValue(QString::fromUtf8(text)), expected) << text;
+}
+
+TEST(QRXString, AnIntegerPastWhat64BitsHoldIsNone)
+{
+    const QList<QPair<const char *, std::optional<qint64>>> cases = {
+        {"2048 MB", 2048},
+        {"", 0},
+        {"x", 0},
+        {"9223372036854775807", std::numeric_limits<qint64>::max()},
+        {"-9223372036854775808", std::numeric_limits<qint64>::min()},
+        {"9223372036854775808", std::nullopt},
+        {"-9223372036854775809", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+    };
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(QRXString::integerValueInRange(QString::fromUtf8(text)), expected) << text;
+    // The saturating reading keeps its ends.
+    EXPECT_EQ(QRXString::integerValue(QStringLiteral("-99999999999999999999999")), std::numeric_limits<qint64>::min());
+}
+
+TEST(QRXJson, AWholeNumberOnlyWhenTheIntegerTypeHoldsIt)
+{
+    using Json = QRXJson;
+    struct Case
+    {
+        QVariant value;
+        std::optional<qint64> wide;
+        std::optional<qint32> narrow;
+        std::optional<quint64> unsignedWide;
+    };
+    const Case cases[] = {
+        {QVariant(12), 12, 12, 12u},
+        {QVariant(qint64(-3)), -3, -3, std::nullopt},
+        {QVariant(12.7), 12, 12, 12u},
+        {QVariant(-0.5), 0, 0, 0u},
+        {QVariant(1e300), std::nullopt, std::nullopt, std::nullopt},
+        {QVariant(-1e300), std::nullopt, std::nullopt, std::nullopt},
+        {QVariant(-9.3e18), std::nullopt, std::nullopt, std::nullopt},
+        {QVariant(9.3e18), std::nullopt, std::nullopt, 9300000000000000000u},
+        {QVariant(9223372036854775808.0), std::nullopt, std::nullopt, 9223372036854775808u},
+        {QVariant(-9223372036854775808.0), std::numeric_limits<qint64>::min(), std::nullopt, std::nullopt},
+        {QVariant(2147483648.0), 2147483648, std::nullopt, 2147483648u},
+        {QVariant(std::nan("")), std::nullopt, std::nullopt, std::nullopt},
+        {QVariant(std::numeric_limits<double>::infinity()), std::nullopt, std::nullopt, std::nullopt},
+        {QVariant(std::numeric_limits<quint64>::max()), std::nullopt, std::nullopt, std::numeric_limits<quint64>::max()},
+        {QVariant(true), std::nullopt, std::nullopt, std::nullopt},
+        {QVariant(QStringLiteral("12")), std::nullopt, std::nullopt, std::nullopt},
+        {QVariant(), std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value.toString().toStdString());
+        EXPECT_EQ(Json::integerOfNumber<qint64>(c.value), c.wide);
+        EXPECT_EQ(Json::integerOfNumber<qint32>(c.value), c.narrow);
+        EXPECT_EQ(Json::integerOfNumber<quint64>(c.value), c.unsignedWide);
+    }
+    EXPECT_EQ(Json::integerOfNumber<qint64>(QVariant(12.5), Json::Fraction::Refused), std::nullopt);
+    EXPECT_EQ(Json::integerOfNumber<qint64>(QVariant(12.0), Json::Fraction::Refused), 12);
 }
 
 TEST(QRXString, EverySecondCharacterAndHexadecimalText)

@@ -102,6 +102,40 @@ TEST(PropertyList, WritesFilesWholeAndRefusesWhatAListCannotHold)
     expectSameValue(*PropertyList::readDictionaryFromFile(path), everyType(), path);
 }
 
+// A binary list of one dictionary with one key, a UTF-16 text, whose value is true.
+QByteArray binaryListWithUtf16Key(const QByteArray &utf16)
+{
+    QByteArray list("bplist00");
+    list += QByteArray("\xD1\x01\x02", 3);
+    const int textOffset = list.size();
+    list += char(0x60 | (utf16.size() / 2)) + utf16;
+    const int valueOffset = list.size();
+    list += char(0x09);
+    const int table = list.size();
+    list += char(8);
+    list += char(textOffset);
+    list += char(valueOffset);
+    QByteArray trailer(32, '\0');
+    trailer[6] = 1; // offset size
+    trailer[7] = 1; // reference size
+    trailer[15] = 3; // objects
+    trailer[31] = char(table);
+    return list + trailer;
+}
+
+TEST(PropertyList, ABinaryKeyWithANulCharacterIsADamagedList)
+{
+    const QByteArray plain = binaryListWithUtf16Key(QByteArray("\0a\0b", 4));
+    EXPECT_EQ(PropertyList::readDictionary(plain), (QVariantMap{{QStringLiteral("ab"), true}}));
+
+    for (const QByteArray &key : {QByteArray("\0a\0\0", 4), QByteArray("\0\0", 2), QByteArray("\0\0\0x", 4)}) {
+        SCOPED_TRACE(key.toHex().toStdString());
+        QString error;
+        EXPECT_FALSE(PropertyList::readValue(binaryListWithUtf16Key(key), &error));
+        EXPECT_EQ(error, QStringLiteral("The property list is damaged or in an unknown format."));
+    }
+}
+
 TEST(PropertyList, DamagedOrWrongInputGivesNothingAndAMessage)
 {
     const QList<QPair<QString, QByteArray>> cases = {

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <future>
 
 namespace {
@@ -254,6 +256,8 @@ TEST_F(CatalogueClientTest, ADamagedListGivesNothingAMessageAndNoEvent)
         {"an element without an id", R"([{"id":2,"name":"B"}, {"name":"C"}])"},
         {"an id of letters", R"([{"id":"two","name":"B"}])"},
         {"an id of no number or text", R"([{"id":[2],"name":"B"}])"},
+        {"an id past every integer", R"([{"id":2,"name":"B"}, {"id":1e300,"name":"C"}])"},
+        {"an id below every integer", R"([{"id":-9.3e18,"name":"B"}])"},
         {"an object", R"({"id":2,"name":"B"})"},
         {"an empty array", R"([])"},
         {"not JSON", "<html>maintenance</html>"},
@@ -460,7 +464,8 @@ TEST_F(CatalogueIconTest, OnlyAWholeIdAboveZeroNamesACacheFile)
     catalogue.setIcon(QStringLiteral("porter"), QStringLiteral("My Game"), red);
     const QVariant refused[] = {QVariant(), QVariant(0), QVariant(-3), QVariant(1.5), QVariant(QStringLiteral("12abc")),
                                 QVariant(QStringLiteral("../12")), QVariant(QStringLiteral("")), QVariant(true),
-                                QVariant(QVariantList{12})};
+                                QVariant(QVariantList{12}), QVariant(1e300), QVariant(-9.3e18), QVariant(9.3e18),
+                                QVariant(std::numeric_limits<quint64>::max())};
     for (const QVariant &id : refused) {
         SCOPED_TRACE(id.toString().toStdString());
         EXPECT_TRUE(icon(id).isNull());
