@@ -239,6 +239,7 @@ TEST(WriterFilesTest, TheLinkBesideTheWrapperReplacesOnlyAnOldAliasOfItsOwn)
     QFile::remove(alias);
     EXPECT_TRUE(NSWineskinPortDataWriter::createAliasToCustomEXE(bundle, wrapper));
     EXPECT_EQ(QRXFileManager::destinationOfSymbolicLinkAtPath(alias), ours);
+}
 
 TEST(WriterFilesTest, AVideoMemorySizeWineCantTakeIsRefusedWhereItWasTyped)
 {
