@@ -47,6 +47,11 @@ void stopWrapperProcesses(const QString &wrapper)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
+QString refusedMessage(const QStringList &verbs)
+{
+    return MGLocalized("These aren't winetricks that can be installed: %1").arg(verbs.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 NSWinetricksWindow::NSWinetricksWindow(QWidget *parent)
@@ -285,6 +290,13 @@ void NSWinetricksWindow::installWinetricks()
         QRXAlert::showAlertOfType(AlertTypeWarning, MGLocalized("There is no winetrick in the installing list!"));
         return;
     }
+    // Refused before the question: no answer makes them verbs.
+    const QStringList undeclared = m_portManager->undeclaredWinetricks(verbs);
+    if (!undeclared.isEmpty()) {
+        QRXModals::nextModalShouldRunOnWindow(this);
+        QRXAlert::showAlertOfType(AlertTypeError, refusedMessage(undeclared));
+        return;
+    }
     QStringList listed;
     for (const QString &verb : verbs)
         listed.append(QStringLiteral("- %1").arg(verb));
@@ -315,8 +327,7 @@ void NSWinetricksWindow::installWinetricks()
                 return;
             window->installationEnded();
             if (refused)
-                QRXAlert::showAlertOfType(AlertTypeError, MGLocalized("These aren't winetricks that can be installed: %1")
-                                                              .arg(verbs.join(QStringLiteral(", "))));
+                QRXAlert::showAlertOfType(AlertTypeError, refusedMessage(verbs));
         });
     }).detach();
     m_outputWindow->show();

@@ -13,6 +13,7 @@
 #include "platform/QRXString.h"
 #include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
+#include "platform/WinetricksVerbs.h"
 #include "server/NSGoogleAnalytics.h"
 
 #include <QDesktopServices>
@@ -147,6 +148,15 @@ bool WinetricksInstallation::installWinetricks(const QStringList &entries, NSPor
             continue;
         }
         const QString name = legacy.value(first, first).toString();
+        // Before anything of it is fetched or run: a word the script takes
+        // besides its verbs could delete or move other prefixes.
+        const QStringList undeclared = port.undeclaredWinetricks(name.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        if (!undeclared.isEmpty()) {
+            addFailure(MGLocalized("The winetrick \"%1\" wasn't run, because these words aren't verbs of the wrapper's "
+                                   "winetricks script: %2.")
+                           .arg(first, QLatin1Char('"') + undeclared.join(QStringLiteral("\", \"")) + QLatin1Char('"')));
+            continue;
+        }
         manuallyDownloadWinetrick(name, wrapper);
         m_controller.setProgressTitle(MGLocalized("Installing %1...").arg(MGLocalized("winetrick %1").arg(name)));
         const bool attended = attendedWinetricks().contains(name);
@@ -170,12 +180,12 @@ bool WinetricksInstallation::installWinetricks(const QStringList &entries, NSPor
 QString WinetricksInstallation::sectionOfWinetrick(const QString &winetrick, const QString &script)
 {
     // With the blank, "ie6" never takes the section of "ie6_full".
-    const QString declaration = WinetricksScript::kDeclaration + winetrick + QLatin1Char(' ');
+    const QString declaration = WinetricksVerbs::kDeclaration + winetrick + QLatin1Char(' ');
     const qsizetype at = script.indexOf(declaration);
     if (winetrick.isEmpty() || at < 0)
         return {};
     QString section = script.mid(at + declaration.size());
-    const qsizetype next = section.indexOf(WinetricksScript::kDeclaration);
+    const qsizetype next = section.indexOf(WinetricksVerbs::kDeclaration);
     if (next >= 0)
         section.truncate(next);
     const qsizetype stats = section.indexOf(QLatin1String("winetricks_stats_save()"));

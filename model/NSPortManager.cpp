@@ -19,6 +19,7 @@
 #include "platform/QRXURLFetch.h"
 #include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
+#include "platform/WinetricksVerbs.h"
 #include "platform/launcher/BatchLine.h"
 
 #include <QBuffer>
@@ -28,7 +29,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -706,19 +706,23 @@ bool NSPortManager::isWinetrickAvailableForInstalling(const QString &verb) const
     });
 }
 
+QStringList NSPortManager::undeclaredWinetricks(const QStringList &verbs) const
+{
+    const QString copy = NSPathUtilities::winetricksBinaryForPortAtPath(mainPortPath());
+    return WinetricksVerbs::undeclaredWords(copy.isEmpty() ? QString() : readUtf8File(copy), verbs);
+}
+
 QString NSPortManager::installWinetrick(const QString &verb, bool *succeeded)
 {
     if (succeeded)
         *succeeded = false;
     if (verb.isNull())
         return {};
-    // Verbs come from port descriptions: a word winetricks would read as an
-    // option ("--self-update") or a path must never reach it.
-    static const QRegularExpression verbWord(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._=+-]*$"));
+    // Verbs come from port descriptions and from the user: a word winetricks
+    // takes besides its verbs ("prefix=NAME", "annihilate", an option) acts on
+    // other prefixes or outside Wine and must never reach it.
     const QStringList verbs = verb.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (verbs.isEmpty() || std::any_of(verbs.cbegin(), verbs.cend(), [](const QString &word) {
-            return !verbWord.match(word).hasMatch();
-        }))
+    if (verbs.isEmpty() || !undeclaredWinetricks(verbs).isEmpty())
         return {};
     runWithArguments(QStringList{QStringLiteral("WSS-winetricks")} + verbs, false, succeeded);
     return readAsciiFile(path() + QStringLiteral("/Contents/Resources/Logs/Winetricks.log"));

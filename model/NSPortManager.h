@@ -142,10 +142,13 @@ public:
     // "DLLs"), by type and name; empty without a copy.
     QVariantList getAvailableWinetricksList() const;
     bool isWinetrickAvailableForInstalling(const QString &verb) const;
+    // The words that the wrapper's copy of the script doesn't declare as
+    // verbs or legacy names (all of them without a copy), in order, each once.
+    QStringList undeclaredWinetricks(const QStringList &verbs) const;
     // Runs the verbs (blank-separated) through the launcher and answers the
     // whole winetricks log, earlier runs included; null for no verb or for a
-    // word winetricks would take as an option. Whether the run succeeded goes
-    // to `succeeded` when given.
+    // word the copy doesn't declare, which is never run. Whether the run
+    // succeeded goes to `succeeded` when given.
     QString installWinetrick(const QString &verb, bool *succeeded = nullptr);
     static QString getFieldValue(const QString &field, const QString &description);
     static QVariantMap getFunctionFromDescription(const QString &description);

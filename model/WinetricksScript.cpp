@@ -1,6 +1,7 @@
 #include "model/WinetricksScript.h"
 
 #include "platform/QRXArray.h"
+#include "platform/WinetricksVerbs.h"
 
 #include <QFile>
 
@@ -11,7 +12,6 @@ namespace {
 
 const QString kVersionCheck = QStringLiteral("winetricks_latest_version_check()\n{\n    if");
 const QString kVersionCheckReturning = QStringLiteral("winetricks_latest_version_check()\n{\n    return\n    if");
-const QString kContinuation = QStringLiteral("\\\n");
 
 // Every `from` that isn't already part of `to` becomes `to`; `to` holds
 // `from`, so a plain replacement would grow the text on every run.
@@ -47,7 +47,7 @@ QString overriddenDlls(QStringView piece)
 
 bool WinetricksScript::isWinetrickFileContentValid(const QByteArray &data)
 {
-    return data.startsWith("#!") && data.contains(kDeclaration.toLatin1());
+    return data.startsWith("#!") && data.contains(WinetricksVerbs::kDeclaration.toLatin1());
 }
 
 bool WinetricksScript::isAcceptableScriptAddress(const QUrl &url)
@@ -75,17 +75,7 @@ QString WinetricksScript::patched(const QString &script)
 
 QVariantMap WinetricksScript::legacyAliases(const QString &script)
 {
-    static const QRegularExpression alias(QStringLiteral(
-        R"(([a-zA-Z0-9\.\=_-]{1,})\) w_warn "[^"]{1,}" ; w_call ([a-zA-Z0-9\.\=_-]{1,}) ;;)"));
-    const qsizetype start = script.indexOf(QLatin1String("execute_command()"));
-    const qsizetype end = start < 0 ? -1 : script.indexOf(QLatin1String("\n}"), start);
-    const QStringView dispatch = end < 0 ? QStringView(script) : QStringView(script).mid(start, end - start);
-    QVariantMap aliases;
-    for (auto it = alias.globalMatch(dispatch); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        aliases.insert(match.captured(1), match.captured(2));
-    }
-    return aliases;
+    return WinetricksVerbs::legacyAliases(script);
 }
 
 QString WinetricksScript::getFieldValue(const QString &field, const QString &description)
@@ -101,36 +91,13 @@ QString WinetricksScript::getFieldValue(const QString &field, const QString &des
 
 QVariantMap WinetricksScript::getFunctionFromDescription(const QString &description)
 {
-    qsizetype begin = 0;
-    while (begin < description.size() && description.at(begin) == QLatin1Char(' '))
-        ++begin;
-    const QStringView text = QStringView(description).mid(begin);
-    const qsizetype blank = text.indexOf(QLatin1Char(' '));
-    QString type;
-    QStringView name;
-    if (blank >= 0) {
-        const qsizetype end = text.indexOf(kContinuation, blank + 1);
-        if (end > blank + 1)
-            type = text.mid(blank + 1, end - blank - 1).toString();
-        name = text.left(blank);
-    }
-    const qsizetype continuation = name.indexOf(kContinuation);
-    if (continuation >= 0)
-        name = name.left(continuation);
-    return {{QStringLiteral("Type"), type}, {QStringLiteral("Name"), name.toString()}};
+    return WinetricksVerbs::getFunctionFromDescription(description);
 }
 
 QVariantList WinetricksScript::verbList(const QString &script)
 {
     QVariantList verbs;
-    const QStringView text(script);
-    qsizetype at = text.indexOf(kDeclaration);
-    while (at >= 0) {
-        const qsizetype from = at + kDeclaration.size();
-        const qsizetype next = text.indexOf(kDeclaration, from);
-        const QStringView piece = next < 0 ? text.mid(from) : text.mid(from, next - from);
-        at = next;
-
+    for (const QStringView piece : WinetricksVerbs::declarations(script)) {
         const qsizetype load = piece.indexOf(QLatin1String("\nload_"));
         const QString header = (load < 0 ? piece : piece.left(load)).toString();
         QVariantMap entry = getFunctionFromDescription(header);

@@ -16,8 +16,6 @@ public:
     static inline const QString kUnattendedOff = QStringLiteral("WINETRICKS_OPT_SHAREDPREFIX=1 ;;");
     static inline const QString kUnattendedOn =
         QStringLiteral("WINETRICKS_OPT_SHAREDPREFIX=1 ; winetricks_set_unattended 1 ;;");
-    // Where each verb is declared.
-    static inline const QString kDeclaration = QStringLiteral("\nw_metadata ");
 
     // A script at all: it starts as a shell script and declares verbs. An
     // error page or any other text is refused, however long.
@@ -33,8 +31,7 @@ public:
     static QString withUnattendedMode(const QString &script, bool unattended);
     // Gives the file mode 755: everyone runs it, only its owner changes it.
     [[nodiscard]] static bool makeExecutable(const QString &path);
-    // Legacy verb name to the verb it calls now, from the script's command
-    // dispatch; a later line of the same alias wins.
+    // Legacy verb name to the verb it calls now (WinetricksVerbs reads them).
     static QVariantMap legacyAliases(const QString &script);
 
     // The verb entries ("Name", "Type", "Description", "DLLs"), ordered by type

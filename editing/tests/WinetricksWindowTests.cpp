@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,15 @@ QStringList shownNames(const NSWinetricksWindow &window)
     for (const QVariant &row : window.winetricksListArray())
         names << row.toMap().value(NSWinetricksWindow::kNameKey).toString();
     return names;
+}
+
+QPushButton *buttonNamed(const QWidget &window, const QString &text)
+{
+    for (QPushButton *button : window.findChildren<QPushButton *>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
 }
 
 class WinetricksWindowTest : public ::testing::Test
@@ -150,6 +160,21 @@ TEST_F(WinetricksWindowTest, AnEmptyListWarnsAndRunsNothing)
     EXPECT_EQ(alerts.messages(), QStringList{qs("There is no winetrick in the installing list!")});
     EXPECT_FALSE(window.isInstallingWinetrick());
     EXPECT_FALSE(QFile::exists(wrapper + qs("/arguments")));
+}
+
+TEST_F(WinetricksWindowTest, WordsThatAreNoVerbsOfTheScriptAreRefusedBeforeAnyQuestion)
+{
+    QTest::keyClicks(window.winetricksListField(), qs("winxp annihilate,prefix=steam --self-update winxp WINXP"));
+    QPushButton *install = buttonNamed(window, qs("Install"));
+    ASSERT_NE(install, nullptr);
+    install->click();
+    EXPECT_EQ(alerts.messages(),
+              QStringList{qs("These aren't winetricks that can be installed: annihilate, prefix=steam, --self-update, WINXP")});
+    EXPECT_FALSE(window.isInstallingWinetrick());
+    EXPECT_FALSE(window.winetricksOutputWindow()->isVisible());
+    EXPECT_FALSE(QFile::exists(wrapper + qs("/arguments"))) << "nothing ran";
+    EXPECT_EQ(window.winetricksListField()->text(), qs("winxp annihilate,prefix=steam --self-update winxp WINXP"))
+        << "the list stays as typed";
 }
 
 TEST_F(WinetricksWindowTest, TheVerbsGoToTheLauncherInOrderWhileTheLogIsShownLive)

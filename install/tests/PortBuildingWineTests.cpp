@@ -304,3 +304,54 @@ TEST_F(PortBuildingTest, CancelDuringThePreparationDeletesOnlyThisRunsPieces)
     EXPECT_TRUE(QFileInfo(WrapperCreation::localPathForOfficialEngine(kEngine)).isFile());
     EXPECT_EQ(entriesOf(SystemPaths::applicationsFolder()), QStringList{QStringLiteral("Other Port.app")});
 }
+
+TEST_F(PortBuildingTest, WordsOfADescriptionsWinetricksThatAreNoVerbsAreRefusedAndTheUsersPrefixesSurvive)
+{
+    QString reason;
+    if (!WineFixture::available(&reason))
+        GTEST_SKIP() << qPrintable(reason);
+    if (CatalogueServiceFixture::debianWinetricksScript().isEmpty())
+        GTEST_SKIP() << "Debian's winetricks package isn't installed (scripts/install-deps installs it)";
+    ASSERT_NO_FATAL_FAILURE(stockTheStore());
+    // The user's own prefix where winetricks keeps the prefixes it makes:
+    // "prefix=steam annihilate" would delete it, "prefix=.." would make the
+    // data folder itself a prefix.
+    const QString wineprefixes = SystemPaths::dataHome() + QStringLiteral("/wineprefixes");
+    const QString steam = wineprefixes + QStringLiteral("/steam");
+    ASSERT_TRUE(QDir().mkpath(wineprefixes));
+    ASSERT_TRUE(WineFixture::copyPrefixTo(steam));
+    ASSERT_TRUE(QFileInfo(steam + QStringLiteral("/system.reg")).isFile());
+    const QStringList steamFiles = entriesOf(steam);
+
+    QVariantMap description = descriptionOfAProgramEveryPrefixHas();
+    description.insert(QStringLiteral("Winetricks"),
+                       QStringList{QStringLiteral("prefix=steam annihilate"), QStringLiteral("winxp"),
+                                   QStringLiteral("prefix=.. win7")});
+    catalogue.setDescription(json(description));
+
+    auto run = startInstallation();
+    ASSERT_TRUE(advanceTo(WrapperCreation::ActionSummary));
+    EXPECT_EQ(driver.summaryTitle(), QStringLiteral("The installation may have failed.")) << driver.summaryText().toStdString();
+    EXPECT_EQ(driver.summaryText(),
+              QStringLiteral("The installer encountered a non-critical error that may have made the port unfunctional: "
+                             "The winetrick \"prefix=steam annihilate\" wasn't run, because these words aren't verbs of "
+                             "the wrapper's winetricks script: \"prefix=steam\", \"annihilate\".\n"
+                             "The winetrick \"prefix=.. win7\" wasn't run, because these words aren't verbs of the "
+                             "wrapper's winetricks script: \"prefix=..\"."));
+    closeAndWait(*run);
+
+    EXPECT_TRUE(QFileInfo(steam + QStringLiteral("/system.reg")).isFile()) << "the user's prefix is still there";
+    EXPECT_EQ(entriesOf(steam), steamFiles);
+    EXPECT_FALSE(QFileInfo::exists(SystemPaths::dataHome() + QStringLiteral("/system.reg")));
+    EXPECT_FALSE(QFileInfo::exists(SystemPaths::dataHome() + QStringLiteral("/drive_c")));
+    // The rest of the port is there, the verb among its winetricks installed.
+    const QString wrapper = destination();
+    EXPECT_EQ(run->result().toLocalFile(), wrapper);
+    EXPECT_TRUE(QFileInfo(NSPathUtilities::winePrefixForPortAtPath(wrapper) + QStringLiteral("system.reg")).isFile());
+    QFile log(wrapper + QStringLiteral("/Contents/Resources/install.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString installed = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(installed.contains(QStringLiteral("WineskinLauncher: winetricks winxp ("))) << installed.toStdString();
+    EXPECT_TRUE(installed.contains(QStringLiteral("winetricks ended with status 0"))) << installed.toStdString();
+    EXPECT_FALSE(installed.contains(QStringLiteral("annihilate"))) << installed.toStdString();
+}

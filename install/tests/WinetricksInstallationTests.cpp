@@ -265,6 +265,10 @@ TEST_F(WinetricksInstallationTest, EntriesRunInOrderWithConditionsAliasesAndFail
         "#!/bin/sh\n"
         "w_metadata comctl32 dlls \\\n    title=\"c\"\n"
         "w_metadata corefonts fonts \\\n    title=\"f\"\n"
+        "w_metadata nvonly dlls \\\n    title=\"n\"\n"
+        "w_metadata intelonly dlls \\\n    title=\"i\"\n"
+        "w_metadata broken dlls \\\n    title=\"b\"\n"
+        "w_metadata plain dlls \\\n    title=\"p\"\n"
         "case x in\n        --no-isolate) WINETRICKS_OPT_SHAREDPREFIX=1 ;;\nesac\n"
         "execute_command()\n{\n    case \"$1\" in\n"
         "        cc580) w_warn \"Calling cc580 is deprecated, please use comctl32 instead\" ; w_call comctl32 ;;\n"
@@ -282,6 +286,9 @@ TEST_F(WinetricksInstallationTest, EntriesRunInOrderWithConditionsAliasesAndFail
         qs("nvonly | VC:NVIDIA,ATI/AMD"),
         qs("intelonly | VC:Intel HD"),
         qs("broken"),
+        // Words the script takes that are no verbs are never given to it.
+        qs("prefix=steam annihilate"),
+        qs("corefonts shell"),
         qs("plain | other condition"),
     };
     EXPECT_TRUE(offTheMainThreadWithWine([&] { return creator.installWinetricks(entries, *port, qs("Game"), card); }));
@@ -294,7 +301,11 @@ TEST_F(WinetricksInstallationTest, EntriesRunInOrderWithConditionsAliasesAndFail
     // The switch is back on after corefonts.
     EXPECT_TRUE(readAll(wrapper + qs("/Contents/Resources/winetricks")).contains(WinetricksScript::kUnattendedOn.toUtf8()));
     EXPECT_EQ(creator.installerStatusDetails(),
-              qs("The winetrick \"broken\" failed to install; its log is in the installation log."));
+              qs("The winetrick \"broken\" failed to install; its log is in the installation log.\n"
+                 "The winetrick \"prefix=steam annihilate\" wasn't run, because these words aren't verbs of the "
+                 "wrapper's winetricks script: \"prefix=steam\", \"annihilate\".\n"
+                 "The winetrick \"corefonts shell\" wasn't run, because these words aren't verbs of the wrapper's "
+                 "winetricks script: \"shell\"."));
     EXPECT_TRUE(readAll(wrapper + qs("/Contents/Resources/install.log")).contains("ran WSS-winetricks broken"));
     EXPECT_FALSE(QFile::exists(wrapper + qs("/Contents/Resources/winetricksInstalled.plist")));
 

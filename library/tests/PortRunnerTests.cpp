@@ -6,6 +6,7 @@
 
 #include "editing/NSWineLogView.h"
 #include "library/NSDescriptionView.h"
+#include "model/NSPathUtilities.h"
 #include "model/NSWorkspaceWineskin.h"
 #include "platform/AtomicFile.h"
 #include "platform/PropertyList.h"
@@ -279,6 +280,10 @@ TEST_F(PortRunnerTest, ASteamPortOnAnOldWindowsIsOfferedWindows7)
         EXPECT_TRUE(AtomicFile::writeData(wrapper + qs("/Contents/Resources/system.reg"),
                                           "WINE REGISTRY Version 2\n\n[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion]\n"
                                           "\"CurrentVersion\"=\"" + QByteArray(version) + "\"\n\n"));
+        // The wrapper's script declares the verb that sets Windows 7.
+        const QString script = NSPathUtilities::winetricksBinaryForPortAtPath(wrapper);
+        QDir().mkpath(QFileInfo(script).absolutePath());
+        EXPECT_TRUE(AtomicFile::writeData(script, "#!/bin/sh\nw_metadata win7 settings \\\n    title=\"Windows 7\"\n"));
         return wrapper;
     };
     const auto steamQuestions = [&] {

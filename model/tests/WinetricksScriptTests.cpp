@@ -231,6 +231,9 @@ TEST_F(WinetricksRefreshTest, TheScriptIsPatchedIntoTheCopyAndTheCache)
     EXPECT_TRUE(port->isWinetrickAvailableForInstalling(qs("winxp")));
     EXPECT_FALSE(port->isWinetrickAvailableForInstalling(qs("vcrun1800")));
     EXPECT_EQ(port->getAvailableWinetricksList().size(), WinetricksScript::verbList(script).size());
+    EXPECT_EQ(port->undeclaredWinetricks({qs("win7"), qs("prefix=steam"), qs("cc580"), qs("annihilate")}),
+              (QStringList{qs("prefix=steam"), qs("annihilate")}))
+        << "the copy's verbs and legacy names are declared";
 }
 
 TEST_F(WinetricksRefreshTest, FallsBackFromTheScriptToTheMirrorToTheCache)
@@ -280,7 +283,7 @@ TEST_F(WinetricksRefreshTest, AScriptInClearFromElsewhereIsNeverFetched)
     EXPECT_EQ(reported, QStringList{server.baseUrl() + qs("/wineskin/winetricks/winetricks 500")}) << "only the mirror's failure is reported";
 }
 
-TEST(WinetricksPort, AWrapperWithoutCopyListsNothingAndOptionsAreNeverRun)
+TEST(WinetricksPort, OnlyVerbsTheWrappersScriptDeclaresAreEverRun)
 {
     const QString wrapper = makeWrapper(qs("nocopy"));
     auto port = NSPortManager::managerForPortAtPath(wrapper);
@@ -293,13 +296,26 @@ TEST(WinetricksPort, AWrapperWithoutCopyListsNothingAndOptionsAreNeverRun)
     ASSERT_TRUE(AtomicFile::writeData(wrapper + qs("/Contents/MacOS/WineskinLauncher"),
                                       "#!/bin/sh\necho \"$@\" > \"" + mark.toUtf8() + "\"\n"));
     ASSERT_TRUE(QFile::setPermissions(wrapper + qs("/Contents/MacOS/WineskinLauncher"), QFileDevice::Permissions(0x7700)));
-    for (const char *verb : {"--self-update", "winxp -q", "../../etc", "a;b", "$(id)"}) {
-        bool succeeded = true;
+    // Without a script nothing is declared.
+    EXPECT_EQ(port->undeclaredWinetricks({qs("winxp"), qs("csmt=on")}), (QStringList{qs("winxp"), qs("csmt=on")}));
+    bool succeeded = true;
+    EXPECT_TRUE(port->installWinetrick(qs("winxp"), &succeeded).isNull());
+    EXPECT_FALSE(succeeded);
+    EXPECT_FALSE(QFile::exists(mark));
+
+    ASSERT_TRUE(AtomicFile::writeData(wrapper + qs("/Contents/Resources/winetricks"),
+                                      "#!/bin/sh\nw_metadata winxp settings \\\n    title=\"XP\"\n"
+                                      "w_metadata csmt=on settings \\\n    title=\"CSMT\"\n"));
+    for (const char *verb : {"--self-update", "winxp -q", "../../etc", "a;b", "$(id)", "prefix=steam annihilate",
+                             "winxp annihilate", "shell", "WINXP", ""}) {
+        succeeded = true;
         EXPECT_TRUE(port->installWinetrick(qs(verb), &succeeded).isNull()) << verb;
         EXPECT_FALSE(succeeded);
     }
     EXPECT_FALSE(QFile::exists(mark));
-    bool succeeded = false;
+    EXPECT_EQ(port->undeclaredWinetricks({qs("winxp"), qs("prefix=steam"), qs("annihilate"), qs("prefix=steam")}),
+              (QStringList{qs("prefix=steam"), qs("annihilate")}));
+    succeeded = false;
     port->installWinetrick(qs("winxp csmt=on"), &succeeded);
     EXPECT_TRUE(succeeded);
     EXPECT_EQ(readAll(mark), QByteArray("WSS-winetricks winxp csmt=on\n"));

@@ -4,6 +4,7 @@
 #include "platform/PropertyList.h"
 #include "platform/QRXTask.h"
 #include "platform/WineLocator.h"
+#include "platform/WinetricksVerbs.h"
 #include "platform/launcher/BatchLine.h"
 #include "platform/launcher/WrapperDrives.h"
 
@@ -438,13 +439,21 @@ int WineskinLauncher::runWinetricks(const Request &request)
         return fail(MGLocalized("This wrapper has no winetricks script, so \"%1\" can't be installed.")
                         .arg(request.arguments.join(QLatin1Char(' '))));
 
+    QFile scriptFile(script);
+    const QByteArray text = scriptFile.open(QIODevice::ReadOnly) ? scriptFile.readAll() : QByteArray();
+    // Only its verbs: "prefix=NAME annihilate" would delete another prefix of
+    // the user's without a question under "-q", "shell" or "folder" reach
+    // outside Wine, and an option changes how the script runs.
+    const QStringList undeclared = WinetricksVerbs::undeclaredWords(QString::fromUtf8(text), request.arguments);
+    if (!undeclared.isEmpty())
+        return fail(MGLocalized("These words aren't verbs of the wrapper's winetricks script, so nothing was run: %1")
+                        .arg(undeclared.join(QStringLiteral(", "))));
+
     m_log.setEcho(true);
     // Unattended unless the wrapper's copy has its unattended switch turned
     // off (the installation does so for verbs that need their dialogs). The
     // switch itself only acts under "--no-isolate", so "-q" carries it.
-    QFile scriptFile(script);
-    const bool attended = scriptFile.open(QIODevice::ReadOnly)
-        && scriptFile.readAll().contains("WINETRICKS_OPT_SHAREDPREFIX=1 ;;");
+    const bool attended = text.contains("WINETRICKS_OPT_SHAREDPREFIX=1 ;;");
     const QStringList command = (QFileInfo(script).isExecutable() ? QStringList{script}
                                                                   : QStringList{QStringLiteral("/bin/sh"), script})
                                 + (attended ? QStringList() : QStringList{QStringLiteral("-q")}) + request.arguments;

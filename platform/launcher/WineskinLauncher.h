@@ -21,7 +21,8 @@
 //   <host path> [argument...]       that program or batch file
 //   WSS-installer <host path>       the same; "force Installer to normal
 //                                   windows" keeps it out of a virtual desktop
-//   WSS-winetricks <verb>...        the wrapper's winetricks; Winetricks.log
+//   WSS-winetricks <verb>...        the wrapper's winetricks; Winetricks.log;
+//                                   only verbs its script declares
 //   WSS-wineprefixcreate            a new prefix in Contents/Resources
 //   WSS-InstallICE                  brings the prefix to the engine in place
 //   WSS-wineboot                    Wine's prefix boot

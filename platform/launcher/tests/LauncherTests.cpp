@@ -402,7 +402,12 @@ TEST_F(LauncherWithPrefix, WinetricksRunsTheWrappersScriptAndAppendsToItsLog)
 {
     ASSERT_TRUE(writePlist(wrapper, {}));
     const QString script = wrapper + qs("/Contents/Resources/winetricks");
-    ASSERT_TRUE(writeScript(script, "#!/bin/sh\n"
+    // The verbs it declares are the only words the launcher hands it.
+    const QByteArray declarations = "w_metadata() { :; }\n"
+                                    "w_metadata corefonts fonts \\\n    title=\"Core fonts\"\n"
+                                    "w_metadata vcrun2019 dlls \\\n    title=\"Visual C++ 2019\"\n"
+                                    "w_metadata fail settings \\\n    title=\"Fails\"\n";
+    ASSERT_TRUE(writeScript(script, "#!/bin/sh\n" + declarations +
                                     "echo \"winetricks arguments: $*\"\n"
                                     "echo \"prefix: $WINEPREFIX\"\n"
                                     "\"$WINE\" cmd /c echo hello from wine\n"
@@ -425,7 +430,7 @@ TEST_F(LauncherWithPrefix, WinetricksRunsTheWrappersScriptAndAppendsToItsLog)
     EXPECT_TRUE(second.contains(qs("winetricks ended with status 5")));
 
     // A copy whose unattended switch is turned off runs with its dialogs.
-    ASSERT_TRUE(writeScript(script, "#!/bin/sh\n"
+    ASSERT_TRUE(writeScript(script, "#!/bin/sh\n" + declarations +
                                     "# --no-isolate) WINETRICKS_OPT_SHAREDPREFIX=1 ;;\n"
                                     "echo \"winetricks arguments: $*\"\n"));
     const LauncherRun attended = runLauncher(wrapper, {qs("WSS-winetricks"), qs("corefonts")});
@@ -441,6 +446,51 @@ TEST_F(LauncherWithPrefix, WinetricksRunsTheWrappersScriptAndAppendsToItsLog)
     const QString third = readText(log);
     EXPECT_TRUE(third.startsWith(beforeMissing));
     EXPECT_TRUE(third.mid(beforeMissing.size()).contains(qs("no winetricks script"))) << third.toStdString();
+}
+
+TEST_F(LauncherWithPrefix, OnlyTheVerbsTheRealScriptDeclaresReachIt)
+{
+    const QByteArray debian = readBytes(qs("/usr/bin/winetricks"));
+    if (debian.isEmpty())
+        GTEST_SKIP() << "Debian's winetricks package isn't installed (scripts/install-deps installs it)";
+    ASSERT_TRUE(writePlist(wrapper, {}));
+    ASSERT_TRUE(writeScript(wrapper + qs("/Contents/Resources/winetricks"), debian));
+    // The user's own prefix, where winetricks keeps the prefixes it makes.
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    ASSERT_FALSE(dataHome.isEmpty());
+    const QString steam = dataHome + qs("/wineprefixes/steam");
+    ASSERT_TRUE(QDir().mkpath(dataHome + qs("/wineprefixes")));
+    ASSERT_TRUE(WineFixture::copyPrefixTo(steam));
+    const QString log = wrapper + qs("/Contents/Resources/Logs/Winetricks.log");
+
+    struct Case { QStringList arguments; const char *refused; };
+    const Case cases[] = {
+        {{qs("prefix=steam"), qs("annihilate")}, "prefix=steam, annihilate"},
+        {{qs("prefix=.."), qs("win7")}, "prefix=.."},
+        {{qs("winxp"), qs("annihilate")}, "annihilate"},
+        {{qs("shell")}, "shell"},
+        {{qs("folder")}, "folder"},
+        {{qs("list-all")}, "list-all"},
+        {{qs("--self-update")}, "--self-update"},
+        {{qs("-q"), qs("winxp")}, "-q"},
+        {{qs("settings")}, "settings"},
+        {{qs("WINXP")}, "WINXP"},
+        {{qs("vd=1920x1080")}, "vd=1920x1080"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        QFile::remove(log);
+        const LauncherRun run = runLauncher(wrapper, QStringList{qs("WSS-winetricks")} + c.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        const QString message =
+            qs("These words aren't verbs of the wrapper's winetricks script, so nothing was run: ") + qs(c.refused);
+        EXPECT_TRUE(run.errors.contains(message)) << run.errors.toStdString();
+        const QString written = readText(log);
+        EXPECT_TRUE(written.contains(message)) << written.toStdString();
+        EXPECT_FALSE(written.contains(qs("winetricks ended"))) << written.toStdString();
+        EXPECT_TRUE(QFileInfo(steam + qs("/system.reg")).isFile()) << "the user's prefix is still there";
+        EXPECT_FALSE(QFileInfo::exists(dataHome + qs("/system.reg")));
+    }
 }
 
 TEST_F(LauncherWithPrefix, OpensWinesToolsAndBootsThePrefix)
