@@ -30,47 +30,12 @@ bool endsWithOneOf(const QString &name, const QStringList &suffixes)
     return std::any_of(suffixes.cbegin(), suffixes.cend(), [&](const QString &suffix) { return lower.endsWith(suffix); });
 }
 
-QString parentOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
-
 }
 
 ExtraFilesInstallation::ExtraFilesInstallation(WrapperCreation &controller, InstallationSession &session)
     : m_controller(controller)
     , m_session(session)
 {
-}
-
-QString ExtraFilesInstallation::resolvedPath(const QString &absolutePath)
-{
-    if (!absolutePath.startsWith(QLatin1Char('/')))
-        return {};
-    QString resolved = QStringLiteral("/");
-    for (const QString &part : absolutePath.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String("."))
-            continue;
-        // What came before is already resolved, so ".." leaves the folder a
-        // link led to, as the system does.
-        if (part == QLatin1String("..")) {
-            resolved = parentOf(resolved);
-            continue;
-        }
-        const QString candidate = resolved == QLatin1String("/") ? resolved + part : resolved + QLatin1Char('/') + part;
-        const QFileInfo info(candidate);
-        if (info.exists()) {
-            resolved = info.canonicalFilePath();
-            if (resolved.isEmpty())
-                return {};
-        } else if (info.isSymLink()) {
-            return {}; // a link to nowhere could be made to lead anywhere later
-        } else {
-            resolved = candidate;
-        }
-    }
-    return resolved;
 }
 
 QString ExtraFilesInstallation::destinationOfExtraFile(const QVariantMap &extraFile, const QString &wrapperPath,
@@ -110,13 +75,13 @@ QString ExtraFilesInstallation::macPathInsideWrapperDrive(const QString &windows
         return {};
     const QString wrapper = QFileInfo(wrapperPath).canonicalFilePath();
     const QString driveFolder = NSPathUtilities::getMacPathForWindowsDrive(windowsPath.at(0), wrapperPath);
-    const QString drive = driveFolder.isEmpty() ? QString() : resolvedPath(driveFolder);
+    const QString drive = driveFolder.isEmpty() ? QString() : QRXFileManager::resolvedPath(driveFolder);
     if (wrapper.isEmpty() || drive.isEmpty() || !drive.startsWith(wrapper + QLatin1Char('/')))
         return {};
     // Within its drive, so that no file of the wrapper itself (its launcher,
     // its settings) can be replaced through a ".." in the path.
     const QString macPath = NSPathUtilities::getMacPathForWindowsPath(windowsPath, wrapperPath);
-    const QString resolved = macPath.isEmpty() ? QString() : resolvedPath(macPath);
+    const QString resolved = macPath.isEmpty() ? QString() : QRXFileManager::resolvedPath(macPath);
     if (resolved.isEmpty() || !resolved.startsWith(drive + QLatin1Char('/')))
         return {};
     return resolved;
@@ -166,8 +131,8 @@ QStringList ExtraFilesInstallation::unpackedCandidates(const QString &file)
 {
     if (!NSFileManagerCompression::isCompressedFileAtPath(file))
         return {file};
-    // The project's extraction refuses an archive with an entry that would
-    // land outside its folder; such an archive gives nothing to run.
+    // The extraction refuses an archive with an entry that would land outside
+    // its folder or a link that leads out of it; such an archive gives nothing.
     return NSFileManagerCompression::uncompressFileAtPath(file).value_or(QStringList());
 }
 

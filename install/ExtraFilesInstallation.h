@@ -34,10 +34,6 @@ public:
     // refusal when it names no destination; null with the reason in `refusal`
     // when the place is refused.
     static QString destinationOfExtraFile(const QVariantMap &extraFile, const QString &wrapperPath, QString *refusal);
-    // The path with every existing folder on the way resolved through its
-    // links and every ".." applied to what it resolved to, as the system will
-    // open it; null when a link on the way leads nowhere.
-    static QString resolvedPath(const QString &absolutePath);
     // The host path of a Windows path, resolved, when it lies inside the
     // folder of its drive and that folder inside the wrapper; null otherwise
     // ("Z:", the whole file system of this machine, never does).

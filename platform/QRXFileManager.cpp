@@ -193,6 +193,36 @@ bool QRXFileManager::createSymbolicLinkAtPath(const QString &path, const QString
     return code ? failWith(error, path, code) : true;
 }
 
+QString QRXFileManager::resolvedPath(const QString &absolutePath)
+{
+    if (!absolutePath.startsWith(QLatin1Char('/')))
+        return {};
+    QString resolved = QStringLiteral("/");
+    for (const QString &part : absolutePath.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        // What came before is already resolved, so ".." leaves the folder a
+        // link led to, as the system does.
+        if (part == QLatin1String("..")) {
+            const qsizetype slash = resolved.lastIndexOf(QLatin1Char('/'));
+            resolved = slash <= 0 ? QStringLiteral("/") : resolved.left(slash);
+            continue;
+        }
+        const QString candidate = resolved == QLatin1String("/") ? resolved + part : resolved + QLatin1Char('/') + part;
+        const QFileInfo info(candidate);
+        if (info.exists()) {
+            resolved = info.canonicalFilePath();
+            if (resolved.isEmpty())
+                return {};
+        } else if (info.isSymLink()) {
+            return {}; // a link to nowhere could be made to lead anywhere later
+        } else {
+            resolved = candidate;
+        }
+    }
+    return resolved;
+}
+
 bool QRXFileManager::setPermissionsOfItemAtPath(const QString &path, QFileDevice::Permissions permissions)
 {
     const QByteArray native = QFile::encodeName(path);
