@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QTemporaryDir>
 #include <QUrl>
 
 namespace {
@@ -127,13 +128,27 @@ void ExtraFilesInstallation::report(NSPortManager &port, const QString &message)
     QRXAlert::showAlertOfType(AlertTypeWarning, message);
 }
 
-QStringList ExtraFilesInstallation::unpackedCandidates(const QString &file)
+QStringList ExtraFilesInstallation::unpackedCandidates(const QString &file, const QString &folder)
 {
     if (!NSFileManagerCompression::isCompressedFileAtPath(file))
         return {file};
     // The extraction refuses an archive with an entry that would land outside
     // its folder or a link that leads out of it; such an archive gives nothing.
-    return NSFileManagerCompression::uncompressFileAtPath(file).value_or(QStringList());
+    return NSFileManagerCompression::uncompressFileAtPath(file, folder).value_or(QStringList());
+}
+
+QString ExtraFilesInstallation::privateUnpackingFolder(std::unique_ptr<QTemporaryDir> &own)
+{
+    const QString scratch = m_session.scratchFolder(own);
+    if (scratch.isEmpty())
+        return {};
+    // Kept with the installation's folder: an installer may leave a program
+    // of its own running from there.
+    QTemporaryDir folder(scratch + QStringLiteral("extra-XXXXXX"));
+    if (!folder.isValid())
+        return {};
+    folder.setAutoRemove(false);
+    return folder.path();
 }
 
 std::optional<QStringList> ExtraFilesInstallation::downloadExtraFiles(const QVariantList &extraFiles,
@@ -142,6 +157,8 @@ std::optional<QStringList> ExtraFilesInstallation::downloadExtraFiles(const QVar
     if (extraFiles.isEmpty())
         return std::nullopt;
     QStringList runPaths;
+    // Outside an installation, the folder that holds the unpacked autorun archives.
+    std::unique_ptr<QTemporaryDir> ownScratch;
     for (const QVariant &item : extraFiles) {
         const QVariantMap extraFile = item.toMap();
         const QString origin = extraFile.value(QStringLiteral("origin")).toString();
@@ -198,14 +215,24 @@ std::optional<QStringList> ExtraFilesInstallation::downloadExtraFiles(const QVar
             }
         }
 
-        const QStringList candidates = unpackedCandidates(file);
-        if (!autorun)
+        if (!autorun) {
+            // A placed archive is unpacked where it was placed, inside the wrapper.
+            unpackedCandidates(file, QFileInfo(file).absolutePath());
             continue;
+        }
         if (fromAddress && !mayRunProgramFetchedFrom(origin)) {
             report(port, MGLocalized("The extra file \"%1\" came over an unencrypted connection, so it wasn't run. "
                                      "It was left in %2.")
                              .arg(origin, QFileInfo(file).absolutePath()));
             continue;
+        }
+        // An autorun archive lies among the user's own downloads: it is
+        // unpacked in a folder of this installation's own and run from
+        // there, so that none of the user's files is replaced.
+        QStringList candidates{file};
+        if (NSFileManagerCompression::isCompressedFileAtPath(file)) {
+            const QString folder = privateUnpackingFolder(ownScratch);
+            candidates = folder.isEmpty() ? QStringList() : unpackedCandidates(file, folder);
         }
         for (const QString &candidate : candidates) {
             const QFileInfo info(candidate);
