@@ -579,6 +579,31 @@ TEST_F(EngineReplacementTest, AnEngineThatLeadsOutOfItsArchiveIsRefusedAsDamaged
                   QStringList{qs("The engine of \"Quest.app\" couldn't be replaced by %1; it keeps its engine.").arg(kOtherEngine)});
         QDir(wrapper).removeRecursively();
     }
+
+    // Through the page's command, as the user replaces the engine.
+    const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
+    NSDescriptionView page;
+    page.setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
+    show(page, NSAppData::initLocalAppWithPath(wrapper));
+    bool offered = false;
+    alerts.clear();
+    alerts.answerWith([&](const QRXAlertRequest &request) {
+        if (request.kind != QRXAlertRequest::Modal || !request.alert)
+            return QRXAlertAnswer{};
+        if (auto *combo = qobject_cast<QComboBox *>(request.alert->accessoryView())) {
+            offered = combo->findText(kOtherEngine) >= 0;
+            combo->setCurrentText(kOtherEngine);
+        }
+        return QRXAlertAnswer{ModalResponseFirstButton};
+    });
+    const QString refused = qs("The engine of \"Quest.app\" couldn't be replaced by %1; it keeps its engine.").arg(kOtherEngine);
+    page.replaceEngine(nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return alerts.messages().contains(refused); }, 30000)) << alerts.messages().join(qs(" | ")).toStdString();
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(engineOf(wrapper), CatalogueFixture::kEngine);
+    EXPECT_TRUE(launcherCalls(wrapper).isEmpty());
+    EXPECT_EQ(QFileInfo(outside).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                             | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
 }
 
 // An engine missing from the store comes from the address the engine list
