@@ -49,6 +49,10 @@ bool EngineArchive::repackWineHQBuild(const QString &engineName, const QString &
                                                  QStringLiteral("--strip-components=2"), QStringLiteral("-C"), bundle});
     if (!unpacked.succeeded())
         return failed(lastLineOf(unpacked));
+    // The work below removes folders by their paths in the bundle, which a
+    // link of the build would lead elsewhere.
+    if (!NSFileManagerCompression::linksStayInsideFolder(bundle))
+        return failed(MGLocalized("The build holds links that lead outside the engine."));
     QFile::remove(build);
     for (const char *unneeded : {"include", "share/aclocal", "share/doc", "share/gtk-doc", "share/man", "share/openal"})
         QRXFileManager::removeItemAtPath(bundle + QLatin1Char('/') + QLatin1String(unneeded));

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QTemporaryDir>
 #include <QUrl>
 
 namespace {
@@ -30,47 +31,12 @@ bool endsWithOneOf(const QString &name, const QStringList &suffixes)
     return std::any_of(suffixes.cbegin(), suffixes.cend(), [&](const QString &suffix) { return lower.endsWith(suffix); });
 }
 
-QString parentOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
-
 }
 
 ExtraFilesInstallation::ExtraFilesInstallation(WrapperCreation &controller, InstallationSession &session)
     : m_controller(controller)
     , m_session(session)
 {
-}
-
-QString ExtraFilesInstallation::resolvedPath(const QString &absolutePath)
-{
-    if (!absolutePath.startsWith(QLatin1Char('/')))
-        return {};
-    QString resolved = QStringLiteral("/");
-    for (const QString &part : absolutePath.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String("."))
-            continue;
-        // What came before is already resolved, so ".." leaves the folder a
-        // link led to, as the system does.
-        if (part == QLatin1String("..")) {
-            resolved = parentOf(resolved);
-            continue;
-        }
-        const QString candidate = resolved == QLatin1String("/") ? resolved + part : resolved + QLatin1Char('/') + part;
-        const QFileInfo info(candidate);
-        if (info.exists()) {
-            resolved = info.canonicalFilePath();
-            if (resolved.isEmpty())
-                return {};
-        } else if (info.isSymLink()) {
-            return {}; // a link to nowhere could be made to lead anywhere later
-        } else {
-            resolved = candidate;
-        }
-    }
-    return resolved;
 }
 
 QString ExtraFilesInstallation::destinationOfExtraFile(const QVariantMap &extraFile, const QString &wrapperPath,
@@ -110,13 +76,13 @@ QString ExtraFilesInstallation::macPathInsideWrapperDrive(const QString &windows
         return {};
     const QString wrapper = QFileInfo(wrapperPath).canonicalFilePath();
     const QString driveFolder = NSPathUtilities::getMacPathForWindowsDrive(windowsPath.at(0), wrapperPath);
-    const QString drive = driveFolder.isEmpty() ? QString() : resolvedPath(driveFolder);
+    const QString drive = driveFolder.isEmpty() ? QString() : QRXFileManager::resolvedPath(driveFolder);
     if (wrapper.isEmpty() || drive.isEmpty() || !drive.startsWith(wrapper + QLatin1Char('/')))
         return {};
     // Within its drive, so that no file of the wrapper itself (its launcher,
     // its settings) can be replaced through a ".." in the path.
     const QString macPath = NSPathUtilities::getMacPathForWindowsPath(windowsPath, wrapperPath);
-    const QString resolved = macPath.isEmpty() ? QString() : resolvedPath(macPath);
+    const QString resolved = macPath.isEmpty() ? QString() : QRXFileManager::resolvedPath(macPath);
     if (resolved.isEmpty() || !resolved.startsWith(drive + QLatin1Char('/')))
         return {};
     return resolved;
@@ -162,13 +128,27 @@ void ExtraFilesInstallation::report(NSPortManager &port, const QString &message)
     QRXAlert::showAlertOfType(AlertTypeWarning, message);
 }
 
-QStringList ExtraFilesInstallation::unpackedCandidates(const QString &file)
+QStringList ExtraFilesInstallation::unpackedCandidates(const QString &file, const QString &folder)
 {
     if (!NSFileManagerCompression::isCompressedFileAtPath(file))
         return {file};
-    // The project's extraction refuses an archive with an entry that would
-    // land outside its folder; such an archive gives nothing to run.
-    return NSFileManagerCompression::uncompressFileAtPath(file).value_or(QStringList());
+    // The extraction refuses an archive with an entry that would land outside
+    // its folder or a link that leads out of it; such an archive gives nothing.
+    return NSFileManagerCompression::uncompressFileAtPath(file, folder).value_or(QStringList());
+}
+
+QString ExtraFilesInstallation::privateUnpackingFolder(std::unique_ptr<QTemporaryDir> &own)
+{
+    const QString scratch = m_session.scratchFolder(own);
+    if (scratch.isEmpty())
+        return {};
+    // Kept with the installation's folder: an installer may leave a program
+    // of its own running from there.
+    QTemporaryDir folder(scratch + QStringLiteral("extra-XXXXXX"));
+    if (!folder.isValid())
+        return {};
+    folder.setAutoRemove(false);
+    return folder.path();
 }
 
 std::optional<QStringList> ExtraFilesInstallation::downloadExtraFiles(const QVariantList &extraFiles,
@@ -177,6 +157,8 @@ std::optional<QStringList> ExtraFilesInstallation::downloadExtraFiles(const QVar
     if (extraFiles.isEmpty())
         return std::nullopt;
     QStringList runPaths;
+    // Outside an installation, the folder that holds the unpacked autorun archives.
+    std::unique_ptr<QTemporaryDir> ownScratch;
     for (const QVariant &item : extraFiles) {
         const QVariantMap extraFile = item.toMap();
         const QString origin = extraFile.value(QStringLiteral("origin")).toString();
@@ -233,14 +215,24 @@ std::optional<QStringList> ExtraFilesInstallation::downloadExtraFiles(const QVar
             }
         }
 
-        const QStringList candidates = unpackedCandidates(file);
-        if (!autorun)
+        if (!autorun) {
+            // A placed archive is unpacked where it was placed, inside the wrapper.
+            unpackedCandidates(file, QFileInfo(file).absolutePath());
             continue;
+        }
         if (fromAddress && !mayRunProgramFetchedFrom(origin)) {
             report(port, MGLocalized("The extra file \"%1\" came over an unencrypted connection, so it wasn't run. "
                                      "It was left in %2.")
                              .arg(origin, QFileInfo(file).absolutePath()));
             continue;
+        }
+        // An autorun archive lies among the user's own downloads: it is
+        // unpacked in a folder of this installation's own and run from
+        // there, so that none of the user's files is replaced.
+        QStringList candidates{file};
+        if (NSFileManagerCompression::isCompressedFileAtPath(file)) {
+            const QString folder = privateUnpackingFolder(ownScratch);
+            candidates = folder.isEmpty() ? QStringList() : unpackedCandidates(file, folder);
         }
         for (const QString &candidate : candidates) {
             const QFileInfo info(candidate);

@@ -5,10 +5,12 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 
 class InstallationSession;
 class NSPortManager;
+class QTemporaryDir;
 class WrapperCreation;
 
 // Fetches a port's extra files into the wrapper, or runs them as installers.
@@ -16,8 +18,10 @@ class WrapperCreation;
 // The records come from a downloaded description, so where a file goes is
 // checked before anything is written: a file placed in the wrapper must land
 // inside it once links and ".." are followed, and an autorun file lands in
-// the Downloads folder under its base name. A program is run only when it
-// came over an encrypted connection (or from this machine).
+// the Downloads folder under its base name; an autorun archive is unpacked
+// and run in a private folder of the installation, never among the user's
+// downloads. A program is run only when it came over an encrypted
+// connection (or from this machine).
 class ExtraFilesInstallation
 {
 public:
@@ -34,10 +38,6 @@ public:
     // refusal when it names no destination; null with the reason in `refusal`
     // when the place is refused.
     static QString destinationOfExtraFile(const QVariantMap &extraFile, const QString &wrapperPath, QString *refusal);
-    // The path with every existing folder on the way resolved through its
-    // links and every ".." applied to what it resolved to, as the system will
-    // open it; null when a link on the way leads nowhere.
-    static QString resolvedPath(const QString &absolutePath);
     // The host path of a Windows path, resolved, when it lies inside the
     // folder of its drive and that folder inside the wrapper; null otherwise
     // ("Z:", the whole file system of this machine, never does).
@@ -51,8 +51,12 @@ private:
     QString askForFileMatching(const QString &origin);
     // Tells the user and the wrapper's log why an extra file was left out.
     void report(NSPortManager &port, const QString &message);
-    // The candidates to run: the entries an archive unpacked, or the file itself.
-    static QStringList unpackedCandidates(const QString &file);
+    // The entries an archive unpacked into the folder, or the file itself when
+    // it is no archive.
+    static QStringList unpackedCandidates(const QString &file, const QString &folder);
+    // A new folder, of this installation alone, to unpack an autorun archive
+    // in; `own` holds it outside an installation. Null when none can be made.
+    QString privateUnpackingFolder(std::unique_ptr<QTemporaryDir> &own);
 
     WrapperCreation &m_controller;
     InstallationSession &m_session;

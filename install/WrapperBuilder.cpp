@@ -7,6 +7,7 @@
 #include "model/NSPortManager.h"
 #include "model/NSWineRegistry.h"
 #include "model/NSWorkspaceWineskin.h"
+#include "model/WinetricksScript.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
@@ -68,9 +69,8 @@ bool WrapperBuilder::copyMasterWrapperToPath(const QString &path)
     }
     const QString settingsApp = NSPathUtilities::wineskinAppBinaryForPortAtPath(path);
     if (QFileInfo(settingsApp).isFile())
-        QFile::setPermissions(settingsApp,
-                              QFile::permissions(settingsApp) | QFileDevice::ExeOwner | QFileDevice::ExeGroup
-                                  | QFileDevice::ExeOther);
+        QRXFileManager::setPermissionsOfItemAtPath(settingsApp, QFile::permissions(settingsApp) | QFileDevice::ExeOwner
+                                                                    | QFileDevice::ExeGroup | QFileDevice::ExeOther);
     if (!QFileInfo::exists(path)) {
         m_controller.attachNextModalToWindow();
         if (QDir::cleanPath(path).startsWith(SystemPaths::homeFolder() + QStringLiteral("/Desktop/"))) {
@@ -192,9 +192,7 @@ std::shared_ptr<NSPortManager> WrapperBuilder::createPortAtPath(const QString &p
     m_controller.setProgressSubtitle(MGLocalized("Please wait..."));
     // Runnable by everyone, writable only by its owner.
     const QString engineBundle = path + QStringLiteral("/Contents/Frameworks/wswine.bundle");
-    QFile::setPermissions(engineBundle, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                            | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                            | QFileDevice::ExeOther);
+    static_cast<void>(WinetricksScript::makeExecutable(engineBundle));
     if (cancelled())
         return nullptr;
 
@@ -240,8 +238,8 @@ std::shared_ptr<NSPortManager> WrapperBuilder::createPortAtPath(const QString &p
 
     const QString framework = NSPathUtilities::wineskinFrameworkBinForPortAtPath(port->path());
     if (QFileInfo(framework).isFile())
-        QFile::setPermissions(framework, QFile::permissions(framework) | QFileDevice::ExeOwner | QFileDevice::ExeGroup
-                                             | QFileDevice::ExeOther);
+        QRXFileManager::setPermissionsOfItemAtPath(framework, QFile::permissions(framework) | QFileDevice::ExeOwner
+                                                                  | QFileDevice::ExeGroup | QFileDevice::ExeOther);
     if (cancelled())
         return nullptr;
 

@@ -5,15 +5,12 @@
 #include "platform/QRXTask.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace {
-
-const QStringList kSevenZipAExtensions = {
-    QStringLiteral("zip"), QStringLiteral("7z"), QStringLiteral("cab"), QStringLiteral("arj"), QStringLiteral("gzip"),
-    QStringLiteral("bzip2"), QStringLiteral("cpio"), QStringLiteral("rpm"), QStringLiteral("deb"),
-};
 
 QString extensionOf(const QString &path)
 {
@@ -44,6 +41,69 @@ QStringList sevenZipEntries(const QString &output)
     return entries;
 }
 
+// Runs the archive's tool with the folder, empty and of this process alone, as
+// the place everything lands.
+bool unpackInto(const QString &archive, const QString &folder)
+{
+    const QString extension = extensionOf(archive);
+    QStringList command;
+    QString runPath = folder;
+    if (extension == QLatin1String("tar")) {
+        command = {tool({QStringLiteral("tar")}), QStringLiteral("-C"), folder, QStringLiteral("-xf"), archive};
+        runPath = QStringLiteral("/");
+    } else if (extension == QLatin1String("rar")) {
+        const QString unrar = tool({QStringLiteral("unrar")});
+        command = unrar.isEmpty() ? QStringList{ArchiveTools::sevenZipProgram(), QStringLiteral("x"), QStringLiteral("-y"), archive}
+                                  : QStringList{unrar, QStringLiteral("x"), archive};
+    } else {
+        command = {ArchiveTools::sevenZipProgram(), QStringLiteral("x"), QStringLiteral("-y"), archive};
+    }
+    return !command.first().isEmpty() && QRXTask::run(command, runPath).succeeded();
+}
+
+bool isRealDirectory(const QString &path)
+{
+    return !QRXFileManager::symbolicLinkExistsAtPath(path) && QFileInfo(path).isDir();
+}
+
+// What was unpacked may join the destination without a folder of it giving
+// way to a file: a file never takes a whole folder's place.
+bool canMergeInto(const QString &unpacked, const QString &destination)
+{
+    const QStringList names = QDir(unpacked).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QString source = unpacked + QLatin1Char('/') + name;
+        const QString target = destination + QLatin1Char('/') + name;
+        if (!isRealDirectory(target))
+            continue;
+        if (!isRealDirectory(source) || !canMergeInto(source, target))
+            return false;
+    }
+    return true;
+}
+
+// Moves what was unpacked into the destination: folders join the folders
+// already there, anything else takes the place of what stood at its name. A
+// link in the destination is replaced, never followed.
+bool mergeInto(const QString &unpacked, const QString &destination)
+{
+    const QStringList names = QDir(unpacked).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QString source = unpacked + QLatin1Char('/') + name;
+        const QString target = destination + QLatin1Char('/') + name;
+        if (isRealDirectory(source) && isRealDirectory(target)) {
+            if (!mergeInto(source, target))
+                return false;
+            continue;
+        }
+        if (QRXFileManager::itemExistsAtPath(target) && !QRXFileManager::removeItemAtPath(target))
+            return false;
+        if (!QRXFileManager::moveItemAtPath(source, target))
+            return false;
+    }
+    return true;
+}
+
 }
 
 const QStringList &NSFileManagerCompression::archiveExtensions()
@@ -67,6 +127,33 @@ bool NSFileManagerCompression::isSafeEntryName(const QString &entry)
         return false;
     const QStringList parts = QString(entry).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
     return !parts.contains(QStringLiteral(".."));
+}
+
+bool NSFileManagerCompression::linksStayInsideFolder(const QString &folder)
+{
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (root.isEmpty())
+        return false;
+    QDirIterator walk(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        const QString target = QRXFileManager::destinationOfSymbolicLinkAtPath(path);
+        if (target.isNull()) {
+            // A folder that can't be looked into could hide a link.
+            const QFileInfo item = walk.fileInfo();
+            if (item.isDir() && !(item.isReadable() && item.isExecutable()))
+                return false;
+            continue;
+        }
+        if (target.isEmpty() || target.startsWith(QLatin1Char('/')))
+            return false;
+        const QString resolved
+            = QRXFileManager::resolvedPath(QFileInfo(path).absolutePath() + QLatin1Char('/') + target);
+        if (resolved.isEmpty() || (resolved != root && !resolved.startsWith(root + QLatin1Char('/'))))
+            return false;
+    }
+    return true;
 }
 
 std::optional<QStringList> NSFileManagerCompression::entriesOfArchiveAtPath(const QString &archivePath)
@@ -113,25 +200,16 @@ std::optional<QStringList> NSFileManagerCompression::uncompressFileAtPath(const 
         return QSet<QString>(list.cbegin(), list.cend());
     }();
 
-    const QString extension = extensionOf(archive);
-    QStringList command;
-    QString runPath = folder;
-    if (extension == QLatin1String("tar")) {
-        command = {tool({QStringLiteral("tar")}), QStringLiteral("-C"), folder, QStringLiteral("-xf"), archive};
-        runPath = QStringLiteral("/");
-    } else if (extension == QLatin1String("rar")) {
-        const QString unrar = tool({QStringLiteral("unrar")});
-        command = unrar.isEmpty() ? QStringList{ArchiveTools::sevenZipProgram(), QStringLiteral("x"), QStringLiteral("-y"), archive}
-                                  : QStringList{unrar, QStringLiteral("x"), archive};
-    } else if (kSevenZipAExtensions.contains(extension)) {
-        command = {ArchiveTools::sevenZipProgram(), QStringLiteral("x"), QStringLiteral("-y"), archive};
-    } else {
-        command = {ArchiveTools::sevenZipProgram(), QStringLiteral("x"), QStringLiteral("-y"), archive};
+    {
+        // Unpacked first into a folder of its own beside what it joins (the
+        // same disk, so that it moves without a copy): what the archive holds
+        // is looked at there, and only an archive whose links all stay
+        // inside what it unpacked reaches the destination.
+        QTemporaryDir staging(folder + QStringLiteral("/.unpacking-XXXXXX"));
+        if (!staging.isValid() || !unpackInto(archive, staging.path()) || !linksStayInsideFolder(staging.path())
+            || !canMergeInto(staging.path(), folder) || !mergeInto(staging.path(), folder))
+            return QStringList();
     }
-    if (command.first().isEmpty())
-        return QStringList();
-    if (!QRXTask::run(command, runPath).succeeded())
-        return QStringList();
 
     QStringList added;
     for (const QString &entry : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name)) {

@@ -1,6 +1,7 @@
 #include "model/WinetricksScript.h"
 
 #include "platform/QRXArray.h"
+#include "platform/QRXFileManager.h"
 #include "platform/WinetricksVerbs.h"
 
 #include <QFile>
@@ -120,6 +121,6 @@ QVariantList WinetricksScript::verbList(const QString &script)
 
 bool WinetricksScript::makeExecutable(const QString &path)
 {
-    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+    return QRXFileManager::setPermissionsOfItemAtPath(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                            | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
 }

@@ -29,7 +29,8 @@ public:
     // once; already patched text stays as it is.
     static QString patched(const QString &script);
     static QString withUnattendedMode(const QString &script, bool unattended);
-    // Gives the file mode 755: everyone runs it, only its owner changes it.
+    // Gives the file or folder mode 755: everyone runs it, only its owner
+    // changes it. A link is refused: what it points to keeps its mode.
     [[nodiscard]] static bool makeExecutable(const QString &path);
     // Legacy verb name to the verb it calls now (WinetricksVerbs reads them).
     static QVariantMap legacyAliases(const QString &script);

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include <fcntl.h>
 #include <fts.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -190,6 +191,62 @@ bool QRXFileManager::createSymbolicLinkAtPath(const QString &path, const QString
     std::error_code code;
     fs::create_symlink(toPath(destination), toPath(path), code);
     return code ? failWith(error, path, code) : true;
+}
+
+QString QRXFileManager::resolvedPath(const QString &absolutePath)
+{
+    if (!absolutePath.startsWith(QLatin1Char('/')))
+        return {};
+    QString resolved = QStringLiteral("/");
+    for (const QString &part : absolutePath.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        // What came before is already resolved, so ".." leaves the folder a
+        // link led to, as the system does.
+        if (part == QLatin1String("..")) {
+            const qsizetype slash = resolved.lastIndexOf(QLatin1Char('/'));
+            resolved = slash <= 0 ? QStringLiteral("/") : resolved.left(slash);
+            continue;
+        }
+        const QString candidate = resolved == QLatin1String("/") ? resolved + part : resolved + QLatin1Char('/') + part;
+        const QFileInfo info(candidate);
+        if (info.exists()) {
+            resolved = info.canonicalFilePath();
+            if (resolved.isEmpty())
+                return {};
+        } else if (info.isSymLink()) {
+            return {}; // a link to nowhere could be made to lead anywhere later
+        } else {
+            resolved = candidate;
+        }
+    }
+    return resolved;
+}
+
+bool QRXFileManager::setPermissionsOfItemAtPath(const QString &path, QFileDevice::Permissions permissions)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat status;
+    if (path.isEmpty() || ::lstat(native.constData(), &status) != 0 || S_ISLNK(status.st_mode))
+        return false;
+    static const std::pair<QFileDevice::Permissions, mode_t> bits[] = {
+        {QFileDevice::ReadOwner | QFileDevice::ReadUser, S_IRUSR},
+        {QFileDevice::WriteOwner | QFileDevice::WriteUser, S_IWUSR},
+        {QFileDevice::ExeOwner | QFileDevice::ExeUser, S_IXUSR},
+        {QFileDevice::ReadGroup, S_IRGRP},
+        {QFileDevice::WriteGroup, S_IWGRP},
+        {QFileDevice::ExeGroup, S_IXGRP},
+        {QFileDevice::ReadOther, S_IROTH},
+        {QFileDevice::WriteOther, S_IWOTH},
+        {QFileDevice::ExeOther, S_IXOTH},
+    };
+    mode_t mode = 0;
+    for (const auto &[permission, bit] : bits) {
+        if (permissions & permission)
+            mode |= bit;
+    }
+    // A link put in its place after the look above is refused here too.
+    return ::fchmodat(AT_FDCWD, native.constData(), mode, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool QRXFileManager::isWritableFileAtPath(const QString &path)

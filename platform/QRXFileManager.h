@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDevice>
 #include <QImage>
 #include <QString>
 
@@ -51,6 +52,14 @@ public:
     static QString destinationOfSymbolicLinkAtPath(const QString &path);
     // Fails when something stands at the path.
     static bool createSymbolicLinkAtPath(const QString &path, const QString &destination, QString *error = nullptr);
+    // The path with every existing folder on the way resolved through its
+    // links and every ".." applied to what it resolved to, as the system will
+    // open it; null for a relative path, or when a link on the way leads nowhere.
+    static QString resolvedPath(const QString &absolutePath);
+
+    // The mode of the file or folder itself: a link is refused, never followed,
+    // so that what it points to keeps its own mode.
+    static bool setPermissionsOfItemAtPath(const QString &path, QFileDevice::Permissions permissions);
 
     // The bytes of the regular files in the folder and all its subfolders;
     // links are counted as links, never followed (a wrapper's "z:" drive

@@ -7,6 +7,7 @@
 #include "install/tests/ExtrasWrapper.h"
 #include "install/tests/PortBuildingFixture.h"
 #include "model/NSPortManager.h"
+#include "platform/AtomicFile.h"
 #include "platform/QRXFilePanel.h"
 #include "platform/SystemPaths.h"
 
@@ -195,20 +196,32 @@ TEST_F(ExtraFilesTest, OnlyProgramsThatCameEncryptedOrFromThisMachineRun)
         EXPECT_EQ(ExtraFilesInstallation::mayRunProgramFetchedFrom(qs(test.address)), test.runs) << test.address;
 }
 
-TEST_F(ExtraFilesTest, AnAutorunArchiveFromThisMachineRunsOnlyItsProgramsFromDownloads)
+// The archive lands among the user's downloads, but is unpacked and run in a
+// folder of the installation's own: a file of the user's with the name of
+// one it holds stays as it was.
+TEST_F(ExtraFilesTest, AnAutorunArchiveFromThisMachineRunsOnlyItsProgramsAndLeavesTheUsersDownloads)
 {
     FixtureHttpServer::Reply archive;
     archive.body = zipOf({{qs("setup.exe"), "MZ setup"}, {qs("notes.txt"), "notes"}});
     server.setReply("/files/bundle.zip", archive);
+    const QString downloads = SystemPaths::downloadsFolder();
+    QDir().mkpath(downloads);
+    ASSERT_TRUE(AtomicFile::writeData(downloads + qs("/notes.txt"), "the user's own notes"));
+    QFile::remove(downloads + qs("/bundle.zip"));
+    QStringList expected = PortBuilding::entriesOf(downloads) << qs("bundle.zip");
+    expected.sort();
 
     const auto runPaths = offTheMainThread(
         [&] { return creator.downloadExtraFiles({autorun(url("/files/bundle.zip"), qs("folder/bundle.zip"))}, *port); });
     ASSERT_TRUE(runPaths.has_value());
-    const QString downloads = SystemPaths::downloadsFolder();
-    EXPECT_EQ(read(downloads + qs("/notes.txt")), "notes");
+    EXPECT_EQ(read(downloads + qs("/notes.txt")), "the user's own notes");
+    EXPECT_EQ(PortBuilding::entriesOf(downloads), expected) << "only the archive arrives there";
     const QList<QByteArray> lines = runs(wrapper).split('\n');
     ASSERT_EQ(lines.size(), 2) << runs(wrapper).constData();
-    EXPECT_EQ(lines[0], "run " + (downloads + qs("/setup.exe")).toUtf8());
+    const QString ran = QString::fromUtf8(lines[0]).mid(4);
+    EXPECT_TRUE(lines[0].startsWith("run /")) << lines[0].constData();
+    EXPECT_EQ(QFileInfo(ran).fileName(), qs("setup.exe"));
+    EXPECT_FALSE(ran.startsWith(downloads + qs("/"))) << qPrintable(ran);
     EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(qs("|")).toStdString();
 }
 

@@ -30,9 +30,14 @@ namespace {
 
 QString qs(const char *text) { return QString::fromUtf8(text); }
 
+QByteArray windowsProgram(const char *name)
+{
+    return ExtrasWrapper::read(QStringLiteral(MG_WINPROGRAMS_DIR "/") + QString::fromLatin1(name));
+}
+
 QByteArray writefile()
 {
-    return ExtrasWrapper::read(QStringLiteral(MG_WINPROGRAMS_DIR "/writefile.exe"));
+    return windowsProgram("writefile.exe");
 }
 
 class ExtrasClientsWineTest : public ::testing::Test
@@ -63,7 +68,7 @@ protected:
 TEST_F(ExtrasClientsWineTest, AnAutorunArchiveRunsItsSetupProgram)
 {
     FixtureHttpServer::Reply archive;
-    archive.body = ExtrasWrapper::zipOf({{qs("setup.exe"), writefile()}, {qs("readme.txt"), "read me"}});
+    archive.body = ExtrasWrapper::zipOf({{qs("setup.exe"), windowsProgram("makeshortcut.exe")}, {qs("readme.txt"), "read me"}});
     server.setReply("/files/bundle.zip", archive);
     const QVariantMap record{{qs("origin"), server.urlFor(qs("/files/bundle.zip"))},
                              {qs("filename"), qs("bundle.zip")},
@@ -71,11 +76,12 @@ TEST_F(ExtrasClientsWineTest, AnAutorunArchiveRunsItsSetupProgram)
 
     const auto runPaths = PortBuilding::offTheMainThreadWithWine([&] { return creator.downloadExtraFiles({record}, *port); });
     ASSERT_TRUE(runPaths.has_value());
-    EXPECT_TRUE(runPaths->isEmpty()) << "the setup made no shortcut";
-    // The program ran in its own folder and wrote its marker there.
-    const QByteArray marker = ExtrasWrapper::read(SystemPaths::downloadsFolder() + qs("/writefile.txt"));
-    EXPECT_TRUE(marker.contains("setup.exe")) << marker.constData();
-    EXPECT_TRUE(marker.contains("argc=0")) << marker.constData();
+    // The stand-in installer put its game in place and the shortcut to it on the Desktop.
+    EXPECT_EQ(*runPaths, QStringList{qs("\"C:\\Program Files\\Shortcut Test\\game.exe\" -windowed")});
+    EXPECT_TRUE(QFileInfo::exists(wrapper + qs("/Contents/Resources/drive_c/Program Files/Shortcut Test/game.exe")));
+    // Unpacked and run elsewhere than among the user's downloads.
+    EXPECT_FALSE(QFileInfo::exists(SystemPaths::downloadsFolder() + qs("/setup.exe")));
+    EXPECT_FALSE(QFileInfo::exists(SystemPaths::downloadsFolder() + qs("/readme.txt")));
     EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(qs("|")).toStdString();
 }
 

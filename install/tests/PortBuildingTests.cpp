@@ -558,4 +558,18 @@ TEST(EngineArchives, AWineHQBuildIsRepackedIntoTheStoresForm)
     EXPECT_FALSE(EngineArchive::repackWineHQBuild(QStringLiteral("WS11Wine8.0"), build, official, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(official));
+
+    // So does one whose folders lead elsewhere through a link: what lies
+    // there keeps every file, also those the repacking removes from a bundle.
+    const QString elsewhere = TestEnvironment::makeScratchFolder(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(writeExecutable(elsewhere + QStringLiteral("/doc/README"), "mine"));
+    const QString linked = folder + QStringLiteral("/linked");
+    ASSERT_TRUE(writeExecutable(linked + QStringLiteral("/usr/local/bin/wine"), "x"));
+    ASSERT_TRUE(QRXFileManager::createSymbolicLinkAtPath(linked + QStringLiteral("/usr/local/share"), elsewhere));
+    ASSERT_TRUE(QRXTask::run({QStringLiteral("tar"), QStringLiteral("czf"), build, QStringLiteral("usr")}, linked).succeeded());
+    error.clear();
+    EXPECT_FALSE(EngineArchive::repackWineHQBuild(QStringLiteral("WS11Wine8.0"), build, official, &error));
+    EXPECT_EQ(error, QStringLiteral("The build holds links that lead outside the engine."));
+    EXPECT_FALSE(QFileInfo::exists(official));
+    EXPECT_TRUE(QFileInfo(elsewhere + QStringLiteral("/doc/README")).isFile());
 }

@@ -18,6 +18,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/PropertyList.h"
 #include "platform/QRXAlert.h"
+#include "platform/QRXFileManager.h"
 #include "platform/QRXFilePanel.h"
 #include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"
@@ -533,6 +534,76 @@ TEST_F(EngineReplacementTest, AFailureLeavesTheOldEngineInPlace)
     ASSERT_EQ(alerts.requests.size(), 1);
     EXPECT_EQ(alerts.requests.first().message,
               qs("The engine of \"Failing.app\" couldn't be replaced by %1; it keeps its engine.").arg(kOtherEngine));
+}
+
+// An engine archive whose bundle is a link to a folder elsewhere is refused
+// as a damaged one is: the wrapper keeps its engine, the folder its mode,
+// and the user is told the same.
+TEST_F(EngineReplacementTest, AnEngineThatLeadsOutOfItsArchiveIsRefusedAsDamaged)
+{
+    const QString outside = TestEnvironment::makeScratchFolder(qs("private"));
+    ASSERT_TRUE(AtomicFile::writeData(outside + qs("/mine.txt"), "mine"));
+    ASSERT_TRUE(QFile::setPermissions(outside, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString archive = NSWineskinEngine::enginesFolder() + QLatin1Char('/') + kOtherEngine + qs(".tar.7z");
+    struct Case
+    {
+        const char *name;
+        QString linkTarget; // null: an archive that isn't one
+    };
+    const Case cases[] = {
+        {"a damaged archive", QString()},
+        {"a bundle that is a link to a folder elsewhere", outside},
+        {"a bundle that is a link climbing out", qs("..").repeated(1).append(qs("/..").repeated(30)) + outside},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(archive);
+        if (c.linkTarget.isNull()) {
+            ASSERT_TRUE(AtomicFile::writeData(archive, QByteArray(4096, 'x')));
+        } else {
+            const QString staging = TestEnvironment::makeScratchFolder(qs("link-engine"));
+            ASSERT_TRUE(QRXFileManager::createSymbolicLinkAtPath(staging + qs("/wswine.bundle"), c.linkTarget));
+            ASSERT_TRUE(CatalogueFixture::packTar7z(staging, qs("wswine.bundle"), kOtherEngine + qs(".tar"), archive));
+        }
+        const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
+        const QString kept = engineOf(wrapper);
+        alerts.clear();
+        EXPECT_FALSE(replace(wrapper, kOtherEngine));
+        EXPECT_EQ(engineOf(wrapper), kept);
+        EXPECT_FALSE(QFileInfo(wrapper + qs("/Contents/Frameworks/wswine.bundle")).isSymLink());
+        EXPECT_TRUE(launcherCalls(wrapper).isEmpty());
+        EXPECT_EQ(QFileInfo(outside).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                                 | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+        EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{qs("mine.txt")});
+        EXPECT_EQ(alerts.messages(),
+                  QStringList{qs("The engine of \"Quest.app\" couldn't be replaced by %1; it keeps its engine.").arg(kOtherEngine)});
+        QDir(wrapper).removeRecursively();
+    }
+
+    // Through the page's command, as the user replaces the engine.
+    const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
+    NSDescriptionView page;
+    page.setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
+    show(page, NSAppData::initLocalAppWithPath(wrapper));
+    bool offered = false;
+    alerts.clear();
+    alerts.answerWith([&](const QRXAlertRequest &request) {
+        if (request.kind != QRXAlertRequest::Modal || !request.alert)
+            return QRXAlertAnswer{};
+        if (auto *combo = qobject_cast<QComboBox *>(request.alert->accessoryView())) {
+            offered = combo->findText(kOtherEngine) >= 0;
+            combo->setCurrentText(kOtherEngine);
+        }
+        return QRXAlertAnswer{ModalResponseFirstButton};
+    });
+    const QString refused = qs("The engine of \"Quest.app\" couldn't be replaced by %1; it keeps its engine.").arg(kOtherEngine);
+    page.replaceEngine(nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return alerts.messages().contains(refused); }, 30000)) << alerts.messages().join(qs(" | ")).toStdString();
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(engineOf(wrapper), CatalogueFixture::kEngine);
+    EXPECT_TRUE(launcherCalls(wrapper).isEmpty());
+    EXPECT_EQ(QFileInfo(outside).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                             | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
 }
 
 // An engine missing from the store comes from the address the engine list

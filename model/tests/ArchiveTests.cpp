@@ -1,5 +1,6 @@
 #include "model/NSFileManagerCompression.h"
 #include "platform/AtomicFile.h"
+#include "platform/QRXFileManager.h"
 #include "platform/QRXTask.h"
 
 #include "tests/support/TestEnvironment.h"
@@ -102,4 +103,132 @@ TEST_F(ArchiveTest, EntriesThatLeaveTheDestinationRefuseTheWholeArchive)
     const Case cases[] = {{"a/b.txt", true}, {"./a", true}, {"a..b/c", true}, {"..", false}, {"a\\..\\b", false}, {"/abs", false}};
     for (const Case &c : cases)
         EXPECT_EQ(NSFileManagerCompression::isSafeEntryName(QString::fromLatin1(c.entry)), c.safe) << c.entry;
+}
+
+namespace {
+
+struct Link
+{
+    const char *name;
+    QString target; // "<outside>" stands for the outside folder's absolute path
+};
+
+// A real archive of the links (and of a file beside them), made by tar, or by
+// 7-Zip for a zip, from a tree laid out here.
+bool archiveOfLinks(const QString &tree, const QList<Link> &links, const QString &outside, const QString &archive)
+{
+    if (!QDir().mkpath(tree + QStringLiteral("/lib")) || !AtomicFile::writeData(tree + QStringLiteral("/lib/libwine.so.1"), "elf"))
+        return false;
+    QStringList names{QStringLiteral("lib")};
+    for (const Link &link : links) {
+        const QString path = tree + QLatin1Char('/') + QString::fromLatin1(link.name);
+        QString target = link.target;
+        target.replace(QStringLiteral("<outside>"), outside);
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !QRXFileManager::createSymbolicLinkAtPath(path, target))
+            return false;
+        names.append(QString::fromLatin1(link.name).section(QLatin1Char('/'), 0, 0));
+    }
+    names.removeDuplicates();
+    const QStringList command = archive.endsWith(QStringLiteral(".zip"))
+        ? QStringList{QStringLiteral("7z"), QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-bd"), archive}
+        : QStringList{QStringLiteral("tar"), QStringLiteral("-cf"), archive};
+    return run(command + names, tree);
+}
+
+QStringList everythingIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+}
+
+// A link may lead only to a place inside what the archive unpacked, however
+// it gets there: anything else refuses the whole archive, nothing of it
+// reaches the destination, and what lies outside keeps its files and mode.
+TEST_F(ArchiveTest, LinksThatLeadOutOfWhatWasUnpackedRefuseTheWholeArchive)
+{
+    const QString outside = folder + QStringLiteral("/outside");
+    write(outside + QStringLiteral("/mine.txt"), "mine");
+    ASSERT_TRUE(QFile::setPermissions(outside, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    struct Case
+    {
+        const char *name;
+        const char *extension;
+        QList<Link> links;
+        bool refused;
+    };
+    const QList<Case> cases = {
+        {"a link that climbs out", ".tar", {{"wswine.bundle", QStringLiteral("../outside")}}, true},
+        {"a link deep inside that climbs out", ".tar", {{"share/wine/out", QStringLiteral("../../../outside")}}, true},
+        {"an absolute link", ".tar", {{"wswine.bundle", QStringLiteral("<outside>")}}, true},
+        {"a link out through a link inside", ".tar", {{"here", QStringLiteral(".")}, {"away", QStringLiteral("here/here/../outside")}}, true},
+        {"a link to nothing on the way out", ".tar", {{"gone", QStringLiteral("missing")}, {"away", QStringLiteral("gone/../../outside")}}, true},
+        {"a zip's link that climbs out", ".zip", {{"wswine.bundle", QStringLiteral("../outside")}}, true},
+        {"links that stay inside", ".tar",
+         {{"lib/libwine.so", QStringLiteral("libwine.so.1")}, {"current", QStringLiteral("lib")}, {"here", QStringLiteral(".")},
+          {"share/lib", QStringLiteral("../lib")}},
+         false},
+        {"a zip's link that stays inside", ".zip", {{"current", QStringLiteral("lib")}}, false},
+    };
+    int number = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString archive = folder + QStringLiteral("/links%1%2").arg(number).arg(QString::fromLatin1(c.extension));
+        ASSERT_TRUE(archiveOfLinks(folder + QStringLiteral("/tree%1").arg(number), c.links, outside, archive));
+        const QString destination = folder + QStringLiteral("/unpacked%1").arg(number++);
+        const auto added = NSFileManagerCompression::uncompressFileAtPath(archive, destination);
+        ASSERT_TRUE(added);
+        if (c.refused) {
+            EXPECT_EQ(*added, QStringList());
+            EXPECT_EQ(everythingIn(destination), QStringList());
+        } else {
+            EXPECT_FALSE(added->isEmpty());
+            for (const Link &link : c.links)
+                EXPECT_EQ(QRXFileManager::destinationOfSymbolicLinkAtPath(destination + QLatin1Char('/') + QString::fromLatin1(link.name)),
+                          link.target) << link.name;
+            EXPECT_EQ(QFile(destination + QStringLiteral("/current/libwine.so.1")).size(), 3);
+        }
+        EXPECT_EQ(everythingIn(outside), QStringList{QStringLiteral("mine.txt")});
+        EXPECT_EQ(QFileInfo(outside).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                                 | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    }
+}
+
+// What an archive unpacks joins the folders already in its destination and
+// replaces the files of its names; a file never takes a folder's place, and
+// a link already there is replaced, never followed.
+TEST_F(ArchiveTest, AnArchiveJoinsTheFoldersOfItsDestination)
+{
+    write(folder + QStringLiteral("/content/data/new.dat"), "new");
+    write(folder + QStringLiteral("/content/readme.txt"), "new readme");
+    write(folder + QStringLiteral("/content/docs/manual.txt"), "manual");
+    ASSERT_TRUE(run({QStringLiteral("7z"), QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-bd"), folder + QStringLiteral("/patch.zip"),
+                     QStringLiteral("data"), QStringLiteral("readme.txt"), QStringLiteral("docs")}, folder + QStringLiteral("/content")));
+    const QString game = folder + QStringLiteral("/game");
+    const QString elsewhere = folder + QStringLiteral("/elsewhere");
+    write(game + QStringLiteral("/data/old.dat"), "old");
+    write(game + QStringLiteral("/readme.txt"), "old readme");
+    write(elsewhere + QStringLiteral("/kept.txt"), "kept");
+    ASSERT_TRUE(QRXFileManager::createSymbolicLinkAtPath(game + QStringLiteral("/docs"), elsewhere));
+
+    const auto added = NSFileManagerCompression::uncompressFileAtPath(folder + QStringLiteral("/patch.zip"), game);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(*added, QStringList());
+    EXPECT_EQ(everythingIn(game), (QStringList{QStringLiteral("data"), QStringLiteral("docs"), QStringLiteral("readme.txt")}));
+    EXPECT_EQ(everythingIn(game + QStringLiteral("/data")), (QStringList{QStringLiteral("new.dat"), QStringLiteral("old.dat")}));
+    QFile readme(game + QStringLiteral("/readme.txt"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    EXPECT_EQ(readme.readAll(), QByteArray("new readme"));
+    EXPECT_FALSE(QFileInfo(game + QStringLiteral("/docs")).isSymLink());
+    EXPECT_TRUE(QFileInfo(game + QStringLiteral("/docs/manual.txt")).isFile());
+    EXPECT_EQ(everythingIn(elsewhere), QStringList{QStringLiteral("kept.txt")});
+
+    // A file of the archive where the destination has a folder: refused whole.
+    write(folder + QStringLiteral("/flat/data"), "a file");
+    write(folder + QStringLiteral("/flat/extra.txt"), "extra");
+    ASSERT_TRUE(run({QStringLiteral("7z"), QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-bd"), folder + QStringLiteral("/flat.zip"),
+                     QStringLiteral("data"), QStringLiteral("extra.txt")}, folder + QStringLiteral("/flat")));
+    EXPECT_EQ(NSFileManagerCompression::uncompressFileAtPath(folder + QStringLiteral("/flat.zip"), game), QStringList());
+    EXPECT_EQ(everythingIn(game), (QStringList{QStringLiteral("data"), QStringLiteral("docs"), QStringLiteral("readme.txt")}));
+    EXPECT_EQ(everythingIn(game + QStringLiteral("/data")), (QStringList{QStringLiteral("new.dat"), QStringLiteral("old.dat")}));
 }

@@ -320,3 +320,29 @@ TEST(WinetricksPort, OnlyVerbsTheWrappersScriptDeclaresAreEverRun)
     EXPECT_TRUE(succeeded);
     EXPECT_EQ(readAll(mark), QByteArray("WSS-winetricks winxp csmt=on\n"));
 }
+
+// The mode goes to the file or folder itself; a link is refused, and what it
+// points to keeps its mode.
+TEST(WinetricksScript, MakingExecutableNeverFollowsALink)
+{
+    const QString root = TestEnvironment::makeScratchFolder(qs("modes"));
+    const QString folder = root + qs("/private");
+    const QString file = root + qs("/private.sh");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(AtomicFile::writeData(file, "#!/bin/sh\n"));
+    const auto modeOf = [](const QString &path) {
+        struct stat status {};
+        return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 01000000u;
+    };
+    for (const QString &target : {folder, file}) {
+        SCOPED_TRACE(target.toStdString());
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0700), 0);
+        const QString link = target + qs(".link");
+        ASSERT_TRUE(QFile::link(target, link));
+        EXPECT_FALSE(WinetricksScript::makeExecutable(link));
+        EXPECT_EQ(modeOf(target), 0700u);
+        EXPECT_TRUE(WinetricksScript::makeExecutable(target));
+        EXPECT_EQ(modeOf(target), 0755u);
+    }
+    EXPECT_FALSE(WinetricksScript::makeExecutable(root + qs("/missing")));
+}

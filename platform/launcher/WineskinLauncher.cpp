@@ -2,6 +2,7 @@
 
 #include "platform/Localization.h"
 #include "platform/PropertyList.h"
+#include "platform/QRXFileManager.h"
 #include "platform/QRXTask.h"
 #include "platform/WineLocator.h"
 #include "platform/WinetricksVerbs.h"
@@ -403,10 +404,12 @@ int WineskinLauncher::installEngine()
 {
     openRunLog(QStringLiteral("WSS-InstallICE"));
     if (!m_engine.binFolder().isEmpty()) {
+        // A link is left as it is: what it points to keeps its own mode.
         const QFileInfoList programs = QDir(m_engine.binFolder()).entryInfoList(QDir::Files);
         for (const QFileInfo &program : programs) {
-            QFile::setPermissions(program.filePath(), program.permissions() | QFileDevice::ExeOwner
-                                                          | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+            QRXFileManager::setPermissionsOfItemAtPath(program.filePath(), program.permissions() | QFileDevice::ExeOwner
+                                                                               | QFileDevice::ExeGroup
+                                                                               | QFileDevice::ExeOther);
         }
     }
     return runWine({QStringLiteral("wineboot"), QStringLiteral("--update")}, m_prefix, bootEnvironment());
