@@ -5,6 +5,7 @@
 #include "install/WrapperCreation.h"
 #include "model/NSFileManagerCompression.h"
 #include "model/NSPortManager.h"
+#include "platform/AddressSecurity.h"
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
 #include "platform/QRXFileManager.h"
@@ -107,6 +108,11 @@ bool EnginePreparation::prepareEngine(const std::optional<NSWineskinEngine>& eng
         if (m_session.cancelled())
             return false;
         if (!link.isEmpty() && QRXString::isAValidURL(link)) {
+            // The engine is the Wine every program of the port runs in.
+            if (!AddressSecurity::isEncryptedOrFromThisMachine(QUrl(link))) {
+                m_session.setStatusDetails(AddressSecurity::insecureProgramAddressMessage(link));
+                return false;
+            }
             const QString extension = QFileInfo(QUrl(link).path()).suffix();
             const QString target = NSWineskinEngine::enginesFolder() + QLatin1Char('/') + name
                                    + (extension.isEmpty() ? QStringLiteral(".tar.7z") : QLatin1Char('.') + extension);

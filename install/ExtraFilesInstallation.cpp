@@ -7,6 +7,7 @@
 #include "model/NSPathUtilities.h"
 #include "model/NSPortManager.h"
 #include "model/NSWineskinPortData.h"
+#include "platform/AddressSecurity.h"
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
 #include "platform/QRXFileManager.h"
@@ -17,7 +18,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -90,16 +90,7 @@ QString ExtraFilesInstallation::macPathInsideWrapperDrive(const QString &windows
 
 bool ExtraFilesInstallation::mayRunProgramFetchedFrom(const QString &address)
 {
-    const QUrl url(address);
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    // What comes from this machine travels through no one else's hands.
-    const QString host = url.host().toLower();
-    if (host == QLatin1String("localhost"))
-        return true;
-    const QHostAddress hostAddress(host);
-    return !hostAddress.isNull() && hostAddress.isLoopback();
+    return AddressSecurity::isEncryptedOrFromThisMachine(QUrl(address));
 }
 
 QString ExtraFilesInstallation::askForFileMatching(const QString &origin)

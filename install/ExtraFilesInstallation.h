@@ -43,7 +43,7 @@ public:
     // ("Z:", the whole file system of this machine, never does).
     static QString macPathInsideWrapperDrive(const QString &windowsPath, const QString &wrapperPath);
     // Whether a program downloaded from the address may be run unchecked:
-    // over https, or from this machine.
+    // over https, or over plain http from this machine.
     static bool mayRunProgramFetchedFrom(const QString &address);
 
 private:

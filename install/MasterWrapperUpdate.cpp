@@ -3,6 +3,7 @@
 #include "install/InstallationSession.h"
 #include "install/WrapperCreation.h"
 #include "model/NSFileManagerCompression.h"
+#include "platform/AddressSecurity.h"
 #include "platform/AppInfo.h"
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
@@ -78,8 +79,15 @@ bool MasterWrapperUpdate::updateWineskin()
             return false;
         m_controller.setProgressTitle(MGLocalized("Updating Wineskin Master Wrapper..."));
         const QString archive = folder + QLatin1Char('/') + newest + QStringLiteral(".tar.7z");
-        m_controller.NSDownloadManager::downloadFile(QUrl(NSMarrowgateClient::urlForNewestWineskinWrapperVersion()),
-                                                     archive, false, true, WrapperCreation::DownloadDialogPriority);
+        // Every new wrapper is copied from it, launcher and all.
+        const QUrl address(NSMarrowgateClient::urlForNewestWineskinWrapperVersion());
+        if (!AddressSecurity::isEncryptedOrFromThisMachine(address)) {
+            m_session.setStatusDetails(
+                AddressSecurity::insecureProgramAddressMessage(address.adjusted(QUrl::RemoveQuery).toString()));
+            return false;
+        }
+        m_controller.NSDownloadManager::downloadFile(address, archive, false, true,
+                                                     WrapperCreation::DownloadDialogPriority);
         if (!QRXFileManager::regularFileExistsAtPath(archive)) {
             m_session.setStatusDetails(MGLocalized("Wineskin Master Wrapper download failed."));
             NSGoogleAnalytics::sendErrorDuringAction(

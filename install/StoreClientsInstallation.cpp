@@ -8,6 +8,7 @@
 #include "model/NSWineRegistry.h"
 #include "model/NSWineskinPortData.h"
 #include "model/NSWineskinPortDataWriter.h"
+#include "platform/AddressSecurity.h"
 #include "platform/AppInfo.h"
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
@@ -16,6 +17,7 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QUrl>
 
 namespace {
 
@@ -152,6 +154,14 @@ std::optional<QStringList> StoreClientsInstallation::installFile(const QVariantM
     const std::optional<QVariantMap> windowSize
         = size.typeId() == QMetaType::QVariantMap ? std::optional<QVariantMap>(size.toMap()) : std::nullopt;
     const QString fileName = stringOf(file, "filename");
+
+    // An installer is run as it came: one that anybody on the way could have
+    // swapped isn't fetched at all.
+    if (runnable && !installed() && !AddressSecurity::isEncryptedOrFromThisMachine(QUrl(url))) {
+        m_controller.attachNextModalToWindow();
+        QRXAlert::showAlertOfType(AlertTypeWarning, AddressSecurity::insecureProgramAddressMessage(url));
+        return std::nullopt;
+    }
 
     QStringList runPaths;
     while (!installed()) {

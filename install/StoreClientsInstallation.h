@@ -24,7 +24,8 @@ public:
     std::optional<QStringList> installDRM(const QVariantMap &dependency, NSPortManager &port,
                                           const QString &forPortNamed, const std::optional<QRXVideoCard> &videoCard);
     // The run paths of one file's installer (none without "url"), or nullopt
-    // when the user gave up on it or the installation was cancelled.
+    // when the user gave up on it, the installation was cancelled or the
+    // installer would come over plain http from elsewhere (the user is told).
     std::optional<QStringList> installFile(const QVariantMap &file, const QString &fromDrm, bool is64bits,
                                            NSPortManager &port);
 

@@ -1,5 +1,6 @@
 #include "model/WinetricksScript.h"
 
+#include "platform/AddressSecurity.h"
 #include "platform/QRXArray.h"
 #include "platform/QRXFileManager.h"
 #include "platform/WinetricksVerbs.h"
@@ -53,15 +54,7 @@ bool WinetricksScript::isWinetrickFileContentValid(const QByteArray &data)
 
 bool WinetricksScript::isAcceptableScriptAddress(const QUrl &url)
 {
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    if (url.scheme() != QLatin1String("http"))
-        return false;
-    static const QRegularExpression loopback(QStringLiteral("^127\\.[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}$"));
-    const QString host = url.host();
-    return host == QLatin1String("localhost") || host == QLatin1String("::1") || loopback.match(host).hasMatch();
+    return AddressSecurity::isEncryptedOrFromThisMachine(url);
 }
 
 QString WinetricksScript::withUnattendedMode(const QString &script, bool unattended)

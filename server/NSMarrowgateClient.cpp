@@ -397,14 +397,18 @@ std::optional<QVariantMap> NSMarrowgateClient::portsDependencyOfName(const QStri
     return std::nullopt;
 }
 
-// Anything else a source holds (an error document, a bare object) is no
-// catalogue, and would otherwise empty the one the program has.
+// The records of a catalogue: an array of records that each have a name, at
+// least one. Anything else a source holds (an error document, a bare object,
+// an empty array) is no catalogue, and would otherwise empty the one the
+// program has: the ports would then be installed without their dependencies.
 std::optional<QVariantList> NSMarrowgateClient::portsDependenciesFromJsonData(const QByteArray &bytes)
 {
     const QVariant parsed = QRXJson::objectWithJsonData(bytes);
     if (parsed.typeId() != QMetaType::QVariantList)
         return std::nullopt;
     const QVariantList records = parsed.toList();
+    if (records.isEmpty())
+        return std::nullopt;
     for (const QVariant &record : records) {
         const QVariant name = record.toMap().value(QStringLiteral("name"));
         if (record.typeId() != QMetaType::QVariantMap || name.typeId() != QMetaType::QString || name.toString().isEmpty())

@@ -1,10 +1,10 @@
 #include "server/NSWebUtilities.h"
 
+#include "platform/AddressSecurity.h"
 #include "platform/HttpTransfer.h"
 #include "platform/Localization.h"
 #include "platform/ServiceSettings.h"
 
-#include <QHostAddress>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -115,15 +115,7 @@ std::optional<QString> NSWebUtilities::launchURL(const QUrl &url, const QVariant
 
 bool NSWebUtilities::isSecureForCredentials(const QUrl &url)
 {
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    if (scheme != QLatin1String("http"))
-        return false;
-    const QString host = url.host();
-    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
+    return AddressSecurity::isEncryptedOrFromThisMachine(url);
 }
 
 QString NSWebUtilities::timeNeededToDownload(qint64 bytes, qint64 speed)

@@ -130,15 +130,20 @@ TEST_F(OptionPanelsTest, TheMaskSetsTheCatalogueBitsOfTheCheckedBoxes)
     EXPECT_EQ(matrix->intValue(), 0u);
 }
 
-TEST_F(OptionPanelsTest, AnEmptyCatalogueShowsNoBoxes)
+TEST_F(OptionPanelsTest, AnEmptyCatalogueFromTheServiceLeavesTheBoxesOfTheCachedOne)
 {
+    // An empty list names no dependency: it is no catalogue, and the boxes
+    // are those of the catalogue the program had.
     setCatalogue({});
+    ASSERT_TRUE(AtomicFile::writeData(NSMarrowgateClient::dependencyCachePath(), catalogueOf({"Steam", "Origin"})));
     auto matrix = builtMatrix();
-    EXPECT_TRUE(matrix->checkBoxes().isEmpty());
+    EXPECT_EQ(matrix->checkBoxesItems(), (QStringList{"Steam", "Origin"}));
+    EXPECT_EQ(matrix->checkBoxes().size(), 2);
     EXPECT_EQ(matrix->intValue(), 0u);
     EXPECT_TRUE(matrix->selectedCheckBoxes().isEmpty());
     matrix->setSelectedCheckBoxes({"Steam"});
-    EXPECT_TRUE(matrix->selectedCheckBoxes().isEmpty());
+    EXPECT_EQ(matrix->selectedCheckBoxes(), QStringList{"Steam"});
+    EXPECT_EQ(matrix->intValue(), 1u);
 }
 
 TEST_F(OptionPanelsTest, TheMaskHoldsEveryPlaceUpToTheSixtyFourth)

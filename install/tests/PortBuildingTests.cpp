@@ -282,6 +282,83 @@ TEST_F(PortBuildingTest, TheEngineQuestionsEndInADownloadAPickOrANo)
     QRXFilePanel::setResponder({});
 }
 
+// An engine or master wrapper served over plain http from an address of this
+// machine outside the loopback, as a host elsewhere would serve it.
+TEST_F(PortBuildingTest, AnEngineLinkThatIsntHttpsIsRefusedUnfetched)
+{
+    const QString outside = FixtureHttpServer::nonLoopbackAddress();
+    if (outside.isEmpty())
+        GTEST_SKIP() << "this machine has no address outside 127.0.0.0/8 to serve from";
+    FixtureHttpServer elsewhere;
+    ASSERT_TRUE(elsewhere.start(0, outside));
+    FixtureHttpServer::Reply archive;
+    archive.bodyFile = archives().engine;
+    elsewhere.setReply("/custom/engine.tar.7z", archive);
+    const auto engine = NSWineskinEngine::wineskinEngineWithString(kEngine);
+    ASSERT_TRUE(engine);
+    // The listing offers another engine only, so the link is what is left.
+    catalogue.server().setReply("/listingMirrorURL/Engines/EngineList.txt", FixtureHttpServer::Reply::text("WS11Wine8.0\n"));
+    const QString links[] = {
+        elsewhere.urlFor(QStringLiteral("/custom/engine.tar.7z")),
+        QStringLiteral("ftp://%1:%2/custom/engine.tar.7z").arg(outside).arg(elsewhere.port()),
+    };
+    for (const QString &link : links) {
+        SCOPED_TRACE(link.toStdString());
+        QDir(NSWineskinEngine::enginesFolder()).removeRecursively();
+        creator.setInstallerStatusDetails(QString());
+        EXPECT_FALSE(offTheMainThreadWithWine([&] { return creator.prepareEngine(engine, link, QStringLiteral("Fixture Game")); }));
+        EXPECT_EQ(creator.installerStatusDetails(),
+                  QStringLiteral("The address %1 isn't secure (https), so the program it leads to won't be downloaded.").arg(link));
+        EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(entriesOf(NSWineskinEngine::enginesFolder()).isEmpty());
+    }
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+
+    // A port whose description carries such a link ends in the Summary, which says why.
+    ASSERT_TRUE(makeMasterWrapper(WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion
+                                      + QStringLiteral(".app"),
+                                  kWrapperVersion));
+    QVariantMap description = descriptionDictionary();
+    description.insert(QStringLiteral("Engine Custom Link"), links[0]);
+    catalogue.setDescription(json(description));
+    auto run = startInstallation();
+    ASSERT_TRUE(advanceTo(WrapperCreation::ActionDestinationSelect));
+    driver.pressNext(); // Install
+    ASSERT_TRUE(advanceTo(WrapperCreation::ActionSummary));
+    EXPECT_EQ(driver.summaryText(),
+              QStringLiteral("The installer encountered an error that caused the installation to fail: The address %1 "
+                             "isn't secure (https), so the program it leads to won't be downloaded.")
+                  .arg(links[0]));
+    closeAndWait(*run);
+    EXPECT_TRUE(run->result().isEmpty());
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+    EXPECT_TRUE(entriesOf(NSWineskinEngine::enginesFolder()).isEmpty());
+}
+
+TEST_F(PortBuildingTest, AMasterWrapperThatIsntServedOverHttpsIsRefusedUnfetched)
+{
+    const QString outside = FixtureHttpServer::nonLoopbackAddress();
+    if (outside.isEmpty())
+        GTEST_SKIP() << "this machine has no address outside 127.0.0.0/8 to serve from";
+    FixtureHttpServer elsewhere;
+    ASSERT_TRUE(elsewhere.start(0, outside));
+    const QByteArray archivePath = "/Wrapper/" + kWrapperVersion.toUtf8() + ".app.tar.7z";
+    elsewhere.setReply("/Wrapper/NewestVersion.txt", FixtureHttpServer::Reply::text(kWrapperVersion.toUtf8() + "\n"));
+    FixtureHttpServer::Reply wrapper;
+    wrapper.bodyFile = archives().masterWrapper;
+    elsewhere.setReply(archivePath, wrapper);
+    UserDefaults::setObject(elsewhere.baseUrl() + QLatin1Char('/'), ServiceSettings::kListingMirrorURL);
+    NSMarrowgateClient::resetCachesForTesting();
+
+    EXPECT_FALSE(offTheMainThreadWithWine([this] { return creator.updateWineskin(); }));
+    EXPECT_EQ(creator.installerStatusDetails(),
+              QStringLiteral("The address %1 isn't secure (https), so the program it leads to won't be downloaded.")
+                  .arg(elsewhere.urlFor(QString::fromUtf8(archivePath))));
+    EXPECT_TRUE(elsewhere.requestsTo(archivePath).isEmpty());
+    EXPECT_TRUE(entriesOf(WrapperCreation::masterWrapperFolder()).isEmpty());
+    EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(PortBuildingTest, AConditionalReplacementTakesOnlyANewerFile)
 {
     const QDateTime served = QDateTime(QDate(2024, 5, 1), QTime(12, 0), QTimeZone::utc());

@@ -263,6 +263,45 @@ TEST_F(StoreClientsTest, TheQuestionsRepeatTheInstallationUntilTheUserGoesOnWith
     EXPECT_EQ(runs(wrapper).count("run "), 2);
 }
 
+TEST_F(StoreClientsTest, AnInstallerThatIsntServedOverHttpsIsRefusedUnfetched)
+{
+    const QString outside = FixtureHttpServer::nonLoopbackAddress();
+    if (outside.isEmpty())
+        GTEST_SKIP() << "this machine has no address outside 127.0.0.0/8 to serve from";
+    // Served over plain http from an address of this machine outside the
+    // loopback, as a host elsewhere would serve it.
+    FixtureHttpServer elsewhere;
+    ASSERT_TRUE(elsewhere.start(0, outside));
+    elsewhere.setReply("/files/ClientSetup.exe", installer);
+    const QString address = elsewhere.urlFor(qs("/files/ClientSetup.exe"));
+    serveCatalogue({QVariantMap{{qs("name"), qs("Client")}, {qs("files"), QVariantList{file({{qs("url"), address}})}}}});
+    const auto record = NSMarrowgateClient::portsDependencyOfName(qs("Client"));
+    ASSERT_TRUE(record);
+    setOnRun(wrapper, installingInto("Program Files (x86)"));
+
+    const auto runPaths = offTheMainThread([&] { return creator.installDRM(*record, *port, qs("Game"), std::nullopt); });
+    ASSERT_TRUE(runPaths.has_value());
+    EXPECT_TRUE(runPaths->isEmpty());
+    EXPECT_EQ(alerts.messages(),
+              QStringList{qs("The address %1 isn't secure (https), so the program it leads to won't be downloaded.").arg(address)});
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests[0].alertType, int(AlertTypeWarning));
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(StoreClientsInstallation::installerCacheFolder() + qs("/ClientSetup.exe")));
+    EXPECT_TRUE(runs(wrapper).isEmpty());
+
+    // A file that is only put in place comes as it always did.
+    const auto placed = offTheMainThread([&] {
+        return creator.installFile(
+            file({{qs("url"), address}, {qs("runnable"), false}, {qs("path"), qs("%ProgramFiles%/Client/client.exe")}}),
+            qs("Client"), false, *port);
+    });
+    ASSERT_TRUE(placed.has_value());
+    EXPECT_EQ(read(drive(wrapper) + qs("Program Files (x86)/Client/client.exe")), "MZ client setup");
+    EXPECT_EQ(elsewhere.requestsTo("/files/ClientSetup.exe").size(), 1);
+    EXPECT_TRUE(runs(wrapper).isEmpty());
+}
+
 // An installation's wizard open at its first step, as when Cancel can be pressed.
 class StoreClientsInAnInstallation : public PortBuilding::PortBuildingTest
 {

@@ -109,6 +109,10 @@ TEST_F(DependencyCatalogueTest, AReplyThatIsNoCatalogueKeepsTheCacheAndIsReporte
         R"([{"name":"Steam"},{"files":[]}])",
         R"([{"name":""}])",
         R"([{"name":7}])",
+        // An empty list names no dependency at all: the ports that need one
+        // would be installed without it.
+        R"([])",
+        " [ ] ",
         "<html>maintenance</html>",
     };
     for (const QByteArray &reply : replies) {

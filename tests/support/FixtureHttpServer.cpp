@@ -8,6 +8,7 @@
 #include <QTimeZone>
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -141,8 +142,32 @@ FixtureHttpServer::~FixtureHttpServer()
     stop();
 }
 
-bool FixtureHttpServer::start(quint16 port)
+QString FixtureHttpServer::nonLoopbackAddress()
 {
+    ifaddrs *interfaces = nullptr;
+    if (::getifaddrs(&interfaces) != 0)
+        return {};
+    QString found;
+    for (const ifaddrs *entry = interfaces; entry && found.isEmpty(); entry = entry->ifa_next) {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET)
+            continue;
+        const in_addr address = reinterpret_cast<const sockaddr_in *>(entry->ifa_addr)->sin_addr;
+        if ((ntohl(address.s_addr) >> 24) == 127)
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        if (::inet_ntop(AF_INET, &address, text, sizeof text))
+            found = QString::fromLatin1(text);
+    }
+    ::freeifaddrs(interfaces);
+    return found;
+}
+
+bool FixtureHttpServer::start(quint16 port, const QString &host)
+{
+    in_addr bound{};
+    if (::inet_pton(AF_INET, host.toLatin1().constData(), &bound) != 1)
+        return false;
+    m_host = host;
     m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
     if (m_listener < 0)
         return false;
@@ -150,7 +175,7 @@ bool FixtureHttpServer::start(quint16 port)
     ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_addr = bound;
     address.sin_port = htons(port);
     if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
         || ::listen(m_listener, 64) != 0) {
@@ -186,7 +211,7 @@ void FixtureHttpServer::stop()
 
 QString FixtureHttpServer::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+    return QStringLiteral("http://%1:%2").arg(m_host).arg(m_port);
 }
 
 QString FixtureHttpServer::urlFor(const QString &path) const

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-// A real HTTP/1.1 server on 127.0.0.1 and a free port, for tests: it serves
-// the files of a fixture folder (streamed from disk, with their modification
-// time as Last-Modified) and replies scripted per path, and keeps a log of
-// every request it was sent.
+// A real HTTP/1.1 server on 127.0.0.1 (or another address of this machine)
+// and a free port, for tests: it serves the files of a fixture folder
+// (streamed from disk, with their modification time as Last-Modified) and
+// replies scripted per path, and keeps a log of every request it was sent.
 class FixtureHttpServer
 {
 public:
@@ -61,8 +61,12 @@ public:
     FixtureHttpServer(const FixtureHttpServer &) = delete;
     FixtureHttpServer &operator=(const FixtureHttpServer &) = delete;
 
-    // On a free port, or on the given one.
-    bool start(quint16 port = 0);
+    // On a free port, or on the given one; on 127.0.0.1 unless another IPv4
+    // address of this machine is given.
+    bool start(quint16 port = 0, const QString &host = QStringLiteral("127.0.0.1"));
+    // An IPv4 address of this machine outside 127.0.0.0/8, where a server is
+    // reached as from elsewhere; empty when the machine has none.
+    static QString nonLoopbackAddress();
     void stop();
 
     quint16 port() const { return m_port; }
@@ -98,6 +102,7 @@ private:
     Reply loginReply(const Request &request) const;
 
     QString m_folder;
+    QString m_host = QStringLiteral("127.0.0.1");
     int m_listener = -1;
     quint16 m_port = 0;
     std::atomic<bool> m_stopping{false};
