@@ -278,8 +278,8 @@ QString NSExeSelection::getLNKFlagsFromFileContents(const QString &text, const Q
 {
     if (windowsPath.isEmpty())
         return QStringLiteral("");
-    // A whole shell link says itself which arguments it holds; the text
-    // heuristics are left for what isn't one.
+    // A shell link says itself which arguments it holds; the text heuristics
+    // are left for what isn't one.
     if (const auto strings = ShellLinkStrings::readFromText(text))
         return strings->arguments.isNull() ? QStringLiteral("") : strings->arguments;
     const QString folder = folderOf(windowsPath, QLatin1Char('/')).replace(QLatin1Char('/'), QLatin1Char('\\'));

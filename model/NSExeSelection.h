@@ -8,7 +8,7 @@
 // path of the program in double quotes, a blank and its arguments. A
 // shortcut's target is found with text heuristics; its arguments by the
 // shell link's own layout (ShellLinkStrings), and by heuristics only in a
-// text that isn't a whole shell link. Whatever a file holds, they end, stay
+// text that isn't a shell link. Whatever a file holds, they end, stay
 // inside the text and at worst find nothing.
 class NSExeSelection
 {

@@ -27,13 +27,13 @@ const QByteArray &headerStart()
 }
 
 // Reads forward through the bytes; every read checks what is left first, and
-// a failed one stops all the later ones.
+// a failed one stops all the later ones, which give nothing.
 class Cursor
 {
 public:
     explicit Cursor(const QByteArray &bytes, qsizetype at) : m_bytes(bytes), m_at(at) {}
 
-    bool failed() const { return m_failed; }
+    void fail() { m_failed = true; }
 
     quint32 take(qsizetype width)
     {
@@ -100,8 +100,9 @@ std::optional<ShellLinkStrings> ShellLinkStrings::read(const QByteArray &bytes)
         // Its size counts the size field itself.
         const quint32 size = cursor.take(4);
         if (size < 4)
-            return std::nullopt;
-        cursor.skip(size - 4);
+            cursor.fail();
+        else
+            cursor.skip(size - 4);
     }
     const bool unicode = flags & kIsUnicode;
     ShellLinkStrings strings;
@@ -111,8 +112,6 @@ std::optional<ShellLinkStrings> ShellLinkStrings::read(const QByteArray &bytes)
         if (flags & flag)
             *text = cursor.string(unicode);
     }
-    if (cursor.failed())
-        return std::nullopt;
     return strings;
 }
 

@@ -21,8 +21,8 @@ public:
     QString arguments;
     QString iconLocation;
 
-    // Nothing when the bytes aren't a shell link or end before the last
-    // string their header announces.
+    // Nothing when the bytes aren't a shell link. Of a link cut short, the
+    // strings before the cut; those it cuts or leaves out are empty.
     static std::optional<ShellLinkStrings> read(const QByteArray &bytes);
     // The same for a shortcut's text that keeps each byte as one character;
     // nothing as well when a character is no byte.

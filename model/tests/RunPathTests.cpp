@@ -281,18 +281,19 @@ TEST_F(RunPathTest, ShortcutArgumentsOfAnyLengthComeFromTheLinksOwnStrings)
     EXPECT_EQ(NSExeSelection::selectAsMainExe(folder + qs("/Cyrillic.lnk"), wrapper),
               qs("\"C:\\Games\\game.exe\" -имя=Иван -язык=русский"));
 
-    // A link cut inside its strings is read no further than its bytes go.
+    // A link cut short keeps the strings before the cut, and no more.
     ShellLinkWriter whole;
     whole.localBasePath = programs.first();
     whole.name = qs("Größe");
     whole.workingDirectory = qs("C:\\Spiele");
     whole.arguments = arguments.last();
+    whole.iconLocation = programs.first();
     const QByteArray bytes = whole.bytes();
-    for (qsizetype cut = bytes.size() - 1; cut > bytes.size() - 500; --cut) {
+    const qsizetype argumentsEnd = bytes.size() - 4 - (2 + 2 * whole.iconLocation.size());
+    for (qsizetype cut = bytes.size(); cut > argumentsEnd - 2 * 210; --cut) {
         const QString text = QString::fromLatin1(bytes.left(cut));
-        const QString flags = NSExeSelection::getLNKFlagsFromFileContents(text, programs.first());
-        EXPECT_FALSE(flags.isNull()) << cut;
-        EXPECT_LE(flags.size(), text.size()) << cut;
+        EXPECT_EQ(NSExeSelection::getLNKFlagsFromFileContents(text, programs.first()), cut >= argumentsEnd ? arguments.last() : qs(""))
+            << cut;
     }
 }
 
