@@ -2,6 +2,7 @@
 
 #include "model/NSPathUtilities.h"
 #include "model/NSPortManager.h"
+#include "model/ShellLinkStrings.h"
 #include "model/WineMenuEntry.h"
 #include "platform/QRXFileManager.h"
 #include "platform/QRXString.h"
@@ -275,6 +276,12 @@ QString NSExeSelection::getLNKDriveFromString(const QString &text)
 
 QString NSExeSelection::getLNKFlagsFromFileContents(const QString &text, const QString &windowsPath)
 {
+    if (windowsPath.isEmpty())
+        return QStringLiteral("");
+    // A shell link says itself which arguments it holds; the text heuristics
+    // are left for what isn't one.
+    if (const auto strings = ShellLinkStrings::readFromText(text))
+        return strings->arguments.isNull() ? QStringLiteral("") : strings->arguments;
     const QString folder = folderOf(windowsPath, QLatin1Char('/')).replace(QLatin1Char('/'), QLatin1Char('\\'));
     if (folder.size() <= 2)
         return QStringLiteral("");

@@ -5,9 +5,11 @@
 // Turns what a user or an installer points at inside a wrapper (a Windows
 // shortcut ".lnk", a menu entry ".desktop", an Internet shortcut ".url", a
 // CD's "autorun.inf", a folder or a program) into a run path: the Windows
-// path of the program in double quotes, a blank and its arguments. Shortcut
-// files are read with text heuristics, not a parser; whatever a file holds,
-// they end, stay inside the text and at worst find nothing.
+// path of the program in double quotes, a blank and its arguments. A
+// shortcut's target is found with text heuristics; its arguments by the
+// shell link's own layout (ShellLinkStrings), and by heuristics only in a
+// text that isn't a shell link. Whatever a file holds, they end, stay
+// inside the text and at worst find nothing.
 class NSExeSelection
 {
 public:
@@ -31,7 +33,8 @@ public:
     static QString getLNKPathFromFileContents(const QString &text, const QString &type);
     static QString getLNKPathFromString(const QString &text, const QString &type);
     // The arguments a shortcut gives the program at the Windows path; empty
-    // when none are found. Each attempt gives null when it finds nothing.
+    // when none are found or there is no program. Each heuristic attempt
+    // gives null when it finds nothing.
     static QString getLNKFlagsFromFileContents(const QString &text, const QString &windowsPath);
     static QString getLNKFlagsFromString(const QString &text, const QString &folder);
     static QString getLNKFlagsFromRareString(const QString &text, const QString &windowsPath);

@@ -40,6 +40,13 @@ int main(int argc, char **argv)
     full.workingDirectory = QStringLiteral("C:\\Program Files\\Game");
     full.arguments = QStringLiteral("-opengl -w");
     full.iconLocation = QStringLiteral("C:\\Program Files\\Game\\game.ico");
+    // As Wine saves one: an item id list, and counts that take in a NUL.
+    ShellLinkWriter wine = full;
+    wine.targetIDList = true;
+    wine.countsTerminatingNul = true;
+    wine.name = QStringLiteral("Play the game");
+    ShellLinkWriter ansi = full;
+    ansi.ansiStrings = true;
     ShellLinkWriter relative;
     relative.relativePath = QStringLiteral("..\\..\\Games\\run.bat");
 
@@ -47,7 +54,8 @@ int main(int argc, char **argv)
     const QByteArray wineTail = QByteArray("C:\\Game\\game.exe\0\0\x08\0", 20) + utf16(QStringLiteral("C:\\Game")) + QByteArray(2, '\0')
         + QByteArray("\x0b\0", 2) + utf16(QStringLiteral("-opengl -w")) + QByteArray(2, '\0');
 
-    const bool written = write(folder, "full.lnk", full.bytes()) && write(folder, "relative.lnk", relative.bytes())
+    const bool written = write(folder, "full.lnk", full.bytes()) && write(folder, "wine.lnk", wine.bytes())
+        && write(folder, "ansi.lnk", ansi.bytes()) && write(folder, "relative.lnk", relative.bytes())
         && write(folder, "wine-tail.bin", wineTail)
         && write(folder, "menu-entry.desktop",
                  "[Desktop Entry]\nName=Game\nExec=env WINEPREFIX=\"/home/u/pfx\" wine-stable "

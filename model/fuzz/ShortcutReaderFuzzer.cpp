@@ -4,6 +4,7 @@
 // must end, stay inside their input and never touch a file.
 #include "model/NSExeNeededLibraries.h"
 #include "model/NSExeSelection.h"
+#include "model/ShellLinkStrings.h"
 #include "model/WineMenuEntry.h"
 #include "platform/SystemPaths.h"
 
@@ -28,6 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         NSExeSelection::getLNKFlagsFromFileContents(shortcut, QStringLiteral("C:/Program Files/Game/game.exe"));
     }
     NSExeSelection::getLNKDriveFromString(shortcut);
+    if (const auto strings = ShellLinkStrings::read(bytes)) {
+        // Every string is read from the input: none is longer than it.
+        for (const QString *text : {&strings->name, &strings->relativePath, &strings->workingDirectory, &strings->arguments,
+                                    &strings->iconLocation}) {
+            if (text->size() > bytes.size())
+                std::abort();
+        }
+    }
     NSExeSelection::getURLFlagsFromSteamFileContents(shortcut);
 
     const QString entry = QString::fromUtf8(bytes);

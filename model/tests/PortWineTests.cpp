@@ -6,6 +6,7 @@
 #include "platform/PropertyList.h"
 #include "platform/SystemPaths.h"
 
+#include "tests/support/ShellLinkWriter.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WineFixture.h"
 
@@ -233,6 +234,43 @@ TEST_F(PortWineTest, AnInstallersDesktopShortcutBecomesTheRunPathAndLeavesTheDes
                   ->value(QStringLiteral("force Installer to normal windows")).typeId(),
               QMetaType::Int);
     QFile::remove(desktop + QStringLiteral("/Mine.desktop"));
+}
+
+TEST_F(PortWineTest, ShortcutsTheShellSavesKeepTheirArgumentsAndMeetTheirMenuEntriesAsOneRunPath)
+{
+    const QString wrapper = makePort(folder, QStringLiteral("Links"));
+    ASSERT_FALSE(wrapper.isEmpty());
+    const QString prefix = wrapper + QStringLiteral("/Contents/Resources");
+    const QString driveC = prefix + QStringLiteral("/drive_c/");
+    const QStringList arguments = ShellLinkWriter::argumentsOfTellingLengths();
+
+    // Saved through IShellLinkW on the Desktop as an installer saves them,
+    // each with its description, working folder and icon; Wine writes a menu
+    // entry beside each that runs the same program with the same arguments.
+    QStringList expected;
+    auto handle = NSPortManager::managerForPortAtPath(wrapper);
+    const auto paths = handle->removeUselessDesktopFilesCreatedOnBlock(
+        [&] {
+            for (qsizetype i = 0; i < arguments.size(); ++i) {
+                const QString gameFolder = QStringLiteral("Spiele/Größe %1").arg(i);
+                QDir().mkpath(driveC + gameFolder);
+                ASSERT_TRUE(QFile::copy(driveC + QStringLiteral("makeshortcut.exe"), driveC + gameFolder + QStringLiteral("/spiel.exe")));
+                const QString windowsFolder = QStringLiteral("C:\\") + QString(gameFolder).replace(QLatin1Char('/'), QLatin1Char('\\'));
+                const QString program = windowsFolder + QStringLiteral("\\spiel.exe");
+                QString output;
+                EXPECT_TRUE(WineFixture::runInPrefix(prefix,
+                                                     {QStringLiteral("C:\\makeshortcut.exe"), QStringLiteral("desktop:Größe %1").arg(i),
+                                                      program, arguments.at(i), windowsFolder, QStringLiteral("Spiel %1").arg(i), program},
+                                                     &output))
+                    << qPrintable(output);
+                expected.append(QStringLiteral("\"%1\" %2").arg(program, arguments.at(i)));
+                EXPECT_TRUE(QFile::exists(SystemPaths::desktopFolder() + QStringLiteral("/Größe %1.desktop").arg(i)));
+                EXPECT_TRUE(QFile::exists(SystemPaths::desktopFolder() + QStringLiteral("/Größe %1.lnk").arg(i)));
+            }
+        },
+        wrapper);
+    ASSERT_TRUE(paths);
+    EXPECT_EQ(paths->join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
 }
 
 TEST_F(PortWineTest, ASharedDesktopShortcutIsFoundThroughItsMenuEntry)

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -219,6 +221,79 @@ TEST_F(RunPathTest, ShortcutFilesBecomeRunPaths)
         writeFile(folder + qs("/Cut.lnk"), whole.left(cut));
         const QString runPath = NSExeSelection::selectAsMainExe(folder + qs("/Cut.lnk"), wrapper);
         EXPECT_TRUE(runPath.startsWith(QLatin1Char('"'))) << cut;
+    }
+}
+
+TEST_F(RunPathTest, ShortcutArgumentsOfAnyLengthComeFromTheLinksOwnStrings)
+{
+    struct Form
+    {
+        const char *what;
+        std::function<void(ShellLinkWriter &)> shape;
+    };
+    const Form forms[] = {
+        {"the target alone", [](ShellLinkWriter &) {}},
+        {"every string and an item id list",
+         [](ShellLinkWriter &link) {
+             link.targetIDList = true;
+             link.name = qs("Play Größe");
+             link.relativePath = qs("..\\game.exe");
+             link.workingDirectory = link.localBasePath.left(link.localBasePath.lastIndexOf(QLatin1Char('\\')));
+             link.iconLocation = link.localBasePath;
+         }},
+        {"counts with the NUL, as Wine writes them",
+         [](ShellLinkWriter &link) {
+             link.targetIDList = true;
+             link.countsTerminatingNul = true;
+             link.workingDirectory = link.localBasePath.left(link.localBasePath.lastIndexOf(QLatin1Char('\\')));
+         }},
+        {"one byte a character with a description",
+         [](ShellLinkWriter &link) {
+             link.ansiStrings = true;
+             link.name = qs("Größe");
+             link.workingDirectory = qs("D:\\Saves");
+             link.iconLocation = link.localBasePath + qs(",0");
+         }},
+    };
+    const QStringList programs{qs("C:\\Spiele\\Größe\\game.exe"), qs("D:\\Jeux vidéo\\Été\\jeu.exe"), qs("C:\\game.exe")};
+    const QStringList arguments = ShellLinkWriter::argumentsOfTellingLengths();
+    ASSERT_EQ(arguments.last().size(), 200);
+    int made = 0;
+    for (const Form &form : forms) {
+        for (const QString &program : programs) {
+            for (const QString &given : arguments) {
+                ShellLinkWriter link;
+                link.localBasePath = program;
+                link.arguments = given;
+                form.shape(link);
+                const QString file = folder + qs("/Table %1.lnk").arg(++made);
+                writeFile(file, link.bytes());
+                EXPECT_EQ(NSExeSelection::selectAsMainExe(file, wrapper).toStdString(), qs("\"%1\" %2").arg(program, given).toStdString())
+                    << form.what << ", " << qPrintable(program) << ", " << given.size() << " characters";
+            }
+        }
+    }
+    // Strings in UTF-16 hold any script.
+    ShellLinkWriter cyrillic;
+    cyrillic.localBasePath = qs("C:\\Games\\game.exe");
+    cyrillic.arguments = qs("-имя=Иван -язык=русский");
+    writeFile(folder + qs("/Cyrillic.lnk"), cyrillic.bytes());
+    EXPECT_EQ(NSExeSelection::selectAsMainExe(folder + qs("/Cyrillic.lnk"), wrapper),
+              qs("\"C:\\Games\\game.exe\" -имя=Иван -язык=русский"));
+
+    // A link cut short keeps the strings before the cut, and no more.
+    ShellLinkWriter whole;
+    whole.localBasePath = programs.first();
+    whole.name = qs("Größe");
+    whole.workingDirectory = qs("C:\\Spiele");
+    whole.arguments = arguments.last();
+    whole.iconLocation = programs.first();
+    const QByteArray bytes = whole.bytes();
+    const qsizetype argumentsEnd = bytes.size() - 4 - (2 + 2 * whole.iconLocation.size());
+    for (qsizetype cut = bytes.size(); cut > argumentsEnd - 2 * 210; --cut) {
+        const QString text = QString::fromLatin1(bytes.left(cut));
+        EXPECT_EQ(NSExeSelection::getLNKFlagsFromFileContents(text, programs.first()), cut >= argumentsEnd ? arguments.last() : qs(""))
+            << cut;
     }
 }
 

@@ -79,6 +79,59 @@ TEST_F(ShortcutHarvestTest, OnlyShortcutsMadeDuringTheWorkAreHarvestedAndRemoved
     EXPECT_EQ(onDesktop(), (QStringList{qs("Folder.lnk"), qs("Old.lnk"), qs("notes before.txt"), qs("notes.txt")}));
 }
 
+namespace {
+
+// A word of a menu entry's command as Wine's menu builder escapes it.
+QString escapedAsWineDoes(const QString &text)
+{
+    QString escaped;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\')) {
+            escaped += qs("\\\\\\\\");
+            continue;
+        }
+        if (qs(" \t\n\"'><~|&;$*?#()`").contains(c))
+            escaped += qs("\\\\");
+        escaped += c;
+    }
+    return escaped;
+}
+
+} // namespace
+
+TEST_F(ShortcutHarvestTest, AShortcutAndItsMenuEntryWithTheSameProgramAndArgumentsAreOneRunPath)
+{
+    // As an installer under Wine leaves them: the shortcut with a description,
+    // its working folder, arguments and icon, and Wine's menu entry for it.
+    QStringList expected;
+    const QStringList arguments = ShellLinkWriter::argumentsOfTellingLengths();
+    const auto paths = port->removeUselessDesktopFilesCreatedOnBlock(
+        [&] {
+            for (qsizetype i = 0; i < arguments.size(); ++i) {
+                const QString folder = qs("C:\\Spiele\\Größe %1").arg(i);
+                ShellLinkWriter link;
+                link.targetIDList = true;
+                link.countsTerminatingNul = true;
+                link.localBasePath = folder + qs("\\game.exe");
+                link.name = qs("Größe %1").arg(i);
+                link.workingDirectory = folder;
+                link.arguments = arguments.at(i);
+                link.iconLocation = link.localBasePath;
+                const QString name = qs("Game %1").arg(i);
+                put(qPrintable(name + qs(".lnk")), link.bytes());
+                put(qPrintable(name + qs(".desktop")),
+                    "[Desktop Entry]\nName=" + name.toUtf8() + "\nExec=env WINEPREFIX=\"/p\" wine-stable "
+                        + escapedAsWineDoes(link.localBasePath).toUtf8() + ' ' + escapedAsWineDoes(link.arguments).toUtf8()
+                        + "\nType=Application\n");
+                expected.append(qs("\"%1\" %2").arg(link.localBasePath, link.arguments));
+            }
+        },
+        wrapper);
+    ASSERT_TRUE(paths);
+    EXPECT_EQ(*paths, expected);
+    EXPECT_TRUE(onDesktop().isEmpty());
+}
+
 TEST_F(ShortcutHarvestTest, WithoutAPortTheNewShortcutsAreOnlyRemoved)
 {
     const QStringList before = port->desktopFolderBeforeExtraction();

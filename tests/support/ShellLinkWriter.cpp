@@ -2,10 +2,14 @@
 
 #include <QtEndian>
 
+#include <utility>
+
 namespace {
 
 // LinkFlags.
+constexpr quint32 kHasLinkTargetIDList = 0x00000001;
 constexpr quint32 kHasLinkInfo = 0x00000002;
+constexpr quint32 kHasName = 0x00000004;
 constexpr quint32 kHasRelativePath = 0x00000008;
 constexpr quint32 kHasWorkingDir = 0x00000010;
 constexpr quint32 kHasArguments = 0x00000020;
@@ -26,11 +30,32 @@ void put32(QByteArray &out, quint32 value)
     out.append(bytes, 4);
 }
 
-void putStringData(QByteArray &out, const QString &text)
+void putStringData(QByteArray &out, const QString &given, bool ansi, bool withNul)
 {
+    const QString text = withNul ? given + QChar(0) : given;
     put16(out, quint16(text.size()));
+    if (ansi) {
+        out.append(text.toLatin1());
+        return;
+    }
     for (const QChar c : text)
         put16(out, c.unicode());
+}
+
+// An item id list of one item, the "My Computer" folder, and the terminal id.
+QByteArray computerIDList()
+{
+    QByteArray items;
+    put16(items, 0x14);
+    items.append('\x1f');
+    items.append('\x50');
+    // CLSID_MyComputer 20D04FE0-3AEA-1069-A2D8-08002B30309D.
+    items.append(QByteArray::fromHex("e04fd020ea3a6910a2d808002b30309d"));
+    put16(items, 0);
+    QByteArray list;
+    put16(list, quint16(items.size()));
+    list.append(items);
+    return list;
 }
 
 QByteArray linkInfo(const QString &localBasePath)
@@ -68,7 +93,11 @@ QByteArray linkInfo(const QString &localBasePath)
 
 QByteArray ShellLinkWriter::bytes() const
 {
-    quint32 flags = kIsUnicode;
+    quint32 flags = ansiStrings ? 0 : kIsUnicode;
+    if (targetIDList)
+        flags |= kHasLinkTargetIDList;
+    if (!name.isEmpty())
+        flags |= kHasName;
     if (!localBasePath.isEmpty())
         flags |= kHasLinkInfo;
     if (!relativePath.isEmpty())
@@ -98,16 +127,23 @@ QByteArray ShellLinkWriter::bytes() const
     put32(out, 0);
     put32(out, 0);
 
+    if (flags & kHasLinkTargetIDList)
+        out.append(computerIDList());
     if (flags & kHasLinkInfo)
         out.append(linkInfo(localBasePath));
-    if (flags & kHasRelativePath)
-        putStringData(out, relativePath);
-    if (flags & kHasWorkingDir)
-        putStringData(out, workingDirectory);
-    if (flags & kHasArguments)
-        putStringData(out, arguments);
-    if (flags & kHasIconLocation)
-        putStringData(out, iconLocation);
+    for (const auto &[flag, text] : {std::pair{kHasName, &name}, {kHasRelativePath, &relativePath},
+                                     {kHasWorkingDir, &workingDirectory}, {kHasArguments, &arguments},
+                                     {kHasIconLocation, &iconLocation}}) {
+        if (flags & flag)
+            putStringData(out, *text, ansiStrings, countsTerminatingNul);
+    }
     put32(out, 0); // TerminalBlock
     return out;
+}
+
+QStringList ShellLinkWriter::argumentsOfTellingLengths()
+{
+    const QString longOne = QString::fromUtf8("-config \"C:\\Spiele\\Größe\\my game.cfg\" ") + QString(200, QLatin1Char('v'));
+    return {QStringLiteral(""), QStringLiteral("-w"), QStringLiteral("-windowed"), QStringLiteral("-windowed -x 1 2"),
+            QStringLiteral("-windowed -x 1 23"), longOne.left(200)};
 }

@@ -1,16 +1,19 @@
 /*
- * makeshortcut.exe LINK TARGET [ARGUMENTS] [WORKING-FOLDER]
+ * makeshortcut.exe LINK TARGET [ARGUMENTS] [WORKING-FOLDER] [DESCRIPTION] [ICON]
  * makeshortcut.exe
  *
  * Makes a Windows shortcut through the shell's own IShellLink, as an
  * installer does, so that Wine writes it (and its menu entry) the way it
  * writes an installer's. LINK is a Windows path, "desktop:NAME" for NAME.lnk
  * on the user's Desktop, or "commondesktop:NAME" for the shared Desktop.
+ * An empty ARGUMENTS, WORKING-FOLDER or DESCRIPTION is left unset; ICON is
+ * the icon's file, its first icon.
  *
  * Without arguments it stands in for a whole installer: it copies itself to
  * "C:\Program Files\Shortcut Test\game.exe" and puts the Desktop shortcut
- * "Shortcut Test" to it, with the arguments "-windowed" and that folder as
- * its working folder.
+ * "Shortcut Test" to it, with the arguments "-windowed", that folder as its
+ * working folder, a description and the program as its icon, as an NSIS
+ * installer's CreateShortCut does.
  *
  * Prints "makeshortcut: saved <path>" and exits 0 when the shortcut was
  * saved; exit status 2 for a missing TARGET, 3 when it could not be made.
@@ -47,7 +50,13 @@ static int linkPath(const wchar_t *given, wchar_t *path, size_t capacity)
     return written > 0 && (size_t)written < capacity;
 }
 
-static int saveShortcut(const wchar_t *link, const wchar_t *target, const wchar_t *arguments, const wchar_t *folder)
+static int given(const wchar_t *text)
+{
+    return text && *text;
+}
+
+static int saveShortcut(const wchar_t *link, const wchar_t *target, const wchar_t *arguments, const wchar_t *folder,
+                        const wchar_t *description, const wchar_t *icon)
 {
     wchar_t path[MAX_PATH * 2];
     if (!linkPath(link, path, sizeof(path) / sizeof(path[0])))
@@ -59,10 +68,14 @@ static int saveShortcut(const wchar_t *link, const wchar_t *target, const wchar_
     int status = 3;
     if (SUCCEEDED(CoCreateInstance(&CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, &IID_IShellLinkW, (void **)&shortcut))) {
         IShellLinkW_SetPath(shortcut, target);
-        if (arguments)
+        if (given(arguments))
             IShellLinkW_SetArguments(shortcut, arguments);
-        if (folder)
+        if (given(folder))
             IShellLinkW_SetWorkingDirectory(shortcut, folder);
+        if (given(description))
+            IShellLinkW_SetDescription(shortcut, description);
+        if (given(icon))
+            IShellLinkW_SetIconLocation(shortcut, icon, 0);
         if (SUCCEEDED(IShellLinkW_QueryInterface(shortcut, &IID_IPersistFile, (void **)&file))) {
             if (SUCCEEDED(IPersistFile_Save(file, path, TRUE)))
                 status = 0;
@@ -90,7 +103,7 @@ static int installItself(void)
     CreateDirectoryW(folder, NULL);
     if (!CopyFileW(self, game, FALSE))
         return 3;
-    return saveShortcut(L"desktop:Shortcut Test", game, L"-windowed", folder);
+    return saveShortcut(L"desktop:Shortcut Test", game, L"-windowed", folder, L"Play Shortcut Test", game);
 }
 
 int wmain(int argc, wchar_t **argv)
@@ -98,8 +111,9 @@ int wmain(int argc, wchar_t **argv)
     if (argc == 1)
         return installItself();
     if (argc < 3) {
-        fputs("usage: makeshortcut.exe LINK TARGET [ARGUMENTS] [WORKING-FOLDER]\n", stderr);
+        fputs("usage: makeshortcut.exe LINK TARGET [ARGUMENTS] [WORKING-FOLDER] [DESCRIPTION] [ICON]\n", stderr);
         return 2;
     }
-    return saveShortcut(argv[1], argv[2], argc > 3 ? argv[3] : NULL, argc > 4 ? argv[4] : NULL);
+    return saveShortcut(argv[1], argv[2], argc > 3 ? argv[3] : NULL, argc > 4 ? argv[4] : NULL, argc > 5 ? argv[5] : NULL,
+                        argc > 6 ? argv[6] : NULL);
 }
