@@ -59,10 +59,21 @@ bool EnginePreparation::getLocalCustomEngine(const QString &engineName)
     return true;
 }
 
+QString EnginePreparation::insecureEngineSource(const NSWineskinEngine &engine, const QString &fromURLPath)
+{
+    const QString from = engine.requiresWineHQDownload() ? engine.winehHQDirectLink() : fromURLPath;
+    return from.isEmpty() || AddressSecurity::isEncryptedOrFromThisMachine(QUrl(from)) ? QString() : from;
+}
+
 bool EnginePreparation::downloadEngine(const NSWineskinEngine &engine, const QString &fromURLPath)
 {
     const QString official = localPathForOfficialEngine(engine.engineName());
     const QString type = MGLocalized("engine %1").arg(QFileInfo(official).fileName());
+    const QString refused = insecureEngineSource(engine, fromURLPath);
+    if (!refused.isEmpty()) {
+        m_session.setStatusDetails(AddressSecurity::insecureProgramAddressMessage(refused));
+        return false;
+    }
     QDir().mkpath(NSWineskinEngine::enginesFolder());
     if (engine.requiresWineHQDownload()) {
         std::unique_ptr<QTemporaryDir> own;
@@ -141,7 +152,10 @@ bool EnginePreparation::prepareEngine(const std::optional<NSWineskinEngine>& eng
                 return true;
             continue;
         }
-        m_session.setStatusDetails(MGLocalized("The engine isn't available."));
+        // An engine refused for where it comes from says so, not that there is none.
+        const QString refused = insecureEngineSource(*engine, address);
+        m_session.setStatusDetails(refused.isEmpty() ? MGLocalized("The engine isn't available.")
+                                                     : AddressSecurity::insecureProgramAddressMessage(refused));
         NSGoogleAnalytics::sendErrorDuringAction(
             QStringLiteral("Engine unavailable (%1) for port \"%2\"").arg(name, forPortNamed),
             QStringLiteral("Wrapper creation -> Engine unavailable"));

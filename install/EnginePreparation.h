@@ -36,6 +36,11 @@ public:
     static bool runEngineSetupSteps(const QString &wrapperPath);
 
 private:
+    // The address an engine would come from when it may not be fetched from
+    // there (the engine is the Wine every program of the port runs in); empty
+    // when it may.
+    static QString insecureEngineSource(const NSWineskinEngine &engine, const QString &fromURLPath);
+
     WrapperCreation &m_controller;
     InstallationSession &m_session;
 };

@@ -15,6 +15,7 @@
 #include "model/NSWineskinPortData.h"
 #include "model/PortKind.h"
 #include "model/WinetricksScript.h"
+#include "platform/AddressSecurity.h"
 #include "platform/AtomicFile.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
@@ -291,6 +292,11 @@ bool PortPageCommands::downloadEngine(WrapperCreation &creator, const NSWineskin
     const QString address = NSMarrowgateClient::wineskinEnginesAvailableForDownload().value(engine.engineName());
     if (address.isEmpty())
         return false;
+    // The engine is the Wine every program of the port runs in.
+    if (!AddressSecurity::isEncryptedOrFromThisMachine(QUrl(address))) {
+        QRXAlert::showAlertOfType(AlertTypeError, AddressSecurity::insecureProgramAddressMessage(address));
+        return false;
+    }
     const QString folder = NSWineskinEngine::enginesFolder();
     if (!QRXFileManager::createDirectoryAtPath(folder))
         return false;

@@ -335,6 +335,35 @@ TEST_F(PortBuildingTest, AnEngineLinkThatIsntHttpsIsRefusedUnfetched)
     EXPECT_TRUE(entriesOf(NSWineskinEngine::enginesFolder()).isEmpty());
 }
 
+TEST_F(PortBuildingTest, AnEngineListedOnASiteThatIsntHttpsIsRefusedUnfetched)
+{
+    const QString outside = FixtureHttpServer::nonLoopbackAddress();
+    if (outside.isEmpty())
+        GTEST_SKIP() << "this machine has no address outside 127.0.0.0/8 to serve from";
+    FixtureHttpServer elsewhere;
+    ASSERT_TRUE(elsewhere.start(0, outside));
+    const QByteArray archivePath = "/Engines/" + kEngine.toUtf8() + ".tar.7z";
+    elsewhere.setReply("/Engines/EngineList.txt", FixtureHttpServer::Reply::text(kEngine.toUtf8() + "\n"));
+    FixtureHttpServer::Reply archive;
+    archive.bodyFile = archives().engine;
+    elsewhere.setReply(archivePath, archive);
+    // Only the mirror offers the engine, from an address in the clear.
+    catalogue.server().setReply("/listingMirrorURL/Engines/EngineList.txt", FixtureHttpServer::Reply::text("", 404));
+    UserDefaults::setObject(elsewhere.baseUrl() + QLatin1Char('/'), ServiceSettings::kListingMirrorURL);
+    NSMarrowgateClient::resetCachesForTesting();
+    const auto engine = NSWineskinEngine::wineskinEngineWithString(kEngine);
+    ASSERT_TRUE(engine);
+
+    // The user has no other link and no engine of their own.
+    alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
+    EXPECT_FALSE(offTheMainThreadWithWine([&] { return creator.prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
+    EXPECT_EQ(creator.installerStatusDetails(),
+              QStringLiteral("The address %1 isn't secure (https), so the program it leads to won't be downloaded.")
+                  .arg(elsewhere.urlFor(QString::fromUtf8(archivePath))));
+    EXPECT_TRUE(elsewhere.requestsTo(archivePath).isEmpty());
+    EXPECT_TRUE(entriesOf(NSWineskinEngine::enginesFolder()).isEmpty());
+}
+
 TEST_F(PortBuildingTest, AMasterWrapperThatIsntServedOverHttpsIsRefusedUnfetched)
 {
     const QString outside = FixtureHttpServer::nonLoopbackAddress();
