@@ -22,12 +22,15 @@
 
 #include "tests/support/TestEnvironment.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -392,17 +395,29 @@ TEST_F(WrapperCreationTest, CancelBeforeTheWrapperExistsDeletesNothingAndShowsWh
     ASSERT_EQ(driver.selected(), quint64(WrapperCreation::ActionDestinationSelect));
     EXPECT_EQ(creator.installerPortUrl().toLocalFile(), games + QStringLiteral("Game 2.app"));
 
-    // No keeps the installation.
+    // No keeps the installation, whether the question came from the Cancel
+    // button, Escape or the window manager's close.
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
-    driver.pressCancel();
-    ASSERT_TRUE(driver.waitUntilIdle());
-    EXPECT_EQ(driver.selected(), quint64(WrapperCreation::ActionDestinationSelect));
-    EXPECT_TRUE(creator.isCreatingPort());
+    const std::function<void()> cancels[] = {
+        [&] { driver.pressCancel(); },
+        [&] { QTest::keyClick(&driver.window(), Qt::Key_Escape); },
+        [&] {
+            QCloseEvent close;
+            QApplication::sendEvent(&driver.window(), &close);
+        },
+    };
+    for (const std::function<void()> &cancel : cancels) {
+        cancel();
+        ASSERT_TRUE(driver.waitUntilIdle());
+        EXPECT_EQ(driver.selected(), quint64(WrapperCreation::ActionDestinationSelect));
+        EXPECT_TRUE(creator.isCreatingPort());
+        EXPECT_TRUE(driver.window().isVisible());
+    }
 
     alerts.answerWith({});
     driver.pressCancel();
     ASSERT_TRUE(driver.waitUntilIdle());
-    EXPECT_EQ(alerts.messages(), QStringList(2, QStringLiteral("Are you sure that you want to cancel the wrapper creation?")));
+    EXPECT_EQ(alerts.messages(), QStringList(4, QStringLiteral("Are you sure that you want to cancel the wrapper creation?")));
     EXPECT_EQ(driver.selected(), quint64(WrapperCreation::ActionSummary));
     EXPECT_EQ(driver.summaryTitle(), QStringLiteral("The installation was cancelled."));
     EXPECT_EQ(driver.summaryText(), QStringLiteral("Port creation cancelled."));

@@ -437,6 +437,11 @@ TEST_F(AppDelegateTest, YesToQuittingDuringAnInstallationCancelsItAndQuits)
     });
     const int code = QCoreApplication::exec();
     *ended = true;
+    // The windows the quit closed asked for a quit of their own, which would
+    // end the later tests' event loops; what the end of the loop left to run
+    // on the main thread runs now.
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+    QCoreApplication::processEvents();
     EXPECT_EQ(code, 0) << "the quit was refused";
     EXPECT_EQ(recorder.messages(), QStringList(2, question)) << "only the quit's question";
     EXPECT_FALSE(creator->isCreatingPort());
