@@ -38,6 +38,7 @@ void InstallationSession::begin()
     }
     m_pressNextAfterStep.store(false);
     m_preparationRefused.store(false);
+    m_cancelledByUser.store(false);
     m_enginePickedByUser.store(false);
     {
         std::lock_guard lock(m_installerLock);

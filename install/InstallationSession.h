@@ -59,6 +59,9 @@ public:
     // Cancel pressed while a short step ran: Next is pressed once it is over.
     void setPressNextAfterStep(bool press) { m_pressNextAfterStep.store(press); }
     bool takePressNextAfterStep() { return m_pressNextAfterStep.exchange(false); }
+    // The user cancelled the running installation (not a failure of its own).
+    bool cancelledByUser() const { return m_cancelledByUser.load(); }
+    void setCancelledByUser(bool cancelled) { m_cancelledByUser.store(cancelled); }
     // The user declined to go on with the preparation.
     bool preparationRefused() const { return m_preparationRefused.load(); }
     void setPreparationRefused(bool refused) { m_preparationRefused.store(refused); }
@@ -155,6 +158,7 @@ private:
     std::atomic<int> m_runningSteps{0};
     std::atomic<bool> m_pressNextAfterStep{false};
     std::atomic<bool> m_preparationRefused{false};
+    std::atomic<bool> m_cancelledByUser{false};
     std::atomic<bool> m_enginePickedByUser{false};
 
     mutable std::mutex m_fieldsMutex; // guards the fields below

@@ -553,11 +553,26 @@ void NSInstallerWindow::setActionCustomView(QWidget *view)
 
 void NSInstallerWindow::reject()
 {
+    closeRequested();
 }
 
 void NSInstallerWindow::closeEvent(QCloseEvent *event)
 {
+    // The window stays until its owner, told as by the buttons, hides it.
     event->ignore();
+    closeRequested();
+}
+
+void NSInstallerWindow::closeRequested()
+{
+    if (!m_installerDelegate)
+        return;
+    if (m_nextActsAsClose) {
+        if (m_nextButton->isEnabled())
+            m_installerDelegate->installerWindowCloseButtonPressed();
+    } else if (m_cancelButton->isEnabled()) {
+        m_installerDelegate->installerWindowCancelButtonPressed();
+    }
 }
 
 void NSInstallerWindow::changeEvent(QEvent *event)

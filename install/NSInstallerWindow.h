@@ -121,8 +121,9 @@ public:
     int summaryState() const { return m_summaryState; }
 
 protected:
-    // The window has no close control: Escape and the window manager's close
-    // leave it open; its owner hides it.
+    // Escape and the window manager's close act as Cancel (as Close on the
+    // last action, when the button is enabled there), and leave the window
+    // open: its owner hides it.
     void reject() override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -153,6 +154,7 @@ private:
     void applyActionBoxMode(int mode);
     void applyProgressTitle(const QString &title);
     void nextButtonPressed();
+    void closeRequested();
 
     NSInstallerWizardState m_state;
     NSInstallerWindowDelegate *m_installerDelegate = nullptr;

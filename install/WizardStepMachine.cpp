@@ -20,6 +20,8 @@
 #include <QRadioButton>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 const QString kStepQueueLabel = QStringLiteral("wrapper-creation-task");
@@ -70,16 +72,40 @@ void WizardStepMachine::refreshInstallerViewAndForwardAutomatically(bool forward
             m_session.stepEnded();
             if (!window)
                 return;
-            if (outcome.movesOn) {
-                if (forward)
+            auto move = [this, forward, outcome, pendingNext] {
+                if (outcome.movesOn) {
+                    if (forward)
+                        m_controller.installerWindowNextButtonPressed();
+                    else
+                        m_controller.installerWindowBackButtonPressed();
+                } else if (pendingNext) {
                     m_controller.installerWindowNextButtonPressed();
-                else
-                    m_controller.installerWindowBackButtonPressed();
-            } else if (pendingNext) {
-                m_controller.installerWindowNextButtonPressed();
+                }
+            };
+            if (m_moveHolds > 0) {
+                m_heldMove = std::move(move);
+                return;
             }
+            move();
         });
     });
+}
+
+void WizardStepMachine::releaseMoves(bool cancelled)
+{
+    if (m_moveHolds > 0)
+        --m_moveHolds;
+    if (m_moveHolds > 0 || !m_heldMove)
+        return;
+    const std::function<void()> move = std::exchange(m_heldMove, {});
+    if (!cancelled) {
+        move();
+        return;
+    }
+    // The step that would have noticed the cancellation has ended already.
+    NSInstallerWindow *window = m_controller.installerWizard();
+    if (window && !m_session.isRunningStep() && window->selectedActionIndex() != WrapperCreation::ActionSummary)
+        m_controller.installerWindowNextButtonPressed();
 }
 
 WizardStepMachine::StepOutcome WizardStepMachine::runAction(quint64 action, bool entryStatus, bool forward)
@@ -274,7 +300,14 @@ WizardStepMachine::StepOutcome WizardStepMachine::summaryStep(bool entryStatus)
     NSInstallerWindow *window = m_controller.installerWizard();
     window->setActionBoxMode(NSInstallerWizardState::ModeSummary);
     const QString details = m_session.statusDetails();
-    if (!entryStatus) {
+    if (!entryStatus && m_session.cancelledByUser()) {
+        // The user's own choice: no error to report.
+        m_session.setStatus(false);
+        window->setSummaryState(1);
+        window->setActionTitle(MGLocalized("The installation was cancelled."));
+        window->setSummaryTitle(MGLocalized("The installation was cancelled."));
+        window->setSummarySubtitleString(MGLocalized("Port creation cancelled."));
+    } else if (!entryStatus) {
         m_session.setStatus(false);
         window->setSummaryState(2);
         window->setActionTitle(MGLocalized("There were errors with the installation."));

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class InstallationSession;
 class WrapperCreation;
 
@@ -33,6 +35,13 @@ public:
     // destination picked.
     void changeInstallLocationButtonPressed();
 
+    // Main thread, around the Cancel question: a real question keeps the
+    // window's events running while it waits, and a step that ends meanwhile
+    // must not go on into the next one (and its questions) before the answer.
+    // Released after a Yes, a held move goes to the Summary instead.
+    void holdMoves() { ++m_moveHolds; }
+    void releaseMoves(bool cancelled);
+
 private:
     // What one step found, for the main thread's part after it.
     struct StepOutcome
@@ -53,4 +62,7 @@ private:
 
     WrapperCreation &m_controller;
     InstallationSession &m_session;
+    // Main thread only.
+    int m_moveHolds = 0;
+    std::function<void()> m_heldMove;
 };

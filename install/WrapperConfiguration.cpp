@@ -471,6 +471,9 @@ bool WrapperConfiguration::saveOverridesForPortData(const NSWineskinPortData &po
         return false;
     }
 
+    // The size may have to be asked: never once the installation is cancelled.
+    if (cancelled())
+        return false;
     m_controller.setProgressSubtitle(MGLocalized("That operation may take up to 30 seconds..."));
     m_controller.setProgressTitle(MGLocalized("Setting video card memory size manually..."));
     // The card's facts are best effort: a card that tells none keeps Wine's own.

@@ -482,17 +482,27 @@ bool WrapperCreation::terminatePortCreationWithAlertOfType(int type, const QStri
 
 void WrapperCreation::installerWindowCancelButtonPressed()
 {
-    if (!shouldCancelWrapperCreation())
-        return;
+    m_steps.holdMoves();
+    const bool cancel = shouldCancelWrapperCreation();
+    if (cancel)
+        cancelInstallation();
+    m_steps.releaseMoves(cancel);
+}
+
+void WrapperCreation::cancelInstallation()
+{
+    // The steps see the cancellation at once, before the slow clean-up: none
+    // goes on into its next part (or question) meanwhile.
+    setCreatingPort(false);
+    m_session.setCancelledByUser(true);
+    setInstallerStatus(false);
+    setInstallerStatusDetails(text("Port creation cancelled."));
     // Also between downloads: the next one, about to start, then stops too.
     terminateDownload();
     // Only what this installation made is stopped and deleted: never an
     // existing port at the destination, nor the host of a dependent port.
     m_session.discardCreatedWrapper();
     setPortManager(nullptr);
-    setCreatingPort(false);
-    setInstallerStatus(false);
-    setInstallerStatusDetails(text("Port creation cancelled."));
 
     const quint64 selected = m_window ? m_window->selectedActionIndex() : ActionSummary;
     const bool workingStep = selected == ActionWsiDownload || selected == ActionWrapperPreparation
@@ -503,6 +513,15 @@ void WrapperCreation::installerWindowCancelButtonPressed()
         m_session.setPressNextAfterStep(true); // once the short step that runs now is over
     else
         installerWindowNextButtonPressed();
+}
+
+void WrapperCreation::abandonInstallation()
+{
+    if (!m_window)
+        return;
+    if (isCreatingPort())
+        cancelInstallation();
+    installerWindowCloseButtonPressed();
 }
 
 void WrapperCreation::installerWindowCloseButtonPressed()

@@ -116,6 +116,12 @@ public:
     // when no wizard is open). Always false, so a caller can return it.
     bool terminatePortCreationWithAlertOfType(int type, const QString &message);
 
+    // Main thread: what Cancel does once the user said Yes.
+    void cancelInstallation();
+    // Main thread, for a program that quits after the user's Yes: cancels the
+    // running installation without asking again and closes its wizard.
+    void abandonInstallation();
+
     void installerWindowCancelButtonPressed() override;
     void installerWindowBackButtonPressed() override;
     void installerWindowNextButtonPressed() override;

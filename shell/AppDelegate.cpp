@@ -548,6 +548,12 @@ void AppDelegate::closeSafely()
             false);
         if (!close)
             return;
+        // An open wizard would refuse the quit: the installations end first,
+        // as their Cancel ends them, and their wizards close.
+        for (const std::shared_ptr<WrapperCreation> &creator : {m_creator, m_automaticCreator}) {
+            if (installing(creator))
+                creator->abandonInstallation();
+        }
     }
     emit terminationRequested();
 }

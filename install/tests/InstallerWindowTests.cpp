@@ -160,16 +160,35 @@ TEST_F(InstallerWindowTest, IsBuiltHiddenAtItsFixedSizeWithoutCloseControls)
     EXPECT_TRUE(shown(window->actionTitleTextField()));
 }
 
-TEST_F(InstallerWindowTest, EscapeAndTheWindowManagersCloseLeaveItOpen)
+TEST_F(InstallerWindowTest, EscapeAndTheWindowManagersCloseActAsCancelAndLeaveItOpen)
 {
-    window->show();
-    settle();
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(window.get(), &escape);
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_FALSE(window->close());
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(delegate.presses.isEmpty());
+    struct Case
+    {
+        const char *name;
+        quint64 selected;
+        bool nextEnabled;
+        const char *pressed; // by each of the two, or nothing
+    };
+    const Case cases[] = {
+        {"an action before the last", 4, true, "cancel"},
+        {"the last action, where Next reads Close", 8, true, "close"},
+        {"the last action while its step runs", 8, false, nullptr},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        showWithNineActions(test.selected);
+        window->nextButton()->setEnabled(test.nextEnabled);
+        delegate.presses.clear();
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        EXPECT_TRUE(window->isVisible());
+        // The window manager's close button.
+        QCloseEvent close;
+        QApplication::sendEvent(window.get(), &close);
+        EXPECT_FALSE(close.isAccepted());
+        EXPECT_FALSE(window->close());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(delegate.presses, test.pressed ? QStringList(3, QString::fromLatin1(test.pressed)) : QStringList());
+    }
     window->hide();
     EXPECT_FALSE(window->isVisible());
 }

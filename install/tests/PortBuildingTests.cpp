@@ -582,8 +582,8 @@ TEST_F(PortBuildingTest, CancelBetweenThePartsOfThePreparationStopsThePartsAfter
         held.released = true;
         ASSERT_TRUE(heldDriver.waitUntilIdle(kWineTimeoutMs));
         EXPECT_EQ(heldDriver.selected(), quint64(WrapperCreation::ActionSummary));
-        EXPECT_EQ(heldDriver.summaryText(), QStringLiteral("The installer encountered an error that caused the "
-                                                           "installation to fail: Port creation cancelled."));
+        EXPECT_EQ(heldDriver.summaryTitle(), QStringLiteral("The installation was cancelled."));
+        EXPECT_EQ(heldDriver.summaryText(), QStringLiteral("Port creation cancelled."));
         heldDriver.pressNext();
         ASSERT_TRUE(run.waitUntilFinished(kWineTimeoutMs));
         EXPECT_TRUE(run.result().isEmpty());

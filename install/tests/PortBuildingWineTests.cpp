@@ -283,8 +283,8 @@ TEST_F(PortBuildingTest, CancelDuringThePreparationDeletesOnlyThisRunsPieces)
                                                << entriesOf(temporary).join(QLatin1Char(',')).toStdString() << " / "
                                                << entriesOf(building).join(QLatin1Char(',')).toStdString();
     ASSERT_TRUE(driver.waitUntilIdle(kWineTimeoutMs));
-    EXPECT_EQ(driver.summaryText(), QStringLiteral("The installer encountered an error that caused the installation to "
-                                                   "fail: Port creation cancelled."));
+    EXPECT_EQ(driver.summaryTitle(), QStringLiteral("The installation was cancelled."));
+    EXPECT_EQ(driver.summaryText(), QStringLiteral("Port creation cancelled."));
     closeAndWait(*run);
     EXPECT_TRUE(run->result().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(destination()));

@@ -7,11 +7,13 @@
 #include "install/NSInstallerWindow.h"
 #include "install/NSValidPortDelegate.h"
 #include "install/WrapperCreation.h"
+#include "install/tests/PortBuildingFixture.h"
 #include "install/tests/WizardDriver.h"
 #include "model/NSPathUtilities.h"
 #include "model/NSPortManager.h"
 #include "model/NSWineskinEngine.h"
 #include "platform/AtomicFile.h"
+#include "platform/QRXComputerInformation.h"
 #include "platform/QRXFilePanel.h"
 #include "platform/SystemPaths.h"
 #include "platform/SystemTexts.h"
@@ -20,12 +22,15 @@
 
 #include "tests/support/TestEnvironment.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +52,12 @@ public:
     bool destinationExists = false;
     bool configureResult = true;
     QString configureMessage;
+    // Holds the preparation once the wrapper exists, until the test lets it go.
+    std::atomic<bool> holdPreparation{false};
+    std::atomic<bool> inPreparation{false};
+    // The configuration writes the registry's overrides for real (and asks
+    // what they need); the wrapper gets a prefix's registries for them.
+    bool realOverrides = false;
     // Holds the configuration step until the test lets it go.
     std::atomic<bool> holdConfiguration{false};
     std::atomic<bool> inConfiguration{false};
@@ -72,13 +83,21 @@ public:
             QDir().mkpath(path + QStringLiteral("/Contents/MacOS"));
             rememberCreatedWrapper(path);
         }
+        if (realOverrides && !PortBuilding::makePrefixFiles(path))
+            return nullptr;
+        inPreparation.store(true);
+        while (holdPreparation.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        inPreparation.store(false);
         std::shared_ptr<NSPortManager> port = NSPortManager::managerForWrapperAtPath(path);
         setPortManager(port);
         return port;
     }
-    bool configurePort(NSPortManager &, const QString &, NSWineskinPortData &) override
+    bool configurePort(NSPortManager &port, const QString &, NSWineskinPortData &portData) override
     {
         ++configurations;
+        if (realOverrides)
+            (void)WrapperCreation::saveOverridesForPortData(portData, port, std::nullopt);
         inConfiguration.store(true);
         while (holdConfiguration.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -376,20 +395,32 @@ TEST_F(WrapperCreationTest, CancelBeforeTheWrapperExistsDeletesNothingAndShowsWh
     ASSERT_EQ(driver.selected(), quint64(WrapperCreation::ActionDestinationSelect));
     EXPECT_EQ(creator.installerPortUrl().toLocalFile(), games + QStringLiteral("Game 2.app"));
 
-    // No keeps the installation.
+    // No keeps the installation, whether the question came from the Cancel
+    // button, Escape or the window manager's close.
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
-    driver.pressCancel();
-    ASSERT_TRUE(driver.waitUntilIdle());
-    EXPECT_EQ(driver.selected(), quint64(WrapperCreation::ActionDestinationSelect));
-    EXPECT_TRUE(creator.isCreatingPort());
+    const std::function<void()> cancels[] = {
+        [&] { driver.pressCancel(); },
+        [&] { QTest::keyClick(&driver.window(), Qt::Key_Escape); },
+        [&] {
+            QCloseEvent close;
+            QApplication::sendEvent(&driver.window(), &close);
+        },
+    };
+    for (const std::function<void()> &cancel : cancels) {
+        cancel();
+        ASSERT_TRUE(driver.waitUntilIdle());
+        EXPECT_EQ(driver.selected(), quint64(WrapperCreation::ActionDestinationSelect));
+        EXPECT_TRUE(creator.isCreatingPort());
+        EXPECT_TRUE(driver.window().isVisible());
+    }
 
     alerts.answerWith({});
     driver.pressCancel();
     ASSERT_TRUE(driver.waitUntilIdle());
-    EXPECT_EQ(alerts.messages(), QStringList(2, QStringLiteral("Are you sure that you want to cancel the wrapper creation?")));
+    EXPECT_EQ(alerts.messages(), QStringList(4, QStringLiteral("Are you sure that you want to cancel the wrapper creation?")));
     EXPECT_EQ(driver.selected(), quint64(WrapperCreation::ActionSummary));
-    EXPECT_EQ(driver.summaryText(), QStringLiteral("The installer encountered an error that caused the installation to "
-                                                   "fail: Port creation cancelled."));
+    EXPECT_EQ(driver.summaryTitle(), QStringLiteral("The installation was cancelled."));
+    EXPECT_EQ(driver.summaryText(), QStringLiteral("Port creation cancelled."));
     driver.pressNext();
     ASSERT_TRUE(run->waitUntilFinished());
     EXPECT_TRUE(run->result().isEmpty());
@@ -427,13 +458,57 @@ TEST_F(WrapperCreationTest, CancelAfterTheWrapperExistsDeletesOnlyAWrapperThisRu
 
         ASSERT_TRUE(driver.waitUntilIdle());
         EXPECT_EQ(driver.selected(), quint64(WrapperCreation::ActionSummary));
-        EXPECT_EQ(driver.summaryTitle(), QStringLiteral("The installation failed."));
-        EXPECT_TRUE(driver.summaryText().endsWith(QStringLiteral("Port creation cancelled.")));
+        EXPECT_EQ(driver.summaryTitle(), QStringLiteral("The installation was cancelled."));
+        EXPECT_EQ(driver.summaryText(), QStringLiteral("Port creation cancelled."));
         driver.pressNext();
         ASSERT_TRUE(run->waitUntilFinished());
         EXPECT_TRUE(run->result().isEmpty());
         QDir(host).removeRecursively();
     }
+}
+
+TEST_F(WrapperCreationTest, CancelDuringThePreparationStopsThereAndSaysItWasCancelled)
+{
+    // No video card tells its memory: a configuration would ask for it.
+    QRXComputerInformation::setSystemRootForTesting(TestEnvironment::makeScratchFolder(QStringLiteral("no-cards")));
+    creator.realOverrides = true;
+    creator.holdPreparation = true;
+    auto run = start(makeDescription());
+    ASSERT_TRUE(driver.waitUntilIdle());
+    driver.pressNext();
+    ASSERT_TRUE(driver.waitUntilIdle());
+    driver.pressNext();
+    ASSERT_TRUE(driver.waitUntilIdle());
+    ASSERT_EQ(driver.selected(), quint64(WrapperCreation::ActionDestinationSelect));
+    const QString destination = creator.installerPortUrl().toLocalFile();
+    driver.pressNext(); // Install
+    ASSERT_TRUE(processEventsUntil([&] { return creator.inPreparation.load(); }));
+    ASSERT_TRUE(QFileInfo(destination).isDir());
+
+    // The user takes a while to answer, and the question's own loop runs the
+    // window's events meanwhile: the preparation ends before the answer.
+    const QString question = QStringLiteral("Cancelling will stop the wrapper creation and remove what was created "
+                                            "until now. Are you sure that you want to cancel the wrapper creation?");
+    alerts.answerWith([&](const QRXAlertRequest &request) {
+        if (request.message == question) {
+            creator.holdPreparation = false;
+            processEventsUntil([&] { return !creator.isRunningStep() || creator.configurations.load() > 0; });
+        }
+        // Any other question is left without an answer.
+        return request.message == question ? QRXAlertAnswer{} : QRXAlertAnswer{ModalResponseSecondButton, {}, true};
+    });
+    driver.pressCancel();
+    ASSERT_TRUE(driver.waitUntilIdle());
+    EXPECT_EQ(alerts.messages(), QStringList{question}) << "no video memory question after the Yes";
+    EXPECT_EQ(creator.configurations.load(), 0);
+    EXPECT_EQ(driver.selected(), quint64(WrapperCreation::ActionSummary));
+    EXPECT_EQ(driver.actionTitle(), QStringLiteral("The installation was cancelled."));
+    EXPECT_EQ(driver.summaryTitle(), QStringLiteral("The installation was cancelled."));
+    EXPECT_EQ(driver.summaryText(), QStringLiteral("Port creation cancelled."));
+    EXPECT_FALSE(QFileInfo::exists(destination));
+    driver.pressNext();
+    ASSERT_TRUE(run->waitUntilFinished());
+    EXPECT_TRUE(run->result().isEmpty());
 }
 
 TEST_F(WrapperCreationTest, ADependentPortWaitsForItsHostPort)

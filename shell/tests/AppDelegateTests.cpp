@@ -7,6 +7,10 @@
 #include "install/tests/WizardScreenshots.h"
 #include "editing/publishing/WrapperUploader.h"
 #include "install/WrapperCreation.h"
+#include "install/tests/WizardDriver.h"
+#include "model/NSPortManager.h"
+#include "model/NSWineskinEngine.h"
+#include "platform/AtomicFile.h"
 #include "library/NSDescriptionView.h"
 #include "shell/DeveloperAccountController.h"
 #include "library/NSLibraryTabView.h"
@@ -41,6 +45,8 @@
 #include <QSignalSpy>
 #include <QFileInfo>
 #include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <future>
@@ -81,6 +87,44 @@ class InstallingController : public WrapperCreation
 public:
     using WrapperCreation::setCreatingPort;
 };
+
+// An installation whose preparation has made its port and works on in it
+// until it is cancelled.
+class HalfMadePortController : public WrapperCreation
+{
+public:
+    std::atomic<bool> madePort{false};
+
+    bool updateWineskin() override { return true; }
+    bool prepareEngine(const std::optional<NSWineskinEngine> &, const QString &, const QString &) override
+    {
+        return true;
+    }
+    std::shared_ptr<NSPortManager> createPortAtPath(const QString &path, const QString &, const QString &) override
+    {
+        QDir().mkpath(path + QStringLiteral("/Contents/MacOS"));
+        rememberCreatedWrapper(path);
+        madePort = true;
+        while (!shouldKillPortCreation())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return nullptr;
+    }
+};
+
+NSWineskinPortData gameDescription(const QString &engine)
+{
+    return *NSWineskinPortData::initWithDictionary(
+        QVariantMap{{QStringLiteral("WSI Version"), QStringLiteral("2.1")},
+                    {QStringLiteral("Engine"), engine},
+                    {QStringLiteral("Source"), QStringLiteral("Other")},
+                    {QStringLiteral("Creator"), QStringLiteral("Porter")},
+                    {QStringLiteral("Creator Mail"), QStringLiteral("porter@example.test")},
+                    {QStringLiteral("EXEs"),
+                     QVariantList{QVariantMap{{QStringLiteral("main"), 1},
+                                              {QStringLiteral("name"), QStringLiteral("Game")},
+                                              {QStringLiteral("path"), QStringLiteral("\"C:/Game/game.exe\"")}}}}},
+        QString(), false, false);
+}
 
 class AppDelegateTest : public ::testing::Test
 {
@@ -336,6 +380,76 @@ TEST_F(AppDelegateTest, QuittingDuringAnInstallationAsksFirst)
     answer = ModalResponseFirstButton;
     quit->trigger();
     EXPECT_EQ(terminations, 2);
+}
+
+TEST_F(AppDelegateTest, YesToQuittingDuringAnInstallationCancelsItAndQuits)
+{
+    const QString engine = QStringLiteral("WS11WineCX64Bit19.0.1");
+    const QString archive = NSWineskinEngine::enginesFolder() + QLatin1Char('/') + engine + QStringLiteral(".tar.7z");
+    QDir().mkpath(NSWineskinEngine::enginesFolder());
+    ASSERT_TRUE(AtomicFile::writeData(archive, "archive"));
+    const QString games = TestEnvironment::makeScratchFolder(QStringLiteral("games")) + QLatin1Char('/');
+    UserDefaults::setObject(QVariantList{games}, QStringLiteral("Main Folder"));
+    // A port that stood there before: the new one takes the next free name.
+    const QString earlier = games + QStringLiteral("Game.app");
+    QDir().mkpath(earlier + QStringLiteral("/Contents/MacOS"));
+
+    auto delegate = makeDelegate();
+    auto creator = std::make_shared<HalfMadePortController>();
+    delegate->setCreator(creator);
+    delegate->window()->show();
+    WizardDriver driver(*creator);
+    InstallationRun run([&] {
+        const NSWineskinPortData description = gameDescription(engine);
+        return creator->buildPortWithName(QStringLiteral("Game"), QImage(), 0, QStringLiteral("Other"), description,
+                                          QUrl(), false);
+    });
+    while (driver.waitUntilIdle() && driver.selected() != WrapperCreation::ActionDestinationSelect)
+        driver.pressNext();
+    ASSERT_EQ(driver.selected(), quint64(WrapperCreation::ActionDestinationSelect));
+    const QString halfMade = creator->installerPortUrl().toLocalFile();
+    ASSERT_EQ(halfMade, games + QStringLiteral("Game 2.app"));
+    driver.pressNext(); // Install
+    ASSERT_TRUE(processEventsUntil([&] { return creator->madePort.load(); }));
+    const QString question = QStringLiteral("Marrowgate is installing a port at the moment. Do you really want to close it?");
+
+    // No: nothing changes.
+    answer = ModalResponseSecondButton;
+    QTest::keyClick(delegate->window(), Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_EQ(recorder.messages(), QStringList{question});
+    EXPECT_TRUE(creator->isCreatingPort());
+    EXPECT_TRUE(driver.window().isVisible());
+    EXPECT_TRUE(QFileInfo(halfMade).isDir());
+
+    // Yes: the application's own loop ends, which an open wizard would refuse.
+    answer = ModalResponseFirstButton;
+    auto ended = std::make_shared<bool>(false);
+    QObject::connect(delegate.get(), &AppDelegate::terminationRequested, qApp, [ended] {
+        QCoreApplication::quit();
+        // A refused quit leaves the loop running: it ends with a failure.
+        QMetaObject::invokeMethod(qApp, [ended] {
+            if (!*ended)
+                QCoreApplication::exit(1);
+        }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+    QTimer::singleShot(0, delegate->window(), [&] {
+        QTest::keyClick(delegate->window(), Qt::Key_Q, Qt::ControlModifier);
+    });
+    const int code = QCoreApplication::exec();
+    *ended = true;
+    // The windows the quit closed asked for a quit of their own, which would
+    // end the later tests' event loops; what the end of the loop left to run
+    // on the main thread runs now.
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(code, 0) << "the quit was refused";
+    EXPECT_EQ(recorder.messages(), QStringList(2, question)) << "only the quit's question";
+    EXPECT_FALSE(creator->isCreatingPort());
+    ASSERT_TRUE(run.waitUntilFinished());
+    EXPECT_TRUE(run.result().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(halfMade));
+    EXPECT_TRUE(QFileInfo(earlier + QStringLiteral("/Contents/MacOS")).isDir());
+    QFile::remove(archive);
 }
 
 TEST_F(AppDelegateTest, QuittingDuringTheInstallationOfADescriptionGivenAtLaunchAsksFirst)
