@@ -193,8 +193,10 @@ std::optional<QStringList> ExtraFilesInstallation::downloadExtraFiles(const QVar
             file = picked;
             // The picked file may be the very file at the destination: it
             // is then used where it is, never deleted to make room for itself.
+            // A file that only runs is run where the user keeps it: its place
+            // in Downloads may hold a file or folder of the user's own.
             const bool samePlace = QFileInfo(picked).canonicalFilePath() == QFileInfo(destination).canonicalFilePath();
-            if (!destination.isEmpty() && !samePlace) {
+            if (!destination.isEmpty() && !samePlace && !autorun) {
                 if (QFileInfo::exists(destination))
                     QRXFileManager::removeItemAtPath(destination);
                 QString error;

@@ -265,6 +265,22 @@ TEST_F(ExtraFilesTest, AnOriginThatIsNoAddressAsksForTheUsersOwnFile)
     ASSERT_TRUE(runPaths.has_value());
     EXPECT_EQ(read(answer.first()), "MZ setup");
     EXPECT_EQ(runs(wrapper), "run " + answer.first().toUtf8() + "\n");
+
+    // The file the description names in Downloads is the user's own, a
+    // folder or a file: the picked program runs where it is instead.
+    const QString work = SystemPaths::downloadsFolder() + qs("/Work");
+    ASSERT_TRUE(QDir().mkpath(work));
+    ASSERT_TRUE(AtomicFile::writeData(work + qs("/thesis.txt"), "mine"));
+    ASSERT_TRUE(AtomicFile::writeData(SystemPaths::downloadsFolder() + qs("/notes.exe"), "MZ notes"));
+    answer = {mine + qs("/Patch_V2.EXE")};
+    for (const char *name : {"Work", "notes.exe"}) {
+        SCOPED_TRACE(name);
+        runPaths = offTheMainThread([&] { return creator.downloadExtraFiles({autorun(qs("patch*.exe"), qs(name))}, *port); });
+        ASSERT_TRUE(runPaths.has_value());
+        EXPECT_TRUE(runs(wrapper).endsWith("run " + answer.first().toUtf8() + "\n")) << runs(wrapper).toStdString();
+    }
+    EXPECT_EQ(read(work + qs("/thesis.txt")), "mine");
+    EXPECT_EQ(read(SystemPaths::downloadsFolder() + qs("/notes.exe")), "MZ notes");
     answer.clear();
     runPaths = offTheMainThread(
         [&] { return creator.downloadExtraFiles({placed(qs("patch*.exe"), qs("C:/Other/patch.exe"))}, *port); });
