@@ -20,8 +20,10 @@
 #include "platform/QRXAlert.h"
 #include "platform/QRXFileManager.h"
 #include "platform/QRXFilePanel.h"
+#include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"
+#include "server/NSMarrowgateClient.h"
 #include "server/NSWebUtilities.h"
 #include "shell/widgets/NSColoredButton.h"
 
@@ -632,6 +634,28 @@ TEST_F(EngineReplacementTest, TheEngineIsDownloadedOnlyWhenTheStoreLacksIt)
     EXPECT_TRUE(NSWineskinEngine::localPathForEngine(kOtherEngine).isNull());
     NSDescriptionView withoutInstaller;
     EXPECT_FALSE(offTheMainThread([&] { return withoutInstaller.downloadEngine(*missing); }));
+
+    // An engine a list offers from an address in the clear elsewhere would
+    // be the Wine of every program of the port: it isn't fetched.
+    const QString outside = FixtureHttpServer::nonLoopbackAddress();
+    if (outside.isEmpty())
+        GTEST_SKIP() << "this machine has no address outside 127.0.0.0/8 to serve from";
+    FixtureHttpServer elsewhere;
+    ASSERT_TRUE(elsewhere.start(0, outside));
+    const QByteArray clearPath = "/Engines/" + kOtherEngine.toUtf8() + ".tar.7z";
+    elsewhere.setReply("/Engines/EngineList.txt", FixtureHttpServer::Reply::text(kOtherEngine.toUtf8() + "\n"));
+    FixtureHttpServer::Reply archive;
+    archive.bodyFile = CatalogueFixture::archives().engine;
+    elsewhere.setReply(clearPath, archive);
+    UserDefaults::setObject(elsewhere.baseUrl() + QLatin1Char('/'), ServiceSettings::kListingMirrorURL);
+    NSMarrowgateClient::resetCachesForTesting();
+    alerts.clear();
+    EXPECT_FALSE(offTheMainThread([&] { return page.downloadEngine(*missing); }));
+    EXPECT_TRUE(elsewhere.requestsTo(clearPath).isEmpty());
+    EXPECT_TRUE(NSWineskinEngine::localPathForEngine(kOtherEngine).isNull());
+    EXPECT_EQ(alerts.messages(),
+              QStringList{qs("The address %1 isn't secure (https), so the program it leads to won't be downloaded.")
+                              .arg(elsewhere.urlFor(QString::fromUtf8(clearPath)))});
 }
 
 // The question lists the engines with the first chosen; the engine picked
