@@ -183,8 +183,7 @@ const QStringList &WinetricksInstallation::attendedWinetricks()
 
 void WinetricksInstallation::addFailure(const QString &message)
 {
-    const QString details = m_session.statusDetails();
-    m_session.setStatusDetails(details.isEmpty() ? message : details + QLatin1Char('\n') + message);
+    m_session.addStatusDetail(message);
 }
 
 QString WinetricksInstallation::scriptOf(const QString &wrapperPath) const
