@@ -32,8 +32,10 @@ QString EnginePreparation::localPathForOfficialEngine(const QString &engineName)
     return NSWineskinEngine::enginesFolder() + QLatin1Char('/') + engineName + QStringLiteral(".tar.7z");
 }
 
-bool EnginePreparation::getLocalCustomEngine(const QString &engineName)
+bool EnginePreparation::getLocalCustomEngine(const QString &engineName, bool *panelCancelled)
 {
+    if (panelCancelled)
+        *panelCancelled = false;
     QRXFilePanelRequest panel;
     panel.message = MGLocalized("Select the engine %1").arg(engineName);
     panel.allowedFileTypes = NSFileManagerCompression::archiveExtensions();
@@ -41,8 +43,11 @@ bool EnginePreparation::getLocalCustomEngine(const QString &engineName)
     panel.canChooseDirectories = false;
     m_controller.attachNextModalToWindow();
     const QStringList chosen = QRXFilePanel::runBackgroundThreadModalWithOpenPanel(panel);
-    if (chosen.isEmpty())
+    if (chosen.isEmpty()) {
+        if (panelCancelled)
+            *panelCancelled = true;
         return false;
+    }
     const QString target = NSWineskinEngine::enginesFolder() + QLatin1Char('/') + engineName + QLatin1Char('.')
                            + QFileInfo(chosen.first()).suffix();
     QDir().mkpath(NSWineskinEngine::enginesFolder());
@@ -147,10 +152,14 @@ bool EnginePreparation::prepareEngine(const std::optional<NSWineskinEngine>& eng
                 = MGLocalized("The download source website seems to be offline. Do you have the port engine (%1) "
                               "in your computer?");
         }
+        bool panelCancelled = false;
         if (m_controller.askYesNo(AlertTypeWarning, haveItQuestion.arg(name), true)) {
-            if (getLocalCustomEngine(name))
+            if (getLocalCustomEngine(name, &panelCancelled))
                 return true;
-            continue;
+            // A pick that couldn't be copied may be followed by another; a
+            // cancelled panel says there is no engine to pick.
+            if (!panelCancelled)
+                continue;
         }
         // An engine refused for where it comes from says so, not that there is none.
         const QString refused = insecureEngineSource(*engine, address);

@@ -21,7 +21,9 @@ public:
     EnginePreparation(WrapperCreation &controller, InstallationSession &session);
 
     static QString localPathForOfficialEngine(const QString &engineName);
-    bool getLocalCustomEngine(const QString &engineName);
+    // YES when the engine the user picked is in the store; `panelCancelled`,
+    // when given, tells a cancelled panel from a pick that couldn't be copied.
+    bool getLocalCustomEngine(const QString &engineName, bool *panelCancelled = nullptr);
     bool downloadEngine(const NSWineskinEngine &engine, const QString &fromURLPath);
     bool prepareEngine(const std::optional<NSWineskinEngine> &engine, const QString &usingCustomEngineLink,
                        const QString &forPortNamed);

@@ -157,6 +157,14 @@ void InstallationSession::setStatusDetails(const QString &details)
     setGuarded(m_installerStatusDetails, details);
 }
 
+void InstallationSession::addStatusDetail(const QString &line)
+{
+    std::lock_guard lock(m_fieldsMutex);
+    if (!m_installerStatusDetails.isEmpty())
+        m_installerStatusDetails += QLatin1Char('\n');
+    m_installerStatusDetails += line;
+}
+
 QString InstallationSession::originalInstallerName() const
 {
     return guarded(m_originalInstallerName);

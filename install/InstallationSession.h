@@ -106,6 +106,8 @@ public:
     void setWsiUrl(const QUrl &url);
     QString statusDetails() const;
     void setStatusDetails(const QString &details);
+    // Adds a line to the status details, after those already there.
+    void addStatusDetail(const QString &line);
     QString originalInstallerName() const;
     void setOriginalInstallerName(const QString &name);
     // The Summary's message as the first Wrapper Preparation try found it.

@@ -164,7 +164,7 @@ std::optional<QStringList> StoreClientsInstallation::installFile(const QVariantM
     }
 
     QStringList runPaths;
-    while (!installed()) {
+    if (!installed()) {
         if (m_session.cancelled())
             return std::nullopt;
         const QString folder = QFileInfo(installer).absolutePath();
@@ -210,8 +210,13 @@ std::optional<QStringList> StoreClientsInstallation::installFile(const QVariantM
             const QString question
                 = runnable ? MGLocalized("You didn't installed %1, which is needed by %2. Do you want to continue anyway?")
                            : MGLocalized("You didn't downloaded %1, which is needed by %2. Do you want to continue anyway?");
-            if (m_controller.askYesNo(AlertTypeError, question.arg(fileName, fromDrm), false))
-                return std::nullopt;
+            // Either answer leaves the client out: running its installer
+            // again only brings the same questions back.
+            m_controller.askYesNo(AlertTypeError, question.arg(fileName, fromDrm), false);
+            m_session.addStatusDetail(
+                MGLocalized("\"%1\" wasn't installed (%2 is missing): the port was installed without it.")
+                    .arg(fromDrm, fileName));
+            return std::nullopt;
         }
     }
 

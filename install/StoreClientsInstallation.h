@@ -24,8 +24,10 @@ public:
     std::optional<QStringList> installDRM(const QVariantMap &dependency, NSPortManager &port,
                                           const QString &forPortNamed, const std::optional<QRXVideoCard> &videoCard);
     // The run paths of one file's installer (none without "url"), or nullopt
-    // when the user gave up on it, the installation was cancelled or the
-    // installer would come over plain http from elsewhere (the user is told).
+    // when its needed file is still missing after its installer and the
+    // user's own (the Summary names it), the installation was cancelled or
+    // the installer would come over plain http from elsewhere (the user is
+    // told).
     std::optional<QStringList> installFile(const QVariantMap &file, const QString &fromDrm, bool is64bits,
                                            NSPortManager &port);
 

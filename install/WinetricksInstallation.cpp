@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
@@ -73,6 +74,81 @@ QString unquoted(const QString &text)
     return text;
 }
 
+// Whether the text at `at` lies in a comment: its line's first non-blank is "#".
+bool isInComment(const QString &text, qsizetype at)
+{
+    const qsizetype start = at == 0 ? 0 : text.lastIndexOf(QLatin1Char('\n'), at - 1) + 1;
+    for (qsizetype i = start; i < at; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('#'))
+            return true;
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
+            return false;
+    }
+    return false;
+}
+
+// The first place of `marker` at or after `from` outside comments; -1 when none.
+qsizetype indexOutsideComments(const QString &text, const QString &marker, qsizetype from)
+{
+    qsizetype at = text.indexOf(marker, from);
+    while (at >= 0 && isInComment(text, at))
+        at = text.indexOf(marker, at + marker.size());
+    return at;
+}
+
+// The values a text gives its variables, each assignment the first thing on
+// its line (as in a verb's metadata and its body) or of a command after
+// ";", "&&", "||" or a case pattern. A variable given more than one value,
+// or one only the running script knows, has a null value.
+QHash<QString, QString> assignmentsOf(const QString &text)
+{
+    static const QRegularExpression assignment(
+        QStringLiteral(R"((?:^|[;&|)])[ \t]*([A-Za-z_][A-Za-z0-9_]*)=("[^"\n]*"|'[^'\n]*'|[^ \t\n;&|]*)(?=[ \t;&|]|$))"),
+        QRegularExpression::MultilineOption);
+    QHash<QString, QString> values;
+    for (auto it = assignment.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        QString value = match.captured(2);
+        const bool singleQuoted = value.startsWith(QLatin1Char('\''));
+        if (value.size() >= 2 && (value.startsWith(QLatin1Char('"')) || singleQuoted))
+            value = value.mid(1, value.size() - 2);
+        const bool known = singleQuoted
+                           || (!value.contains(QLatin1Char('$')) && !value.contains(QLatin1Char('`'))
+                               && !value.contains(QLatin1Char('\\')));
+        const QString name = match.captured(1);
+        const auto found = values.constFind(name);
+        if (!known || (found != values.cend() && *found != value))
+            values.insert(name, QString());
+        else
+            values.insert(name, value);
+    }
+    return values;
+}
+
+// A file name from the script with the variables it names put in from the
+// assignments of `text`; null when one of them has no single known value.
+QString resolvedFileName(const QString &name, const QString &text)
+{
+    if (!name.contains(QLatin1Char('$')))
+        return name;
+    static const QRegularExpression variable(
+        QStringLiteral(R"(\$\{([A-Za-z_][A-Za-z0-9_]*)\}|\$([A-Za-z_][A-Za-z0-9_]*))"));
+    const QHash<QString, QString> values = assignmentsOf(text);
+    QString resolved;
+    qsizetype last = 0;
+    for (auto it = variable.globalMatch(name); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString value = values.value(match.hasCaptured(1) ? match.captured(1) : match.captured(2));
+        if (value.isEmpty())
+            return {};
+        resolved += name.mid(last, match.capturedStart() - last) + value;
+        last = match.capturedEnd();
+    }
+    resolved += name.mid(last);
+    return resolved.contains(QLatin1Char('$')) ? QString() : resolved;
+}
+
 QString fileNameOfAddress(const QString &address)
 {
     return QUrl(address).fileName();
@@ -107,8 +183,7 @@ const QStringList &WinetricksInstallation::attendedWinetricks()
 
 void WinetricksInstallation::addFailure(const QString &message)
 {
-    const QString details = m_session.statusDetails();
-    m_session.setStatusDetails(details.isEmpty() ? message : details + QLatin1Char('\n') + message);
+    m_session.addStatusDetail(message);
 }
 
 QString WinetricksInstallation::scriptOf(const QString &wrapperPath) const
@@ -227,7 +302,8 @@ QList<WinetricksInstallation::ScriptDownload> WinetricksInstallation::downloadsO
 {
     QList<ScriptDownload> downloads;
     const QString marker = QStringLiteral("w_download ");
-    for (qsizetype at = section.indexOf(marker); at >= 0; at = section.indexOf(marker, at + marker.size())) {
+    for (qsizetype at = indexOutsideComments(section, marker, 0); at >= 0;
+         at = indexOutsideComments(section, marker, at + marker.size())) {
         if (at > 0 && section.at(at - 1) == QLatin1Char('#'))
             continue;
         const QString line = logicalLine(section, at + marker.size());
@@ -239,7 +315,11 @@ QList<WinetricksInstallation::ScriptDownload> WinetricksInstallation::downloadsO
         // Any other script variable is known only when the script runs.
         if (address.contains(QLatin1Char('$')))
             break;
-        const QString named = getFromString(line, 3);
+        const QString given = getFromString(line, 3);
+        const QString named = resolvedFileName(given, section);
+        // Winetricks itself fetches a file it names only when it runs.
+        if (named.isNull() && !given.isNull())
+            continue;
         downloads.append({address, getFromString(line, 2), named.isEmpty() ? fileNameOfAddress(address) : named});
     }
     return downloads;
@@ -280,8 +360,8 @@ void WinetricksInstallation::downloadHelperWinetrick(const QString &helper, cons
     for (int restart = 0; restart <= ScanRestarts; ++restart) {
         bool failed = false;
         bool ended = false;
-        for (qsizetype at = body.indexOf(marker); at >= 0 && !failed && !ended;
-             at = body.indexOf(marker, at + marker.size())) {
+        for (qsizetype at = indexOutsideComments(body, marker, 0); at >= 0 && !failed && !ended;
+             at = indexOutsideComments(body, marker, at + marker.size())) {
             const qsizetype newline = body.indexOf(QLatin1Char('\n'), at);
             const QString rest = body.mid(at + marker.size(), newline < 0 ? -1 : newline - at - marker.size());
             const QStringList fields = rest.split(QLatin1Char(' '));
@@ -290,7 +370,10 @@ void WinetricksInstallation::downloadHelperWinetrick(const QString &helper, cons
                 ended = true;
                 continue;
             }
-            const QString named = getFromString(rest, 4);
+            const QString given = getFromString(rest, 4);
+            const QString named = resolvedFileName(given, body);
+            if (named.isNull() && !given.isNull())
+                continue;
             failed = !downloadFileAtURL(address, named.isEmpty() ? fileNameOfAddress(address) : named,
                                         getFromString(rest, 3), fields.first());
         }
@@ -300,16 +383,25 @@ void WinetricksInstallation::downloadHelperWinetrick(const QString &helper, cons
     m_walkedHelpers.remove(helper);
 }
 
-void WinetricksInstallation::downloadWDownloadManualWinetrick(const QString &winetrick, const QString &section)
+std::optional<WinetricksInstallation::ScriptDownload> WinetricksInstallation::manualDownloadOfSection(const QString &section)
 {
     const QString marker = QStringLiteral("w_download_manual ");
-    const qsizetype at = section.indexOf(marker);
+    const qsizetype at = indexOutsideComments(section, marker, 0);
     if (at < 0)
-        return;
+        return std::nullopt;
     const QString line = logicalLine(section, at + marker.size());
-    const QString name = getFromString(line, 2);
+    const QString name = resolvedFileName(getFromString(line, 2), section);
     if (name.isEmpty())
+        return std::nullopt;
+    return ScriptDownload{unquoted(getFromString(line, 1)), getFromString(line, 3), name};
+}
+
+void WinetricksInstallation::downloadWDownloadManualWinetrick(const QString &winetrick, const QString &section)
+{
+    const std::optional<ScriptDownload> manual = manualDownloadOfSection(section);
+    if (!manual)
         return;
+    const QString &name = manual->name;
     if (name == QLatin1String("gacutil-net40.tar.bz2")) {
         downloadFileFromMarrowgateWebsiteToWinetrick(name, QStringLiteral("dotnet40"));
         return;
@@ -317,11 +409,11 @@ void WinetricksInstallation::downloadWDownloadManualWinetrick(const QString &win
     const QString folder = localFolderForWinetrick(winetrick);
     if (folder.isNull() || !SystemPaths::isSingleFileName(name))
         return;
-    const QString checksum = getFromString(line, 3);
+    const QString &checksum = manual->checksum;
     const QString file = folder + name;
     if (QRXFileManager::regularFileExistsAtPath(file) && doesSHAChecksum(checksum, file, winetrick))
         return;
-    const QString address = unquoted(getFromString(line, 1));
+    const QString &address = manual->address;
     if (!QRXString::isAValidURL(address))
         return;
 

@@ -33,9 +33,15 @@ public:
         QString checksum;
         QString name;
     };
-    // The "w_download" lines of a section, in order, up to one whose address
-    // is only known when the script runs.
+    // The "w_download" lines of a section, comments left out, in order, up to
+    // one whose address is only known when the script runs. A file name made
+    // of the section's own variables is read from its assignments; one only
+    // the running script knows is passed over, for winetricks to fetch.
     static QList<ScriptDownload> downloadsOfSection(const QString &section);
+    // The first "w_download_manual" line of a section outside comments, its
+    // file name read as in downloadsOfSection; nullopt when there is none or
+    // its file name isn't known.
+    static std::optional<ScriptDownload> manualDownloadOfSection(const QString &section);
 
     // NO only when the installation was cancelled in between; a winetrick
     // that fails is named in the status details.

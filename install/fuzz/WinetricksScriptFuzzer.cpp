@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             WinetricksInstallation::localFolderForWinetrick(download.name);
     }
     WinetricksInstallation::downloadsOfSection(script);
+    WinetricksInstallation::manualDownloadOfSection(script);
     const QStringList lines = script.split(QLatin1Char('\n'));
     for (const QString &line : lines.mid(0, 16)) {
         for (int word = 0; word <= 3; ++word)

@@ -249,8 +249,8 @@ TEST_F(PortBuildingTest, TheEngineQuestionsEndInADownloadAPickOrANo)
     };
     const QList<Case> cases = {
         {"missing from the listing", QString(), {ModalResponseSecondButton}, false, {offline}, 0, {}},
-        {"a cancelled engine panel asks again", QString(), {ModalResponseFirstButton, ModalResponseSecondButton}, false,
-         {offline, offline}, 1, {}},
+        // Cancelling the panel is having no engine: nothing is asked again.
+        {"a cancelled engine panel", QString(), {ModalResponseFirstButton, ModalResponseSecondButton}, false, {offline}, 1, {}},
         // A link is tried once, and its result is final.
         {"a link that works", catalogue.server().urlFor(QStringLiteral("/custom/works.tar.7z")), {}, true, {}, 0,
          {kEngine + QStringLiteral(".7z")}},

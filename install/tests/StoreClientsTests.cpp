@@ -222,27 +222,50 @@ TEST_F(StoreClientsTest, TheInstallerGoesToItsPathInsideTheWrapperAndNeverOutsid
             << test.path;
 }
 
-TEST_F(StoreClientsTest, TheQuestionsRepeatTheInstallationUntilTheUserGoesOnWithoutIt)
+TEST_F(StoreClientsTest, EitherAnswerToGoingOnWithoutItEndsItsInstallationAndTheSummaryNamesIt)
 {
-    // The installer never installs anything. No manual installer, No to going
-    // on: it runs again (the unchanged file isn't fetched again); then Yes.
-    int goOnQuestions = 0;
-    alerts.answerWith([&](const QRXAlertRequest &request) {
-        if (request.message.startsWith(qs("You didn't installed")))
-            return QRXAlertAnswer(++goOnQuestions == 2 ? ModalResponseFirstButton : ModalResponseSecondButton);
-        return QRXAlertAnswer(ModalResponseSecondButton);
-    });
-    const auto result = offTheMainThread([&] { return creator.installFile(file(), qs("Client"), false, *port); });
-    EXPECT_FALSE(result.has_value());
+    // The installer never installs anything and the user picks no installer
+    // of their own. Answering No to going on runs nothing again.
     const QString manual = qs("Something wrong happened while installing Client. Do you want to perform the installation "
                               "manually by selecting an installer?");
     const QString goOn = qs("You didn't installed client.exe, which is needed by Client. Do you want to continue anyway?");
-    EXPECT_EQ(alerts.messages(), (QStringList{manual, goOn, manual, goOn}));
-    ASSERT_EQ(alerts.requests.size(), 4);
-    EXPECT_EQ(alerts.requests[0].alertType, int(AlertTypeError));
-    EXPECT_TRUE(alerts.requests[0].highlighting) << "Yes is the default of the manual installer";
-    EXPECT_FALSE(alerts.requests[1].highlighting) << "No is the default of going on without it";
-    EXPECT_EQ(runs(wrapper).count("run "), 2);
+    const QString left = qs("\"Client\" wasn't installed (client.exe is missing): the port was installed without it.");
+    struct Case
+    {
+        const char *name;
+        int goOnAnswer;
+    };
+    const Case cases[] = {
+        {"No to going on", ModalResponseSecondButton},
+        {"Yes to going on", ModalResponseFirstButton},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        wrapper = make(qs("Client Port"));
+        port = NSPortManager::managerForPortAtPath(wrapper);
+        alerts.clear();
+        creator.setInstallerStatusDetails(qs("An earlier line."));
+        int goOnQuestions = 0;
+        alerts.answerWith([&](const QRXAlertRequest &request) {
+            if (request.message.startsWith(qs("You didn't installed")) && ++goOnQuestions == 1)
+                return QRXAlertAnswer(test.goOnAnswer);
+            // Going on after all, should it be asked again.
+            if (request.message.startsWith(qs("You didn't installed")))
+                return QRXAlertAnswer(ModalResponseFirstButton);
+            return QRXAlertAnswer(ModalResponseSecondButton);
+        });
+        const auto result = offTheMainThread([&] { return creator.installFile(file(), qs("Client"), false, *port); });
+        EXPECT_FALSE(result.has_value());
+        EXPECT_EQ(alerts.messages(), (QStringList{manual, goOn}));
+        ASSERT_EQ(alerts.requests.size(), 2);
+        EXPECT_EQ(alerts.requests[0].alertType, int(AlertTypeError));
+        EXPECT_TRUE(alerts.requests[0].highlighting) << "Yes is the default of the manual installer";
+        EXPECT_FALSE(alerts.requests[1].highlighting) << "No is the default of going on without it";
+        EXPECT_EQ(runs(wrapper).count("run "), 1);
+        EXPECT_EQ(creator.installerStatusDetails(), qs("An earlier line.\n") + left);
+        // Nothing installed: the start-up list stays.
+        EXPECT_FALSE(startupEntries().trimmed().isEmpty());
+    }
     // Fetched whole once; after that only asked whether it changed since the
     // cached copy was made.
     const auto requests = server.requestsTo("/files/ClientSetup.exe");
@@ -250,17 +273,20 @@ TEST_F(StoreClientsTest, TheQuestionsRepeatTheInstallationUntilTheUserGoesOnWith
     EXPECT_FALSE(requests[0].headers.contains("if-modified-since"));
     for (qsizetype i = 1; i < requests.size(); ++i)
         EXPECT_TRUE(requests[i].headers.contains("if-modified-since")) << i;
-    // Nothing installed: the start-up list stays.
-    EXPECT_FALSE(startupEntries().trimmed().isEmpty());
 
     // A file that isn't an installer is only fetched; going on without it ends.
     alerts.clear();
-    alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer(ModalResponseFirstButton); });
+    creator.setInstallerStatusDetails(QString());
+    int dataQuestions = 0;
+    alerts.answerWith([&](const QRXAlertRequest &) {
+        return QRXAlertAnswer(++dataQuestions == 1 ? ModalResponseSecondButton : ModalResponseFirstButton);
+    });
     const auto data = offTheMainThread([&] { return creator.installFile(file({{qs("runnable"), false}}), qs("Client"), false, *port); });
     EXPECT_FALSE(data.has_value());
     EXPECT_EQ(alerts.messages(),
               QStringList{qs("You didn't downloaded client.exe, which is needed by Client. Do you want to continue anyway?")});
-    EXPECT_EQ(runs(wrapper).count("run "), 2);
+    EXPECT_EQ(runs(wrapper).count("run "), 1);
+    EXPECT_EQ(creator.installerStatusDetails(), left);
 }
 
 TEST_F(StoreClientsTest, AnInstallerThatIsntServedOverHttpsIsRefusedUnfetched)

@@ -141,6 +141,123 @@ TEST(WinetricksScanning, LinesWordsAndVariables)
     }
 }
 
+namespace {
+
+QString debianSection(const char *verb)
+{
+    return WinetricksInstallation::sectionOfWinetrick(
+        qs(verb), QString::fromUtf8(CatalogueServiceFixture::debianWinetricksScript()));
+}
+
+}
+
+TEST(WinetricksScanning, CommentsInTheRealScriptAreNoDownloads)
+{
+    if (CatalogueServiceFixture::debianWinetricksScript().isEmpty())
+        GTEST_SKIP() << "Debian's winetricks package isn't installed (scripts/install-deps installs it)";
+    // "# Need to w_download Debian since I ..." and the dated addresses of
+    // old files are prose; each verb fetches only its own file.
+    struct Case { const char *verb; const char *address; const char *name; };
+    const Case cases[] = {
+        {"opensymbol",
+         "https://cdn-aws.deb.debian.org/debian-security/pool/updates/main/libr/libreoffice/"
+         "fonts-opensymbol_102.10+LibO6.1.5-3+deb10u4_all.deb",
+         "fonts-opensymbol_102.10+LibO6.1.5-3+deb10u4_all.deb"},
+        {"comctl32",
+         "https://downloads.sourceforge.net/project/pocmin/Win%2095_98%20Controls/Win%2095_98%20Controls/CC32inst.exe",
+         "CC32inst.exe"},
+        {"mt4",
+         "https://web.archive.org/web/20160112133258/https://download.mql5.com/cdn/web/metaquotes.software.corp/mt4/"
+         "mt4setup.exe?utm_campaign=www.metatrader4.com",
+         "mt4setup.exe"},
+        {"cnc_ddraw", "https://github.com/CnCNet/cnc-ddraw/releases/download/v5.0.0.0/cnc-ddraw.zip",
+         "cnc-ddraw-v5.0.0.0.zip"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.verb);
+        const auto downloads = WinetricksInstallation::downloadsOfSection(debianSection(c.verb));
+        ASSERT_EQ(downloads.size(), 1);
+        EXPECT_EQ(downloads.first().address, qs(c.address));
+        EXPECT_EQ(downloads.first().name, qs(c.name));
+    }
+}
+
+TEST(WinetricksScanning, CommentFormsAndFileNamesThatAreScriptVariables)
+{
+    const QString section = qs(
+        "snapshot apps \\\n"
+        "    title=\"Snapshot\" \\\n"
+        "    file1=\"setup_latest.exe\" \\\n"
+        "    installed_file1=\"${W_PROGRAMS_X86_WIN}/Snapshot/run.exe\"\n\n"
+        "load_snapshot()\n{\n"
+        "    # w_download downloads the oldest snapshot of the page, which is the one that matches\n"
+        "\t#\tw_download http://tabbed.example.org/old.exe 00\n"
+        "#w_download http://flush.example.org/old.exe 00\n"
+        "    w_download https://example.org/web/2013/setup.exe 11 \"${file1}\"\n"
+        "    w_download https://example.org/plain.exe 22 $file1\n"
+        "    w_download https://example.org/unknown.exe 33 ${_W_unknown}\n"
+        "    w_download https://example.org/expanded.exe 44 \"${file1:-other.exe}\"\n"
+        "    w_download https://example.org/installed.exe 55 \"${installed_file1}\"\n"
+        "    _W_name=\"first.exe\"\n"
+        "    [ -n \"$x\" ] && _W_name=second.exe\n"
+        "    w_download https://example.org/either.exe 66 \"${_W_name}\"\n"
+        "    _W_once=once.exe\n"
+        "    w_download https://example.org/once 77 \"${_W_once}\"\n"
+        "}\n");
+    const auto downloads = WinetricksInstallation::downloadsOfSection(section);
+    QStringList found;
+    for (const auto &download : downloads)
+        found << download.address + QLatin1Char(' ') + download.checksum + QLatin1Char(' ') + download.name;
+    // A name only the running script knows is passed over, not the scan.
+    EXPECT_EQ(found, (QStringList{qs("https://example.org/web/2013/setup.exe 11 setup_latest.exe"),
+                                  qs("https://example.org/plain.exe 22 setup_latest.exe"),
+                                  qs("https://example.org/once 77 once.exe")}))
+        << found.join(QLatin1Char('|')).toStdString();
+
+    // Debian's cnc_ddraw as a later script writes it, its file named by its metadata.
+    if (!CatalogueServiceFixture::debianWinetricksScript().isEmpty()) {
+        QString cncDdraw = debianSection("cnc_ddraw");
+        ASSERT_TRUE(cncDdraw.contains(qs(" cnc-ddraw-v5.0.0.0.zip\n")));
+        cncDdraw.replace(qs(" cnc-ddraw-v5.0.0.0.zip\n"), qs(" \"${file1}\"\n"));
+        const auto named = WinetricksInstallation::downloadsOfSection(cncDdraw);
+        ASSERT_EQ(named.size(), 1);
+        EXPECT_EQ(named.first().name, qs("cnc-ddraw-v5.0.0.0.zip"));
+    }
+}
+
+TEST(WinetricksScanning, TheManualDownloadOfASectionSkipsCommentsAndResolvesItsName)
+{
+    struct Case { const char *name; QString section; const char *address; const char *file; const char *checksum; };
+    const QList<Case> cases = {
+        {"a comment before it",
+         qs("byhand apps \\\n    file1=\"hand.zip\"\n\nload_byhand()\n{\n"
+            "    # w_download_manual used to be https://old.example.org/get old.zip\n"
+            "    w_download_manual https://vendor.example.org/get \"${file1}\" abc\n}\n"),
+         "https://vendor.example.org/get", "hand.zip", "abc"},
+        {"a name no assignment gives", qs("    w_download_manual https://vendor.example.org/get \"${file1}\" abc\n"),
+         nullptr, nullptr, nullptr},
+        {"only comments", qs("    # w_download_manual https://vendor.example.org/get hand.zip\n"), nullptr, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto download = WinetricksInstallation::manualDownloadOfSection(c.section);
+        if (!c.address) {
+            EXPECT_FALSE(download.has_value());
+            continue;
+        }
+        ASSERT_TRUE(download.has_value());
+        EXPECT_EQ(download->address, qs(c.address));
+        EXPECT_EQ(download->name, qs(c.file));
+        EXPECT_EQ(download->checksum, qs(c.checksum));
+    }
+    // Debian's LEGO demo names its file by its metadata.
+    if (!CatalogueServiceFixture::debianWinetricksScript().isEmpty()) {
+        const auto lego = WinetricksInstallation::manualDownloadOfSection(debianSection("lhp_demo"));
+        ASSERT_TRUE(lego.has_value());
+        EXPECT_EQ(lego->name, qs("LEGOHarryPotterDEMO.exe"));
+    }
+}
+
 TEST(WinetricksScanning, ChecksumsAndCacheFolders)
 {
     const QString folder = TestEnvironment::makeScratchFolder(qs("sums"));
@@ -220,6 +337,64 @@ TEST_F(WinetricksInstallationTest, AScriptOfItsOwnDownloadsIntoTheCacheWithCheck
     server.clearRequests();
     offTheMainThreadWithWine([&] { creator.manuallyDownloadWinetrick(qs("absent"), wrapper); return true; });
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(WinetricksInstallationTest, CommentsAndScriptVariablesPutNoFailureInTheSummary)
+{
+    QByteArray debian = CatalogueServiceFixture::debianWinetricksScript();
+    if (debian.isEmpty())
+        GTEST_SKIP() << "Debian's winetricks package isn't installed (scripts/install-deps installs it)";
+    // Debian's mt4 (which calls opensymbol), its two files served here.
+    const QByteArray font = "the font package", setup = "the trading setup";
+    const QByteArray fontName = "fonts-opensymbol_102.10+LibO6.1.5-3+deb10u4_all.deb";
+    serve("/debian/" + fontName, font);
+    serve("/mql5/mt4setup.exe", setup);
+    const QByteArray base = server.baseUrl().toUtf8();
+    const QList<QPair<QByteArray, QByteArray>> moved = {
+        {"https://cdn-aws.deb.debian.org/debian-security/pool/updates/main/libr/libreoffice/", base + "/debian/"},
+        {"1b2ab1e8eeb9a3a4a07e4a1c9bf539bb721734bf8b9881f4d0b8e71e822cecde", sha256(font)},
+        {"https://web.archive.org/web/20160112133258/https://download.mql5.com/cdn/web/metaquotes.software.corp/mt4/",
+         base + "/mql5/"},
+        {"96c82266e18cc4ada1bbc0cd0ada74c3a31d18914fb1a36626f4596c8bacb6f0", sha256(setup)},
+    };
+    for (const auto &[from, to] : moved) {
+        ASSERT_TRUE(debian.contains(from)) << from.constData();
+        debian.replace(from, to);
+    }
+    const QString debianWrapper = makeWrapper(debian);
+    offTheMainThreadWithWine([&] { creator.manuallyDownloadWinetrick(qs("mt4"), debianWrapper); return true; });
+    EXPECT_EQ(readAll(cacheFile(qs("mt4"), qs("mt4setup.exe"))), setup);
+    EXPECT_EQ(readAll(cacheFile(qs("opensymbol"), QString::fromUtf8(fontName))), font);
+    EXPECT_EQ(creator.installerStatusDetails(), QString());
+
+    // A later script's comment form, and names from the verb's own variables.
+    const QByteArray snapshot = "the snapshot", helped = "the helper's file";
+    serve("/files/setup.exe", snapshot);
+    serve("/files/helped.exe", helped);
+    server.clearRequests();
+    const QByteArray script =
+        "#!/bin/sh\n"
+        "helper_shared()\n{\n"
+        "    # w_download_to shared downloads the oldest one\n"
+        "    _W_file=helped.bin\n"
+        "    w_download_to shared " + base + "/files/helped.exe " + sha256(helped) + " \"${_W_file}\"\n"
+        "    w_download_to shared " + base + "/files/unknown.exe 00 \"${_W_unknown}\"\n"
+        "}\n"
+        "w_metadata snapshot apps \\\n    title=\"Snapshot\" \\\n    file1=\"setup_latest.exe\"\n\n"
+        "load_snapshot()\n{\n"
+        "    # w_download downloads the oldest snapshot of the page, which is the one that matches\n"
+        "    w_download " + base + "/files/unknown.exe 00 ${_W_unknown}\n"
+        "    w_download " + base + "/files/setup.exe " + sha256(snapshot) + " \"${file1}\"\n"
+        "    helper_shared\n"
+        "}\n";
+    const QString wrapper = makeWrapper(script);
+    offTheMainThreadWithWine([&] { creator.manuallyDownloadWinetrick(qs("snapshot"), wrapper); return true; });
+    EXPECT_EQ(readAll(cacheFile(qs("snapshot"), qs("setup_latest.exe"))), snapshot);
+    EXPECT_EQ(readAll(cacheFile(qs("shared"), qs("helped.bin"))), helped);
+    EXPECT_EQ(requests(qs("/files/unknown.exe")), 0);
+    for (const auto &request : server.requests())
+        EXPECT_TRUE(request.path.startsWith("/files/")) << request.path.constData();
+    EXPECT_EQ(creator.installerStatusDetails(), QString());
 }
 
 TEST_F(WinetricksInstallationTest, AWrongChecksumIsRefusedAndTheArchiveServesWhenTheAddressFails)
