@@ -603,6 +603,14 @@ void NSAppsArray::shouldRemoveLocalPort(const QString &path, const Block &action
             MGLocalized("\"%1\" isn't inside one of the library folders, so it wasn't removed from the disk.").arg(bundle));
         return;
     }
+    // Programs left running would go on in a prefix that is gone, out of
+    // sight of everything that finds a port's processes by its bundle.
+    if (!link && !NSWorkspaceWineskin::stopWrapperAndWait(bundle)) {
+        QRXAlert::showAlertOfType(
+            AlertTypeError,
+            MGLocalized("\"%1\" is still running and couldn't be stopped, so it wasn't removed from the disk.").arg(fileName));
+        return;
+    }
     QString error;
     if (!(link ? QFile::remove(bundle) : QRXFileManager::removeItemAtPath(bundle, &error))) {
         QRXAlert::showAlertOfType(AlertTypeError,
