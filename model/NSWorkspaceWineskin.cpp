@@ -7,6 +7,7 @@
 #include "platform/QRXTask.h"
 #include "platform/RunningProcesses.h"
 #include "platform/WineLocator.h"
+#include "platform/launcher/WineServerFolders.h"
 #include "platform/launcher/WrapperEngine.h"
 
 #include <QDeadlineTimer>
@@ -167,6 +168,8 @@ bool NSWorkspaceWineskin::stopWrapperAndWait(const QString &wrapperPath)
         QThread::msleep(50);
         terminateProcessesInsideBundle(wrapperPath);
     }
+    // A killed server leaves its folder and socket in the temporary folder.
+    WineServerFolders::removeEndedServerFoldersOfPrefix(NSPathUtilities::winePrefixForPortAtPath(wrapperPath), QDir::tempPath());
     return true;
 }
 

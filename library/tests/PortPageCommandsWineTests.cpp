@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace PortBuilding;
 
 namespace {
@@ -203,6 +205,22 @@ TEST_F(PortPageCommandsWineTest, RemovingARunningPortFromTheDiskEndsItsProcesses
     const Running kept = start(qs("Kept"));
     ASSERT_FALSE(HasFailure());
     ASSERT_FALSE(processesOf(removed).isEmpty());
+    // The server folders Wine made for each prefix, named after its device and inode.
+    auto serverFolders = [](const Running &running) {
+        struct stat info {};
+        EXPECT_EQ(::stat(QFile::encodeName(running.prefix).constData(), &info), 0);
+        const QString name = qs("server-%1-%2").arg(quint64(info.st_dev), 0, 16).arg(quint64(info.st_ino), 0, 16);
+        QStringList found;
+        for (const QString &holder : QDir(QDir::tempPath()).entryList({qs("wine-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (QFileInfo(QDir::tempPath() + QLatin1Char('/') + holder + QLatin1Char('/') + name).isDir())
+                found.append(QDir::tempPath() + QLatin1Char('/') + holder + QLatin1Char('/') + name);
+        }
+        return found;
+    };
+    const QStringList removedServer = serverFolders(removed);
+    const QStringList keptServer = serverFolders(kept);
+    ASSERT_EQ(removedServer.size(), 1);
+    ASSERT_EQ(keptServer.size(), 1);
 
     UserDefaults::setObject(QVariantList{QVariantMap{{NSAppsArray::nameKey, qs("Removed")}, {NSAppsArray::pathKey, removed.wrapper}},
                                          QVariantMap{{NSAppsArray::nameKey, qs("Kept")}, {NSAppsArray::pathKey, kept.wrapper}}},
@@ -228,6 +246,8 @@ TEST_F(PortPageCommandsWineTest, RemovingARunningPortFromTheDiskEndsItsProcesses
     EXPECT_TRUE(processEventsUntil([&] { return library.appsArray().localAppsArray().size() == 1; }));
     EXPECT_EQ(kept.launcher->state(), QProcess::Running) << "the other port's program keeps running";
     EXPECT_TRUE(NSWorkspaceWineskin::isApplicationRunning(kept.wrapper));
+    EXPECT_FALSE(QFileInfo::exists(removedServer.first())) << "the killed server's folder and socket go";
+    EXPECT_TRUE(QFileInfo::exists(keptServer.first() + qs("/socket"))) << "the running server's stay";
 
     ASSERT_TRUE(AtomicFile::writeData(NSPathUtilities::getMacPathForWindowsPath(qs("C:/stop.txt"), kept.wrapper), "stop"));
     ASSERT_TRUE(kept.launcher->waitForFinished(kWineTimeoutMs));
