@@ -2,6 +2,7 @@
 
 #include "library/NSAppData.h"
 #include "model/NSPortManager.h"
+#include "model/NSWineRegistry.h"
 #include "model/NSWorkspaceWineskin.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
@@ -270,6 +271,7 @@ void NSAppsArray::loadLocalAppsBlock(const Block &block)
         loadLocalAppsForTheFirstTimeBlock(block);
         return;
     }
+    bool removeStaleTrackers = false;
     {
         QMutexLocker locker(&m_state->mutex);
         if (!m_state->local) {
@@ -280,9 +282,26 @@ void NSAppsArray::loadLocalAppsBlock(const Block &block)
                     records.append(entry.toMap());
             }
             m_state->local = records;
+            removeStaleTrackers = true;
         }
     }
+    if (removeStaleTrackers)
+        removeStaleTrackersOfPorts(localAppsArray());
     runIfSet(block);
+}
+
+void NSAppsArray::removeStaleTrackersOfPorts(const QVariantList &records)
+{
+    // A program killed while it had a port's registries open left their
+    // trackers behind, and nothing else ever takes them away.
+    QStringList errors;
+    for (const QVariant &record : records) {
+        QString error;
+        if (!NSWineRegistry::removeStaleTrackersOfWrapper(pathOf(record), &error))
+            errors.append(error);
+    }
+    if (!errors.isEmpty())
+        QRXAlert::showAlertOfType(AlertTypeError, errors.join(QLatin1Char('\n')));
 }
 
 void NSAppsArray::loadLocalAppsForTheFirstTimeBlock(const Block &block)
@@ -601,6 +620,14 @@ void NSAppsArray::shouldRemoveLocalPort(const QString &path, const Block &action
         QRXAlert::showAlertOfType(
             AlertTypeError,
             MGLocalized("\"%1\" isn't inside one of the library folders, so it wasn't removed from the disk.").arg(bundle));
+        return;
+    }
+    // Programs left running would go on in a prefix that is gone, out of
+    // sight of everything that finds a port's processes by its bundle.
+    if (!link && !NSWorkspaceWineskin::stopWrapperAndWait(bundle)) {
+        QRXAlert::showAlertOfType(
+            AlertTypeError,
+            MGLocalized("\"%1\" is still running and couldn't be stopped, so it wasn't removed from the disk.").arg(fileName));
         return;
     }
     QString error;

@@ -130,6 +130,8 @@ public:
 private:
     // The order stored as the automatic one, when there is one.
     static std::optional<int> storedAutoOrder();
+    // Once a start, when the stored list is read.
+    static void removeStaleTrackersOfPorts(const QVariantList &records);
 
     std::shared_ptr<State> m_state;
 };

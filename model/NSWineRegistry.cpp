@@ -2,12 +2,16 @@
 
 #include "model/NSPathUtilities.h"
 #include "platform/AtomicFile.h"
+#include "platform/Localization.h"
 #include "platform/OpenFilePath.h"
 #include "platform/QRXFileManager.h"
+#include "platform/RunningProcesses.h"
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <fcntl.h>
@@ -421,6 +425,32 @@ void NSWineRegistry::dropTracker()
     m_regTrackerFileHandle.reset();
     if (!trackerPath.isEmpty())
         QFile::remove(trackerPath);
+}
+
+bool NSWineRegistry::removeStaleTrackersOfWrapper(const QString &wrapperPath, QString *error)
+{
+    if (wrapperPath.isEmpty())
+        return true;
+    static const QRegularExpression trackerName(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(kTrackerPrefix)
+        + QStringLiteral("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")));
+    const QString folder = wrapperPath + QStringLiteral("/Contents");
+    // A tracker is made, closed and opened again: one made a moment ago may
+    // be between the two and still have its owner.
+    const QDateTime settled = QDateTime::currentDateTime().addSecs(-60);
+    bool removedAll = true;
+    for (const QFileInfo &tracker :
+         QDir(folder).entryInfoList({kTrackerPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (!trackerName.match(tracker.fileName()).hasMatch() || tracker.lastModified() > settled
+            || RunningProcesses::isFileOpen(tracker.filePath()))
+            continue;
+        if (!QFile::remove(tracker.filePath())) {
+            if (error && removedAll)
+                *error = MGLocalized("The leftover file \"%1\" couldn't be removed.").arg(tracker.filePath());
+            removedAll = false;
+        }
+    }
+    return removedAll;
 }
 
 std::unique_ptr<NSWineRegistry> NSWineRegistry::registriesFromFileNamed(const QString &name, const QString &portPath)

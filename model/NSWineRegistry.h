@@ -43,6 +43,11 @@ public:
     // Nothing for a null text; the registry has no path.
     static std::unique_ptr<NSWineRegistry> registriesFromString(const QString &text);
 
+    // Removes the wrapper's trackers that no process holds open any more,
+    // those of registries whose program was killed; NO with the reason when
+    // one of them couldn't be removed.
+    static bool removeStaleTrackersOfWrapper(const QString &wrapperPath, QString *error = nullptr);
+
     // A null path, or one that doesn't end with ".reg", forgets the path.
     void setRegistryPath(const QString &path);
     // Where the file is now, after any move of the folders above it; null

@@ -7,10 +7,13 @@
 #include "platform/QRXTask.h"
 #include "platform/RunningProcesses.h"
 #include "platform/WineLocator.h"
+#include "platform/launcher/WineServerFolders.h"
 #include "platform/launcher/WrapperEngine.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 
@@ -147,6 +150,26 @@ bool NSWorkspaceWineskin::terminateAllWineskinProcessesForWrapper(const QString 
     // The lock folder is named after the path the wrapper was started by.
     removeLockFolder(lockFolderForWrapper(wrapper));
     removeLockFolder(lockFolderForWrapper(canonicalBundle(wrapper)));
+    return true;
+}
+
+bool NSWorkspaceWineskin::stopWrapperAndWait(const QString &wrapperPath)
+{
+    if (!isApplicationRunning(wrapperPath))
+        return true;
+    terminateAllWineskinProcessesForWrapper(wrapperPath);
+    // A killed process lingers until the system has torn it down, and a
+    // Windows program may start another one meanwhile: each round ends what
+    // is still there.
+    QDeadlineTimer deadline(10000);
+    while (isApplicationRunning(wrapperPath)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+        terminateProcessesInsideBundle(wrapperPath);
+    }
+    // A killed server leaves its folder and socket in the temporary folder.
+    WineServerFolders::removeEndedServerFoldersOfPrefix(NSPathUtilities::winePrefixForPortAtPath(wrapperPath), QDir::tempPath());
     return true;
 }
 

@@ -23,6 +23,9 @@ public:
     static bool terminateWineskinProcessesWith(const QStringList &words, const QString &insideWrapper);
     // Ends that wrapper's processes only; NO when nothing exists at the path.
     static bool terminateAllWineskinProcessesForWrapper(const QString &wrapperPath);
+    // Ends that wrapper's processes and waits until none of them is left; NO
+    // when some still run after the wait.
+    static bool stopWrapperAndWait(const QString &wrapperPath);
     // Kills the processes whose program, command line or prefix lies in the
     // bundle, whether the bundle is still there or not; how many there were.
     static int terminateProcessesInsideBundle(const QString &bundlePath);

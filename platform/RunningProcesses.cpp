@@ -62,6 +62,34 @@ QList<RunningProcess> RunningProcesses::list()
     return processes;
 }
 
+bool RunningProcesses::isFileOpen(const QString &path)
+{
+    struct stat file {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
+        return false;
+    const uid_t me = ::getuid();
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool isNumber = false;
+        entry.toLongLong(&isNumber);
+        if (!isNumber)
+            continue;
+        const QString folder = QStringLiteral("/proc/") + entry;
+        struct stat owner {};
+        if (::stat(QFile::encodeName(folder).constData(), &owner) != 0 || owner.st_uid != me)
+            continue;
+        const QString descriptors = folder + QStringLiteral("/fd/");
+        for (const QString &descriptor : QDir(descriptors).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            // The link leads to the open file itself, moved or renamed.
+            struct stat open {};
+            if (::stat(QFile::encodeName(descriptors + descriptor).constData(), &open) == 0 && open.st_dev == file.st_dev
+                && open.st_ino == file.st_ino)
+                return true;
+        }
+    }
+    return false;
+}
+
 void RunningProcesses::kill(qint64 pid)
 {
     if (pid > 1 && pid != ::getpid())

@@ -22,4 +22,7 @@ public:
     static QList<RunningProcess> list();
     // Sends SIGKILL; a process that is already gone is ignored.
     static void kill(qint64 pid);
+    // YES while one of this user's processes holds the file open, under
+    // whatever name it has now.
+    static bool isFileOpen(const QString &path);
 };

@@ -1,5 +1,6 @@
 #include "library/NSAppsArray.h"
 #include "library/NSLibraryTabView.h"
+#include "model/NSWineRegistry.h"
 
 #include "platform/DispatchQueue.h"
 #include "platform/PropertyList.h"
@@ -13,6 +14,7 @@
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -153,6 +155,71 @@ TEST(AppsArray, TheLocalListComesFromTheStoredListAndIsSavedOnEveryAddition)
     UserDefaults::setObject(QVariantList{}, NSAppsArray::appListKey);
     apps.loadLocalAppsBlock({});
     EXPECT_EQ(apps.localAppsArray(), expected);
+}
+
+// The start after a program was killed while it had registries open: the
+// trackers its registries kept go, those still held open by a living
+// process (or just made and about to be) and other files stay.
+TEST(AppsArray, TheStartRemovesTheTrackersOfKilledProgramsOnly)
+{
+    const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("trackers"));
+    const QString wrapper = makeWrapper(root, QStringLiteral("Port.app"));
+    const QString contents = wrapper + QStringLiteral("/Contents/");
+    writeFile(contents + QStringLiteral("Resources/user.reg"), "WINE REGISTRY Version 2\n");
+    auto tracker = [&](const char *uuid, bool old) {
+        const QString path = contents + QStringLiteral(".mg_tracker_") + QLatin1String(uuid);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::NewOnly)) << qPrintable(path);
+        if (old)
+            EXPECT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        return path;
+    };
+    // A program holding two trackers open, as one with a port's two registries does.
+    auto holder = [](const QString &first, const QString &second) {
+        auto process = std::make_unique<QProcess>();
+        process->setStandardInputFile(first);
+        process->setStandardOutputFile(second, QIODevice::Append);
+        process->start(QStringLiteral("sleep"), {QStringLiteral("600")});
+        EXPECT_TRUE(process->waitForStarted());
+        return process;
+    };
+    const QString killedFirst = tracker("0C8E7E52-1B0A-4B8C-9C65-3E7A1D0F2A11", true);
+    const QString killedSecond = tracker("0C8E7E52-1B0A-4B8C-9C65-3E7A1D0F2A12", true);
+    const QString heldFirst = tracker("5D0B6C1E-7F2A-4E39-8A1B-6C2D3E4F5A61", true);
+    const QString heldSecond = tracker("5D0B6C1E-7F2A-4E39-8A1B-6C2D3E4F5A62", true);
+    const QString justMade = tracker("9A8B7C6D-5E4F-4A3B-8C2D-1E0F9A8B7C63", false);
+    const QString notATracker = tracker("notes", true);
+    std::unique_ptr<QProcess> killed = holder(killedFirst, killedSecond);
+    std::unique_ptr<QProcess> living = holder(heldFirst, heldSecond);
+    killed->kill();
+    ASSERT_TRUE(killed->waitForFinished());
+    // A registry open in this very program keeps its own tracker too.
+    const auto registry = NSWineRegistry::registriesFromFileNamed(QStringLiteral("user"), wrapper);
+    ASSERT_TRUE(registry);
+    QStringList own = QDir(contents).entryList({QStringLiteral(".mg_tracker_*")}, QDir::Files | QDir::Hidden);
+    for (const QString &name : {killedFirst, killedSecond, heldFirst, heldSecond, justMade, notATracker})
+        own.removeAll(QFileInfo(name).fileName());
+    ASSERT_EQ(own.size(), 1);
+    {
+        QFile ownTracker(contents + own.first());
+        ASSERT_TRUE(ownTracker.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(ownTracker.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+
+    AlertRecorder alerts;
+    UserDefaults::setObject(QVariantList{entry(QStringLiteral("Port"), wrapper)}, NSAppsArray::appListKey);
+    NSAppsArray apps;
+    apps.loadLocalAppsBlock({});
+
+    struct Case { QString path; bool stays; };
+    const Case cases[] = {{killedFirst, false}, {killedSecond, false}, {heldFirst, true}, {heldSecond, true},
+                          {justMade, true},     {notATracker, true},   {contents + own.first(), true}};
+    for (const Case &c : cases)
+        EXPECT_EQ(QFileInfo::exists(c.path), c.stays) << qPrintable(c.path);
+    EXPECT_TRUE(alerts.requests.isEmpty());
+    EXPECT_EQ(registry->registryPath(), contents + QStringLiteral("Resources/user.reg"));
+    living->kill();
+    living->waitForFinished();
 }
 
 TEST(AppsArray, TheFirstScanListsEveryWrapperOnceAndNeverLeavesTheLibrary)

@@ -6,7 +6,10 @@
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
+#include "library/NSLibraryListView.h"
+#include "library/NSLibraryTabView.h"
 #include "library/PortPageCommands.h"
+#include "platform/RunningProcesses.h"
 
 #include "install/tests/PortBuildingFixture.h"
 
@@ -15,10 +18,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMenu>
+#include <QProcess>
 #include <QTextDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace PortBuilding;
 
@@ -149,4 +156,100 @@ TEST_F(PortPageCommandsWineTest, EveryHeadlessCommandOnAnInstalledPort)
     apps.shouldRemoveLocalPort(wrapper, [&] { listRemoved = true; });
     EXPECT_TRUE(listRemoved);
     EXPECT_FALSE(QFileInfo::exists(wrapper));
+}
+
+// "Remove" in a running port's menu, answered "Remove from Disk": the port's
+// programs and its prefix's server end before its files go, and another
+// running port's program keeps running.
+TEST_F(PortPageCommandsWineTest, RemovingARunningPortFromTheDiskEndsItsProcessesOnly)
+{
+    const QString folder = SystemPaths::applicationsFolder();
+    QDir().mkpath(folder);
+    UserDefaults::setObject(QVariantList{folder + QLatin1Char('/')}, NSAppsArray::mainFolderKey);
+    struct Running
+    {
+        QString wrapper;
+        QString prefix;
+        std::unique_ptr<QProcess> launcher;
+    };
+    auto start = [&](const QString &name) {
+        Running running;
+        running.wrapper = WineFixture::makeWrapperWithPrefix(folder, name);
+        EXPECT_FALSE(running.wrapper.isEmpty());
+        running.wrapper = QFileInfo(running.wrapper).canonicalFilePath();
+        running.prefix = QDir::cleanPath(NSPathUtilities::winePrefixForPortAtPath(running.wrapper));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(MG_WINESKIN_LAUNCHER), running.wrapper + qs("/Contents/MacOS/WineskinLauncher")));
+        EXPECT_TRUE(PropertyList::writeToFile(running.wrapper + qs("/Contents/Info.plist"),
+                                              QVariantMap{{qs("CFBundleVersion"), qs("Wineskin 2.9.1")}}));
+        const QString waiter = NSPathUtilities::getMacPathForWindowsPath(qs("C:/waiter.exe"), running.wrapper);
+        EXPECT_TRUE(QFile::copy(QStringLiteral(MG_WINPROGRAMS_DIR "/waiter.exe"), waiter));
+        running.launcher = std::make_unique<QProcess>();
+        running.launcher->start(running.wrapper + qs("/Contents/MacOS/WineskinLauncher"),
+                                {waiter, qs("C:\\stop.txt"), qs("600"), qs("C:\\started.txt")});
+        EXPECT_TRUE(running.launcher->waitForStarted());
+        const QString started = NSPathUtilities::getMacPathForWindowsPath(qs("C:/started.txt"), running.wrapper);
+        EXPECT_TRUE(processEventsUntil([&] { return QFile::exists(started); }, kWineTimeoutMs));
+        return running;
+    };
+    // The processes whose program, command line or prefix is that port's.
+    auto processesOf = [](const Running &running) {
+        QStringList lines;
+        for (const RunningProcess &process : RunningProcesses::list()) {
+            if (QDir::cleanPath(process.winePrefix) == running.prefix
+                || NSWorkspaceWineskin::bundleOfProcess(process) == running.wrapper)
+                lines.append(process.line());
+        }
+        return lines;
+    };
+    const Running removed = start(qs("Removed"));
+    const Running kept = start(qs("Kept"));
+    ASSERT_FALSE(HasFailure());
+    ASSERT_FALSE(processesOf(removed).isEmpty());
+    // The server folders Wine made for each prefix, named after its device and inode.
+    auto serverFolders = [](const Running &running) {
+        struct stat info {};
+        EXPECT_EQ(::stat(QFile::encodeName(running.prefix).constData(), &info), 0);
+        const QString name = qs("server-%1-%2").arg(quint64(info.st_dev), 0, 16).arg(quint64(info.st_ino), 0, 16);
+        QStringList found;
+        for (const QString &holder : QDir(QDir::tempPath()).entryList({qs("wine-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (QFileInfo(QDir::tempPath() + QLatin1Char('/') + holder + QLatin1Char('/') + name).isDir())
+                found.append(QDir::tempPath() + QLatin1Char('/') + holder + QLatin1Char('/') + name);
+        }
+        return found;
+    };
+    const QStringList removedServer = serverFolders(removed);
+    const QStringList keptServer = serverFolders(kept);
+    ASSERT_EQ(removedServer.size(), 1);
+    ASSERT_EQ(keptServer.size(), 1);
+
+    UserDefaults::setObject(QVariantList{QVariantMap{{NSAppsArray::nameKey, qs("Removed")}, {NSAppsArray::pathKey, removed.wrapper}},
+                                         QVariantMap{{NSAppsArray::nameKey, qs("Kept")}, {NSAppsArray::pathKey, kept.wrapper}}},
+                            NSAppsArray::appListKey);
+    NSLibraryTabView library;
+    ASSERT_TRUE(processEventsUntil([&] { return library.appsArray().localAppsArray().size() == 2; }));
+    NSDescriptionView &page = *library.libraryListView()->gameDescriptionView();
+    show(page, removed.wrapper);
+    std::unique_ptr<QMenu> menu(page.menuForGame(NSAppData::initLocalAppWithPath(removed.wrapper), false));
+    ASSERT_TRUE(menu);
+    QAction *remove = nullptr;
+    for (QAction *item : menu->actions()) {
+        if (item->text() == qs("Remove"))
+            remove = item;
+    }
+    ASSERT_TRUE(remove);
+    modalAnswer = ModalResponseSecondButton;
+    remove->trigger();
+
+    EXPECT_TRUE(processEventsUntil([&] { return !QFileInfo::exists(removed.wrapper); }, kWineTimeoutMs))
+        << alerts.messages().join(qs(" | ")).toStdString();
+    EXPECT_TRUE(processesOf(removed).isEmpty()) << processesOf(removed).join(qs(" | ")).toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return library.appsArray().localAppsArray().size() == 1; }));
+    EXPECT_EQ(kept.launcher->state(), QProcess::Running) << "the other port's program keeps running";
+    EXPECT_TRUE(NSWorkspaceWineskin::isApplicationRunning(kept.wrapper));
+    EXPECT_FALSE(QFileInfo::exists(removedServer.first())) << "the killed server's folder and socket go";
+    EXPECT_TRUE(QFileInfo::exists(keptServer.first() + qs("/socket"))) << "the running server's stay";
+
+    ASSERT_TRUE(AtomicFile::writeData(NSPathUtilities::getMacPathForWindowsPath(qs("C:/stop.txt"), kept.wrapper), "stop"));
+    ASSERT_TRUE(kept.launcher->waitForFinished(kWineTimeoutMs));
+    EXPECT_EQ(kept.launcher->exitCode(), 0) << kept.launcher->readAll().toStdString();
 }

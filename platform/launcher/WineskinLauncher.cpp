@@ -7,6 +7,7 @@
 #include "platform/WineLocator.h"
 #include "platform/WinetricksVerbs.h"
 #include "platform/launcher/BatchLine.h"
+#include "platform/launcher/WineServerFolders.h"
 #include "platform/launcher/WrapperDrives.h"
 
 #include <QDateTime>
@@ -520,6 +521,10 @@ int WineskinLauncher::runStreaming(const QStringList &command, const QString &fo
 
 void WineskinLauncher::waitForWineserver(const QProcessEnvironment &environment)
 {
-    if (!m_engine.wineserver().isEmpty())
-        QRXTask::run({m_engine.wineserver(), QStringLiteral("-w")}, {}, environment);
+    if (m_engine.wineserver().isEmpty())
+        return;
+    QRXTask::run({m_engine.wineserver(), QStringLiteral("-w")}, {}, environment);
+    QString error;
+    if (!WineServerFolders::removeEndedServerFoldersOfPrefix(m_prefix, environment.value(QStringLiteral("TMPDIR")), &error))
+        m_log.note(error);
 }

@@ -291,6 +291,26 @@ TEST_F(LauncherWithPrefix, RunsTheMainProgramWithItsFlagsAndExitsWithItsStatus)
     EXPECT_FALSE(log.contains(qs("loaddll")));
 }
 
+// What the run's Wine made in the temporary folder goes once its server has
+// ended; another prefix's server folder there stays.
+TEST_F(LauncherWithPrefix, ARunLeavesNoServerFolderOfItsPrefixBehind)
+{
+    const QString temporary = TestEnvironment::makeScratchFolder(qs("launcher-tmp"));
+    const QString foreign = temporary + qs("/wine-Zq81Lm/server-1-2");
+    ASSERT_TRUE(QDir().mkpath(foreign));
+    ASSERT_TRUE(writeBytes(foreign + qs("/lock"), ""));
+    ASSERT_TRUE(writePlist(wrapper, {{qs("Program Name and Path"), qs("/Program Files/Game/writefile.exe")},
+                                     {qs("Program Flags"), qs("C:\\out\\tmp.txt")}}));
+    qputenv("TMPDIR", temporary.toLocal8Bit());
+    const LauncherRun run = runLauncher(wrapper, {});
+    qunsetenv("TMPDIR");
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(driveC(wrapper) + qs("/out/tmp.txt")));
+    EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{qs("wine-Zq81Lm")});
+    EXPECT_TRUE(QFileInfo::exists(foreign + qs("/lock")));
+}
+
 TEST_F(LauncherWithPrefix, RunsHostPathProgramsAndBatchFiles)
 {
     ASSERT_TRUE(writePlist(wrapper, {}));
