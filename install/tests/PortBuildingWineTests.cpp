@@ -355,3 +355,42 @@ TEST_F(PortBuildingTest, WordsOfADescriptionsWinetricksThatAreNoVerbsAreRefusedA
     EXPECT_TRUE(installed.contains(QStringLiteral("winetricks ended with status 0"))) << installed.toStdString();
     EXPECT_FALSE(installed.contains(QStringLiteral("annihilate"))) << installed.toStdString();
 }
+
+TEST_F(PortBuildingTest, ADescriptionWithoutDrivesOrEXEsRunsTheUsersInstallerAndAsksForTheRunPathOnce)
+{
+    QString reason;
+    if (!WineFixture::available(&reason))
+        GTEST_SKIP() << qPrintable(reason);
+    // The prefix's own drives reach the installer in Downloads; the one run
+    // path the installer left is what the user takes.
+    QVariantMap description = descriptionDictionary();
+    description.remove(QStringLiteral("EXEs"));
+    description.insert(QStringLiteral("Original Installer Needed"), true);
+    description.insert(QStringLiteral("Original Installer Name"), QStringLiteral("setup_test_game.exe"));
+    catalogue.setDescription(json(description));
+    const QString downloads = SystemPaths::downloadsFolder();
+    ASSERT_TRUE(QDir().mkpath(downloads));
+    QFile::remove(downloads + QStringLiteral("/setup_test_game.exe"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MG_WINPROGRAMS_DIR) + QStringLiteral("/testinstaller.exe"),
+                            downloads + QStringLiteral("/setup_test_game.exe")));
+    alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer(ModalResponseFirstButton); });
+
+    auto run = startInstallation();
+    ASSERT_TRUE(advanceTo(WrapperCreation::ActionSummary));
+    const QStringList messages = alerts.messages();
+    EXPECT_EQ(messages.filter(QStringLiteral("\"Run path\"")).size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(driver.summaryText().contains(QStringLiteral("main EXE couldn't be found")))
+        << driver.summaryText().toStdString();
+    EXPECT_FALSE(driver.summaryText().contains(QStringLiteral("couldn't start"))) << driver.summaryText().toStdString();
+    closeAndWait(*run);
+
+    const QString wrapper = run->result().toLocalFile();
+    ASSERT_FALSE(wrapper.isEmpty());
+    EXPECT_EQ(PropertyList::readDictionaryFromFile(wrapper + QStringLiteral("/Contents/Info.plist"))
+                  ->value(QStringLiteral("Program Name and Path")),
+              QVariant(QStringLiteral("/Program Files/Test Game/game.exe")));
+    EXPECT_TRUE(QFileInfo(NSPathUtilities::getMacPathForWindowsPath(QStringLiteral("C:/Program Files/Test Game/game.exe"),
+                                                                    wrapper))
+                    .isFile());
+    QFile::remove(downloads + QStringLiteral("/setup_test_game.exe"));
+}
