@@ -432,9 +432,9 @@ QStringList NSPortManager::runEXEInstaller(const QString &programPath, const std
     // handed a path Wine can't open: the installer runs from a copy on C:.
     QString program = programPath;
     std::unique_ptr<QTemporaryDir> copyFolder;
-    if (programPath.startsWith(QLatin1Char('/'))
-        && NSPathUtilities::getMacPathForWindowsPath(NSPathUtilities::getWindowsPathForMacPath(programPath, wrapper), wrapper)
-               .isEmpty()) {
+    const QString windowsPath = NSPathUtilities::getWindowsPathForMacPath(programPath, wrapper);
+    const QString drive = NSPathUtilities::getMacPathForWindowsDrive(windowsPath.at(0), wrapper);
+    if (programPath.startsWith(QLatin1Char('/')) && (drive.isEmpty() || !programPath.startsWith(drive))) {
         const QString temporary = NSPathUtilities::getMacPathForWindowsPath(QStringLiteral("C:/windows/temp"), wrapper);
         if (!temporary.isEmpty() && QDir().mkpath(temporary))
             copyFolder = std::make_unique<QTemporaryDir>(temporary + QStringLiteral("/marrowgate-installer-XXXXXX"));

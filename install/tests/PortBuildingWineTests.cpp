@@ -356,41 +356,64 @@ TEST_F(PortBuildingTest, WordsOfADescriptionsWinetricksThatAreNoVerbsAreRefusedA
     EXPECT_FALSE(installed.contains(QStringLiteral("annihilate"))) << installed.toStdString();
 }
 
-TEST_F(PortBuildingTest, ADescriptionWithoutDrivesOrEXEsRunsTheUsersInstallerAndAsksForTheRunPathOnce)
+TEST_F(PortBuildingTest, TheUsersInstallerInDownloadsIsReachedWhateverTheDrivesAndTheRunPathIsAskedOnce)
 {
     QString reason;
     if (!WineFixture::available(&reason))
         GTEST_SKIP() << qPrintable(reason);
-    // The prefix's own drives reach the installer in Downloads; the one run
-    // path the installer left is what the user takes.
-    QVariantMap description = descriptionDictionary();
-    description.remove(QStringLiteral("EXEs"));
-    description.insert(QStringLiteral("Original Installer Needed"), true);
-    description.insert(QStringLiteral("Original Installer Name"), QStringLiteral("setup_test_game.exe"));
-    catalogue.setDescription(json(description));
+    struct Case
+    {
+        const char *what;
+        std::optional<QVariantList> drives;
+    };
+    const QList<Case> cases = {
+        // The prefix's own drives (Z: among them) stay.
+        {"no drives", std::nullopt},
+        // No drive reaches Downloads: the installer runs from a copy on C:.
+        {"C: only", QVariantList{QVariantMap{{QStringLiteral("name"), QStringLiteral("C")},
+                                             {QStringLiteral("typeName"), QStringLiteral("auto")},
+                                             {QStringLiteral("place"), QStringLiteral("../drive_c")}}}},
+    };
     const QString downloads = SystemPaths::downloadsFolder();
     ASSERT_TRUE(QDir().mkpath(downloads));
-    QFile::remove(downloads + QStringLiteral("/setup_test_game.exe"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(MG_WINPROGRAMS_DIR) + QStringLiteral("/testinstaller.exe"),
-                            downloads + QStringLiteral("/setup_test_game.exe")));
+    const QString installer = downloads + QStringLiteral("/setup_test_game.exe");
+    QFile::remove(installer);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MG_WINPROGRAMS_DIR) + QStringLiteral("/testinstaller.exe"), installer));
+    // The one run path the installer left is what the user takes.
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer(ModalResponseFirstButton); });
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        QDir(SystemPaths::applicationsFolder()).removeRecursively();
+        QDir().mkpath(SystemPaths::applicationsFolder());
+        alerts.requests.clear();
+        QVariantMap description = descriptionDictionary();
+        description.remove(QStringLiteral("EXEs"));
+        description.insert(QStringLiteral("Original Installer Needed"), true);
+        description.insert(QStringLiteral("Original Installer Name"), QStringLiteral("setup_test_game.exe"));
+        if (test.drives)
+            description.insert(QStringLiteral("Drives"), *test.drives);
+        catalogue.setDescription(json(description));
 
-    auto run = startInstallation();
-    ASSERT_TRUE(advanceTo(WrapperCreation::ActionSummary));
-    const QStringList messages = alerts.messages();
-    EXPECT_EQ(messages.filter(QStringLiteral("\"Run path\"")).size(), 1) << messages.join(QLatin1Char('|')).toStdString();
-    EXPECT_FALSE(driver.summaryText().contains(QStringLiteral("main EXE couldn't be found")))
-        << driver.summaryText().toStdString();
-    EXPECT_FALSE(driver.summaryText().contains(QStringLiteral("couldn't start"))) << driver.summaryText().toStdString();
-    closeAndWait(*run);
+        auto run = startInstallation();
+        ASSERT_TRUE(advanceTo(WrapperCreation::ActionSummary));
+        const QStringList messages = alerts.messages();
+        EXPECT_EQ(messages.filter(QStringLiteral("\"Run path\"")).size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(driver.summaryText().contains(QStringLiteral("main EXE couldn't be found")))
+            << driver.summaryText().toStdString();
+        EXPECT_FALSE(driver.summaryText().contains(QStringLiteral("couldn't start"))) << driver.summaryText().toStdString();
+        closeAndWait(*run);
 
-    const QString wrapper = run->result().toLocalFile();
-    ASSERT_FALSE(wrapper.isEmpty());
-    EXPECT_EQ(PropertyList::readDictionaryFromFile(wrapper + QStringLiteral("/Contents/Info.plist"))
-                  ->value(QStringLiteral("Program Name and Path")),
-              QVariant(QStringLiteral("/Program Files/Test Game/game.exe")));
-    EXPECT_TRUE(QFileInfo(NSPathUtilities::getMacPathForWindowsPath(QStringLiteral("C:/Program Files/Test Game/game.exe"),
-                                                                    wrapper))
-                    .isFile());
-    QFile::remove(downloads + QStringLiteral("/setup_test_game.exe"));
+        const QString wrapper = run->result().toLocalFile();
+        ASSERT_FALSE(wrapper.isEmpty());
+        EXPECT_EQ(PropertyList::readDictionaryFromFile(wrapper + QStringLiteral("/Contents/Info.plist"))
+                      ->value(QStringLiteral("Program Name and Path")),
+                  QVariant(QStringLiteral("/Program Files/Test Game/game.exe")));
+        EXPECT_TRUE(QFileInfo(NSPathUtilities::getMacPathForWindowsPath(
+                                  QStringLiteral("C:/Program Files/Test Game/game.exe"), wrapper))
+                        .isFile());
+        EXPECT_TRUE(QFileInfo(installer).isFile()) << "the user's installer stays where it was";
+        EXPECT_TRUE(entriesOf(NSPathUtilities::getMacPathForWindowsPath(QStringLiteral("C:/windows/temp"), wrapper))
+                        .filter(QStringLiteral("marrowgate-installer")).isEmpty());
+    }
+    QFile::remove(installer);
 }
