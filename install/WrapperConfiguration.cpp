@@ -398,13 +398,17 @@ bool WrapperConfiguration::configurePort(NSPortManager &port, const QString &atP
             if (cancelled())
                 return false;
             m_controller.setProgressTitle(MGLocalized("Requesting Installer..."));
+            // Without a main EXE the run itself asks about its shortcuts: the
+            // answer, even a No, is not asked for again at the end.
+            const bool runAsksForRunPath = portData.mainExeHasInvalidPath();
             QString failure;
             found = m_controller.runInstallerNamed(portData.originalInstallerName(), portData.source(), port, portData,
                                                    &failure);
             noteNotDone(found.has_value(), MGLocalized("The installer of \"%1\" wasn't run.").arg(portName));
             if (!failure.isEmpty())
                 noteNotDone(failure);
-            addPossibleMainExes(found);
+            if (!runAsksForRunPath)
+                addPossibleMainExes(found);
         }
         if (cancelled())
             return false;

@@ -361,31 +361,50 @@ TEST_F(PortBuildingTest, TheUsersInstallerInDownloadsIsReachedWhateverTheDrivesA
     QString reason;
     if (!WineFixture::available(&reason))
         GTEST_SKIP() << qPrintable(reason);
+    const QVariantList onlyC{QVariantMap{{QStringLiteral("name"), QStringLiteral("C")},
+                                         {QStringLiteral("typeName"), QStringLiteral("auto")},
+                                         {QStringLiteral("place"), QStringLiteral("../drive_c")}}};
+    const QString game = QStringLiteral("/Program Files/Test Game/game.exe");
+    const QString failed = QStringLiteral("The installer \"setup_test_game.exe\" couldn't start or ended with an error.");
     struct Case
     {
         const char *what;
         std::optional<QVariantList> drives;
+        bool realInstaller;
+        // The answer to the question whether the installer's shortcut is the run path.
+        ModalResponse runPathAnswer;
+        int runPathQuestions;
+        QString mainExe;
+        QString summaryLine;
     };
     const QList<Case> cases = {
         // The prefix's own drives (Z: among them) stay.
-        {"no drives", std::nullopt},
+        {"no drives", std::nullopt, true, ModalResponseFirstButton, 1, game, {}},
         // No drive reaches Downloads: the installer runs from a copy on C:.
-        {"C: only", QVariantList{QVariantMap{{QStringLiteral("name"), QStringLiteral("C")},
-                                             {QStringLiteral("typeName"), QStringLiteral("auto")},
-                                             {QStringLiteral("place"), QStringLiteral("../drive_c")}}}},
+        {"C: only", onlyC, true, ModalResponseFirstButton, 1, game, {}},
+        // No is an answer too: the shortcut isn't offered a second time.
+        {"no to the run path", std::nullopt, true, ModalResponseSecondButton, 1, {}, QStringLiteral("main EXE couldn't be found")},
+        // What Wine can't start is the installer's failure, told in the Summary.
+        {"no program", std::nullopt, false, ModalResponseFirstButton, 0, {}, failed},
     };
     const QString downloads = SystemPaths::downloadsFolder();
     ASSERT_TRUE(QDir().mkpath(downloads));
     const QString installer = downloads + QStringLiteral("/setup_test_game.exe");
-    QFile::remove(installer);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(MG_WINPROGRAMS_DIR) + QStringLiteral("/testinstaller.exe"), installer));
-    // The one run path the installer left is what the user takes.
-    alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer(ModalResponseFirstButton); });
     for (const Case &test : cases) {
         SCOPED_TRACE(test.what);
         QDir(SystemPaths::applicationsFolder()).removeRecursively();
         QDir().mkpath(SystemPaths::applicationsFolder());
-        alerts.requests.clear();
+        QFile::remove(installer);
+        if (test.realInstaller)
+            ASSERT_TRUE(QFile::copy(QStringLiteral(MG_WINPROGRAMS_DIR) + QStringLiteral("/testinstaller.exe"), installer));
+        else
+            ASSERT_TRUE(AtomicFile::writeData(installer, "not a program\n"));
+        alerts.clear();
+        const ModalResponse answer = test.runPathAnswer;
+        alerts.answerWith([answer](const QRXAlertRequest &request) {
+            return QRXAlertAnswer(request.message.contains(QStringLiteral("\"Run path\"")) ? answer
+                                                                                                  : ModalResponseFirstButton);
+        });
         QVariantMap description = descriptionDictionary();
         description.remove(QStringLiteral("EXEs"));
         description.insert(QStringLiteral("Original Installer Needed"), true);
@@ -397,20 +416,25 @@ TEST_F(PortBuildingTest, TheUsersInstallerInDownloadsIsReachedWhateverTheDrivesA
         auto run = startInstallation();
         ASSERT_TRUE(advanceTo(WrapperCreation::ActionSummary));
         const QStringList messages = alerts.messages();
-        EXPECT_EQ(messages.filter(QStringLiteral("\"Run path\"")).size(), 1) << messages.join(QLatin1Char('|')).toStdString();
-        EXPECT_FALSE(driver.summaryText().contains(QStringLiteral("main EXE couldn't be found")))
-            << driver.summaryText().toStdString();
-        EXPECT_FALSE(driver.summaryText().contains(QStringLiteral("couldn't start"))) << driver.summaryText().toStdString();
+        EXPECT_EQ(messages.filter(QStringLiteral("\"Run path\"")).size(), test.runPathQuestions)
+            << messages.join(QLatin1Char('|')).toStdString();
+        const QString summary = driver.summaryText();
+        if (test.summaryLine.isEmpty())
+            EXPECT_EQ(summary, SystemTexts::launchAfterInstallationHint());
+        else
+            EXPECT_TRUE(summary.contains(test.summaryLine)) << summary.toStdString();
         closeAndWait(*run);
 
         const QString wrapper = run->result().toLocalFile();
         ASSERT_FALSE(wrapper.isEmpty());
-        EXPECT_EQ(PropertyList::readDictionaryFromFile(wrapper + QStringLiteral("/Contents/Info.plist"))
-                      ->value(QStringLiteral("Program Name and Path")),
-                  QVariant(QStringLiteral("/Program Files/Test Game/game.exe")));
-        EXPECT_TRUE(QFileInfo(NSPathUtilities::getMacPathForWindowsPath(
-                                  QStringLiteral("C:/Program Files/Test Game/game.exe"), wrapper))
-                        .isFile());
+        const QString recorded = PropertyList::readDictionaryFromFile(wrapper + QStringLiteral("/Contents/Info.plist"))
+                                     ->value(QStringLiteral("Program Name and Path")).toString();
+        if (test.mainExe.isEmpty())
+            EXPECT_NE(recorded, game);
+        else
+            EXPECT_EQ(recorded, test.mainExe);
+        EXPECT_EQ(QFileInfo(NSPathUtilities::getMacPathForWindowsPath(QStringLiteral("C:") + game, wrapper)).isFile(),
+                  test.realInstaller);
         EXPECT_TRUE(QFileInfo(installer).isFile()) << "the user's installer stays where it was";
         EXPECT_TRUE(entriesOf(NSPathUtilities::getMacPathForWindowsPath(QStringLiteral("C:/windows/temp"), wrapper))
                         .filter(QStringLiteral("marrowgate-installer")).isEmpty());
