@@ -264,7 +264,12 @@ TEST_F(ExtraFilesTest, AnOriginThatIsNoAddressAsksForTheUsersOwnFile)
     runPaths = offTheMainThread([&] { return creator.downloadExtraFiles({autorun(qs("setup.exe"), qs("setup.exe"))}, *port); });
     ASSERT_TRUE(runPaths.has_value());
     EXPECT_EQ(read(answer.first()), "MZ setup");
-    EXPECT_EQ(runs(wrapper), "run " + answer.first().toUtf8() + "\n");
+    // This wrapper has no drive but C:, which doesn't reach Downloads: the
+    // file runs from a copy there, gone once it ended.
+    const QByteArray ran = runs(wrapper);
+    EXPECT_TRUE(ran.startsWith("run " + drive(wrapper).toUtf8() + "windows/temp/marrowgate-installer-")) << ran.toStdString();
+    EXPECT_TRUE(ran.endsWith("/setup.exe\n")) << ran.toStdString();
+    EXPECT_TRUE(QDir(drive(wrapper) + qs("windows/temp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     answer.clear();
     runPaths = offTheMainThread(
         [&] { return creator.downloadExtraFiles({placed(qs("patch*.exe"), qs("C:/Other/patch.exe"))}, *port); });
