@@ -16,6 +16,7 @@
 #include "install/NSInstallerWindow.h"
 #include "install/WrapperCreation.h"
 #include "install/tests/CatalogueFixture.h"
+#include "model/NSPathUtilities.h"
 #include "model/NSWineskinEngine.h"
 #include "platform/AtomicFile.h"
 #include "platform/PropertyList.h"
@@ -145,6 +146,12 @@ int ours(const QString &installer, const QString &folder)
     const auto info = PropertyList::readDictionaryFromFile(wrapper.toLocalFile() + QStringLiteral("/Contents/Info.plist"));
     if (!info || info->value(QStringLiteral("Program Name and Path")).toString() != QStringLiteral("/Program Files/Test Game/game.exe"))
         return fail("the installed program isn't the main EXE");
+    // The description names the main EXE itself: only the installed file
+    // tells that the installer really ran.
+    const QString game = NSPathUtilities::getMacPathForWindowsPath(QStringLiteral("C:/Program Files/Test Game/game.exe"),
+                                                                   wrapper.toLocalFile());
+    if (game.isEmpty() || !QFileInfo(game).isFile())
+        return fail("the installer didn't run: its program isn't in the wrapper");
     std::printf("%.3f\n", seconds);
     return 0;
 }

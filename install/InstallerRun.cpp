@@ -122,18 +122,21 @@ std::optional<QStringList> InstallerRun::runInstallerNamed(const QString &name, 
                                                            const std::optional<NSWineskinPortData> &portData)
 {
     std::optional<NSWineskinPortData> copy = portData;
-    return runInstaller(name, source, port, copy ? &*copy : nullptr);
+    return runInstaller(name, source, port, copy ? &*copy : nullptr, nullptr);
 }
 
 std::optional<QStringList> InstallerRun::runInstallerNamed(const QString &name, const QString &source,
-                                                           NSPortManager &port, NSWineskinPortData &portData)
+                                                           NSPortManager &port, NSWineskinPortData &portData,
+                                                           QString *failure)
 {
-    return runInstaller(name, source, port, &portData);
+    return runInstaller(name, source, port, &portData, failure);
 }
 
 std::optional<QStringList> InstallerRun::runInstaller(const QString &name, const QString &source, NSPortManager &port,
-                                                      NSWineskinPortData *portData)
+                                                      NSWineskinPortData *portData, QString *failure)
 {
+    if (failure)
+        *failure = QString();
     const QString mainExeName = portData ? portData->mainExeName() : QString();
     QString installer;
     if (name.isEmpty()) {
@@ -158,8 +161,12 @@ std::optional<QStringList> InstallerRun::runInstaller(const QString &name, const
             ? MGLocalized("The GOG game setup will appear. Press \"Exit\" after the installation is finished.")
             : MGLocalized("The game setup will appear. Accept the EULA, click Next, click Install, then close the setup "
                           "after install."));
+    bool succeeded = false;
     const QStringList runPaths = runAlwaysFrontInstaller(installer, std::nullopt, std::nullopt, port, source,
-                                                         portData && portData->originalInstallerAutomaticWindows());
+                                                         portData && portData->originalInstallerAutomaticWindows(),
+                                                         &succeeded);
+    if (!succeeded && failure)
+        *failure = MGLocalized("The installer \"%1\" couldn't start or ended with an error.").arg(fileName);
 
     if (portData && portData->mainExeHasInvalidPath()) {
         m_controller.attachNextModalToWindow();
@@ -225,13 +232,13 @@ QString InstallerRun::askForInstaller(const QString &source, const QString &main
 QStringList InstallerRun::runAlwaysFrontInstaller(const QString &installerPath, const std::optional<QString> &flags,
                                                   const std::optional<QVariantMap> &closingApplicationWindowsWithSize,
                                                   NSPortManager &port, const QString &fromSource,
-                                                  bool forcingAutomaticWindows)
+                                                  bool forcingAutomaticWindows, bool *succeeded)
 {
     InstallerWindowKeeper keeper;
     keeper.start(InstallerWindowKeeper::userInfo(port.path(), closingApplicationWindowsWithSize, fromSource));
     // The flags reach the installer only through the port's own batch line,
     // which refuses what would make cmd run anything else.
-    const QStringList runPaths = port.runEXEInstaller(installerPath, flags, forcingAutomaticWindows);
+    const QStringList runPaths = port.runEXEInstaller(installerPath, flags, forcingAutomaticWindows, succeeded);
     keeper.stop();
     DispatchQueue::runThreadSafeBlock([this] {
         if (NSInstallerWindow *window = m_controller.installerWizard()) {

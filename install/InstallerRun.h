@@ -25,15 +25,19 @@ public:
     // The run paths of the shortcuts the installer made (possibly none), or
     // nullopt when the user went on without an installer. A main EXE the user
     // picks among them goes into the description passed by reference; a
-    // description passed as an optional is a copy, and keeps nothing.
+    // description passed as an optional is a copy, and keeps nothing. An
+    // installer that couldn't start or ended with an error is told in
+    // `failure` when given (null otherwise).
     std::optional<QStringList> runInstallerNamed(const QString &name, const QString &source, NSPortManager &port,
                                                  const std::optional<NSWineskinPortData> &portData);
     std::optional<QStringList> runInstallerNamed(const QString &name, const QString &source, NSPortManager &port,
-                                                 NSWineskinPortData &portData);
-    // What the port's installer run returns: the run paths of its shortcuts.
+                                                 NSWineskinPortData &portData, QString *failure = nullptr);
+    // What the port's installer run returns: the run paths of its shortcuts;
+    // whether it started and ended with status 0 goes to `succeeded`.
     QStringList runAlwaysFrontInstaller(const QString &installerPath, const std::optional<QString> &flags,
                                         const std::optional<QVariantMap> &closingApplicationWindowsWithSize,
-                                        NSPortManager &port, const QString &fromSource, bool forcingAutomaticWindows);
+                                        NSPortManager &port, const QString &fromSource, bool forcingAutomaticWindows,
+                                        bool *succeeded = nullptr);
 
     // The file-name pattern of a description's installer name: its last
     // component, null when that is no single file name (so nothing is
@@ -51,7 +55,7 @@ public:
 
 private:
     std::optional<QStringList> runInstaller(const QString &name, const QString &source, NSPortManager &port,
-                                            NSWineskinPortData *portData);
+                                            NSWineskinPortData *portData, QString *failure);
     // Asks until the user picks an acceptable installer; null when the user
     // goes on without one.
     QString askForInstaller(const QString &source, const QString &mainExeName);

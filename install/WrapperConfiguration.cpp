@@ -318,7 +318,10 @@ bool WrapperConfiguration::configurePort(NSPortManager &port, const QString &atP
     m_controller.setProgressTitle(MGLocalized("Configuring Drives..."));
     {
         QString message;
-        const bool saved = NSWineskinPortDataWriter::saveDrives(portData.drives(), port, &message);
+        // A description that lists no drives keeps the prefix's own (C: and
+        // Z:): without them the user's installer couldn't be reached.
+        const bool saved = NSWineskinPortDataWriter::saveDrives(
+            portData.drives().isEmpty() ? std::nullopt : std::optional<QVariantList>(portData.drives()), port, &message);
         noteNotDone(saved, message, MGLocalized("The wrapper's drives couldn't be written."));
     }
     if (cancelled())
@@ -365,6 +368,7 @@ bool WrapperConfiguration::configurePort(NSPortManager &port, const QString &atP
 
     // 13. Dependencies in the catalogue's order; one the catalogue doesn't list is left out.
     bool skipInstallersAndExtras = false;
+    const QVariantList exesBeforeInstallers = portData.exes();
     for (const QVariant &entry : NSMarrowgateClient::portsDependencies()) {
         if (cancelled())
             return false;
@@ -394,9 +398,17 @@ bool WrapperConfiguration::configurePort(NSPortManager &port, const QString &atP
             if (cancelled())
                 return false;
             m_controller.setProgressTitle(MGLocalized("Requesting Installer..."));
-            found = m_controller.runInstallerNamed(portData.originalInstallerName(), portData.source(), port, portData);
+            // Without a main EXE the run itself asks about its shortcuts: the
+            // answer, even a No, is not asked for again at the end.
+            const bool runAsksForRunPath = portData.mainExeHasInvalidPath();
+            QString failure;
+            found = m_controller.runInstallerNamed(portData.originalInstallerName(), portData.source(), port, portData,
+                                                   &failure);
             noteNotDone(found.has_value(), MGLocalized("The installer of \"%1\" wasn't run.").arg(portName));
-            addPossibleMainExes(found);
+            if (!failure.isEmpty())
+                noteNotDone(failure);
+            if (!runAsksForRunPath)
+                addPossibleMainExes(found);
         }
         if (cancelled())
             return false;
@@ -406,8 +418,8 @@ bool WrapperConfiguration::configurePort(NSPortManager &port, const QString &atP
         addPossibleMainExes(found);
     }
 
-    // 15.
-    if (portData.hasRelativePathsInExes()) {
+    // 15. A main EXE the user picked after the installer is written too.
+    if (portData.hasRelativePathsInExes() || portData.exes() != exesBeforeInstallers) {
         if (cancelled())
             return false;
         saveEXEs(port, portData);

@@ -920,19 +920,20 @@ std::optional<QStringList> WrapperCreation::runInstallerNamed(const QString &nam
 }
 
 std::optional<QStringList> WrapperCreation::runInstallerNamed(const QString &name, const QString &fromSource,
-                                                              NSPortManager &port, NSWineskinPortData &withPortData)
+                                                              NSPortManager &port, NSWineskinPortData &withPortData,
+                                                              QString *failure)
 {
-    return m_installerRun.runInstallerNamed(name, fromSource, port, withPortData);
+    return m_installerRun.runInstallerNamed(name, fromSource, port, withPortData, failure);
 }
 
 QStringList WrapperCreation::runAlwaysFrontInstaller(const QString &installerPath,
                                                      const std::optional<QString> &withFlags,
                                                      const std::optional<QVariantMap> &closingApplicationWindowsWithSize,
                                                      NSPortManager &port, const QString &fromSource,
-                                                     bool forcingAutomaticWindows)
+                                                     bool forcingAutomaticWindows, bool *succeeded)
 {
     return m_installerRun.runAlwaysFrontInstaller(installerPath, withFlags, closingApplicationWindowsWithSize, port,
-                                                  fromSource, forcingAutomaticWindows);
+                                                  fromSource, forcingAutomaticWindows, succeeded);
 }
 
 std::optional<QStringList> WrapperCreation::downloadExtraFiles(const QVariantList &extraFiles, NSPortManager &port)

@@ -215,12 +215,14 @@ public:
     QString selectedInstallerMatchingWithName(const QString &name);
     virtual std::optional<QStringList> runInstallerNamed(const QString &name, const QString &fromSource, NSPortManager &port,
                                                  const std::optional<NSWineskinPortData> &withPortData);
-    // The same; a main EXE the user picks among the run paths goes into the description.
+    // The same; a main EXE the user picks among the run paths goes into the
+    // description, and an installer that failed is told in `failure`.
     virtual std::optional<QStringList> runInstallerNamed(const QString &name, const QString &fromSource, NSPortManager &port,
-                                                         NSWineskinPortData &withPortData);
+                                                         NSWineskinPortData &withPortData, QString *failure = nullptr);
     QStringList runAlwaysFrontInstaller(const QString &installerPath, const std::optional<QString> &withFlags,
                                         const std::optional<QVariantMap> &closingApplicationWindowsWithSize,
-                                        NSPortManager &port, const QString &fromSource, bool forcingAutomaticWindows);
+                                        NSPortManager &port, const QString &fromSource, bool forcingAutomaticWindows,
+                                        bool *succeeded = nullptr);
     virtual std::optional<QStringList> downloadExtraFiles(const QVariantList &extraFiles, NSPortManager &port);
     virtual std::optional<QStringList> installDRM(const QVariantMap &dependency, NSPortManager &port,
                                           const QString &forPortNamed, const std::optional<QRXVideoCard> &videoCard);

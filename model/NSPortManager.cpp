@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -349,8 +350,11 @@ std::optional<QString> NSPortManager::batchLineForProgram(const QString &windows
     return BatchLine::startLine(windowsPath, flags);
 }
 
-QString NSPortManager::runEXE(const QString &programPath, const std::optional<QString> &flags, bool forcingAutomaticWindows)
+QString NSPortManager::runEXE(const QString &programPath, const std::optional<QString> &flags, bool forcingAutomaticWindows,
+                              bool *succeeded)
 {
+    if (succeeded)
+        *succeeded = false;
     const QString wrapper = path();
     if (wrapper.isEmpty())
         return {};
@@ -399,7 +403,7 @@ QString NSPortManager::runEXE(const QString &programPath, const std::optional<QS
         }
         arguments.prepend(QStringLiteral("WSS-installer"));
     }
-    const QString output = runWithArguments(arguments, false);
+    const QString output = runWithArguments(arguments, false, succeeded);
     if (!batchFile.isEmpty())
         QFile::remove(batchFile);
     return output;
@@ -417,13 +421,32 @@ bool NSPortManager::mainExeHasInvalidPath() const
 }
 
 QStringList NSPortManager::runEXEInstaller(const QString &programPath, const std::optional<QString> &flags,
-                                          bool forcingAutomaticWindows)
+                                          bool forcingAutomaticWindows, bool *succeeded)
 {
+    if (succeeded)
+        *succeeded = false;
     const QString wrapper = path();
     if (wrapper.isEmpty())
         return {};
+    // A prefix whose drives don't reach the user's folders (no Z:) would be
+    // handed a path Wine can't open: the installer runs from a copy on C:.
+    QString program = programPath;
+    std::unique_ptr<QTemporaryDir> copyFolder;
+    const QString windowsPath = NSPathUtilities::getWindowsPathForMacPath(programPath, wrapper);
+    const QString drive = NSPathUtilities::getMacPathForWindowsDrive(windowsPath.at(0), wrapper);
+    if (programPath.startsWith(QLatin1Char('/')) && (drive.isEmpty() || !programPath.startsWith(drive))) {
+        const QString temporary = NSPathUtilities::getMacPathForWindowsPath(QStringLiteral("C:/windows/temp"), wrapper);
+        if (!temporary.isEmpty() && QDir().mkpath(temporary))
+            copyFolder = std::make_unique<QTemporaryDir>(temporary + QStringLiteral("/marrowgate-installer-XXXXXX"));
+        if (copyFolder)
+            program = copyFolder->path() + QLatin1Char('/') + QFileInfo(programPath).fileName();
+        if (!copyFolder || !copyFolder->isValid() || !QFile::copy(programPath, program)) {
+            reportUnstartedRun(programPath, MGLocalized("it couldn't be copied into the wrapper"));
+            return {};
+        }
+    }
     const auto paths = removeUselessDesktopFilesCreatedOnBlock(
-        [&] { runEXE(programPath, flags, forcingAutomaticWindows); }, wrapper);
+        [&] { runEXE(program, flags, forcingAutomaticWindows, succeeded); }, wrapper);
     return paths.value_or(QStringList());
 }
 

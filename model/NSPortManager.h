@@ -77,12 +77,17 @@ public:
     // port and waits. With flags (even empty ones) it goes through a batch file
     // on the C: drive; flags that could start a second command are refused.
     // Null when nothing ran; a batch file or a setting that couldn't be
-    // written is told to the user and nothing is started.
-    QString runEXE(const QString &programPath, const std::optional<QString> &flags, bool forcingAutomaticWindows);
+    // written is told to the user and nothing is started. Whether the program
+    // started and ended with status 0 goes to `succeeded` when given.
+    QString runEXE(const QString &programPath, const std::optional<QString> &flags, bool forcingAutomaticWindows,
+                   bool *succeeded = nullptr);
     // Runs an installer as runEXE does and answers the run paths of the
     // shortcuts the run left on the user's Desktop, without repetitions; those
-    // shortcut files are deleted. The run's output is dropped.
-    QStringList runEXEInstaller(const QString &programPath, const std::optional<QString> &flags, bool forcingAutomaticWindows);
+    // shortcut files are deleted. The run's output is dropped; its success goes
+    // to `succeeded` as runEXE tells it. A host file that no drive of the
+    // prefix reaches runs from a copy in the prefix's temporary folder.
+    QStringList runEXEInstaller(const QString &programPath, const std::optional<QString> &flags, bool forcingAutomaticWindows,
+                                bool *succeeded = nullptr);
     // YES while the wrapper's main program is unset or the placeholder.
     bool mainExeHasInvalidPath() const;
 

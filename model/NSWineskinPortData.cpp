@@ -784,8 +784,12 @@ QImage NSWineskinPortData::mainExeIcon() const
 void NSWineskinPortData::setMainExePath(const QString &path)
 {
     const auto index = mainExeIndex();
-    if (!index)
+    if (!index) {
+        // A description without EXEs gets its main EXE from the user's answer.
+        if (!path.isNull())
+            m_exes.append(QVariantMap{{QStringLiteral("main"), 1}, {QStringLiteral("path"), path}});
         return;
+    }
     QVariantMap exe = m_exes[*index].toMap();
     exe.insert(QStringLiteral("path"), path.isNull() ? kNothingExe : path);
     m_exes[*index] = exe;

@@ -54,6 +54,7 @@ public:
     QVariantMap mainExe() const;
     QString mainExeName() const;
     QImage mainExeIcon() const;
+    // A description without a main EXE gets one with that path.
     void setMainExePath(const QString &path);
     bool mainExeHasInvalidPath() const;
     bool hasRelativePathsInExes() const;

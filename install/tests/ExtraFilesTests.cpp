@@ -264,10 +264,15 @@ TEST_F(ExtraFilesTest, AnOriginThatIsNoAddressAsksForTheUsersOwnFile)
     runPaths = offTheMainThread([&] { return creator.downloadExtraFiles({autorun(qs("setup.exe"), qs("setup.exe"))}, *port); });
     ASSERT_TRUE(runPaths.has_value());
     EXPECT_EQ(read(answer.first()), "MZ setup");
-    EXPECT_EQ(runs(wrapper), "run " + answer.first().toUtf8() + "\n");
+    // This wrapper has no drive but C:, which doesn't reach Downloads: the
+    // file runs from a copy there, gone once it ended.
+    const QByteArray ran = runs(wrapper);
+    EXPECT_TRUE(ran.startsWith("run " + drive(wrapper).toUtf8() + "windows/temp/marrowgate-installer-")) << ran.toStdString();
+    EXPECT_TRUE(ran.endsWith("/setup.exe\n")) << ran.toStdString();
+    EXPECT_TRUE(QDir(drive(wrapper) + qs("windows/temp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 
     // The file the description names in Downloads is the user's own, a
-    // folder or a file: the picked program runs where it is instead.
+    // folder or a file: the picked program runs instead (from its copy).
     const QString work = SystemPaths::downloadsFolder() + qs("/Work");
     ASSERT_TRUE(QDir().mkpath(work));
     ASSERT_TRUE(AtomicFile::writeData(work + qs("/thesis.txt"), "mine"));
@@ -277,7 +282,7 @@ TEST_F(ExtraFilesTest, AnOriginThatIsNoAddressAsksForTheUsersOwnFile)
         SCOPED_TRACE(name);
         runPaths = offTheMainThread([&] { return creator.downloadExtraFiles({autorun(qs("patch*.exe"), qs(name))}, *port); });
         ASSERT_TRUE(runPaths.has_value());
-        EXPECT_TRUE(runs(wrapper).endsWith("run " + answer.first().toUtf8() + "\n")) << runs(wrapper).toStdString();
+        EXPECT_TRUE(runs(wrapper).endsWith("/Patch_V2.EXE\n")) << runs(wrapper).toStdString();
     }
     EXPECT_EQ(read(work + qs("/thesis.txt")), "mine");
     EXPECT_EQ(read(SystemPaths::downloadsFolder() + qs("/notes.exe")), "MZ notes");

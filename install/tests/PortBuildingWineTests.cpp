@@ -355,3 +355,89 @@ TEST_F(PortBuildingTest, WordsOfADescriptionsWinetricksThatAreNoVerbsAreRefusedA
     EXPECT_TRUE(installed.contains(QStringLiteral("winetricks ended with status 0"))) << installed.toStdString();
     EXPECT_FALSE(installed.contains(QStringLiteral("annihilate"))) << installed.toStdString();
 }
+
+TEST_F(PortBuildingTest, TheUsersInstallerInDownloadsIsReachedWhateverTheDrivesAndTheRunPathIsAskedOnce)
+{
+    QString reason;
+    if (!WineFixture::available(&reason))
+        GTEST_SKIP() << qPrintable(reason);
+    const QVariantList onlyC{QVariantMap{{QStringLiteral("name"), QStringLiteral("C")},
+                                         {QStringLiteral("typeName"), QStringLiteral("auto")},
+                                         {QStringLiteral("place"), QStringLiteral("../drive_c")}}};
+    const QString game = QStringLiteral("/Program Files/Test Game/game.exe");
+    const QString failed = QStringLiteral("The installer \"setup_test_game.exe\" couldn't start or ended with an error.");
+    struct Case
+    {
+        const char *what;
+        std::optional<QVariantList> drives;
+        bool realInstaller;
+        // The answer to the question whether the installer's shortcut is the run path.
+        ModalResponse runPathAnswer;
+        int runPathQuestions;
+        QString mainExe;
+        QString summaryLine;
+    };
+    const QList<Case> cases = {
+        // The prefix's own drives (Z: among them) stay.
+        {"no drives", std::nullopt, true, ModalResponseFirstButton, 1, game, {}},
+        // No drive reaches Downloads: the installer runs from a copy on C:.
+        {"C: only", onlyC, true, ModalResponseFirstButton, 1, game, {}},
+        // No is an answer too: the shortcut isn't offered a second time.
+        {"no to the run path", std::nullopt, true, ModalResponseSecondButton, 1, {}, QStringLiteral("main EXE couldn't be found")},
+        // What Wine can't start is the installer's failure, told in the Summary.
+        {"no program", std::nullopt, false, ModalResponseFirstButton, 0, {}, failed},
+    };
+    const QString downloads = SystemPaths::downloadsFolder();
+    ASSERT_TRUE(QDir().mkpath(downloads));
+    const QString installer = downloads + QStringLiteral("/setup_test_game.exe");
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        QDir(SystemPaths::applicationsFolder()).removeRecursively();
+        QDir().mkpath(SystemPaths::applicationsFolder());
+        QFile::remove(installer);
+        if (test.realInstaller)
+            ASSERT_TRUE(QFile::copy(QStringLiteral(MG_WINPROGRAMS_DIR) + QStringLiteral("/testinstaller.exe"), installer));
+        else
+            ASSERT_TRUE(AtomicFile::writeData(installer, "not a program\n"));
+        alerts.clear();
+        const ModalResponse answer = test.runPathAnswer;
+        alerts.answerWith([answer](const QRXAlertRequest &request) {
+            return QRXAlertAnswer(request.message.contains(QStringLiteral("\"Run path\"")) ? answer
+                                                                                                  : ModalResponseFirstButton);
+        });
+        QVariantMap description = descriptionDictionary();
+        description.remove(QStringLiteral("EXEs"));
+        description.insert(QStringLiteral("Original Installer Needed"), true);
+        description.insert(QStringLiteral("Original Installer Name"), QStringLiteral("setup_test_game.exe"));
+        if (test.drives)
+            description.insert(QStringLiteral("Drives"), *test.drives);
+        catalogue.setDescription(json(description));
+
+        auto run = startInstallation();
+        ASSERT_TRUE(advanceTo(WrapperCreation::ActionSummary));
+        const QStringList messages = alerts.messages();
+        EXPECT_EQ(messages.filter(QStringLiteral("\"Run path\"")).size(), test.runPathQuestions)
+            << messages.join(QLatin1Char('|')).toStdString();
+        const QString summary = driver.summaryText();
+        if (test.summaryLine.isEmpty())
+            EXPECT_EQ(summary, SystemTexts::launchAfterInstallationHint());
+        else
+            EXPECT_TRUE(summary.contains(test.summaryLine)) << summary.toStdString();
+        closeAndWait(*run);
+
+        const QString wrapper = run->result().toLocalFile();
+        ASSERT_FALSE(wrapper.isEmpty());
+        const QString recorded = PropertyList::readDictionaryFromFile(wrapper + QStringLiteral("/Contents/Info.plist"))
+                                     ->value(QStringLiteral("Program Name and Path")).toString();
+        if (test.mainExe.isEmpty())
+            EXPECT_NE(recorded, game);
+        else
+            EXPECT_EQ(recorded, test.mainExe);
+        EXPECT_EQ(QFileInfo(NSPathUtilities::getMacPathForWindowsPath(QStringLiteral("C:") + game, wrapper)).isFile(),
+                  test.realInstaller);
+        EXPECT_TRUE(QFileInfo(installer).isFile()) << "the user's installer stays where it was";
+        EXPECT_TRUE(entriesOf(NSPathUtilities::getMacPathForWindowsPath(QStringLiteral("C:/windows/temp"), wrapper))
+                        .filter(QStringLiteral("marrowgate-installer")).isEmpty());
+    }
+    QFile::remove(installer);
+}

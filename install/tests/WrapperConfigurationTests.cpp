@@ -74,11 +74,12 @@ public:
     }
     using WrapperCreation::runInstallerNamed;
     std::optional<QStringList> runInstallerNamed(const QString &name, const QString &fromSource, NSPortManager &port,
-                                                 NSWineskinPortData &withPortData) override
+                                                 NSWineskinPortData &withPortData, QString *failure) override
     {
         Q_UNUSED(fromSource);
         Q_UNUSED(port);
         Q_UNUSED(withPortData);
+        Q_UNUSED(failure);
         return record(qs("installer ") + name);
     }
     std::optional<QStringList> installDRM(const QVariantMap &dependency, NSPortManager &port, const QString &forPortNamed,

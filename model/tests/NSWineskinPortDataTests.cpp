@@ -225,8 +225,13 @@ TEST_F(PortDataTest, MainExePrefersTheNumberOverTheLegacyMark)
     EXPECT_TRUE(port.hasRelativePathsInExes());
     port.setExes({});
     EXPECT_FALSE(port.mainExeIndex());
-    port.setMainExePath(QStringLiteral("C:/x.exe"));
+    // Without EXEs the path the user picked becomes the main EXE.
+    port.setMainExePath(QString());
     EXPECT_TRUE(port.exes().isEmpty());
+    port.setMainExePath(QStringLiteral("C:/x.exe"));
+    EXPECT_EQ(port.mainExeIndex(), 0);
+    EXPECT_FALSE(port.mainExeHasInvalidPath());
+    EXPECT_EQ(port.mainExe().value(QStringLiteral("path")).toString(), QStringLiteral("C:/x.exe"));
 }
 
 TEST_F(PortDataTest, LegacyOverridesAreFolded)
