@@ -52,6 +52,18 @@ QString MasterWrapperUpdate::currentWineskinWrapperVersion()
     return version;
 }
 
+QStringList MasterWrapperUpdate::serviceSettings()
+{
+    return {ServiceSettings::kWrapperToolSiteURL, ServiceSettings::kListingMirrorURL};
+}
+
+QStringList MasterWrapperUpdate::serviceSettingsMissing()
+{
+    if (!currentWineskinWrapperVersion().isEmpty())
+        return {};
+    return ServiceSettings::allNotSet(serviceSettings());
+}
+
 bool MasterWrapperUpdate::updateWineskin()
 {
     const std::lock_guard<std::mutex> folderLock(masterWrapperFolderLock);
@@ -64,11 +76,10 @@ bool MasterWrapperUpdate::updateWineskin()
     if (!present.isEmpty() && (newest.isEmpty() || newest == present))
         return true;
     if (newest.isEmpty()) {
-        const QString notSet = ServiceSettings::firstNotSet(
-            {ServiceSettings::kWrapperToolSiteURL, ServiceSettings::kListingMirrorURL});
+        const QStringList notSet = ServiceSettings::allNotSet(serviceSettings());
         m_session.setStatusDetails(
-            notSet.isNull() ? MGLocalized("Internet connection is required to download the Wineskin Master Wrapper!")
-                            : ServiceSettings::notSetMessage(notSet));
+            notSet.isEmpty() ? MGLocalized("Internet connection is required to download the Wineskin Master Wrapper!")
+                             : ServiceSettings::notSetMessage(notSet));
         return false;
     }
     QDir().mkpath(folder);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class InstallationSession;
 class WrapperCreation;
@@ -16,6 +17,11 @@ public:
     static QString masterWrapperFolder();
     // The version of the master wrapper in its folder; empty when none is there.
     static QString currentWineskinWrapperVersion();
+    // The service settings a master wrapper is fetched through.
+    static QStringList serviceSettings();
+    // Those of them an update can't do without and that are empty: none
+    // while a master wrapper is there, since it then serves as it is.
+    static QStringList serviceSettingsMissing();
     // Blocks its background thread; false with the reason in the Summary's
     // message.
     bool updateWineskin();

@@ -13,6 +13,7 @@
 #include "platform/QRXFilePanel.h"
 #include "platform/ui/QRXModals.h"
 #include "platform/QRXParentalControls.h"
+#include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
 #include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
@@ -299,9 +300,7 @@ void WrapperCreation::createBlankPortWithCompletionHandler(CompletionHandler com
             const std::optional<NSWineskinPortData> blank = NSWineskinPortData::customPortWithName(name);
             if (!blank) {
                 releaseInstallation();
-                terminatePortCreationWithAlertOfType(
-                    AlertTypeError, text("An unknown error occured while creating that custom port! The custom port "
-                                         "creation is going to be aborted."));
+                terminatePortCreationWithAlertOfType(AlertTypeError, customPortFailureText());
                 complete(true, QString());
                 return;
             }
@@ -318,6 +317,27 @@ void WrapperCreation::createBlankPortWithCompletionHandler(CompletionHandler com
                 complete(true, QString());
             }
         });
+}
+
+QString WrapperCreation::customPortFailureText()
+{
+    if (!NSWineskinEngine::getListOfAvailableEngines().isEmpty())
+        return text("An unknown error occured while creating that custom port! The custom port creation is going to "
+                    "be aborted.");
+    QString message = text("No engine list is available for the custom port: there is no engine in %1, and no list "
+                           "of engines to download could be read.")
+                          .arg(NSWineskinEngine::enginesFolder());
+    // The lists come from the wrapper tool's site or the catalogue server;
+    // either would give one.
+    const QStringList sources{ServiceSettings::kWrapperToolSiteURL, ServiceSettings::kCatalogueServerURL};
+    const QStringList unset = ServiceSettings::allNotSet(sources);
+    if (unset.size() < sources.size())
+        return message + QLatin1Char(' ') + text("Please, check your internet connection and try again later.");
+    return message + QLatin1Char(' ')
+        + text("Either of the settings \"%1\" (%2) and \"%3\" (%4) would give one. Set it in the settings file %5 "
+               "and try again.")
+              .arg(sources[0], ServiceSettings::purpose(sources[0]), sources[1], ServiceSettings::purpose(sources[1]),
+                   SystemPaths::userDefaultsFile());
 }
 
 QUrl WrapperCreation::buildPortWithName(const QString &name, const QImage &icon, quint64 dependencyID,
@@ -365,6 +385,13 @@ QUrl WrapperCreation::build(const QString &name, const QImage &icon, quint64 dep
     if (DispatchQueue::isMainThread()) {
         releaseInstallation();
         throw std::logic_error("An installation blocks until its wizard closes: it can't run on the main thread.");
+    }
+    // All at once and before any step, rather than one a failed try.
+    const QStringList missing = serviceSettingsMissing();
+    if (!missing.isEmpty()) {
+        releaseInstallation();
+        QRXAlert::showAlertOfType(AlertTypeError, ServiceSettings::notSetMessage(missing));
+        return {};
     }
     m_session.begin();
     // A cancelled installation's termination ends with it.
@@ -726,6 +753,11 @@ QString WrapperCreation::masterWrapperFolder()
 QString WrapperCreation::currentWineskinWrapperVersion()
 {
     return MasterWrapperUpdate::currentWineskinWrapperVersion();
+}
+
+QStringList WrapperCreation::serviceSettingsMissing() const
+{
+    return MasterWrapperUpdate::serviceSettingsMissing();
 }
 
 bool WrapperCreation::updateWineskin()

@@ -99,6 +99,9 @@ public:
     void createPortFromWSI(const NSWineskinPortData &portData, CompletionHandler completionHandler);
     // Asks for a name and installs a custom port, on a queue of its own.
     void createBlankPortWithCompletionHandler(CompletionHandler completionHandler);
+    // What a user is told when a custom port's description can't be made:
+    // mostly that no engine is there to put in it, and what would give one.
+    static QString customPortFailureText();
     // The installation itself, blocking until Close: never on the main thread.
     // Refuses a second installation with a warning.
     QUrl buildPortWithName(const QString &name, const QImage &icon, quint64 dependencyID, const QString &source,
@@ -165,6 +168,10 @@ public:
     static QString masterWrapperFolder();
     static QString currentWineskinWrapperVersion();
     virtual bool updateWineskin();
+    // The service settings the steps' operations will need and that are
+    // empty, checked before the wizard opens; a subclass that replaces the
+    // operations replaces this with what its own need.
+    virtual QStringList serviceSettingsMissing() const;
     using NSDownloadManager::downloadFile;
     bool downloadFile(const QString &url, const QString &toPath, const QString &ofType, bool promptingErrors);
     bool replaceFile(const QString &path, const QString &withFileAtURL, const QString &ofType,

@@ -432,11 +432,12 @@ void NSLibraryGridItem::withEntry(std::function<void(const std::shared_ptr<NSApp
         const std::shared_ptr<NSAppData> entry =
             server ? NSLibraryViewBase::bufferedServerEntry(record.value(QStringLiteral("id")))
                    : NSAppData::initLocalAppWithPath(record.value(NSAppsArray::pathKey).toString());
-        DispatchQueue::dispatchBlockInMainQueue([self, entry, block] {
+        DispatchQueue::dispatchBlockInMainQueue([self, entry, server, block] {
             if (!self)
                 return;
             if (!entry) {
-                QRXAlert::showAlertOfType(2, MGLocalized(NSLibraryViewBase::connectionErrorMessage));
+                QRXAlert::showAlertOfType(2, server ? NSMarrowgateClient::catalogueFailureText()
+                                                    : NSMarrowgateClient::connectionFailureText());
                 return;
             }
             block(entry);
@@ -495,7 +496,7 @@ void NSLibraryGridItem::pressGameAction()
             if (appID.isValid() && !NSAppData::serverAppsBufferObjectForKey(appID)
                 && !NSWebUtilities::isWebsiteAvailable(QUrl(ServiceSettings::catalogueServerURL()).host())) {
                 NSLibraryViewBase::closeDescriptionProgress();
-                QRXAlert::showAlertOfType(2, MGLocalized(NSLibraryViewBase::connectionErrorMessage));
+                QRXAlert::showAlertOfType(2, NSMarrowgateClient::catalogueFailureText());
                 return;
             }
             entry = NSLibraryViewBase::bufferedServerEntry(appID);
@@ -512,7 +513,7 @@ void NSLibraryGridItem::pressGameAction()
             else if (entry)
                 grid->showInformationAboutLocalGame(entry, {});
             else if (server)
-                QRXAlert::showAlertOfType(2, MGLocalized(NSLibraryViewBase::connectionErrorMessage));
+                QRXAlert::showAlertOfType(2, NSMarrowgateClient::catalogueFailureText());
             else
                 grid->gameDescriptionView()->askAboutMissingApp(path);
         });

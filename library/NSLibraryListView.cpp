@@ -10,6 +10,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
+#include "server/NSMarrowgateClient.h"
 #include "shell/widgets/NSProgressView.h"
 #include "shell/widgets/NSSegmentedControl.h"
 
@@ -143,7 +144,7 @@ void NSLibraryListView::showInformationAboutServerGame(const std::shared_ptr<NSA
 {
     if (!entry) {
         closeDescriptionProgress();
-        QRXAlert::showAlertOfType(2, MGLocalized(connectionErrorMessage));
+        QRXAlert::showAlertOfType(2, NSMarrowgateClient::catalogueFailureText());
         return;
     }
     QPointer<NSLibraryListView> self = this;

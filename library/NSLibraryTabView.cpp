@@ -284,11 +284,11 @@ void NSLibraryTabView::loadServerApps()
             model->loadServerAppsBlock([self, model] {
                 const std::optional<QVariantList> list = model->serverAppsArray();
                 if (!list || list->isEmpty()) {
-                    QString message = MGLocalized("An error occured while connecting to the database! Please, check your "
-                                                  "internet connection and try again later.");
+                    // Names the setting when no catalogue is set.
+                    QString message = NSMarrowgateClient::catalogueFailureText();
                     // A reply that came but couldn't be read says so too.
                     const QString failure = model->serverAppsFailure();
-                    if (!failure.isEmpty() && failure != NSMarrowgateClient::catalogueFailureText())
+                    if (!failure.isEmpty() && failure != message)
                         message += QStringLiteral("\n\n") + failure;
                     QRXAlert::showAlertOfType(AlertTypeError, message);
                 }

@@ -35,10 +35,6 @@ public:
     // Whether the date, written "dd/MM/yyyy", is less than a week ago or later.
     static bool isRecentDate(const QVariant &date);
 
-    static inline const QString connectionErrorMessage = QStringLiteral(
-        "An error occured while connecting to the database! Please, check your internet connection and try again "
-        "later.");
-
     // The shared progress panel, at the priority given; nothing without one.
     static void showProgressMessage(const QString &message, qint32 priority);
     static void closeProgress(qint32 priority);

@@ -126,6 +126,17 @@ QString ServiceSettings::notSetMessage(const QString &name)
         .arg(name, purpose(name), SystemPaths::userDefaultsFile());
 }
 
+QString ServiceSettings::notSetMessage(const QStringList &names)
+{
+    if (names.size() == 1)
+        return notSetMessage(names.first());
+    QStringList settings;
+    for (const QString &name : names)
+        settings.append(MGLocalized("\"%1\" (%2)").arg(name, purpose(name)));
+    return MGLocalized("These settings aren't set: %1. Set them in the settings file %2 and try again.")
+        .arg(settings.join(QStringLiteral(", ")), SystemPaths::userDefaultsFile());
+}
+
 QString ServiceSettings::firstNotSet(const QStringList &names)
 {
     for (const QString &name : names) {
@@ -133,4 +144,14 @@ QString ServiceSettings::firstNotSet(const QStringList &names)
             return name;
     }
     return {};
+}
+
+QStringList ServiceSettings::allNotSet(const QStringList &names)
+{
+    QStringList unset;
+    for (const QString &name : names) {
+        if (value(name).isEmpty())
+            unset.append(name);
+    }
+    return unset;
 }

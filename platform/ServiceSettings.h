@@ -109,6 +109,11 @@ public:
     // What a user is told when a service can't be used because its setting
     // is empty: what is missing, the setting that holds it and where.
     static QString notSetMessage(const QString &name);
+    // The same for several settings at once, so that they can all be set
+    // before the next try; one name gives the message above.
+    static QString notSetMessage(const QStringList &names);
     // The first of the settings that is empty; null when all are set.
     static QString firstNotSet(const QStringList &names);
+    // Every one of the settings that is empty, in the order given.
+    static QStringList allNotSet(const QStringList &names);
 };

@@ -115,6 +115,14 @@ void NSMGDeveloperClient::loginWithStoredCredentialsInBackground(const std::func
 void NSMGDeveloperClient::loginWithUsernameInBackground(const QString &username, const QString &password,
                                                         const std::function<void(bool)> &done)
 {
+    // Without a host there is nothing to ask, and a silent refusal would
+    // read as a wrong password.
+    if (ServiceSettings::catalogueFTPHost().isEmpty()) {
+        QRXAlert::showAlertOfType(kErrorAlert, ServiceSettings::notSetMessage(ServiceSettings::kCatalogueFTPHost));
+        if (done)
+            done(false);
+        return;
+    }
     if (username.isEmpty() || password.isEmpty()) {
         if (done)
             done(false);

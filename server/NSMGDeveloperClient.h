@@ -27,7 +27,8 @@ public:
     // The login window's check: the typed credentials go to the FTP server on
     // a worker and are held only once it accepted them; a refused or failed
     // check leaves the account as it was. `done` gets the answer on the main
-    // thread (false at once when either text is empty). Call on the main thread.
+    // thread (false at once when either text is empty, and after an alert naming
+    // the setting when no upload host is set). Call on the main thread.
     void loginWithUsernameInBackground(const QString &username, const QString &password,
                                        const std::function<void(bool accepted)> &done = {});
     // Logs off and forgets the remembered credentials: the keychain item and

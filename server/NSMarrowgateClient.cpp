@@ -610,6 +610,11 @@ QString NSMarrowgateClient::catalogueFailureText()
 {
     if (ServiceSettings::catalogueServerURL().isEmpty())
         return ServiceSettings::notSetMessage(ServiceSettings::kCatalogueServerURL);
+    return connectionFailureText();
+}
+
+QString NSMarrowgateClient::connectionFailureText()
+{
     return MGLocalized("An error occured while connecting to the database! Please, check your internet connection "
                        "and try again later.");
 }

@@ -80,6 +80,8 @@ public:
     // What the user is told when the catalogue service can't be used: the
     // unset server, else the connection.
     static QString catalogueFailureText();
+    // The connection's part of it alone, for what failed with a server set.
+    static QString connectionFailureText();
 
     // One catalogue entry's full description (a CatalogueAppRecord), or nothing.
     static std::optional<QVariantMap> completeDictionaryForAppID(qint64 appID);

@@ -138,13 +138,14 @@ TEST_F(PortBuildingTest, AMasterWrapperArchiveOfAnotherNameIsCorrupted)
     EXPECT_EQ(creator.installerStatusDetails(), QStringLiteral("The Wineskin Master Wrapper is corrupted."));
 
     // Without a master wrapper and without the listing, nothing can be done,
-    // and the listing's unset address is named.
+    // and the listings' unset addresses are named.
     for (const char *key : {"wrapperToolSiteURL", "listingMirrorURL"})
         UserDefaults::removeObjectForKey(QLatin1String(key));
     NSMarrowgateClient::resetCachesForTesting();
     QDir(WrapperCreation::masterWrapperFolder()).removeRecursively();
     EXPECT_FALSE(offTheMainThreadWithWine([this] { return creator.updateWineskin(); }));
-    EXPECT_EQ(creator.installerStatusDetails(), ServiceSettings::notSetMessage(QStringLiteral("wrapperToolSiteURL")));
+    EXPECT_EQ(creator.installerStatusDetails(),
+              ServiceSettings::notSetMessage(QStringList{QStringLiteral("wrapperToolSiteURL"), QStringLiteral("listingMirrorURL")}));
 }
 
 TEST_F(PortBuildingTest, NamesFromTheListingsStayInsideTheStore)

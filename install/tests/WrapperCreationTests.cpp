@@ -15,6 +15,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/QRXComputerInformation.h"
 #include "platform/QRXFilePanel.h"
+#include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
 #include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
@@ -65,6 +66,8 @@ public:
     std::atomic<int> configurations{0};
 
     bool updateWineskin() override { return true; }
+    // Nothing is fetched for the master wrapper it stands in for.
+    QStringList serviceSettingsMissing() const override { return {}; }
     bool prepareEngine(const std::optional<NSWineskinEngine> &, const QString &, const QString &) override
     {
         return true;
@@ -651,6 +654,40 @@ TEST(WrapperCreationRequirements, OneLinePerThingTheUserMustHave)
         ASSERT_TRUE(description);
         EXPECT_EQ(WrapperCreation::requirementsListForPortData(*description), test.expected);
     }
+}
+
+// With only the catalogue set, every address the installation will fetch
+// through and that isn't set is named in one message, before the wizard.
+TEST(WrapperCreationServiceSettings, TheMissingAddressesAreNamedAllAtOnceBeforeTheWizard)
+{
+    AlertRecorder alerts;
+    UserDefaults::setObject(QStringLiteral("https://catalogue.example/"), ServiceSettings::kCatalogueServerURL);
+    const QStringList missing{ServiceSettings::kWrapperToolSiteURL, ServiceSettings::kListingMirrorURL};
+    for (const QString &setting : missing)
+        UserDefaults::removeObjectForKey(setting);
+    QDir(WrapperCreation::masterWrapperFolder()).removeRecursively();
+    NSMarrowgateClient::resetCachesForTesting();
+
+    WrapperCreation creator;
+    std::atomic<int> completions{0};
+    std::atomic<bool> failed{false};
+    creator.createPortFromWSI(makeDescription(), [&](bool didFail, const QString &) {
+        failed = didFail;
+        ++completions;
+    });
+    ASSERT_TRUE(processEventsUntil([&] { return completions.load() == 1 || creator.installerWizard(); }));
+    const bool wizardOpened = creator.installerWizard() != nullptr;
+    if (wizardOpened) {
+        creator.abandonInstallation();
+        ASSERT_TRUE(processEventsUntil([&] { return completions.load() == 1; }));
+    }
+    EXPECT_FALSE(wizardOpened);
+    EXPECT_TRUE(failed.load());
+    EXPECT_EQ(alerts.messages(), QStringList{ServiceSettings::notSetMessage(missing)});
+    for (const QString &setting : missing)
+        EXPECT_TRUE(alerts.messages().value(0).contains(QLatin1Char('"') + setting + QLatin1Char('"')));
+    EXPECT_FALSE(creator.isCreatingPort());
+    UserDefaults::removeObjectForKey(ServiceSettings::kCatalogueServerURL);
 }
 
 TEST(WrapperCreationBlankPort, TheNameIsAskedAndAnEmptyOneRefused)

@@ -5,6 +5,7 @@
 #include "library/NSLibraryListView.h"
 #include "library/NSLibraryTabView.h"
 #include "platform/PropertyList.h"
+#include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
 #include "server/NSWebUtilities.h"
 #include "shell/widgets/NSSegmentedControl.h"
@@ -278,6 +279,18 @@ TEST(ListView, OrganiseByName)
     library.list->organizeByNothing(0);
     EXPECT_FALSE(UserDefaults::hasKey(NSAppsArray::autoOrderKey));
     EXPECT_FALSE(library.list->menu()->actions().at(1)->menu()->actions().last()->isChecked());
+}
+
+// On a machine where no catalogue is set, the Server tab names the setting
+// to set instead of blaming the connection.
+TEST(ListView, ServerTabWithoutACatalogueNamesTheSetting)
+{
+    UserDefaults::removeObjectForKey(ServiceSettings::kCatalogueServerURL);
+    ClassicLibrary library({QStringLiteral("Alpha")});
+    library.list->localServerSwitch()->segmentActivated(NSAppsArray::TabServer);
+    ASSERT_TRUE(processEventsUntil([&] { return !library.alerts.requests.isEmpty(); }));
+    EXPECT_EQ(library.alerts.messages(), QStringList{ServiceSettings::notSetMessage(ServiceSettings::kCatalogueServerURL)});
+    EXPECT_TRUE(library.alerts.messages().first().contains(ServiceSettings::kCatalogueServerURL));
 }
 
 // A catalogue row whose id the server doesn't know: the error alert, and the

@@ -86,6 +86,8 @@ public:
     std::atomic<int> portCreations{0};
 
     bool updateWineskin() override { return true; }
+    // Nothing is fetched for the master wrapper it stands in for.
+    QStringList serviceSettingsMissing() const override { return {}; }
     bool prepareEngine(const std::optional<NSWineskinEngine> &, const QString &, const QString &) override
     {
         return true;

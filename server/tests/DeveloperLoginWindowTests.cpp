@@ -193,6 +193,21 @@ TEST_F(DeveloperLoginWindow, ARefusedLoginLeavesTheWindowOpenAndTheAccountAsItWa
     EXPECT_TRUE(alerts.requests.isEmpty());
 }
 
+TEST_F(DeveloperLoginWindow, WithoutAnUploadHostLogInNamesTheSettingAndTheWindowStaysOpen)
+{
+    UserDefaults::removeObjectForKey(ServiceSettings::kCatalogueFTPHost);
+    const bool stillOpen = runLoginWindow([&] {
+        type(kName, kPassword);
+        window.loginButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isChecking(), 20000);
+        EXPECT_TRUE(window.isVisible());
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_FALSE(client().isConnected());
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests.first().message, ServiceSettings::notSetMessage(ServiceSettings::kCatalogueFTPHost));
+}
+
 TEST_F(DeveloperLoginWindow, WhileTheServerThinksTheWindowAnswersAndCantBeClosed)
 {
     // A server that takes the connection and never greets: the check waits.

@@ -12,6 +12,9 @@
 #include "model/NSWineskinEngine.h"
 #include "platform/AtomicFile.h"
 #include "platform/QRXComputerInformation.h"
+#include "platform/ServiceSettings.h"
+#include "platform/UserDefaults.h"
+#include "server/NSMarrowgateClient.h"
 #include "platform/SystemPaths.h"
 
 #include "tests/support/AlertRecorder.h"
@@ -418,4 +421,30 @@ TEST_F(CustomPortHelperTest, TheFileMenusCommandsStartTheirQuestions)
     EXPECT_EQ(alerts.requests[0].title, qs("New custom port"));
     EXPECT_EQ(alerts.requests[0].message, kName);
     ASSERT_TRUE(processEventsUntil([&] { return !delegate.creator()->isCreatingPort(); }));
+}
+
+// On a fresh home there is no engine and no list of engines: the plain
+// command says so, where the engines would be, and which settings would give
+// a list, rather than an unknown error.
+TEST_F(CustomPortHelperTest, NewCustomPortWithoutAnyEngineSaysWhatWouldGiveOne)
+{
+    QDir(NSWineskinEngine::enginesFolder()).removeRecursively();
+    for (const QString &setting :
+         {ServiceSettings::kWrapperToolSiteURL, ServiceSettings::kListingMirrorURL, ServiceSettings::kCatalogueServerURL})
+        UserDefaults::removeObjectForKey(setting);
+    NSMarrowgateClient::resetCachesForTesting();
+    AppDelegate delegate(QStringList{qs("/usr/bin/marrowgate")});
+    alerts.answerWith([this](const QRXAlertRequest &request) { return answer(Answers{}, request, &offered); });
+
+    delegate.window()->newCustomPortAction()->trigger();
+    ASSERT_TRUE(processEventsUntil([&] { return alerts.requests.size() == 2; }));
+    ASSERT_TRUE(processEventsUntil([&] { return !delegate.creator()->isCreatingPort(); }));
+    ASSERT_EQ(alerts.requests.size(), 2) << lines(alerts.messages());
+    EXPECT_EQ(alerts.requests[0].message, kName);
+    const QString told = alerts.requests[1].message;
+    EXPECT_TRUE(told.contains(qs("No engine list is available"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(NSWineskinEngine::enginesFolder())) << told.toStdString();
+    EXPECT_TRUE(told.contains(qs("\"wrapperToolSiteURL\""))) << told.toStdString();
+    EXPECT_TRUE(told.contains(qs("\"catalogueServerURL\""))) << told.toStdString();
+    EXPECT_TRUE(told.contains(SystemPaths::userDefaultsFile())) << told.toStdString();
 }

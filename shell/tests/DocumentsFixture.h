@@ -57,6 +57,10 @@ protected:
     void SetUp() override
     {
         UserDefaults::removeObjectForKey(NSAppsArray::appListKey);
+        // The master wrapper's listings an installation checks for before its
+        // wizard; these wizards end before anything is fetched from them.
+        for (const QString &setting : {ServiceSettings::kWrapperToolSiteURL, ServiceSettings::kListingMirrorURL})
+            UserDefaults::setObject(QStringLiteral("https://listings.invalid/"), setting);
         delegate = std::make_unique<AppDelegate>(QStringList{QStringLiteral("/usr/bin/marrowgate")});
         delegate->setStepRecorder([this](const QString &step) { steps.append(step); });
         recorder.rule = [this](const QRXAlertRequest &request) {
@@ -64,6 +68,12 @@ protected:
                 return QRXAlertAnswer{installAnyway ? ModalResponseSecondButton : ModalResponseFirstButton};
             return QRXAlertAnswer{ModalResponseFirstButton};
         };
+    }
+    void TearDown() override
+    {
+        delegate.reset();
+        for (const QString &setting : {ServiceSettings::kWrapperToolSiteURL, ServiceSettings::kListingMirrorURL})
+            UserDefaults::removeObjectForKey(setting);
     }
 
     std::unique_ptr<AppDelegate> delegate;

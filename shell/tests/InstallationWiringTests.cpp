@@ -30,6 +30,10 @@ protected:
     void SetUp() override
     {
         UserDefaults::removeObjectForKey(NSAppsArray::appListKey);
+        // The master wrapper's listings an installation checks for before its
+        // wizard; these wizards end before anything is fetched from them.
+        for (const QString &setting : {ServiceSettings::kWrapperToolSiteURL, ServiceSettings::kListingMirrorURL})
+            UserDefaults::setObject(QStringLiteral("https://listings.invalid/"), setting);
         delegate = std::make_unique<AppDelegate>(QStringList{QStringLiteral("/usr/bin/marrowgate")});
         alerts.answerWith([](const QRXAlertRequest &request) {
             if (request.buttons.contains(QStringLiteral("Install it anyway")))
@@ -40,6 +44,8 @@ protected:
     void TearDown() override
     {
         delegate.reset();
+        for (const QString &setting : {ServiceSettings::kWrapperToolSiteURL, ServiceSettings::kListingMirrorURL})
+            UserDefaults::removeObjectForKey(setting);
     }
 
     AlertRecorder alerts;
