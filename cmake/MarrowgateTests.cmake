@@ -39,7 +39,9 @@ function(mg_add_tests name)
     ENVIRONMENT "${environment}"
     TIMEOUT 600)
   if(ARG_WINE)
-    set_tests_properties(${name} PROPERTIES LABELS wine)
+    # Each keeps several Wine processes and a wineserver busy: counted as
+    # more than one job, so that a parallel run doesn't starve their timeouts.
+    set_tests_properties(${name} PROPERTIES LABELS wine PROCESSORS 3)
     mg_use_wine_test_programs(${target})
   endif()
 endfunction()

@@ -114,6 +114,14 @@ protected:
     // is only followed on the user's own gesture.
     void clickWithMouse(const char *id)
     {
+        // Input reaches the page only once the compositor has drawn it: two
+        // animation frames after the load, a mouse click is no longer lost.
+        evaluate(QStringLiteral("window.mgFramed = false; requestAnimationFrame(function () {"
+                                " requestAnimationFrame(function () { window.mgFramed = true; }); }); true"));
+        ASSERT_TRUE(processEventsUntil([&] {
+            const std::optional<QVariant> framed = evaluate(QStringLiteral("window.mgFramed === true"));
+            return framed && framed->toBool();
+        })) << "the page was never drawn";
         const QVariantList box = evaluate(QStringLiteral("(function () { var r = document.getElementById('%1').getBoundingClientRect();"
                                                          " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
                                               .arg(QString::fromLatin1(id)))
