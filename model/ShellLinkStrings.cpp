@@ -1,5 +1,7 @@
 #include "model/ShellLinkStrings.h"
 
+#include "model/ShellLinkFlags.h"
+
 #include <QtEndian>
 
 #include <utility>
@@ -9,15 +11,7 @@ namespace {
 constexpr qsizetype kHeaderSize = 0x4C;
 constexpr qsizetype kFlagsOffset = 20;
 
-// LinkFlags.
-constexpr quint32 kHasLinkTargetIDList = 0x00000001;
-constexpr quint32 kHasLinkInfo = 0x00000002;
-constexpr quint32 kHasName = 0x00000004;
-constexpr quint32 kHasRelativePath = 0x00000008;
-constexpr quint32 kHasWorkingDir = 0x00000010;
-constexpr quint32 kHasArguments = 0x00000020;
-constexpr quint32 kHasIconLocation = 0x00000040;
-constexpr quint32 kIsUnicode = 0x00000080;
+using namespace ShellLinkFlags;
 
 // HeaderSize, then LinkCLSID 00021401-0000-0000-C000-000000000046.
 const QByteArray &headerStart()

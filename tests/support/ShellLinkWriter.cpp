@@ -1,20 +1,14 @@
 #include "tests/support/ShellLinkWriter.h"
 
+#include "model/ShellLinkFlags.h"
+
 #include <QtEndian>
 
 #include <utility>
 
 namespace {
 
-// LinkFlags.
-constexpr quint32 kHasLinkTargetIDList = 0x00000001;
-constexpr quint32 kHasLinkInfo = 0x00000002;
-constexpr quint32 kHasName = 0x00000004;
-constexpr quint32 kHasRelativePath = 0x00000008;
-constexpr quint32 kHasWorkingDir = 0x00000010;
-constexpr quint32 kHasArguments = 0x00000020;
-constexpr quint32 kHasIconLocation = 0x00000040;
-constexpr quint32 kIsUnicode = 0x00000080;
+using namespace ShellLinkFlags;
 
 void put16(QByteArray &out, quint16 value)
 {
