@@ -58,7 +58,14 @@ QString WineFixture::templatePrefix()
 bool WineFixture::copyPrefixTo(const QString &destination)
 {
     const QString source = templatePrefix();
-    return !source.isEmpty() && QRXFileManager::copyItemAtPath(source, destination);
+    if (source.isEmpty())
+        return false;
+    QString error;
+    if (QRXFileManager::copyItemAtPath(source, destination, &error))
+        return true;
+    // The test only sees an empty wrapper; the reason belongs in its output.
+    qWarning("The template prefix couldn't be copied: %s", qPrintable(error));
+    return false;
 }
 
 QString WineFixture::makeWrapperWithPrefix(const QString &folder, const QString &name)
