@@ -1,5 +1,8 @@
 #include "tests/support/SharedStateReset.h"
 
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/WineFixture.h"
+
 #include "platform/QRXAlert.h"
 #include "platform/QRXComputerInformation.h"
 #include "platform/QRXFilePanel.h"
@@ -17,4 +20,7 @@ void SharedStateReset::OnTestEnd(const testing::TestInfo &)
     QRXAppearance::setApplicationAppearance({});
     if (m_higherLayers)
         m_higherLayers();
+    WineFixture::removeCopiesOfEndingTest();
+    if (TestEnvironment *environment = TestEnvironment::current())
+        environment->restoreVariables();
 }

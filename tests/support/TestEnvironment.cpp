@@ -16,8 +16,8 @@ TestEnvironment::TestEnvironment()
     const QString root = m_root.path();
     const QString homePath = root + QStringLiteral("/home");
     QDir().mkpath(homePath);
-    qputenv("HOME", homePath.toUtf8());
     const QList<QPair<const char *, QString>> folders = {
+        {"HOME", homePath},
         {"XDG_DATA_HOME", homePath + QStringLiteral("/.local/share")},
         {"XDG_CACHE_HOME", homePath + QStringLiteral("/.cache")},
         {"XDG_CONFIG_HOME", homePath + QStringLiteral("/.config")},
@@ -26,13 +26,22 @@ TestEnvironment::TestEnvironment()
     };
     for (const auto &[variable, folder] : folders) {
         QDir().mkpath(folder);
-        qputenv(variable, folder.toUtf8());
+        m_variables.append({QByteArray(variable), folder});
     }
     const QString runtime = root + QStringLiteral("/runtime");
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    m_variables.append({QByteArrayLiteral("XDG_RUNTIME_DIR"), runtime});
+    restoreVariables();
     currentEnvironment = this;
+}
+
+void TestEnvironment::restoreVariables() const
+{
+    for (const auto &[variable, value] : m_variables) {
+        if (qEnvironmentVariable(variable.constData()) != value)
+            qputenv(variable.constData(), value.toUtf8());
+    }
 }
 
 TestEnvironment::~TestEnvironment()

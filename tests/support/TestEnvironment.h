@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -22,8 +25,13 @@ public:
 
     static TestEnvironment *current();
 
+    // Puts back the variables above when a test has changed them, so that
+    // what the next test writes still goes into the run's own folders.
+    void restoreVariables() const;
+
 private:
     QTemporaryDir m_root;
+    QList<QPair<QByteArray, QString>> m_variables;
 };
 
 // The fixture files of the source tree.

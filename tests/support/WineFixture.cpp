@@ -5,6 +5,7 @@
 #include "platform/WineLocator.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMutex>
 
 namespace {
@@ -12,6 +13,7 @@ namespace {
 QMutex templateMutex;
 QString madeTemplate;
 bool templateTried = false;
+QStringList copiesOfThisTest;
 
 }
 
@@ -61,8 +63,11 @@ bool WineFixture::copyPrefixTo(const QString &destination)
     if (source.isEmpty())
         return false;
     QString error;
-    if (QRXFileManager::copyItemAtPath(source, destination, &error))
+    if (QRXFileManager::copyItemAtPath(source, destination, &error)) {
+        QMutexLocker locker(&templateMutex);
+        copiesOfThisTest.append(destination);
         return true;
+    }
     // The test only sees an empty wrapper; the reason belongs in its output.
     qWarning("The template prefix couldn't be copied: %s", qPrintable(error));
     return false;
@@ -75,4 +80,20 @@ QString WineFixture::makeWrapperWithPrefix(const QString &folder, const QString 
     if (!copyPrefixTo(wrapper + QStringLiteral("/Contents/Resources")))
         return {};
     return wrapper;
+}
+
+void WineFixture::removeCopiesOfEndingTest()
+{
+    QStringList copies;
+    {
+        QMutexLocker locker(&templateMutex);
+        copies.swap(copiesOfThisTest);
+    }
+    for (const QString &copy : std::as_const(copies)) {
+        if (!QFileInfo::exists(copy + QStringLiteral("/system.reg")))
+            continue; // moved or removed by the test itself
+        // A server still running in it would go on writing there.
+        QRXTask::run({WineLocator::systemWineserver(), QStringLiteral("-k")}, {}, WineLocator::environmentForPrefix(copy));
+        QDir(copy).removeRecursively();
+    }
 }

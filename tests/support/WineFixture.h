@@ -14,8 +14,13 @@ public:
     // home gets a Desktop folder first, so the prefix's Desktop links to it.
     static QString templatePrefix();
 
-    // A fresh copy of the template prefix at `destination` (which must not exist).
+    // A fresh copy of the template prefix at `destination` (which must not
+    // exist). It goes at the end of the test that made it.
     static bool copyPrefixTo(const QString &destination);
+
+    // Each copy is 700 MB: the copies the ending test made are removed, so a
+    // run holds a test's prefixes at a time rather than all of them.
+    static void removeCopiesOfEndingTest();
 
     // A minimal Wineskin-layout wrapper at `folder`/`name`.app whose
     // Contents/Resources is a copy of the template prefix; empty on failure.

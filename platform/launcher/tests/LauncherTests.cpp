@@ -2,6 +2,7 @@
 #include "platform/WineLocator.h"
 #include "platform/launcher/GraphicsDriverSetting.h"
 
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WineFixture.h"
 
@@ -301,9 +302,10 @@ TEST_F(LauncherWithPrefix, ARunLeavesNoServerFolderOfItsPrefixBehind)
     ASSERT_TRUE(writeBytes(foreign + qs("/lock"), ""));
     ASSERT_TRUE(writePlist(wrapper, {{qs("Program Name and Path"), qs("/Program Files/Game/writefile.exe")},
                                      {qs("Program Flags"), qs("C:\\out\\tmp.txt")}}));
-    qputenv("TMPDIR", temporary.toLocal8Bit());
-    const LauncherRun run = runLauncher(wrapper, {});
-    qunsetenv("TMPDIR");
+    const LauncherRun run = [&] {
+        ScopedVariable runsTemporaryFolder("TMPDIR", temporary.toLocal8Bit());
+        return runLauncher(wrapper, {});
+    }();
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_TRUE(QFileInfo::exists(driveC(wrapper) + qs("/out/tmp.txt")));
     EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
