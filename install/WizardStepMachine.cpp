@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QImage>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QUrl>
@@ -273,9 +274,23 @@ WizardStepMachine::StepOutcome WizardStepMachine::wrapperPreparationStep()
     }
     // What went wrong on the tries before tells nothing about the wrapper
     // that a later try built.
-    if (port)
+    if (port) {
         m_session.setStatusDetails(m_session.detailsBeforePreparation());
+        keepPortImageInWrapper(*portData, *port);
+    }
     return {true};
+}
+
+void WizardStepMachine::keepPortImageInWrapper(const NSWineskinPortData &portData, NSPortManager &port)
+{
+    const QImage image = m_session.portImage();
+    // A wrapper that names no icon file keeps the one it has, as for an EXE's icon.
+    if (image.isNull() || !portData.mainExeIcon().isNull() || port.iconFilePath().isEmpty()
+        || port.setIconWithImage(image))
+        return;
+    const QString said = m_session.statusDetails();
+    const QString failure = MGLocalized("The port's icon couldn't be written.");
+    m_session.setStatusDetails(said.isEmpty() ? failure : said + QLatin1Char('\n') + failure);
 }
 
 WizardStepMachine::StepOutcome WizardStepMachine::wrapperConfigureStep()

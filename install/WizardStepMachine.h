@@ -7,6 +7,7 @@
 #include <functional>
 
 class InstallationSession;
+class NSPortManager;
 class WrapperCreation;
 
 // The wizard's nine steps and what moves between them. The main thread
@@ -59,6 +60,10 @@ private:
     StepOutcome wrapperPreparationStep();
     StepOutcome wrapperConfigureStep();
     StepOutcome summaryStep(bool entryStatus);
+    // The icon the wizard shows (a catalogue entry's) becomes the new
+    // wrapper's own, unless the description's main EXE brings one, which the
+    // configuration writes. A failed write is told in the Summary.
+    void keepPortImageInWrapper(const NSWineskinPortData &portData, NSPortManager &port);
 
     WrapperCreation &m_controller;
     InstallationSession &m_session;

@@ -22,6 +22,7 @@
 #include "platform/QRXFileManager.h"
 #include "platform/QRXFilePanel.h"
 #include "platform/QRXString.h"
+#include "platform/UserDefaults.h"
 #include "model/ModelServices.h"
 
 #include <QDir>
@@ -258,10 +259,13 @@ bool saveExtension(const QString &extension, const QString &command, NSPortManag
 // Asks for the video memory until a usable size or Cancel.
 std::optional<qint64> askedVideoMemorySize(const std::optional<QRXVideoCard> &card)
 {
+    const QString cardName = card ? card->name() : QString();
     const QString message = QStringList{
         MGLocalized("Your video memory size couldn't be detected. This is a very rare problem, but it can be solved easily. Just type your video memory size in the field below in Megabytes (eg. 2048)."),
         MGLocalized("Your video memory size is used to optimize the port, by letting it know how much video memory size it can use. A value inferior to the real one will likely make your port have a worse performance. A value superior to the real one may lead to bugs and glitches in the application."),
-        MGLocalized("If you are not sure of the value, you can search the video memory size on Google. Your video card name is \"%1\".").arg(card ? card->name() : QString()),
+        cardName.isEmpty()
+            ? MGLocalized("If you are not sure of the value, you can search your computer's video memory size on Google. Your video card couldn't be detected.")
+            : MGLocalized("If you are not sure of the value, you can search the video memory size on Google. Your video card name is \"%1\".").arg(cardName),
         MGLocalized("You can also Cancel, but if you are trying to port a game, there is a high chance it isn't going to work. The minimum value is %1.").arg(kMinimumVideoMemory),
     }.join(QStringLiteral("\n\n"));
     QString refusal;
@@ -342,9 +346,17 @@ bool NSWineskinPortDataWriter::setVideoCardMemorySizeAtPort(NSPortManager &port,
     ModelServices::reportVideoCardProblem(ModelServices::VideoCardProblem::MemorySize, card);
     if (hadValue)
         return true;
+    // The user's answer holds for this computer: the next port that can't
+    // know the size takes it without asking again.
+    const qint64 remembered = UserDefaults::integerForKey(typedVideoMemorySizeKey, 0);
+    if (remembered >= kMinimumVideoMemory && remembered <= kMaximumVideoMemory)
+        return writeVideoMemorySize(port, remembered);
     followUpVideoCardProblem(MGLocalized("Your video memory size couldn't be detected."));
     const auto asked = askedVideoMemorySize(card);
-    return asked ? writeVideoMemorySize(port, *asked) : false;
+    if (!asked)
+        return false;
+    UserDefaults::setObject(*asked, typedVideoMemorySizeKey);
+    return writeVideoMemorySize(port, *asked);
 }
 
 bool NSWineskinPortDataWriter::setVideoCardVendorAndModelAtPort(NSPortManager &port, const QRXVideoCard &videoCard)

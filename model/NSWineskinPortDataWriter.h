@@ -40,10 +40,13 @@ public:
     // Whether the user registry was written.
     [[nodiscard]] static bool saveUserOverrides(const QVariantList &overrides, NSPortManager &port);
     // Writes the card's video memory (the strongest card when none is given
-    // and the registry has no value yet); asks for it when it can't be known.
-    // False for a small virtual-machine card, when the question is cancelled
-    // or when the size couldn't be written.
+    // and the registry has no value yet); when it can't be known, writes the
+    // size the user typed once before, else asks for it and remembers the
+    // answer. False for a small virtual-machine card, when the question is
+    // cancelled or when the size couldn't be written.
     [[nodiscard]] static bool setVideoCardMemorySizeAtPort(NSPortManager &port, const std::optional<QRXVideoCard> &videoCard);
+    // The user default holding the video memory the user typed, in megabytes.
+    static inline const QString typedVideoMemorySizeKey = QStringLiteral("Typed video memory size");
     // Writes the card's PCI ids unless the registry has both already; false
     // when the ids aren't known or couldn't be written.
     [[nodiscard]] static bool setVideoCardVendorAndModelAtPort(NSPortManager &port, const QRXVideoCard &videoCard);

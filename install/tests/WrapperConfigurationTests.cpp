@@ -296,6 +296,39 @@ TEST_F(WrapperConfigurationTest, CancelInTheVideoCardQuestionEndsTheInstallation
     EXPECT_TRUE(creator.calls().isEmpty());
 }
 
+TEST_F(WrapperConfigurationTest, AVideoMemoryTypedOnceServesTheNextInstallationsWithoutACardFound)
+{
+    // Two installations on a computer whose video card can't be found.
+    int asked = 0;
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first installation" : "second installation");
+        SetUp();
+        alerts.clear();
+        QRXComputerInformation::setSystemRootForTesting(TestEnvironment::makeScratchFolder(qs("no-cards")));
+        alerts.answerWith([&](const QRXAlertRequest &request) {
+            if (request.kind == QRXAlertRequest::Input)
+                ++asked;
+            return QRXAlertAnswer{ModalResponseFirstButton, qs("1536")};
+        });
+        NSWineskinPortData data = description();
+        ASSERT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
+        if (first) {
+            ASSERT_EQ(alerts.requests.size(), 1) << alerts.messages().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(alerts.requests[0].title, qs("Invalid video memory size"));
+            const QString message = alerts.requests[0].message;
+            EXPECT_TRUE(message.contains(qs("\n\nIf you are not sure of the value, you can search your computer's video "
+                                            "memory size on Google. Your video card couldn't be detected.\n\n")))
+                << message.toStdString();
+            EXPECT_FALSE(message.contains(qs("\"\""))) << message.toStdString();
+        } else {
+            EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
+        }
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(userRegistry().contains(qs("\"VideoMemorySize\"=\"1536\""))) << userRegistry().toStdString();
+        TearDown();
+    }
+}
+
 TEST_F(WrapperConfigurationTest, WindowDecorationIsWrittenOnlyForAPortThatKeepsX11)
 {
     struct Case

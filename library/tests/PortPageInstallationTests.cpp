@@ -8,19 +8,24 @@
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
+#include "library/NSLibraryGridItem.h"
+#include "library/NSLibraryGridView.h"
 #include "library/NSLibraryTabView.h"
 #include "model/NSPortManager.h"
 #include "model/WrapperFileNames.h"
+#include "platform/PropertyList.h"
 #include "platform/QRXFilePanel.h"
 #include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"
 #include "server/NSMarrowgateClient.h"
+#include "shell/widgets/NSSegmentedControl.h"
 #include "shell/widgets/NSUtilities.h"
 
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
@@ -100,6 +105,10 @@ public:
             QFile launcher(path + qs("/Contents/MacOS/WineskinLauncher"));
             if (launcher.open(QIODevice::WriteOnly))
                 launcher.write("#!/bin/sh\n");
+            // The settings the master wrapper comes with, its icon file named.
+            EXPECT_TRUE(PropertyList::writeToFile(path + qs("/Contents/Info.plist"),
+                                                  QVariantMap{{qs("CFBundleExecutable"), qs("WineskinLauncher")},
+                                                              {qs("CFBundleIconFile"), qs("Wineskin")}}));
             for (const QString &bundle : customExeBundles) {
                 QDir().mkpath(path + QLatin1Char('/') + bundle + qs("/Contents/MacOS"));
                 QFile exe(path + QLatin1Char('/') + bundle + qs("/Contents/MacOS/CustomEXE"));
@@ -126,6 +135,27 @@ QVariantMap readJson(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).toVariant().toMap();
+}
+
+// The same picture whatever size it was stored or shown at: every pixel of
+// `shown` within a few steps of the picture scaled to its size.
+bool looksLike(const QImage &shown, const QImage &picture)
+{
+    if (shown.isNull())
+        return false;
+    const QImage a = shown.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = picture.scaled(a.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
+    int off = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 12 || std::abs(qGreen(p) - qGreen(q)) > 12 || std::abs(qBlue(p) - qBlue(q)) > 12
+                || std::abs(qAlpha(p) - qAlpha(q)) > 12)
+                ++off;
+        }
+    // The seam between the two colours may blend differently when scaled.
+    return off <= a.height() * 2;
 }
 
 bool isQuestion(const QRXAlertRequest &request)
@@ -514,6 +544,58 @@ TEST_F(PortPageInstallationTest, AnInstalledPortJoinsTheLibraryWithItsCatalogueD
         EXPECT_TRUE(processEventsUntil([&] { return listedPaths().contains(wrapper); }));
         EXPECT_TRUE(processEventsUntil([&] { return page->appData() && page->appData()->appPath() == wrapper; }));
     }
+}
+
+TEST_F(PortPageInstallationTest, AnInstalledPortKeepsTheIconOfItsCatalogueEntry)
+{
+    // Two colours, so that neither a turned nor a generic icon passes for it;
+    // the description's main EXE brings no icon of its own.
+    QImage served(128, 128, QImage::Format_ARGB32);
+    served.fill(QColor(200, 40, 40));
+    for (int y = 0; y < 128; ++y)
+        for (int x = 64; x < 128; ++x)
+            served.setPixel(x, y, qRgb(30, 60, 210));
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && served.save(&buffer, "PNG"));
+    catalogue->setPortFile(50, kPortFile);
+    catalogue->setIcon(qs("porter"), qs("fixture-game"), png);
+    const std::shared_ptr<NSAppData> listed = NSAppData::initServerAppWithDictionary(
+        50, {{qs("name"), qs("Fixture Game")}, {qs("creator"), qs("porter")}, {qs("path"), qs("fixture-game")},
+             {qs("sources"), QVariantList{source(qs("Steam"), qs("https://store.example/50"))}}});
+    ASSERT_TRUE(listed);
+    // What the catalogue grid shows for the entry.
+    ASSERT_TRUE(looksLike(listed->appIcon(), served));
+
+    auto *grid = dynamic_cast<NSLibraryGridView *>(library->libraryGridView());
+    ASSERT_TRUE(grid);
+    grid->collectionView()->setFixedSize(800, 730);
+    library->show();
+    QString wrapper;
+    std::atomic<bool> done{false};
+    std::thread installer([&] {
+        const std::shared_ptr<NSPortManager> port = page->installServerWsiAtUrl(
+            QUrl(NSMarrowgateClient::downloadLinkForPortWithID(50, qs("Steam"))), qs("Steam"), listed, false);
+        wrapper = port ? port->path() : QString();
+        done = true;
+    });
+    runWizardToTheEnd();
+    processEventsUntil([&] { return done.load(); });
+    installer.join();
+    ASSERT_FALSE(wrapper.isEmpty());
+
+    // The library's entry for the installed port, and its tile in the grid.
+    ASSERT_TRUE(processEventsUntil([&] { return page->appData() && page->appData()->appPath() == wrapper; }));
+    EXPECT_TRUE(looksLike(page->appData()->appIcon(), served));
+    grid->localServerSwitch()->segmentActivated(NSAppsArray::TabLocal);
+    NSLibraryGridItem *tile = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        for (NSLibraryGridItem *shown : grid->tiles())
+            if (shown->representedDictionary().value(NSAppsArray::pathKey).toString() == wrapper && shown->hasIcon())
+                tile = shown;
+        return tile != nullptr;
+    }));
+    EXPECT_TRUE(looksLike(tile->itemImageView()->pixmap().toImage(), served));
 }
 
 TEST_F(PortPageInstallationTest, AnAddOnGoesIntoItsHostWhichKeepsItsPlaceAndData)

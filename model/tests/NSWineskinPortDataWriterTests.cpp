@@ -267,6 +267,8 @@ TEST(WriterFilesTest, AVideoMemorySizeWineCantTakeIsRefusedWhereItWasTyped)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(AtomicFile::writeData(resources + qs("/user.reg"), registryText));
+        // Each case asks as on a computer where nothing was typed yet.
+        UserDefaults::removeObjectForKey(NSWineskinPortDataWriter::typedVideoMemorySizeKey);
         AlertRecorder alerts;
         QStringList typed = c.typed;
         alerts.answerWith([&](const QRXAlertRequest &) {
@@ -281,5 +283,8 @@ TEST(WriterFilesTest, AVideoMemorySizeWineCantTakeIsRefusedWhereItWasTyped)
         EXPECT_EQ(alerts.requests[1].defaultValue, c.lastDefault);
         ASSERT_TRUE(port->userRegistry()->reloadContents());
         EXPECT_EQ(port->userRegistry()->getValueForKey(qs("VideoMemorySize"), qs("[Software\\\\Wine\\\\Direct3D]")), c.written);
+        // Only the size that was written is remembered, never a refused one.
+        const QString remembered = UserDefaults::objectForKey(NSWineskinPortDataWriter::typedVideoMemorySizeKey).toString();
+        EXPECT_EQ(remembered.isEmpty() ? QString() : qs("\"") + remembered + qs("\""), c.written);
     }
 }
