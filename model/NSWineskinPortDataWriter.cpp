@@ -23,6 +23,7 @@
 #include "platform/QRXFilePanel.h"
 #include "platform/QRXString.h"
 #include "platform/UserDefaults.h"
+#include "platform/UserDefaultsKeys.h"
 #include "model/ModelServices.h"
 
 #include <QDir>
@@ -348,14 +349,14 @@ bool NSWineskinPortDataWriter::setVideoCardMemorySizeAtPort(NSPortManager &port,
         return true;
     // The user's answer holds for this computer: the next port that can't
     // know the size takes it without asking again.
-    const qint64 remembered = UserDefaults::integerForKey(typedVideoMemorySizeKey, 0);
+    const qint64 remembered = UserDefaults::integerForKey(UserDefaultsKeys::typedVideoMemorySize, 0);
     if (remembered >= kMinimumVideoMemory && remembered <= kMaximumVideoMemory)
         return writeVideoMemorySize(port, remembered);
     followUpVideoCardProblem(MGLocalized("Your video memory size couldn't be detected."));
     const auto asked = askedVideoMemorySize(card);
     if (!asked)
         return false;
-    UserDefaults::setObject(*asked, typedVideoMemorySizeKey);
+    UserDefaults::setObject(*asked, UserDefaultsKeys::typedVideoMemorySize);
     return writeVideoMemorySize(port, *asked);
 }
 

@@ -45,8 +45,6 @@ public:
     // answer. False for a small virtual-machine card, when the question is
     // cancelled or when the size couldn't be written.
     [[nodiscard]] static bool setVideoCardMemorySizeAtPort(NSPortManager &port, const std::optional<QRXVideoCard> &videoCard);
-    // The user default holding the video memory the user typed, in megabytes.
-    static inline const QString typedVideoMemorySizeKey = QStringLiteral("Typed video memory size");
     // Writes the card's PCI ids unless the registry has both already; false
     // when the ids aren't known or couldn't be written.
     [[nodiscard]] static bool setVideoCardVendorAndModelAtPort(NSPortManager &port, const QRXVideoCard &videoCard);

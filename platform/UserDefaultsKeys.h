@@ -16,6 +16,10 @@ inline const QString developerMode = QStringLiteral("Developer Mode");
 // integer 0 or 1, absent 0. The preferences; the wrapper configuration, which
 // then asks for the video card.
 inline const QString chooseVideoCardOnInstall = QStringLiteral("Choose video card on install");
+// integer (megabytes), absent: ask. The video memory the user typed where the
+// card's couldn't be found; the wrapper configuration writes it into the next
+// ports without asking again.
+inline const QString typedVideoMemorySize = QStringLiteral("Typed video memory size");
 // integer 0 or 1, absent 1. The preferences; the crash-report check at start.
 inline const QString automaticallySendCrashLogs = QStringLiteral("Automatically Send Crash Logs");
 // integer 0 or 1, absent 0. The preferences; the master-wrapper update.

@@ -15,6 +15,7 @@
 #include "platform/QRXTask.h"
 #include "platform/QRXVideoCardManager.h"
 #include "platform/UserDefaults.h"
+#include "platform/UserDefaultsKeys.h"
 #include "server/NSMarrowgateClient.h"
 
 #include "model/tests/WrapperFixtures.h"
@@ -268,7 +269,7 @@ TEST(WriterFilesTest, AVideoMemorySizeWineCantTakeIsRefusedWhereItWasTyped)
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(AtomicFile::writeData(resources + qs("/user.reg"), registryText));
         // Each case asks as on a computer where nothing was typed yet.
-        UserDefaults::removeObjectForKey(NSWineskinPortDataWriter::typedVideoMemorySizeKey);
+        UserDefaults::removeObjectForKey(UserDefaultsKeys::typedVideoMemorySize);
         AlertRecorder alerts;
         QStringList typed = c.typed;
         alerts.answerWith([&](const QRXAlertRequest &) {
@@ -284,7 +285,7 @@ TEST(WriterFilesTest, AVideoMemorySizeWineCantTakeIsRefusedWhereItWasTyped)
         ASSERT_TRUE(port->userRegistry()->reloadContents());
         EXPECT_EQ(port->userRegistry()->getValueForKey(qs("VideoMemorySize"), qs("[Software\\\\Wine\\\\Direct3D]")), c.written);
         // Only the size that was written is remembered, never a refused one.
-        const QString remembered = UserDefaults::objectForKey(NSWineskinPortDataWriter::typedVideoMemorySizeKey).toString();
+        const QString remembered = UserDefaults::objectForKey(UserDefaultsKeys::typedVideoMemorySize).toString();
         EXPECT_EQ(remembered.isEmpty() ? QString() : qs("\"") + remembered + qs("\""), c.written);
     }
 }
