@@ -526,7 +526,7 @@ void NSDescriptionView::applyLayoutMode()
     const bool grid = isUsingGridView();
     m_gameImage->setVisible(!grid);
     m_gameID->setVisible(!grid);
-    m_myCollectionTrailerView->setVisible(grid);
+    m_myCollectionTrailerView->setVisible(grid && hasTrailer(m_appData));
     m_moreButton->setVisible(m_appData && m_appData->isValid() && !m_appActionButton->isHidden());
     m_gameName->setAlignment(grid ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
     positionSourceIcons();
@@ -586,16 +586,21 @@ void NSDescriptionView::showEntry(const std::shared_ptr<NSAppData> &entry, const
         names.append(source.toMap().value(kNameKey).toString());
     setSourceIcons(names);
 
+    const bool trailer = hasTrailer(entry);
     if (grid) {
         m_trailerButton->hide();
-        computeOffMainThreadThen(this, [entry] { return entry->trailerURL(); },
-                                 [this, entry](const QString &address) {
-                                     if (m_appData == entry)
-                                         playVideo(address, MGLocalized("Trailer"));
-                                 });
+        if (trailer) {
+            computeOffMainThreadThen(this, [entry] { return entry->trailerURL(); },
+                                     [this, entry](const QString &address) {
+                                         if (m_appData == entry)
+                                             playVideo(address, MGLocalized("Trailer"));
+                                     });
+        } else {
+            m_myCollectionTrailerView->loadEmptyPage();
+        }
         m_moreButton->setChecked(false);
     } else {
-        m_trailerButton->show();
+        m_trailerButton->setVisible(trailer);
     }
     applyLayoutMode();
     setRatingVotesTo(entry);
@@ -615,6 +620,11 @@ void NSDescriptionView::showPageAction(const std::shared_ptr<NSAppData> &entry)
         setActionTitle(MGLocalized("Play"));
         m_pageAction = PageAction::Play;
     }
+}
+
+bool NSDescriptionView::hasTrailer(const std::shared_ptr<NSAppData> &entry)
+{
+    return entry && entry->isValid() && !entry->trailer().isEmpty();
 }
 
 void NSDescriptionView::showEntryIcon(const std::shared_ptr<NSAppData> &entry)

@@ -156,6 +156,8 @@ private:
     QString playedPortPathOf(const std::shared_ptr<NSAppData> &entry) const;
     // The action of a shown entry: Stop while the port it plays runs.
     void showPageAction(const std::shared_ptr<NSAppData> &entry);
+    // Whether the entry has a trailer to play; a page without one offers none.
+    static bool hasTrailer(const std::shared_ptr<NSAppData> &entry);
     void performPageAction();
     void positionSourceIcons();
     // True when the key event is a change of a modifier key.
