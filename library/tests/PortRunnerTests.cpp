@@ -528,6 +528,7 @@ TEST_F(PortRunnerTest, WhileThePortRunsItsButtonAndItsMenuStopIt)
         ASSERT_TRUE(processEventsUntil([&] { return titles() == stopping; })) << titles().join(qs("|")).toStdString();
         EXPECT_TRUE(NSWorkspaceWineskin::isApplicationRunning(wrapper));
         EXPECT_EQ(menuItem(), qs("Stop"));
+        saveWizardScreenshot(page, qs("port-page-running"));
         // A modifier key changes nothing of it.
         QTest::keyPress(&page, Qt::Key_Shift);
         EXPECT_EQ(page.appActionButton()->title(), qs("STOP"));
@@ -537,6 +538,7 @@ TEST_F(PortRunnerTest, WhileThePortRunsItsButtonAndItsMenuStopIt)
         EXPECT_TRUE(processEventsUntil([&] { return !NSWorkspaceWineskin::isApplicationRunning(wrapper); }));
         EXPECT_TRUE(processEventsUntil([&] { return titles() == playing; })) << titles().join(qs("|")).toStdString();
         EXPECT_EQ(menuItem(), qs("Play"));
+        saveWizardScreenshot(page, qs("port-page-ended"));
         EXPECT_EQ(messages(), ending.asked);
     }
 }
