@@ -5,6 +5,7 @@
 #include "library/NSAppsArray.h"
 #include "library/NSLibraryTabView.h"
 #include "library/NSLibraryView.h"
+#include "library/RunningPorts.h"
 #include "model/WrapperFileNames.h"
 #include "platform/PropertyList.h"
 #include "platform/QRXAlert.h"
@@ -33,6 +34,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -299,6 +301,34 @@ TEST(DescriptionView, TheActionTitleFollowsTheInstalledPortsAndTheModifierKeys)
     EXPECT_EQ(page->gameID()->text(), QStringLiteral("App ID: 42"));
     EXPECT_EQ(page->validPortWithAppID(42), library.installed);
     EXPECT_TRUE(page->validPortWithAppID(43).isNull());
+}
+
+// A catalogue entry whose installed port runs offers to stop that port, on
+// its button and in its menu, and to play it again once it ends.
+TEST(DescriptionView, ACatalogueEntryWhosePortRunsOffersToStopIt)
+{
+    LibraryWithInstalledPort library;
+    NSDescriptionView *page = library.listPage();
+    AlertRecorder alerts;
+    alerts.rule = [](const QRXAlertRequest &) { return QRXAlertAnswer(ModalResponseSecondButton); };
+    const std::shared_ptr<NSAppData> entry = serverEntry(42);
+    show(page, entry);
+    const auto actionItem = [&] {
+        std::unique_ptr<QMenu> menu(page->menuForGame(entry, false));
+        return menu->actions().first()->text();
+    };
+    ASSERT_EQ(page->appActionButton()->title(), QStringLiteral("PLAY"));
+    ASSERT_EQ(actionItem(), QStringLiteral("Play"));
+    {
+        const RunningPorts::Run run(library.installed);
+        EXPECT_TRUE(processEventsUntil([&] { return page->appActionButton()->title() == QStringLiteral("STOP"); }));
+        EXPECT_EQ(actionItem(), QStringLiteral("Stop"));
+        page->appActionButton()->click();
+        EXPECT_EQ(alerts.messages(),
+                  QStringList{QStringLiteral("This will kill every process related with that app. Do you really want to do it?")});
+    }
+    EXPECT_TRUE(processEventsUntil([&] { return page->appActionButton()->title() == QStringLiteral("PLAY"); }));
+    EXPECT_EQ(actionItem(), QStringLiteral("Play"));
 }
 
 // The page's buttons are the ones the theme dresses.
