@@ -107,6 +107,12 @@ void InstallationSession::setPortName(const QString &name)
     setGuarded(m_installerPortName, name);
 }
 
+QString InstallationSession::portNameFor(const NSWineskinPortData &portData) const
+{
+    const QString program = portData.mainExeName();
+    return program.isEmpty() ? portName() : program;
+}
+
 QImage InstallationSession::portImage() const
 {
     return guarded(m_installerPortImage);

@@ -96,6 +96,10 @@ public:
     void setPortData(const std::optional<NSWineskinPortData> &portData);
     QString portName() const;
     void setPortName(const QString &name);
+    // The name the installation's texts give the port: the description's main
+    // program's, else the name the installation started with (the catalogue
+    // entry's), as a description may name no program.
+    QString portNameFor(const NSWineskinPortData &portData) const;
     QImage portImage() const;
     void setPortImage(const QImage &image);
     QString portSource() const;

@@ -137,7 +137,7 @@ std::optional<QStringList> InstallerRun::runInstaller(const QString &name, const
 {
     if (failure)
         *failure = QString();
-    const QString mainExeName = portData ? portData->mainExeName() : QString();
+    const QString portName = portData ? m_session.portNameFor(*portData) : QString();
     QString installer;
     if (name.isEmpty()) {
         m_controller.setOriginalInstallerName(QStringLiteral(""));
@@ -150,7 +150,7 @@ std::optional<QStringList> InstallerRun::runInstaller(const QString &name, const
             installer = autorunInstallerOfVolumes(folders);
     }
     if (installer.isEmpty())
-        installer = askForInstaller(source, mainExeName);
+        installer = askForInstaller(source, portName);
     if (installer.isEmpty())
         return std::nullopt;
 

@@ -126,17 +126,17 @@ QString MainExeConfirmation::confirmMainExePathForPort(NSPortManager &port, cons
         found = chooseNewMainExePathForPort(port, withPossibleAlternatives);
 
     const bool fromCatalogue = withPortData.fromDatabase() && !withPortData.customPort();
+    const QString portName = m_session.portNameFor(withPortData);
     if (!found.isEmpty() && QRXFileManager::regularFileExistsAtPath(found)) {
         if (fromCatalogue)
             NSGoogleAnalytics::sendErrorDuringAction(
                 QStringLiteral("\"%1\" for \"%2\"")
-                    .arg(NSPathUtilities::getWindowsPathForMacPath(found, port.path()), withPortData.mainExeName()),
+                    .arg(NSPathUtilities::getWindowsPathForMacPath(found, port.path()), portName),
                 QStringLiteral("Wrapper creation -> Other Main EXE"));
         return found;
     }
-    m_controller.setInstallerStatusDetails(MGLocalized("%1 main EXE couldn't be found!").arg(withPortData.mainExeName()));
+    m_controller.setInstallerStatusDetails(MGLocalized("%1 main EXE couldn't be found!").arg(portName));
     if (fromCatalogue)
-        NSGoogleAnalytics::sendErrorDuringAction(withPortData.mainExeName(),
-                                                 QStringLiteral("Wrapper creation -> Main EXE not found"));
+        NSGoogleAnalytics::sendErrorDuringAction(portName, QStringLiteral("Wrapper creation -> Main EXE not found"));
     return {};
 }

@@ -253,14 +253,15 @@ WizardStepMachine::StepOutcome WizardStepMachine::wrapperPreparationStep()
         m_session.setStatus(false);
         return {true};
     }
-    if (!m_controller.prepareEngine(portData->engine(), portData->engineCustomLink(), portData->mainExeName())
+    const QString portName = m_session.portNameFor(*portData);
+    if (!m_controller.prepareEngine(portData->engine(), portData->engineCustomLink(), portName)
         || m_controller.shouldKillPortCreation()) {
         m_session.setStatus(false);
         return {true};
     }
     const QString engineName = portData->engine() ? portData->engine()->engineName() : QString();
     std::shared_ptr<NSPortManager> port
-        = m_controller.createPortAtPath(m_session.portUrl().toLocalFile(), engineName, portData->mainExeName());
+        = m_controller.createPortAtPath(m_session.portUrl().toLocalFile(), engineName, portName);
     m_session.setPortManager(port);
 
     bool status = m_session.winePrefixCreationTry() < WrapperCreation::WinePrefixCreationTries - 1 || port != nullptr;

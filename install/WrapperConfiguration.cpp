@@ -251,7 +251,7 @@ bool WrapperConfiguration::configurePort(NSPortManager &port, const QString &atP
 {
     m_notDone.clear();
     m_possibleMainExes.clear();
-    const QString portName = portData.mainExeName();
+    const QString portName = m_session.portNameFor(portData);
 
     // 1. The video card the winetricks and the registry are set for.
     std::optional<QRXVideoCard> videoCard = QRXVideoCardManager::bestVideoCard();

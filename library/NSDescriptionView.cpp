@@ -10,6 +10,7 @@
 #include "library/PortPageDeveloperActions.h"
 #include "library/PortPageInstallation.h"
 #include "library/PortRunner.h"
+#include "library/RunningPorts.h"
 #include "editing/NSPropertiesWindow.h"
 #include "editing/NSWineLogView.h"
 #include "editing/NSWinetricksWindow.h"
@@ -130,6 +131,26 @@ void NSDescriptionView::debugGame(QObject *)
 void NSDescriptionView::forceCloseGame(QObject *)
 {
     portRunner().forceCloseGame(selectedGamePath());
+}
+
+void NSDescriptionView::stopGame(QObject *)
+{
+    portRunner().forceCloseGame(playedPortPath());
+}
+
+QString NSDescriptionView::playedPortPath() const
+{
+    return playedPortPathOf(m_appData);
+}
+
+QString NSDescriptionView::playedPortPathOf(const std::shared_ptr<NSAppData> &entry) const
+{
+    if (!entry || !entry->isValid())
+        return {};
+    if (!entry->isAppInTheServer())
+        return entry->appPath();
+    // A catalogue entry plays its installed port unless it is bought instead.
+    return entry->isNative() ? QString() : validPortWithAppID(qint32(entry->appID()));
 }
 
 void NSDescriptionView::installModPatch(QObject *)
@@ -359,6 +380,11 @@ NSDescriptionView::NSDescriptionView(QWidget *parent)
 {
     buildInterface();
     setNullAppData();
+    // A run may start or end on any page, or on none: every page follows.
+    connect(&RunningPorts::shared(), &RunningPorts::runningChanged, this, [this](const QString &wrapperPath) {
+        if (m_pageAction != PageAction::None && m_appData && RunningPorts::isSameWrapper(wrapperPath, playedPortPath()))
+            showPageAction(m_appData);
+    });
 }
 
 NSDescriptionView::~NSDescriptionView()
@@ -500,7 +526,7 @@ void NSDescriptionView::applyLayoutMode()
     const bool grid = isUsingGridView();
     m_gameImage->setVisible(!grid);
     m_gameID->setVisible(!grid);
-    m_myCollectionTrailerView->setVisible(grid);
+    m_myCollectionTrailerView->setVisible(grid && hasTrailer(m_appData));
     m_moreButton->setVisible(m_appData && m_appData->isValid() && !m_appActionButton->isHidden());
     m_gameName->setAlignment(grid ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
     positionSourceIcons();
@@ -553,34 +579,52 @@ void NSDescriptionView::showEntry(const std::shared_ptr<NSAppData> &entry, const
     setDescriptionText(saysNothing ? MGLocalized("No description available.") : description);
 
     m_appActionButton->show();
-    if (entry->isAppInTheServer()) {
-        setActionTitle(entry->isNative() ? MGLocalized("Buy") : actionButtonInstallStringForAppData(entry));
-        m_pageAction = PageAction::Install;
-    } else {
-        setActionTitle(MGLocalized("Play"));
-        m_pageAction = PageAction::Play;
-    }
+    showPageAction(entry);
 
     QStringList names;
     for (const QVariant &source : entry->sourcesList())
         names.append(source.toMap().value(kNameKey).toString());
     setSourceIcons(names);
 
+    const bool trailer = hasTrailer(entry);
     if (grid) {
         m_trailerButton->hide();
-        computeOffMainThreadThen(this, [entry] { return entry->trailerURL(); },
-                                 [this, entry](const QString &address) {
-                                     if (m_appData == entry)
-                                         playVideo(address, MGLocalized("Trailer"));
-                                 });
+        if (trailer) {
+            computeOffMainThreadThen(this, [entry] { return entry->trailerURL(); },
+                                     [this, entry](const QString &address) {
+                                         if (m_appData == entry)
+                                             playVideo(address, MGLocalized("Trailer"));
+                                     });
+        } else {
+            m_myCollectionTrailerView->loadEmptyPage();
+        }
         m_moreButton->setChecked(false);
     } else {
-        m_trailerButton->show();
+        m_trailerButton->setVisible(trailer);
     }
     applyLayoutMode();
     setRatingVotesTo(entry);
     if (blockInTheEnd)
         blockInTheEnd();
+}
+
+void NSDescriptionView::showPageAction(const std::shared_ptr<NSAppData> &entry)
+{
+    if (RunningPorts::shared().isRunning(playedPortPathOf(entry))) {
+        setActionTitle(MGLocalized("Stop"));
+        m_pageAction = PageAction::Stop;
+    } else if (entry->isAppInTheServer()) {
+        setActionTitle(entry->isNative() ? MGLocalized("Buy") : actionButtonInstallStringForAppData(entry));
+        m_pageAction = PageAction::Install;
+    } else {
+        setActionTitle(MGLocalized("Play"));
+        m_pageAction = PageAction::Play;
+    }
+}
+
+bool NSDescriptionView::hasTrailer(const std::shared_ptr<NSAppData> &entry)
+{
+    return entry && entry->isValid() && !entry->trailer().isEmpty();
 }
 
 void NSDescriptionView::showEntryIcon(const std::shared_ptr<NSAppData> &entry)
@@ -830,7 +874,10 @@ void NSDescriptionView::setActionTitle(const QString &title)
 
 void NSDescriptionView::flagsChanged()
 {
-    if (!validPortWithAppID(qint32(appID())).isNull())
+    // A running port is stopped whatever the keys say.
+    if (m_pageAction == PageAction::Stop)
+        setActionTitle(MGLocalized("Stop"));
+    else if (!validPortWithAppID(qint32(appID())).isNull())
         setActionTitle(MGLocalized("Play"));
     else if (m_appData && m_appData->isNative())
         setActionTitle(MGLocalized("Buy"));
@@ -881,6 +928,8 @@ void NSDescriptionView::performPageAction()
         installGame(this);
     else if (m_pageAction == PageAction::Play)
         playGame(this);
+    else if (m_pageAction == PageAction::Stop)
+        stopGame(this);
 }
 
 QString NSDescriptionView::validPortWithAppID(qint32 appID) const

@@ -55,6 +55,11 @@ public:
     void playGame(QObject *sender);
     void debugGame(QObject *sender);
     void forceCloseGame(QObject *sender);
+    // Ends the port the page plays, once the user agrees, as Force Close does.
+    void stopGame(QObject *sender);
+    // The port a click on the action button plays: the shown port, or the
+    // installed port of the shown catalogue entry; null when it plays none.
+    QString playedPortPath() const;
     void installModPatch(QObject *sender);
     PortRunner &portRunner();
     // The joystick mapping of the ports this page runs.
@@ -139,7 +144,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class PageAction { None, Install, Play };
+    enum class PageAction { None, Install, Play, Stop };
 
     void buildInterface();
     void applyLayoutMode();
@@ -148,6 +153,11 @@ private:
     void fillNullPage(bool serverTab);
     void showEntryIcon(const std::shared_ptr<NSAppData> &entry);
     void setActionTitle(const QString &title);
+    QString playedPortPathOf(const std::shared_ptr<NSAppData> &entry) const;
+    // The action of a shown entry: Stop while the port it plays runs.
+    void showPageAction(const std::shared_ptr<NSAppData> &entry);
+    // Whether the entry has a trailer to play; a page without one offers none.
+    static bool hasTrailer(const std::shared_ptr<NSAppData> &entry);
     void performPageAction();
     void positionSourceIcons();
     // True when the key event is a change of a modifier key.

@@ -4,6 +4,7 @@
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
 #include "library/NSLibraryListView.h"
+#include "library/RunningPorts.h"
 #include "model/NSPathUtilities.h"
 #include "model/NSPortDataLoader.h"
 #include "model/NSPortManager.h"
@@ -110,7 +111,9 @@ QMenu *NSGameMenu::localListMenuForGame(const std::shared_ptr<NSAppData> &entry,
     const bool wineskin = isWineskinKind(kind);
 
     auto *menu = new QMenu;
-    if (withActionButton)
+    if (withActionButton && RunningPorts::shared().isRunning(path))
+        addCommand(menu, QStringLiteral("Stop"), target, &NSDescriptionView::stopGame);
+    else if (withActionButton)
         addCommand(menu, QStringLiteral("Play"), target, [](NSDescriptionView &page, QObject *sender) { page.playGame(sender); });
     addCommand(menu, QStringLiteral("Show in Finder"), target, &NSDescriptionView::showInFinder);
     menu->addSeparator();
@@ -152,7 +155,12 @@ QMenu *NSGameMenu::serverListMenuForGame(const std::shared_ptr<NSAppData> &entry
 {
     auto *menu = new QMenu;
     const bool native = entry && entry->isNative();
-    if (withActionButton) {
+    // The installed port of the entry, which the action item plays, may run.
+    const bool running = entry && target && !native
+                         && RunningPorts::shared().isRunning(target->validPortWithAppID(qint32(entry->appID())));
+    if (withActionButton && running) {
+        addCommand(menu, QStringLiteral("Stop"), target, &NSDescriptionView::stopGame);
+    } else if (withActionButton) {
         QAction *install = addCommand(menu, QString(), target, [](NSDescriptionView &page, QObject *sender) { page.installGame(sender); });
         install->setText(entry && target ? target->actionButtonInstallStringForAppWithID(entry->appID(),
                                                                                        entry->appDependencyID())

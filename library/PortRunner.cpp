@@ -4,6 +4,7 @@
 #include "install/WrapperCreation.h"
 #include "joysticks/NSJoysticksManager.h"
 #include "library/NSDescriptionView.h"
+#include "library/RunningPorts.h"
 #include "model/NSFileManagerCompression.h"
 #include "model/NSPathUtilities.h"
 #include "model/NSPortDataLoader.h"
@@ -370,6 +371,7 @@ bool PortRunner::runAppAtPath(const QString &path, const QString &withBinaryAtPa
     const auto start = m_startJoysticksMapping;
     const auto stop = m_stopJoysticksMapping;
     runOnQueue(QStringLiteral("descriptionViewRunApp"), [=] {
+        const RunningPorts::Run run(path);
         const bool toggle = fnToggle && QFileInfo(tool).isExecutable();
         if (useMapping && start)
             start(mapping);
@@ -389,11 +391,12 @@ void PortRunner::runDebugModeOfWrapper(const QString &wrapperPath)
     const QString launcher = NSPathUtilities::wineskinLauncherBinForPortAtPath(wrapperPath);
     const QString log = wrapperPath + QStringLiteral("/Contents/Resources/Logs/LastRunWine.log");
     const QPointer<NSDescriptionView> page = m_page;
-    runOnQueue(QStringLiteral("descriptionViewRunDebugMode"), [launcher, log, page] {
+    runOnQueue(QStringLiteral("descriptionViewRunDebugMode"), [wrapperPath, launcher, log, page] {
         if (!QRXFileManager::regularFileExistsAtPath(launcher)) {
             QRXAlert::showAlertOfType(AlertTypeError, MGLocalized("Not a valid Wineskin wrapper!"));
             return;
         }
+        const RunningPorts::Run run(wrapperPath);
         DispatchQueue::dispatchBlockInMainQueue([page, log] {
             if (page)
                 page->showDebugLog(log);

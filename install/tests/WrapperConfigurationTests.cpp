@@ -590,6 +590,49 @@ TEST_F(WrapperConfigurationTest, CancelDuringTheConfigurationStopsItAndDeletesOn
     }
 }
 
+// A description that names no program: the notification and the messages
+// name the port as the installation was started, after the catalogue entry.
+TEST_F(WrapperConfigurationTest, APortWhoseDescriptionNamesNoProgramIsNamedAfterItsEntry)
+{
+    QString reason;
+    if (!FakeNotificationService::ensureSessionBus(&reason))
+        GTEST_SKIP() << qPrintable(reason);
+    FakeNotificationService service;
+    ASSERT_TRUE(service.isRegistered());
+
+    const struct
+    {
+        const char *name;
+        bool mainExeFound;
+    } cases[] = {{"the program is found", true}, {"the program isn't found", false}};
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        SetUp();
+        const QString program = wrapper + qs("/Contents/Resources/drive_c/Game/game.exe");
+        creator.hook = [&](const QString &call) -> std::optional<QStringList> {
+            if (call.startsWith(qs("main exe ")))
+                return test.mainExeFound ? QStringList{program} : QStringList{qs("")};
+            return QStringList();
+        };
+        creator.setInstallerPortName(qs("Space Ranger"));
+        NSWineskinPortData data = description({{qs("EXEs"), QVariantList()}});
+        ASSERT_TRUE(data.mainExeName().isEmpty());
+        const qsizetype before = service.notifications().size();
+        configure(data);
+        const auto sent = service.notifications();
+        if (test.mainExeFound) {
+            ASSERT_EQ(sent.size(), before + 1) << creator.installerStatusDetails().toStdString();
+            EXPECT_EQ(sent.last().summary, qs("Space Ranger"));
+            EXPECT_EQ(sent.last().body, qs("Installed successfully"));
+        } else {
+            EXPECT_EQ(sent.size(), before);
+            EXPECT_TRUE(creator.installerStatusDetails().contains(qs("Space Ranger main EXE couldn't be found!")))
+                << creator.installerStatusDetails().toStdString();
+        }
+        TearDown();
+    }
+}
+
 TEST_F(WrapperConfigurationTest, TheNotificationGoesOutOnlyOnceTheWrapperIsAtItsDestination)
 {
     QString reason;

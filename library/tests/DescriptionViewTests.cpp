@@ -5,6 +5,7 @@
 #include "library/NSAppsArray.h"
 #include "library/NSLibraryTabView.h"
 #include "library/NSLibraryView.h"
+#include "library/RunningPorts.h"
 #include "model/WrapperFileNames.h"
 #include "platform/PropertyList.h"
 #include "platform/QRXAlert.h"
@@ -33,6 +34,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -301,6 +303,34 @@ TEST(DescriptionView, TheActionTitleFollowsTheInstalledPortsAndTheModifierKeys)
     EXPECT_TRUE(page->validPortWithAppID(43).isNull());
 }
 
+// A catalogue entry whose installed port runs offers to stop that port, on
+// its button and in its menu, and to play it again once it ends.
+TEST(DescriptionView, ACatalogueEntryWhosePortRunsOffersToStopIt)
+{
+    LibraryWithInstalledPort library;
+    NSDescriptionView *page = library.listPage();
+    AlertRecorder alerts;
+    alerts.rule = [](const QRXAlertRequest &) { return QRXAlertAnswer(ModalResponseSecondButton); };
+    const std::shared_ptr<NSAppData> entry = serverEntry(42);
+    show(page, entry);
+    const auto actionItem = [&] {
+        std::unique_ptr<QMenu> menu(page->menuForGame(entry, false));
+        return menu->actions().first()->text();
+    };
+    ASSERT_EQ(page->appActionButton()->title(), QStringLiteral("PLAY"));
+    ASSERT_EQ(actionItem(), QStringLiteral("Play"));
+    {
+        const RunningPorts::Run run(library.installed);
+        EXPECT_TRUE(processEventsUntil([&] { return page->appActionButton()->title() == QStringLiteral("STOP"); }));
+        EXPECT_EQ(actionItem(), QStringLiteral("Stop"));
+        page->appActionButton()->click();
+        EXPECT_EQ(alerts.messages(),
+                  QStringList{QStringLiteral("This will kill every process related with that app. Do you really want to do it?")});
+    }
+    EXPECT_TRUE(processEventsUntil([&] { return page->appActionButton()->title() == QStringLiteral("PLAY"); }));
+    EXPECT_EQ(actionItem(), QStringLiteral("Play"));
+}
+
 // The page's buttons are the ones the theme dresses.
 TEST(DescriptionView, TheLibraryTabHandsOutThePagesOwnButtonsForTheTheme)
 {
@@ -422,7 +452,7 @@ TEST(DescriptionView, AServerEntryFillsThePageInEitherLayout)
     EXPECT_EQ(library.listPage()->gameName()->text(), QStringLiteral("Space Pilot"));
     EXPECT_EQ(library.listPage()->gameID()->text(), QStringLiteral("App ID: 43"));
     EXPECT_EQ(library.listPage()->gameDescription()->toPlainText(), QStringLiteral("Fly far."));
-    EXPECT_FALSE(library.listPage()->trailerButton()->isHidden());
+    EXPECT_TRUE(library.listPage()->trailerButton()->isHidden()) << "the entry has no trailer";
     EXPECT_EQ(sourceButtons(library.listPage()).size(), 2);
     ASSERT_TRUE(processEventsUntil([&] { return !library.listPage()->ratingsBox()->isHidden(); }));
     EXPECT_DOUBLE_EQ(library.listPage()->atiAmdRankingIndicator()->property("starsValue").toDouble(), 3.5);
@@ -680,6 +710,61 @@ TEST(DescriptionView, ScreenshotsOfBothLayouts)
     saveWizardScreenshot(*library.tab, QStringLiteral("port-page-list"));
     show(library.listPage(), placeholder(true));
     saveWizardScreenshot(*library.tab, QStringLiteral("port-page-empty-server"));
+}
+
+// An entry without a trailer offers none: no Trailer button in the list, no
+// player and no word that a trailer couldn't be loaded in the grid.
+TEST(DescriptionView, AnEntryWithoutATrailerOffersNone)
+{
+    LibraryWithInstalledPort library;
+    AlertRecorder alerts;
+    NSWebUtilities::setHostResolver([](const QString &) { return true; });
+    std::shared_ptr<NSAppData> installed = NSAppData::initLocalAppWithPath(library.installed);
+    ASSERT_TRUE(installed && installed->isValid());
+    const struct
+    {
+        const char *name;
+        std::shared_ptr<NSAppData> entry;
+        bool trailer;
+    } cases[] = {
+        {"a catalogue entry without one", serverEntry(43), false},
+        {"a catalogue entry with an empty one", serverEntry(43, {{QStringLiteral("trailer"), QStringLiteral("''")}}), false},
+        {"an installed port without one", installed, false},
+        {"a catalogue entry with one", serverEntry(43, {{QStringLiteral("trailer"), QStringLiteral("'%1'").arg(kInstalledTrailer)}}), true},
+    };
+    const auto trailerButtonOf = [](NSDescriptionView *page) -> QPushButton * {
+        for (QPushButton *button : page->findChildren<QPushButton *>()) {
+            if (button->text() == QStringLiteral("Trailer"))
+                return button;
+        }
+        return nullptr;
+    };
+    library.tab->resize(1000, 640);
+    library.tab->show();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        library.tab->libraryListView()->start();
+        library.tab->selectTabViewItemAtIndex(NSLibraryTabView::ClassicLayoutItem);
+        show(library.listPage(), c.entry);
+        QPushButton *button = trailerButtonOf(library.listPage());
+        ASSERT_TRUE(button);
+        EXPECT_TRUE(library.listPage()->appActionButton()->isVisible());
+        EXPECT_EQ(button->isVisible(), c.trailer);
+        saveWizardScreenshot(*library.tab, QStringLiteral("port-page-list-trailer-%1").arg(c.trailer ? 1 : 0));
+
+        library.tab->selectTabViewItemAtIndex(NSLibraryTabView::GridDescriptionItem);
+        NSDescriptionView *grid = library.gridPage();
+        show(grid, c.entry);
+        ASSERT_TRUE(grid->appActionButton()->isVisible());
+        EXPECT_FALSE(trailerButtonOf(grid)->isVisible());
+        EXPECT_EQ(grid->myCollectionTrailerView()->isVisible(), c.trailer);
+        if (c.trailer)
+            EXPECT_TRUE(processEventsUntil([&] { return grid->myCollectionTrailerView()->currentAddress() == kInstalledTrailer; }));
+        EXPECT_NE(shownText(grid->myCollectionTrailerView()), QStringLiteral("Couldn't load trailer."));
+        saveWizardScreenshot(*library.tab, QStringLiteral("port-page-grid-trailer-%1").arg(c.trailer ? 1 : 0));
+        grid->myCollectionTrailerView()->loadEmptyPage();
+    }
+    EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QStringLiteral("|")).toStdString();
 }
 
 #include "DescriptionViewTests.moc"

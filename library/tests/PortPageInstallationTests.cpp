@@ -16,6 +16,7 @@
 #include "platform/PropertyList.h"
 #include "platform/QRXFilePanel.h"
 #include "platform/SystemPaths.h"
+#include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
 #include "server/NSMarrowgateClient.h"
 #include "shell/widgets/NSSegmentedControl.h"
@@ -834,6 +835,25 @@ TEST_F(PortPageInstallationTest, ACatalogueEntryIsShownInstalledThroughTheWizard
     EXPECT_EQ(questions().size(), 1);
     EXPECT_FALSE(processEventsUntil([&] { return creator->installerWizard() != nullptr; }, 300));
     EXPECT_EQ(creator->portCreations.load(), before);
+}
+
+// A description that names no program: the wizard and the wrapper take the
+// catalogue entry's name.
+TEST_F(PortPageInstallationTest, ADescriptionWithoutExesIsInstalledUnderTheEntrysName)
+{
+    catalogue->setDescription(78, {{qs("name"), qs("Space Ranger")}, {qs("path"), qs("space-ranger")},
+                                   {qs("sources"), QVariantList{source(qs("Steam"), qs("https://store.example/78"))}}});
+    catalogue->setPortFile(78, R"({"WSI Version": "2.1", "Creator": "Porter", "Engine": "WS11WineCX64Bit19.0.1"})");
+    const std::shared_ptr<NSAppData> shown = offTheMainThread([&] { return NSAppData::initServerAppWithID(78); });
+    ASSERT_TRUE(shown);
+    show(shown);
+    page->installGame(nullptr);
+    WizardDriver driver(*creator);
+    ASSERT_TRUE(driver.waitUntilIdle(20000));
+    EXPECT_EQ(driver.window().windowTitle(), SystemTexts::installWindowTitle(qs("Space Ranger")));
+    EXPECT_TRUE(runWizardToTheEnd());
+    const QString wrapper = SystemPaths::applicationsFolder() + qs("/Space Ranger.app");
+    EXPECT_TRUE(processEventsUntil([&] { return listedPaths().contains(wrapper); })) << listedPaths().join(qs("|")).toStdString();
 }
 
 #include "PortPageInstallationTests.moc"

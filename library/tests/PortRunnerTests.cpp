@@ -5,6 +5,7 @@
 #include "library/PortRunner.h"
 
 #include "editing/NSWineLogView.h"
+#include "library/NSAppData.h"
 #include "library/NSDescriptionView.h"
 #include "model/NSPathUtilities.h"
 #include "model/NSWorkspaceWineskin.h"
@@ -13,6 +14,7 @@
 #include "platform/QRXComputerInformation.h"
 #include "platform/QRXFilePanel.h"
 #include "platform/SystemPaths.h"
+#include "shell/widgets/NSColoredButton.h"
 
 #include "install/WrapperCreation.h"
 #include "install/tests/WizardScreenshots.h"
@@ -27,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMutex>
 #include <QProcess>
 #include <QUrl>
@@ -459,6 +462,85 @@ TEST_F(PortRunnerTest, ForceCloseAsksFirstAndEndsOnlyThatWrapper)
     EXPECT_EQ(second.state(), QProcess::Running) << "the other wrapper keeps running";
     second.kill();
     second.waitForFinished();
+}
+
+// While the port's program runs, the page's button and the port's menu offer
+// to stop it, on every page that shows the port, and stop it when used; once
+// the program ends, by itself or stopped, they offer to play it again.
+TEST_F(PortRunnerTest, WhileThePortRunsItsButtonAndItsMenuStopIt)
+{
+    const QString wrapper = makeWrapper(qs("Runner"));
+    // The program runs until it is released or stopped; its processes are
+    // the wrapper's by their prefix, as Wine's are.
+    writeScript(wrapper + qs("/Contents/MacOS/WineskinLauncher"),
+                "[ -z \"$WINEPREFIX\" ] && WINEPREFIX=\"$(dirname \"$0\")/../Resources\" exec \"$0\"\n"
+                "here=\"$(dirname \"$0\")/../..\"\nwhile [ ! -e \"$here/release\" ]; do sleep 0.05; done\n");
+    const std::shared_ptr<NSAppData> entry = NSAppData::initLocalAppWithPath(wrapper);
+    ASSERT_TRUE(entry && entry->isValid());
+    NSDescriptionView other;
+    for (NSDescriptionView *shown : {&page, &other}) {
+        bool ended = false;
+        shown->setAppData(entry, [&] { ended = true; });
+        ASSERT_TRUE(processEventsUntil([&] { return ended; }));
+    }
+    page.resize(900, 500);
+    page.show();
+    const auto titles = [&] { return QStringList{page.appActionButton()->title(), other.appActionButton()->title()}; };
+    const auto menuItem = [&] {
+        std::unique_ptr<QMenu> menu(page.menuForGame(entry, false));
+        return menu && !menu->actions().isEmpty() ? menu->actions().first()->text() : QString();
+    };
+    const QStringList playing{qs("PLAY"), qs("PLAY")};
+    const QStringList stopping{qs("STOP"), qs("STOP")};
+    ASSERT_EQ(titles(), playing);
+    ASSERT_EQ(menuItem(), qs("Play"));
+
+    // Stopping asks first, as Force Close does.
+    const QString question = qs("This will kill every process related with that app. Do you really want to do it?");
+    const auto clickMenuItem = [&](const QString &title) {
+        std::unique_ptr<QMenu> menu(page.menuForGame(entry, false));
+        ASSERT_TRUE(menu && !menu->actions().isEmpty());
+        QAction *item = menu->actions().first();
+        ASSERT_EQ(item->text(), title);
+        menu->popup(page.mapToGlobal(QPoint(10, 10)));
+        ASSERT_TRUE(processEventsUntil([&] { return menu->isVisible(); }));
+        QTest::mouseClick(menu.get(), Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    };
+    const struct
+    {
+        const char *name;
+        bool fromMenu;
+        std::function<void()> stop;
+        QStringList asked;
+    } endings[] = {
+        {"the program ends by itself", false, [&] { writeFile(wrapper + qs("/release"), ""); }, {}},
+        {"the button stops it", false, [&] { QTest::mouseClick(page.appActionButton(), Qt::LeftButton); }, {question}},
+        {"the menu item stops it", true, [&] { clickMenuItem(qs("Stop")); }, {question}},
+    };
+    for (const auto &ending : endings) {
+        SCOPED_TRACE(ending.name);
+        QFile::remove(wrapper + qs("/release"));
+        alerts.requests.clear();
+        if (ending.fromMenu)
+            clickMenuItem(qs("Play"));
+        else
+            QTest::mouseClick(page.appActionButton(), Qt::LeftButton);
+        ASSERT_TRUE(processEventsUntil([&] { return titles() == stopping; })) << titles().join(qs("|")).toStdString();
+        EXPECT_TRUE(NSWorkspaceWineskin::isApplicationRunning(wrapper));
+        EXPECT_EQ(menuItem(), qs("Stop"));
+        saveWizardScreenshot(page, qs("port-page-running"));
+        // A modifier key changes nothing of it.
+        QTest::keyPress(&page, Qt::Key_Shift);
+        EXPECT_EQ(page.appActionButton()->title(), qs("STOP"));
+        QTest::keyRelease(&page, Qt::Key_Shift);
+
+        ending.stop();
+        EXPECT_TRUE(processEventsUntil([&] { return !NSWorkspaceWineskin::isApplicationRunning(wrapper); }));
+        EXPECT_TRUE(processEventsUntil([&] { return titles() == playing; })) << titles().join(qs("|")).toStdString();
+        EXPECT_EQ(menuItem(), qs("Play"));
+        saveWizardScreenshot(page, qs("port-page-ended"));
+        EXPECT_EQ(messages(), ending.asked);
+    }
 }
 
 TEST_F(PortRunnerTest, CopyingMergesAsksOncePerExistingFileAndSkipsHiddenFilesAndOutsideLinks)
