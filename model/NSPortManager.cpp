@@ -482,7 +482,7 @@ std::optional<QStringList> NSPortManager::removeUselessFilesFromDesktopFolderRet
 }
 
 std::optional<QStringList> NSPortManager::harvestDesktopFolder(const QString &folder, const QStringList &namesBefore,
-                                                               const QString &portPath)
+                                                               const QString &portPath, bool removingFiles)
 {
     QStringList paths;
     for (const QString &name : entriesOfFolder(folder)) {
@@ -498,7 +498,8 @@ std::optional<QStringList> NSPortManager::harvestDesktopFolder(const QString &fo
             if (!NSPathUtilities::getFileNameOfWindowsPath(runPath).isEmpty())
                 paths.append(runPath);
         }
-        QFile::remove(file);
+        if (removingFiles)
+            QFile::remove(file);
     }
     if (portPath.isNull())
         return std::nullopt;
@@ -512,9 +513,16 @@ std::optional<QStringList> NSPortManager::removeUselessDesktopFilesCreatedOnBloc
     // not make every file of the home folder look new.
     const QString folder = SystemPaths::desktopFolder();
     const QStringList before = entriesOfFolder(folder);
+    // Wine's menu builder is off in a port, so no entry on the user's Desktop
+    // names what an installer put on the shared one: it is read in the prefix.
+    const QString driveC = portPath.isNull() ? QString() : NSPathUtilities::getMacPathForWindowsDrive(QLatin1Char('C'), portPath);
+    const QString sharedFolder = driveC.isEmpty() ? QString() : driveC + QStringLiteral("users/Public/Desktop");
+    const QStringList sharedBefore = sharedFolder.isNull() ? QStringList() : entriesOfFolder(sharedFolder);
     if (block)
         block();
     auto paths = harvestDesktopFolder(folder, before, portPath);
+    if (paths && !sharedFolder.isNull())
+        paths->append(harvestDesktopFolder(sharedFolder, sharedBefore, portPath, false).value_or(QStringList()));
     if (paths)
         paths->removeDuplicates(); // the first of equal ones stays
     return paths;

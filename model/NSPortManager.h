@@ -99,7 +99,9 @@ public:
     QStringList desktopFolderBeforeExtraction() const;
     std::optional<QStringList> removeUselessFilesFromDesktopFolderReturningTheirPathsExcept(const QStringList &namesBefore,
                                                                                             const QString &portPath);
-    // The same around work run on the calling thread, repeated run paths left out.
+    // The same around work run on the calling thread, repeated run paths left
+    // out; after them, those of the shortcuts the work put on the prefix's
+    // shared Desktop, which stay there.
     std::optional<QStringList> removeUselessDesktopFilesCreatedOnBlock(const std::function<void()> &block, const QString &portPath);
     // Asks the user whether to use one of the run paths, and which; null for
     // none (an empty list, No or Cancel).
@@ -174,7 +176,7 @@ public:
 private:
     NSPortManager() = default;
     static std::optional<QStringList> harvestDesktopFolder(const QString &folder, const QStringList &namesBefore,
-                                                           const QString &portPath);
+                                                           const QString &portPath, bool removingFiles = true);
     QString plistFilePath() const;
     void closeMarker();
 

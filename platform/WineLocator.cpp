@@ -37,8 +37,25 @@ QProcessEnvironment WineLocator::environmentForPrefix(const QString &prefix, con
 {
     QProcessEnvironment environment = base;
     environment.insert(QStringLiteral("WINEPREFIX"), prefix);
-    environment.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
+    addDllOverrides(environment, QStringLiteral("mscoree,mshtml="));
     if (!environment.contains(QStringLiteral("WINEDEBUG")))
         environment.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
     return environment;
+}
+
+void WineLocator::addDllOverrides(QProcessEnvironment &environment, const QString &overrides)
+{
+    const QString key = QStringLiteral("WINEDLLOVERRIDES");
+    QStringList entries = environment.value(key).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString &entry : overrides.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        // Given again, an entry would only lengthen the list.
+        entries.removeAll(entry);
+        entries.append(entry);
+    }
+    environment.insert(key, entries.join(QLatin1Char(';')));
+}
+
+void WineLocator::keepMenusOutOfTheDesktop(QProcessEnvironment &environment)
+{
+    addDllOverrides(environment, QStringLiteral("winemenubuilder.exe=d"));
 }

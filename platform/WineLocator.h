@@ -14,7 +14,17 @@ public:
     static QString systemWineserver();
 
     // The environment to run Wine in a prefix: WINEPREFIX set, and the Mono
-    // and Gecko installers that a new prefix would offer left out.
+    // and Gecko installers that a new prefix would offer left out (after the
+    // DLL overrides the base gives).
     static QProcessEnvironment environmentForPrefix(const QString &prefix,
                                                     const QProcessEnvironment &base = QProcessEnvironment::systemEnvironment());
+
+    // Adds DLL overrides ("name,name=mode;...") after those the environment
+    // already gives, so that for a DLL named in both these win: Wine takes
+    // the last one.
+    static void addDllOverrides(QProcessEnvironment &environment, const QString &overrides);
+    // Keeps Wine's menu builder from running: it would copy the Start Menu,
+    // file types and icons of a prefix into the desktop's own menus, naming a
+    // prefix that may go away.
+    static void keepMenusOutOfTheDesktop(QProcessEnvironment &environment);
 };

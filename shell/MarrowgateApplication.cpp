@@ -12,6 +12,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/LayerServices.h"
 #include "shell/MainWindow.h"
+#include "shell/widgets/WebEngineSandbox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +22,7 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
 {
     // The web views' engine draws with the application's OpenGL contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    WebEngineSandbox::prepareThisProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::applicationName());
     QApplication::setApplicationVersion(AppInfo::version());

@@ -273,7 +273,7 @@ TEST_F(PortWineTest, ShortcutsTheShellSavesKeepTheirArgumentsAndMeetTheirMenuEnt
     EXPECT_EQ(paths->join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
 }
 
-TEST_F(PortWineTest, ASharedDesktopShortcutIsFoundThroughItsMenuEntry)
+TEST_F(PortWineTest, ASharedDesktopShortcutIsFoundInThePrefixWhereItStays)
 {
     const QString wrapper = makePort(folder, QStringLiteral("Shared"));
     ASSERT_FALSE(wrapper.isEmpty());
@@ -283,8 +283,8 @@ TEST_F(PortWineTest, ASharedDesktopShortcutIsFoundThroughItsMenuEntry)
     ASSERT_TRUE(QFile::copy(driveC + QStringLiteral("makeshortcut.exe"), game));
     const QStringList before = entriesOf(SystemPaths::desktopFolder());
 
-    // The shared Desktop stays inside the prefix: only Wine's menu entry for
-    // it reaches the user's Desktop, naming the shortcut by its Windows path.
+    // The shared Desktop stays inside the prefix, and a port's Wine writes no
+    // menu entry for it on the user's Desktop: its shortcut is read there.
     auto handle = NSPortManager::managerForPortAtPath(wrapper);
     const QStringList runPaths = handle->runEXEInstaller(
         QStringLiteral("C:/makeshortcut.exe"),

@@ -240,6 +240,9 @@ QProcessEnvironment WineskinLauncher::runEnvironment() const
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("WINEPREFIX"), m_prefix);
     environment.insert(QStringLiteral("WINEDEBUG"), m_debug ? kDebugChannels : QStringLiteral("-all"));
+    // Every run of a port, from the prefix's first boot to the installer, the
+    // program and winetricks, keeps its Start Menu inside the prefix.
+    WineLocator::keepMenusOutOfTheDesktop(environment);
     m_engine.addToEnvironment(environment);
     return environment;
 }

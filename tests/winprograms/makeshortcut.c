@@ -5,7 +5,9 @@
  * Makes a Windows shortcut through the shell's own IShellLink, as an
  * installer does, so that Wine writes it (and its menu entry) the way it
  * writes an installer's. LINK is a Windows path, "desktop:NAME" for NAME.lnk
- * on the user's Desktop, or "commondesktop:NAME" for the shared Desktop.
+ * on the user's Desktop, "commondesktop:NAME" for the shared Desktop, or
+ * "programs:NAME" for the user's Start Menu programs (NAME may hold a folder,
+ * which is made).
  * An empty ARGUMENTS, WORKING-FOLDER or DESCRIPTION is left unset; ICON is
  * the icon's file, its first icon.
  *
@@ -36,6 +38,9 @@ static int linkPath(const wchar_t *given, wchar_t *path, size_t capacity)
     } else if (wcsncmp(given, L"commondesktop:", 14) == 0) {
         folder = CSIDL_COMMON_DESKTOPDIRECTORY;
         name = given + 14;
+    } else if (wcsncmp(given, L"programs:", 9) == 0) {
+        folder = CSIDL_PROGRAMS;
+        name = given + 9;
     }
     if (folder < 0) {
         if (wcslen(given) >= capacity)
@@ -43,11 +48,20 @@ static int linkPath(const wchar_t *given, wchar_t *path, size_t capacity)
         wcscpy(path, given);
         return 1;
     }
-    wchar_t desktop[MAX_PATH];
-    if (FAILED(SHGetFolderPathW(NULL, folder | CSIDL_FLAG_CREATE, NULL, SHGFP_TYPE_CURRENT, desktop)))
+    wchar_t known[MAX_PATH];
+    if (FAILED(SHGetFolderPathW(NULL, folder | CSIDL_FLAG_CREATE, NULL, SHGFP_TYPE_CURRENT, known)))
         return 0;
-    int written = _snwprintf(path, capacity, L"%ls\\%ls.lnk", desktop, name);
-    return written > 0 && (size_t)written < capacity;
+    int written = _snwprintf(path, capacity, L"%ls\\%ls.lnk", known, name);
+    if (written <= 0 || (size_t)written >= capacity)
+        return 0;
+    /* An installer makes its own folder in the Start Menu. */
+    wchar_t *separator = wcsrchr(path, L'\\');
+    if (separator && wcschr(name, L'\\')) {
+        *separator = 0;
+        SHCreateDirectoryExW(NULL, path, NULL);
+        *separator = L'\\';
+    }
+    return 1;
 }
 
 static int given(const wchar_t *text)

@@ -93,9 +93,11 @@ struct LauncherRun
     QString errors;
 };
 
-LauncherRun runLauncher(const QString &wrapper, const QStringList &arguments, const QString &folder = {})
+LauncherRun runLauncher(const QString &wrapper, const QStringList &arguments, const QString &folder = {},
+                        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.setProgram(wrapper + qs("/Contents/MacOS/WineskinLauncher"));
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
@@ -311,6 +313,41 @@ TEST_F(LauncherWithPrefix, ARunLeavesNoServerFolderOfItsPrefixBehind)
     EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList{qs("wine-Zq81Lm")});
     EXPECT_TRUE(QFileInfo::exists(foreign + qs("/lock")));
+}
+
+// A program that puts itself in the Start Menu (as installers do) leaves the
+// desktop's own menus, folders, icons and file types as they were: what Wine
+// would write there points at a prefix that may go.
+TEST_F(LauncherWithPrefix, WhatAProgramPutsInTheStartMenuStaysOutOfTheDesktopsMenus)
+{
+    ASSERT_TRUE(writePlist(wrapper, {}));
+    const QString maker = driveC(wrapper) + qs("/makeshortcut.exe");
+    ASSERT_TRUE(QFile::copy(winProgram("makeshortcut.exe"), maker));
+    const QString home = TestEnvironment::makeScratchFolder(qs("menu-home"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(qs("HOME"), home);
+    environment.insert(qs("XDG_DATA_HOME"), home + qs("/.local/share"));
+    environment.insert(qs("XDG_CONFIG_HOME"), home + qs("/.config"));
+
+    const LauncherRun run = runLauncher(wrapper, {maker, qs("programs:Menu Test\\Game"), qs("C:\\Program Files\\Game\\writefile.exe"),
+                                                  {}, {}, qs("Play the game"), qs("C:\\Program Files\\Game\\writefile.exe")},
+                                        {}, environment);
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.output.contains(qs("makeshortcut: saved"))) << run.output.toStdString();
+    QStringList startMenuLinks;
+    for (const QString &user : QDir(driveC(wrapper) + qs("/users")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString link = driveC(wrapper) + qs("/users/") + user
+                             + qs("/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Menu Test/Game.lnk");
+        if (QFileInfo(link).isFile())
+            startMenuLinks << link;
+    }
+    EXPECT_EQ(startMenuLinks.size(), 1)
+        << "the prefix keeps its own Start Menu";
+    for (const char *menus : {"/.local/share/applications", "/.local/share/desktop-directories", "/.config/menus",
+                              "/.local/share/icons", "/.local/share/mime"}) {
+        const QString folder = home + qs(menus);
+        EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
+    }
 }
 
 TEST_F(LauncherWithPrefix, RunsHostPathProgramsAndBatchFiles)
