@@ -281,6 +281,24 @@ protected:
             driver.pressNext();
         return reached;
     }
+    // Installs the entry's source from the port page on a thread, as the page
+    // does, while the wizard is run to its end here; the port's path, or
+    // empty when none was made.
+    QString installThroughThePage(int id, const QString &sourceName, const std::shared_ptr<NSAppData> &listed, bool advanced)
+    {
+        QString wrapper;
+        std::atomic<bool> done{false};
+        std::thread installer([&] {
+            const std::shared_ptr<NSPortManager> port = page->installServerWsiAtUrl(
+                QUrl(NSMarrowgateClient::downloadLinkForPortWithID(id, sourceName)), sourceName, listed, advanced);
+            wrapper = port ? port->path() : QString();
+            done = true;
+        });
+        runWizardToTheEnd();
+        processEventsUntil([&] { return done.load(); });
+        installer.join();
+        return wrapper;
+    }
     QStringList listedPaths() const
     {
         QStringList paths;
@@ -523,17 +541,7 @@ TEST_F(PortPageInstallationTest, AnInstalledPortJoinsTheLibraryWithItsCatalogueD
     const std::shared_ptr<NSAppData> installed = entry(48, {source(qs("Steam"), qs("https://store.example/48"))});
     for (const bool advanced : {false, true}) {
         SCOPED_TRACE(advanced ? "advanced" : "normal");
-        QString wrapper;
-        std::atomic<bool> done{false};
-        std::thread installer([&] {
-            const std::shared_ptr<NSPortManager> port = page->installServerWsiAtUrl(
-                QUrl(NSMarrowgateClient::downloadLinkForPortWithID(48, qs("Steam"))), qs("Steam"), installed, advanced);
-            wrapper = port ? port->path() : QString();
-            done = true;
-        });
-        runWizardToTheEnd();
-        processEventsUntil([&] { return done.load(); });
-        installer.join();
+        const QString wrapper = installThroughThePage(48, qs("Steam"), installed, advanced);
         ASSERT_FALSE(wrapper.isEmpty());
         const QVariantMap kept = readJson(wrapper + QLatin1Char('/') + WrapperFileNames::catalogueDescription);
         EXPECT_EQ(kept.value(qs("ID")).isValid(), !advanced);
@@ -572,17 +580,7 @@ TEST_F(PortPageInstallationTest, AnInstalledPortKeepsTheIconOfItsCatalogueEntry)
     ASSERT_TRUE(grid);
     grid->collectionView()->setFixedSize(800, 730);
     library->show();
-    QString wrapper;
-    std::atomic<bool> done{false};
-    std::thread installer([&] {
-        const std::shared_ptr<NSPortManager> port = page->installServerWsiAtUrl(
-            QUrl(NSMarrowgateClient::downloadLinkForPortWithID(50, qs("Steam"))), qs("Steam"), listed, false);
-        wrapper = port ? port->path() : QString();
-        done = true;
-    });
-    runWizardToTheEnd();
-    processEventsUntil([&] { return done.load(); });
-    installer.join();
+    const QString wrapper = installThroughThePage(50, qs("Steam"), listed, false);
     ASSERT_FALSE(wrapper.isEmpty());
 
     // The library's entry for the installed port, and its tile in the grid.
@@ -608,17 +606,7 @@ TEST_F(PortPageInstallationTest, AnAddOnGoesIntoItsHostWhichKeepsItsPlaceAndData
     ASSERT_TRUE(NSPortManager::setDescription(hostData, host));
     QRXFilePanel::setResponder([host](const QRXFilePanelRequest &) { return QStringList{host}; });
     const std::shared_ptr<NSAppData> addOn = entry(49, {source(qs("Steam"), qs("https://store.example/49"))}, false, 30);
-    QString wrapper;
-    std::atomic<bool> done{false};
-    std::thread installer([&] {
-        const std::shared_ptr<NSPortManager> port = page->installServerWsiAtUrl(
-            QUrl(NSMarrowgateClient::downloadLinkForPortWithID(49, qs("Steam"))), qs("Steam"), addOn, false);
-        wrapper = port ? port->path() : QString();
-        done = true;
-    });
-    runWizardToTheEnd();
-    processEventsUntil([&] { return done.load(); });
-    installer.join();
+    const QString wrapper = installThroughThePage(49, qs("Steam"), addOn, false);
     EXPECT_EQ(wrapper, host);
     EXPECT_EQ(NSPortManager::descriptionOfPortAtPath(host), hostData);
     QCoreApplication::processEvents();
