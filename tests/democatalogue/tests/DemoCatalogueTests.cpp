@@ -16,6 +16,7 @@
 #include "platform/UserDefaults.h"
 #include "server/NSMarrowgateClient.h"
 
+#include "tests/democatalogue/tests/DemoCatalogueServing.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
@@ -61,28 +62,7 @@ const DemoEntry kEntries[] = {{2, "Demo Game"}, {3, "Demo Game Portable"}, {4, "
 class DemoCatalogue : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(QFileInfo(qs(MG_DEMO_CATALOGUE_DIR)).isDir()) << "the build made no demo catalogue";
-        // What scripts/run-with-demo does: a linked copy, served on a free port,
-        // its address files written for that port, its settings given for the run.
-        folder = TestEnvironment::makeScratchFolder(qs("demo")) + qs("/catalogue");
-        ASSERT_TRUE(QRXTask::run({qs("cp"), qs("-al"), qs(MG_DEMO_CATALOGUE_DIR), folder}).succeeded());
-        server = std::make_unique<FixtureHttpServer>(folder);
-        ASSERT_TRUE(server->start());
-        address = server->baseUrl() + qs("/");
-        settings = TestEnvironment::makeScratchFolder(qs("demo-settings")) + qs("/settings.plist");
-        ASSERT_TRUE(QRXTask::run({qs(MG_DEMO_CATALOGUE_GENERATOR), qs("address"), folder, address, settings}).succeeded());
-        QString failure;
-        ASSERT_TRUE(UserDefaults::registerDefaultsFromFile(settings, &failure)) << failure.toStdString();
-        NSMarrowgateClient::resetCachesForTesting();
-    }
-    void TearDown() override
-    {
-        server->stop();
-        UserDefaults::registerDefaults({});
-        NSMarrowgateClient::resetCachesForTesting();
-    }
+    void SetUp() override { ASSERT_TRUE(serving.failure().isEmpty()) << serving.failure().toStdString(); }
 
     std::optional<NSWineskinPortData> description(qint64 id)
     {
@@ -93,10 +73,9 @@ protected:
         return NSWineskinPortData::initWithWsiAtPath(file, true, false);
     }
 
-    QString folder;
-    QString address;
-    QString settings;
-    std::unique_ptr<FixtureHttpServer> server;
+    DemoCatalogueServing serving;
+    const QString address = serving.address();
+    FixtureHttpServer *server = serving.server();
     AlertRecorder alerts;
 };
 
