@@ -1,7 +1,8 @@
 #pragma once
 
 // The build's demo catalogue served as scripts/run-with-demo serves it: a
-// linked copy on a free port of 127.0.0.1, its address files written for that
+// copy (the script links its files; the scratch folder may be on another
+// file system) on a free port of 127.0.0.1, its address files written for that
 // port by the generator, and its settings given to this run as the program's
 // --defaults gives them. Everything is undone when it goes.
 #include "platform/QRXTask.h"
@@ -25,7 +26,7 @@ public:
             return;
         }
         m_folder = TestEnvironment::makeScratchFolder(QStringLiteral("demo")) + QStringLiteral("/catalogue");
-        if (!QRXTask::run({QStringLiteral("cp"), QStringLiteral("-al"), QStringLiteral(MG_DEMO_CATALOGUE_DIR), m_folder}).succeeded()) {
+        if (!QRXTask::run({QStringLiteral("cp"), QStringLiteral("-a"), QStringLiteral(MG_DEMO_CATALOGUE_DIR), m_folder}).succeeded()) {
             m_failure = QStringLiteral("the catalogue couldn't be copied");
             return;
         }
