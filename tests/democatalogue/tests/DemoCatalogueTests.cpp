@@ -208,7 +208,8 @@ TEST(DemoCatalogueServer, AQueryIsAnsweredByTheFolderFileNamingMostOfItsFields)
         int status = 0;
         const QByteArray body = fetched(server.baseUrl() + qs(c.path), &status);
         EXPECT_EQ(status, c.status);
-        if (c.status == 200)
+        if (c.status == 200) {
             EXPECT_EQ(body, c.body);
+        }
     }
 }
