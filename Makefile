@@ -1,4 +1,5 @@
-# make run        installs what is missing, builds and starts Marrowgate
+# make run        installs what is missing, builds and starts Marrowgate; with no catalogue
+#                 set in the settings file, against the build's demo catalogue (scripts/run-with-demo)
 # make test       the same set-up, then every test
 # make test-asan  every test again in a build with AddressSanitizer and UBSan
 # make fuzz       each fuzzer for FUZZ_TIME seconds, in a clang build of its own
@@ -35,7 +36,7 @@ build: deps $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	$(BUILD_DIR)/marrowgate
+	scripts/run-with-demo $(BUILD_DIR)
 
 test: build
 	scripts/check-layers

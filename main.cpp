@@ -1,6 +1,7 @@
 #include "platform/AppInfo.h"
 #include "platform/CrashHandler.h"
 #include "platform/SystemPaths.h"
+#include "platform/UserDefaults.h"
 #include "shell/MarrowgateApplication.h"
 
 #include <cstdio>
@@ -20,6 +21,10 @@ const char kUsage[] = "Usage: marrowgate [document | link]...\n"
                       "  mgid://<number>          open a catalogue entry and install it\n"
                       "\n"
                       "Options:\n"
+                      "  --defaults <file.plist>  take the settings of this property list for this run\n"
+                      "                           where the settings file has none of its own; the\n"
+                      "                           settings file is not changed (make run gives its\n"
+                      "                           demo catalogue's addresses so)\n"
                       "  --version                print the version and end\n"
                       "  -h, --help               print this help and end\n"
                       "\n"
@@ -43,5 +48,23 @@ int main(int argc, char **argv)
             return 0;
         }
     }
-    return MarrowgateApplication::run(argc, argv);
+    // Taken out of the arguments: what stays are documents and links.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--defaults") == 0) {
+            if (i + 1 >= argc) {
+                std::fputs("marrowgate: --defaults needs a property list file.\n", stderr);
+                return 2;
+            }
+            QString failure;
+            if (!UserDefaults::registerDefaultsFromFile(QString::fromLocal8Bit(argv[++i]), &failure)) {
+                std::fprintf(stderr, "marrowgate: %s\n", qPrintable(failure));
+                return 2;
+            }
+            continue;
+        }
+        argv[kept++] = argv[i];
+    }
+    argv[kept] = nullptr;
+    return MarrowgateApplication::run(kept, argv);
 }

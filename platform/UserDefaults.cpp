@@ -1,5 +1,6 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/Localization.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemPaths.h"
 
@@ -39,6 +40,19 @@ QSettings::Format plistFormat()
     return format;
 }
 
+QMutex registeredMutex;
+QVariantMap &registered()
+{
+    static QVariantMap values;
+    return values;
+}
+
+QVariant registeredValue(const QString &key)
+{
+    QMutexLocker locker(&registeredMutex);
+    return registered().value(key);
+}
+
 // QSettings shares one cache per file between its instances, so a fresh
 // instance per call sees every earlier write of this process.
 std::unique_ptr<QSettings> store()
@@ -52,7 +66,11 @@ std::unique_ptr<QSettings> store()
 
 QVariant UserDefaults::objectForKey(const QString &key, const QVariant &defaultValue)
 {
-    return store()->value(key, defaultValue);
+    const QVariant stored = store()->value(key);
+    if (stored.isValid())
+        return stored;
+    const QVariant run = registeredValue(key);
+    return run.isValid() ? run : defaultValue;
 }
 
 bool UserDefaults::boolForKey(const QString &key, bool defaultValue)
@@ -124,4 +142,23 @@ bool UserDefaults::synchronize()
     auto settings = store();
     settings->sync();
     return settings->status() == QSettings::NoError;
+}
+
+void UserDefaults::registerDefaults(const QVariantMap &defaults)
+{
+    QMutexLocker locker(&registeredMutex);
+    registered() = defaults;
+}
+
+bool UserDefaults::registerDefaultsFromFile(const QString &path, QString *failure)
+{
+    QString error;
+    const std::optional<QVariantMap> defaults = PropertyList::readDictionaryFromFile(path, &error);
+    if (!defaults) {
+        if (failure)
+            *failure = MGLocalized("The settings file %1 couldn't be read: %2").arg(path, error);
+        return false;
+    }
+    registerDefaults(*defaults);
+    return true;
 }

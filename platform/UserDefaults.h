@@ -29,4 +29,15 @@ public:
 
     // Writes pending changes to disk; false when the store can't be written.
     static bool synchronize();
+
+    // Values for this run only, read where the user's own settings have no
+    // value of that key: the user's settings win and are never changed by
+    // them, and nothing of them is written. `marrowgate --defaults <file>`
+    // gives them, as `make run` gives its demo catalogue's addresses.
+    // Replaces what an earlier call registered.
+    static void registerDefaults(const QVariantMap &defaults);
+    // The top-level dictionary of a property list as this run's defaults;
+    // false with the reason (naming the file) when it can't be read, and
+    // then the run keeps the defaults it had.
+    [[nodiscard]] static bool registerDefaultsFromFile(const QString &path, QString *failure);
 };

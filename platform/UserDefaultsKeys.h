@@ -10,6 +10,10 @@
 // their own (ServiceSettings).
 namespace UserDefaultsKeys {
 
+// bool, absent false. Set only by the settings `make run` gives for one run
+// (marrowgate --defaults) when it serves the demo catalogue; the main
+// window's title then says so.
+inline const QString demoCatalogue = QStringLiteral("demoCatalogue");
 // integer 0 or 1, absent 0. The preferences; the catalogue list request
 // ("developer") and the developer features.
 inline const QString developerMode = QStringLiteral("Developer Mode");

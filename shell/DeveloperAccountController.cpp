@@ -5,6 +5,7 @@
 #include "platform/AppInfo.h"
 #include "platform/Localization.h"
 #include "server/NSMGDeveloperClient.h"
+#include "shell/MainWindow.h"
 #include "server/ui/NSMGDeveloperLoginWindow.h"
 
 #include <QAction>
@@ -89,7 +90,7 @@ QMenu *DeveloperAccountController::developerMenu()
 
 void DeveloperAccountController::logoffUserAction(QObject *)
 {
-    m_mainWindow->setWindowTitle(AppInfo::applicationName());
+    m_mainWindow->setWindowTitle(MainWindow::plainTitle());
     removeDeveloperMenu();
     m_developerLoginAction->setEnabled(true);
     // On the catalogue list the add button publishes, which needs the

@@ -5,6 +5,8 @@
 #include "model/ui/NSWineskinEngineBuilder.h"
 #include "platform/AppInfo.h"
 #include "platform/Localization.h"
+#include "platform/UserDefaults.h"
+#include "platform/UserDefaultsKeys.h"
 #include "platform/ui/QRXView.h"
 #include "shell/widgets/NSMGWebView.h"
 #include "shell/DeveloperAccountController.h"
@@ -27,6 +29,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+QString MainWindow::plainTitle()
+{
+    if (UserDefaults::boolForKey(UserDefaultsKeys::demoCatalogue, false))
+        return MGLocalized("%1 - Demo Catalogue").arg(AppInfo::applicationName());
+    return AppInfo::applicationName();
+}
+
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , m_windowView(new QRXView(this))
@@ -42,7 +51,7 @@ MainWindow::MainWindow(QWidget *parent)
     , m_neededResourcesWindow(new NSNeededResourcesWindow(this))
     , m_engineBuilder(new NSWineskinEngineBuilder(this))
 {
-    setWindowTitle(AppInfo::applicationName());
+    setWindowTitle(plainTitle());
     resize(1024, 680);
 
     QMenu *programMenu = menuBar()->addMenu(AppInfo::applicationName());

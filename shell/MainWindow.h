@@ -31,6 +31,9 @@ public:
     enum Tab : int { HomeTab = 0, NewsTab = 1, LibraryTab = 2, RankingsTab = 3, CommunityTab = 4, ToolsTab = 5, HelpTab = 6 };
 
     explicit MainWindow(QWidget *parent = nullptr);
+    // The title outside the developer mode: the program's name, and whether
+    // this run uses the demo catalogue that `make run` serves.
+    static QString plainTitle();
 
     QRXView *windowView() const { return m_windowView; }
     QStackedWidget *mainTabView() const { return m_mainTabView; }

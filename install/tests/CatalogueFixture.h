@@ -14,6 +14,7 @@
 #include "platform/WineLocator.h"
 #include "server/NSMarrowgateClient.h"
 
+#include "tests/support/CatalogueArchives.h"
 #include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
@@ -33,74 +34,44 @@ constexpr qsizetype kEnginePadding = 1200 * 1024;
 
 inline bool writeExecutable(const QString &path, const QByteArray &text)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    return AtomicFile::writeData(path, text)
-           && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                              | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    return CatalogueArchives::writeExecutable(path, text);
 }
 
 inline QString sevenZip()
 {
-    const QString found = QStandardPaths::findExecutable(QStringLiteral("7za"));
-    return found.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("7z")) : found;
+    return CatalogueArchives::sevenZip();
 }
 
 // <folder>/<name>.tar.7z holding <name>.tar, which holds `entry` of `staging`.
 inline bool packTar7z(const QString &staging, const QString &entry, const QString &tarName, const QString &archive)
 {
-    const QString tar = staging + QLatin1Char('/') + tarName;
-    return QRXTask::run({QStringLiteral("tar"), QStringLiteral("-cf"), tar, entry}, staging).succeeded()
-           && QRXTask::run({sevenZip(), QStringLiteral("a"), QStringLiteral("-mx1"), archive, tar}, staging).succeeded();
+    return CatalogueArchives::packTar7z(staging, entry, tarName, archive);
 }
 
-// A master wrapper bundle as the wrapper tool ships it: our launcher, the
-// settings application, the framework binary, the menu scripts' folder with
-// its quit script, and the bundle's Info.plist.
+// A master wrapper bundle as the wrapper tool ships it, with this project's
+// launcher unless told otherwise.
 inline bool makeMasterWrapper(const QString &bundle, const QString &version, bool withLauncher = true)
 {
-    const QString contents = bundle + QStringLiteral("/Contents");
-    if (!QDir().mkpath(contents + QStringLiteral("/MacOS")) || !QDir().mkpath(contents + QStringLiteral("/Resources")))
-        return false;
-    if (withLauncher
-        && !QFile::copy(QStringLiteral(MG_WINESKIN_LAUNCHER), contents + QStringLiteral("/MacOS/WineskinLauncher")))
-        return false;
-    const QVariantMap plist{{QStringLiteral("CFBundleVersion"), QString(version).replace(QLatin1Char('-'), QLatin1Char(' '))},
-                            {QStringLiteral("CFBundleExecutable"), QStringLiteral("WineskinLauncher")},
-                            {QStringLiteral("CFBundleIconFile"), QStringLiteral("Wineskin")},
-                            {QStringLiteral("Program Name and Path"), QStringLiteral("/nothing.exe")}};
-    return PropertyList::writeToFile(contents + QStringLiteral("/Info.plist"), plist)
-           && writeExecutable(contents + QStringLiteral("/Resources/WineskinMenuScripts/WineskinQuitScript"),
-                              "#!/bin/bash\nwineskinAppChoice=1\nexit 0\n")
-           && writeExecutable(contents + QStringLiteral("/Frameworks/bin/Wineskin"), "#!/bin/sh\nexit 0\n")
-           && writeExecutable(bundle + QStringLiteral("/Wineskin.app/Contents/MacOS/Wineskin"), "#!/bin/sh\nexit 0\n");
+    return CatalogueArchives::makeMasterWrapper(bundle, version,
+                                                withLauncher ? QStringLiteral(MG_WINESKIN_LAUNCHER) : QString());
 }
 
 // An engine bundle whose programs hand over to this system's Wine.
 inline bool makeEngineBundle(const QString &bundle, const QString &engineName, qsizetype padding)
 {
-    const QByteArray wine = "#!/bin/sh\nexec '" + WineLocator::systemWine().toUtf8() + "' \"$@\"\n";
-    const QByteArray server = "#!/bin/sh\nexec '" + WineLocator::systemWineserver().toUtf8() + "' \"$@\"\n";
-    QByteArray noise(padding, Qt::Uninitialized);
-    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
-    QDir().mkpath(bundle + QStringLiteral("/share"));
-    return writeExecutable(bundle + QStringLiteral("/bin/wine"), wine)
-           && writeExecutable(bundle + QStringLiteral("/bin/wineserver"), server)
-           && AtomicFile::writeText(bundle + QStringLiteral("/version"), engineName + QLatin1Char('\n'))
-           && AtomicFile::writeData(bundle + QStringLiteral("/share/padding.bin"), noise);
+    return CatalogueArchives::makeEngineBundle(bundle, engineName, padding);
 }
 
 inline bool buildMasterWrapperArchive(const QString &archive, const QString &version, const QString &bundleName)
 {
-    const QString staging = TestEnvironment::makeScratchFolder(QStringLiteral("wrapper-staging"));
-    return makeMasterWrapper(staging + QLatin1Char('/') + bundleName, version)
-           && packTar7z(staging, bundleName, bundleName + QStringLiteral(".tar"), archive);
+    return CatalogueArchives::buildMasterWrapperArchive(archive, version, bundleName, QStringLiteral(MG_WINESKIN_LAUNCHER),
+                                                        TestEnvironment::makeScratchFolder(QStringLiteral("wrapper-staging")));
 }
 
 inline bool buildEngineArchive(const QString &archive, const QString &engineName, qsizetype padding)
 {
-    const QString staging = TestEnvironment::makeScratchFolder(QStringLiteral("engine-staging"));
-    return makeEngineBundle(staging + QStringLiteral("/wswine.bundle"), engineName, padding)
-           && packTar7z(staging, QStringLiteral("wswine.bundle"), engineName + QStringLiteral(".tar"), archive);
+    return CatalogueArchives::buildEngineArchive(archive, engineName, padding,
+                                                 TestEnvironment::makeScratchFolder(QStringLiteral("engine-staging")));
 }
 
 // The served archives, built once per test run.

@@ -4,6 +4,8 @@
 #include "platform/UserDefaults.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -76,4 +78,51 @@ TEST(ServiceSettings, AnAddressThatIsNotSetIsNamedWithItsSettingAndWhereToSetIt)
     UserDefaults::setObject(QStringLiteral("http://127.0.0.1:8080/"), ServiceSettings::kCatalogueServerURL);
     EXPECT_EQ(ServiceSettings::catalogueServerURL(), QStringLiteral("http://127.0.0.1:8080/"));
     UserDefaults::removeObjectForKey(ServiceSettings::kCatalogueServerURL);
+}
+
+TEST(UserDefaults, TheRunsDefaultsAnswerWhatTheUserHasNotSetAndAreNeverWritten)
+{
+    const QString file = SystemPaths::userDefaultsFile();
+    UserDefaults::setObject(QStringLiteral("http://mine.example/"), QStringLiteral("catalogueServerURL"));
+    ASSERT_TRUE(UserDefaults::synchronize());
+    const QVariantMap run{{QStringLiteral("catalogueServerURL"), QStringLiteral("http://127.0.0.1:9/")},
+                          {QStringLiteral("listingMirrorURL"), QStringLiteral("http://127.0.0.1:9/listing/")}};
+    UserDefaults::registerDefaults(run);
+
+    // The user's own setting wins; the run's fills in what the user left out.
+    EXPECT_EQ(UserDefaults::stringForKey(QStringLiteral("catalogueServerURL")), QStringLiteral("http://mine.example/"));
+    EXPECT_EQ(UserDefaults::stringForKey(QStringLiteral("listingMirrorURL")), QStringLiteral("http://127.0.0.1:9/listing/"));
+    ASSERT_TRUE(UserDefaults::synchronize());
+    const auto stored = PropertyList::readDictionaryFromFile(file);
+    ASSERT_TRUE(stored);
+    EXPECT_FALSE(stored->contains(QStringLiteral("listingMirrorURL")));
+
+    // A removed setting brings the run's value back, as the user left it out again.
+    UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
+    EXPECT_EQ(UserDefaults::stringForKey(QStringLiteral("catalogueServerURL")), QStringLiteral("http://127.0.0.1:9/"));
+    UserDefaults::registerDefaults({});
+    EXPECT_TRUE(UserDefaults::stringForKey(QStringLiteral("catalogueServerURL")).isEmpty());
+}
+
+TEST(UserDefaults, TheRunsDefaultsAreReadFromAPropertyListAndADamagedOneIsRefusedWithItsName)
+{
+    QTemporaryDir folder;
+    const QString good = folder.filePath(QStringLiteral("run.plist"));
+    ASSERT_TRUE(PropertyList::writeToFile(good, QVariantMap{{QStringLiteral("wrapperToolSiteURL"), QStringLiteral("http://127.0.0.1:9/listing/")}}));
+    QString failure;
+    EXPECT_TRUE(UserDefaults::registerDefaultsFromFile(good, &failure)) << failure.toStdString();
+    EXPECT_EQ(UserDefaults::stringForKey(QStringLiteral("wrapperToolSiteURL")), QStringLiteral("http://127.0.0.1:9/listing/"));
+
+    const QString damaged = folder.filePath(QStringLiteral("damaged.plist"));
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<plist><dict><key>x");
+    file.close();
+    for (const QString &path : {damaged, folder.filePath(QStringLiteral("absent.plist"))}) {
+        EXPECT_FALSE(UserDefaults::registerDefaultsFromFile(path, &failure));
+        EXPECT_TRUE(failure.contains(path)) << failure.toStdString();
+    }
+    // A refused file leaves the defaults the run had.
+    EXPECT_EQ(UserDefaults::stringForKey(QStringLiteral("wrapperToolSiteURL")), QStringLiteral("http://127.0.0.1:9/listing/"));
+    UserDefaults::registerDefaults({});
 }

@@ -45,7 +45,7 @@ TEST(CommandLine, HelpAndVersionAreAnsweredWithoutADisplay)
         {"--help",
          {QStringLiteral("Usage: marrowgate [document | link]..."), QStringLiteral("Game.wsi, Game.wsi2"),
           QStringLiteral("Port.app"), QStringLiteral("setup.exe, .bat, .msi"), QStringLiteral(".log"),
-          QStringLiteral("mgid://<number>"), QStringLiteral("--version")}},
+          QStringLiteral("mgid://<number>"), QStringLiteral("--defaults <file.plist>"), QStringLiteral("--version")}},
         {"-h", {QStringLiteral("Usage: marrowgate")}},
         {"--version", {QStringLiteral("Marrowgate ")}},
     };
@@ -59,6 +59,37 @@ TEST(CommandLine, HelpAndVersionAreAnsweredWithoutADisplay)
         EXPECT_EQ(program.exitCode(), 0) << c.argument << ": " << program.readAllStandardError().toStdString();
         for (const QString &text : c.printed)
             EXPECT_TRUE(output.contains(text)) << c.argument << " prints " << qPrintable(text);
+    }
+}
+
+TEST(CommandLine, ARunsSettingsFileThatCantBeReadEndsTheStartWithTheReason)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("run-settings"));
+    const QString damaged = folder + QStringLiteral("/damaged.plist");
+    writeFile(damaged, "<plist><dict><key>catalogueServerURL");
+    const QString absent = folder + QStringLiteral("/absent.plist");
+    const struct
+    {
+        QStringList arguments;
+        QString said;
+    } cases[] = {
+        {{QStringLiteral("--defaults")}, QStringLiteral("--defaults needs a property list file")},
+        {{QStringLiteral("--defaults"), absent}, absent},
+        {{QStringLiteral("--defaults"), damaged}, damaged},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(MG_MARROWGATE_PROGRAM), c.arguments);
+        ASSERT_TRUE(program.waitForFinished(20000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 2);
+        EXPECT_TRUE(QString::fromUtf8(program.readAllStandardError()).contains(c.said));
     }
 }
 

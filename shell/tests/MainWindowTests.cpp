@@ -23,6 +23,17 @@ TEST(MainWindow, IsTitledAfterTheProgramAndMarksTheFirstTab)
         EXPECT_EQ(button->isChecked(), TabsManager::tagOfButton(button) == 1) << button->text().toStdString();
 }
 
+TEST(MainWindow, TheTitleSaysWhenTheRunUsesTheDemoCatalogue)
+{
+    // As `make run` gives the demo catalogue's settings for one run.
+    UserDefaults::registerDefaults({{QStringLiteral("demoCatalogue"), true}});
+    MainWindow window;
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Marrowgate - Demo Catalogue"));
+    UserDefaults::registerDefaults({});
+    MainWindow plain;
+    EXPECT_EQ(plain.windowTitle(), QStringLiteral("Marrowgate"));
+}
+
 TEST(MainWindow, OpeningATabMarksItsButtonShowsItsPageAndTellsAnalytics)
 {
     FixtureHttpServer server;

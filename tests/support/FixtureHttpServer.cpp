@@ -301,7 +301,7 @@ FixtureHttpServer::Reply FixtureHttpServer::replyFor(const Request &request)
         return *scripted;
     if (request.path == kLoginPath)
         return loginReply(request);
-    return fileReply(request.path);
+    return fileReply(request.path, request.query);
 }
 
 void FixtureHttpServer::addForumAccount(const QString &user, const QString &password)
@@ -326,14 +326,35 @@ FixtureHttpServer::Reply FixtureHttpServer::loginReply(const Request &request) c
     return reply;
 }
 
-FixtureHttpServer::Reply FixtureHttpServer::fileReply(const QByteArray &requestPath) const
+QString FixtureHttpServer::fileForQuery(const QString &folder, const QByteArray &query)
+{
+    const QMap<QString, QString> asked = formFields(query);
+    QString best;
+    qsizetype bestFields = 0;
+    // Name order, so that of two names as specific the first one wins.
+    for (const QString &name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+        const QMap<QString, QString> named = formFields(name.toUtf8());
+        const bool allAsked = std::all_of(named.keyValueBegin(), named.keyValueEnd(), [&](const auto &field) {
+            return asked.contains(field.first) && asked.value(field.first) == field.second;
+        });
+        if (!named.isEmpty() && name.contains(QLatin1Char('=')) && allAsked && named.size() > bestFields) {
+            best = name;
+            bestFields = named.size();
+        }
+    }
+    return best.isEmpty() ? QString() : folder + QLatin1Char('/') + best;
+}
+
+FixtureHttpServer::Reply FixtureHttpServer::fileReply(const QByteArray &requestPath, const QByteArray &query) const
 {
     if (!m_folder.isEmpty()) {
         const QString root = QDir::cleanPath(m_folder);
         const QString relative = QString::fromUtf8(QByteArray::fromPercentEncoding(requestPath));
-        const QString path = QDir::cleanPath(root + QLatin1Char('/') + relative);
-        QFile file(path);
+        QString path = QDir::cleanPath(root + QLatin1Char('/') + relative);
         // cleanPath resolves "..": whatever stays under the folder is served, nothing else.
+        if (path.startsWith(root + QLatin1Char('/')) && QFileInfo(path).isDir() && !query.isEmpty())
+            path = fileForQuery(path, query);
+        QFile file(path);
         const QFileInfo info(path);
         if (path.startsWith(root + QLatin1Char('/')) && info.isFile() && file.open(QIODevice::ReadOnly)) {
             Reply reply;

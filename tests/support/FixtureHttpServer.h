@@ -18,6 +18,16 @@
 // and a free port, for tests: it serves the files of a fixture folder
 // (streamed from disk, with their modification time as Last-Modified) and
 // replies scripted per path, and keeps a log of every request it was sent.
+//
+// How a request names a file of the folder, so that a folder can stand for a
+// service whose answers depend on the query (`api/download.php?id=3&type=Other`):
+// - a path that names a file is answered with it, whatever the query;
+// - a path that names a folder, asked with a query, is answered with the file
+//   of that folder whose name is a query of its own (`id=3&type=Other`, `id=3`)
+//   whose every field the request has with the same value; of several, the
+//   one naming the most fields (`brief=true&id=3` ahead of `id=3`). Fields the
+//   request has beyond those (a random number against caches) don't matter.
+// - anything else is 404.
 class FixtureHttpServer
 {
 public:
@@ -92,12 +102,16 @@ public:
     // The fields of a form-encoded text (a body or a query), decoded.
     static QMap<QString, QString> formFields(const QByteArray &encoded);
     void clearRequests();
+    // The file of `folder` that answers a request with this query (see
+    // above); empty when none does.
+    static QString fileForQuery(const QString &folder, const QByteArray &query);
 
 private:
     void acceptLoop();
     void serve(int socket);
     Reply replyFor(const Request &request);
-    Reply fileReply(const QByteArray &requestPath) const;
+    Reply fileReply(const QByteArray &requestPath, const QByteArray &query) const;
+
     void sendReply(int socket, const Request &request, const Reply &reply);
     Reply loginReply(const Request &request) const;
 

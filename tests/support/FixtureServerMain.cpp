@@ -1,6 +1,9 @@
 // Serves a folder over HTTP on 127.0.0.1, the way the tests' catalogue server
 // does, so the program can be pointed at local fixtures by hand:
 //   marrowgate-fixture-server <folder> [port]
+// It prints its address once it listens. A path with a query is answered from
+// a folder of files named by queries (see FixtureHttpServer.h), which is how
+// a folder holds the catalogue service's answers (build/demo-catalogue).
 #include "tests/support/FixtureHttpServer.h"
 
 #include <QCoreApplication>

@@ -15,6 +15,7 @@ void SharedStateReset::OnTestEnd(const testing::TestInfo &)
     QRXFilePanel::setResponder({});
     for (const QString &key : UserDefaults::allKeys())
         UserDefaults::removeObjectForKey(key);
+    UserDefaults::registerDefaults({});
     QRXComputerInformation::setMacOsVersionForTesting({});
     QRXComputerInformation::setSystemRootForTesting({});
     QRXAppearance::setApplicationAppearance({});
