@@ -1,6 +1,7 @@
 #include "editing/NSPropertiesWindow.h"
 
 #include "editing/NSDropIconView.h"
+#include "editing/NSFunctionalTextButtons.h"
 #include "editing/NSFunctionalTextView.h"
 #include "editing/NSIconStyleWindow.h"
 #include "model/NSExeSelection.h"
@@ -152,21 +153,8 @@ NSPropertiesWindow::NSPropertiesWindow(QWidget *parent)
     m_descriptionField = new NSFunctionalTextView(this);
     m_descriptionField->setMinimumHeight(140);
 
-    auto *bold = new QPushButton(MGLocalized("B"), this);
-    auto *italic = new QPushButton(MGLocalized("I"), this);
-    auto *underline = new QPushButton(MGLocalized("U"), this);
-    auto *link = new QPushButton(MGLocalized("Link"), this);
-    for (QPushButton *button : {bold, italic, underline, link})
-        button->setFixedWidth(button == link ? 56 : 32);
-    QFont boldFont = bold->font();
-    boldFont.setBold(true);
-    bold->setFont(boldFont);
-    QFont italicFont = italic->font();
-    italicFont.setItalic(true);
-    italic->setFont(italicFont);
-    QFont underlineFont = underline->font();
-    underlineFont.setUnderline(true);
-    underline->setFont(underlineFont);
+    auto *descriptionButtons =
+        new NSFunctionalTextButtons(m_descriptionField, NSFunctionalTextButtons::WithoutKeySymbols, this);
 
     auto *apply = new QPushButton(MGLocalized("Apply"), this);
     auto *cancel = new QPushButton(MGLocalized("Cancel"), this);
@@ -203,8 +191,7 @@ NSPropertiesWindow::NSPropertiesWindow(QWidget *parent)
     auto *styles = new QHBoxLayout;
     styles->addWidget(new QLabel(MGLocalized("Description:"), this));
     styles->addStretch();
-    for (QPushButton *button : {bold, italic, underline, link})
-        styles->addWidget(button);
+    styles->addWidget(descriptionButtons);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -222,10 +209,6 @@ NSPropertiesWindow::NSPropertiesWindow(QWidget *parent)
     connect(m_windowModeGroup, &QButtonGroup::idClicked, this, &NSPropertiesWindow::changeWindowMode);
     connect(m_runButton, &QPushButton::clicked, this, &NSPropertiesWindow::searchNewRunPath);
     connect(iconButton, &QPushButton::clicked, this, &NSPropertiesWindow::searchNewIcon);
-    connect(bold, &QPushButton::clicked, m_descriptionField, &NSFunctionalTextView::descriptionBold);
-    connect(italic, &QPushButton::clicked, m_descriptionField, &NSFunctionalTextView::descriptionItalic);
-    connect(underline, &QPushButton::clicked, m_descriptionField, &NSFunctionalTextView::descriptionUnderline);
-    connect(link, &QPushButton::clicked, m_descriptionField, &NSFunctionalTextView::descriptionHyperlink);
     connect(apply, &QPushButton::clicked, this, &NSPropertiesWindow::applyButton);
     connect(cancel, &QPushButton::clicked, this, &NSPropertiesWindow::cancelButton);
 }

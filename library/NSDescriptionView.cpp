@@ -13,6 +13,7 @@
 #include "library/RunningPorts.h"
 #include "editing/NSPropertiesWindow.h"
 #include "editing/NSWineLogView.h"
+#include "editing/NSWineLogWindow.h"
 #include "editing/NSWinetricksWindow.h"
 #include "joysticks/NSJoysticksManager.h"
 #include "model/NSPathUtilities.h"
@@ -375,8 +376,8 @@ NSDescriptionView::NSDescriptionView(QWidget *parent)
     , m_trailerWindow(new QWidget(nullptr, Qt::Window))
     , m_myWindowTrailerView(new NSMGWebView(m_trailerWindow))
     , m_joystickManager(new NSJoysticksManager(this))
-    , m_debugWindow(new QWidget(nullptr, Qt::Window))
-    , m_debugTextView(new NSWineLogView(m_debugWindow))
+    , m_debugWindow(new NSWineLogWindow)
+    , m_debugTextView(m_debugWindow->logView())
 {
     buildInterface();
     setNullAppData();
@@ -393,6 +394,11 @@ NSDescriptionView::~NSDescriptionView()
     delete m_debugWindow;
     delete m_winetricksWindow;
     delete m_propertiesWindow;
+}
+
+QWidget *NSDescriptionView::debugWindow() const
+{
+    return m_debugWindow;
 }
 
 void NSDescriptionView::buildInterface()
@@ -497,15 +503,6 @@ void NSDescriptionView::buildInterface()
     windowLayout->setContentsMargins(0, 0, 0, 0);
     windowLayout->addWidget(m_myWindowTrailerView);
     m_trailerWindow->installEventFilter(this);
-
-    m_debugWindow->setAttribute(Qt::WA_QuitOnClose, false);
-    m_debugWindow->setWindowTitle(MGLocalized("Wine log"));
-    m_debugWindow->resize(720, 480);
-    auto *debugLayout = new QVBoxLayout(m_debugWindow);
-    debugLayout->addWidget(m_debugTextView);
-    auto *exportButton = new QPushButton(MGLocalized("Export..."), m_debugWindow);
-    connect(exportButton, &QPushButton::clicked, m_debugTextView, [this] { m_debugTextView->exportAsLogFile(); });
-    debugLayout->addWidget(exportButton, 0, Qt::AlignRight);
 
     applyLayoutMode();
 }

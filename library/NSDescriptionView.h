@@ -21,6 +21,7 @@ class NSJoysticksManager;
 class NSMGWebView;
 class NSPortManager;
 class NSWineLogView;
+class NSWineLogWindow;
 class NSVotingPanel;
 class NSWinetricksWindow;
 class NSPropertiesWindow;
@@ -65,7 +66,7 @@ public:
     // The joystick mapping of the ports this page runs.
     NSJoysticksManager *joystickManager() const { return m_joystickManager; }
     // The window that follows a debug run's Wine log.
-    QWidget *debugWindow() const { return m_debugWindow; }
+    QWidget *debugWindow() const;
     NSWineLogView *debugTextView() const { return m_debugTextView; }
     void showDebugLog(const QString &logPath);
     // The winetricks window of this page, made on first use.
@@ -272,7 +273,7 @@ private:
     std::shared_ptr<PortRunner> m_runner;
     NSJoysticksManager *m_joystickManager;
     // Windows of their own, with no parent: the page deletes them.
-    QPointer<QWidget> m_debugWindow;
+    QPointer<NSWineLogWindow> m_debugWindow;
     NSWineLogView *m_debugTextView;
     QPointer<NSWinetricksWindow> m_winetricksWindow;
     QPointer<NSPropertiesWindow> m_propertiesWindow;

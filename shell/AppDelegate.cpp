@@ -1,6 +1,7 @@
 #include "shell/AppDelegate.h"
 
 #include "editing/NSWineLogView.h"
+#include "editing/NSWineLogWindow.h"
 #include "editing/publishing/WrapperUploader.h"
 #include "install/NSInstallerWindow.h"
 #include "install/WrapperCreation.h"
@@ -61,7 +62,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QVBoxLayout>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
@@ -155,14 +155,9 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
     , m_fnKeyState(std::make_shared<FnKeyState>())
     , m_instanceChannel(std::make_unique<InstanceChannel>())
     , m_preferencesWindow(new NSPreferencesView(m_window.get()))
-    , m_debugWindow(new QWidget(m_window.get(), Qt::Window))
-    , m_debugTextView(new NSWineLogView(m_debugWindow))
+    , m_debugWindow(new NSWineLogWindow(m_window.get()))
+    , m_debugTextView(m_debugWindow->logView())
 {
-    m_debugWindow->setWindowTitle(MGLocalized("Wine log"));
-    m_debugWindow->resize(720, 480);
-    auto *layout = new QVBoxLayout(m_debugWindow);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_debugTextView);
     // The Quit command asks first while a port is being installed.
     connect(m_window->quitAction(), &QAction::triggered, this, &AppDelegate::closeSafely);
     connect(m_window->preferencesAction(), &QAction::triggered, this, &AppDelegate::showPreferencesWindow);
@@ -318,6 +313,11 @@ AppDelegate::~AppDelegate()
     QRXUserNotificationCenter &center = QRXUserNotificationCenter::defaultUserNotificationCenter();
     if (center.delegate() == this)
         center.setDelegate(nullptr);
+}
+
+QWidget *AppDelegate::debugWindow() const
+{
+    return m_debugWindow;
 }
 
 NSLibraryTabView *AppDelegate::libraryTabSelector() const

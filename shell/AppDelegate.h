@@ -19,6 +19,7 @@ class NSAppData;
 class NSWineskinPortData;
 class MainWindow;
 class NSWineLogView;
+class NSWineLogWindow;
 class QWidget;
 class NSLibraryTabView;
 class NSProgressView;
@@ -144,7 +145,7 @@ public:
     static QString filePathForScreenCaptureWithExtension(const QString &extension,
                                                          const QDateTime &now = QDateTime::currentDateTime());
 
-    QWidget *debugWindow() const { return m_debugWindow; }
+    QWidget *debugWindow() const;
     NSWineLogView *debugTextView() const { return m_debugTextView; }
 
     // The crash report of the previous run, the days of use with their
@@ -199,7 +200,7 @@ private:
     bool m_terminated = false;
     std::unique_ptr<InstanceChannel> m_instanceChannel;
     NSPreferencesView *m_preferencesWindow = nullptr;
-    QWidget *m_debugWindow = nullptr;
+    NSWineLogWindow *m_debugWindow = nullptr;
     NSWineLogView *m_debugTextView = nullptr;
 
     FeedbackWindow *m_feedbackWindow = nullptr;

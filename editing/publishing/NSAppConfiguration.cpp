@@ -2,6 +2,7 @@
 
 #include "editing/NSAppGenresMatrix.h"
 #include "editing/NSDropIconView.h"
+#include "editing/NSFunctionalTextButtons.h"
 #include "editing/NSFunctionalTextView.h"
 #include "library/NSAppData.h"
 #include "model/NSWineskinPortData.h"
@@ -17,6 +18,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
@@ -116,8 +118,14 @@ NSAppConfiguration::NSAppConfiguration(QWidget *parent)
     buttons->addWidget(cancelButton);
     buttons->addWidget(confirmButton);
 
+    auto *descriptionRow = new QHBoxLayout;
+    descriptionRow->addWidget(new QLabel(MGLocalized("Description:"), this));
+    descriptionRow->addStretch(1);
+    descriptionRow->addWidget(new NSFunctionalTextButtons(description, NSFunctionalTextButtons::WithKeySymbols, this));
+
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addLayout(descriptionRow);
     layout->addWidget(description, 1);
     layout->addWidget(genres);
     layout->addLayout(buttons);

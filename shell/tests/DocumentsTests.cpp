@@ -1,5 +1,11 @@
 #include "shell/tests/DocumentsFixture.h"
 
+#include "install/tests/WizardScreenshots.h"
+#include "platform/QRXFilePanel.h"
+
+#include <QPushButton>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -161,6 +167,35 @@ TEST_F(DocumentsTest, ALogIsShownOnceWithoutRefreshing)
     EXPECT_TRUE(delegate->debugWindow()->isVisible());
     EXPECT_EQ(delegate->debugTextView()->toPlainText(), QStringLiteral("fixme:d3d:wined3d\nerr:module:import_dll\n"));
     EXPECT_FALSE(delegate->debugTextView()->isRefreshing());
+}
+
+TEST_F(DocumentsTest, TheLogWindowsExportButtonWritesTheShownLog)
+{
+    const QString log = TestEnvironment::makeScratchFolder(QStringLiteral("log")) + QStringLiteral("/LastRunWine.log");
+    writeFile(log, "0024:fixme:d3d:wined3d\nXIO: noise\nerr:module:import_dll\n");
+    EXPECT_TRUE(delegate->applicationOpenFile(log));
+    ASSERT_TRUE(delegate->debugWindow()->isVisible());
+
+    QPushButton *exportButton = nullptr;
+    for (QPushButton *button : delegate->debugWindow()->findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("Export..."))
+            exportButton = button;
+    ASSERT_NE(exportButton, nullptr);
+    saveWizardScreenshot(*delegate->debugWindow(), QStringLiteral("program-log-window"));
+    const QString target = TestEnvironment::makeScratchFolder(QStringLiteral("exported")) + QStringLiteral("/wine.log");
+    QStringList titles;
+    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+        titles.append(request.title);
+        return QStringList{target};
+    });
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    QRXFilePanel::setResponder({});
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Export log at...")});
+    QFile exported(target);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_EQ(exported.readAll(), QByteArray("fixme:d3d:wined3d\nerr:module:import_dll\n"));
+    EXPECT_TRUE(alerts.isEmpty());
+    delegate->debugWindow()->close();
 }
 
 TEST_F(DocumentsTest, ADescriptionFileIsInstalledAfterTheWarningAndJoinsTheLibrary)

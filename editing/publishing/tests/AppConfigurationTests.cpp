@@ -18,6 +18,9 @@
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -74,6 +77,32 @@ QVariantMap source(const char *name, const char *url)
 void whenShown(NSAppConfiguration &window, std::function<void()> inWindow)
 {
     QTimer::singleShot(0, &window, std::move(inWindow));
+}
+
+// The window's button that says what it does in its tool tip.
+QAbstractButton *buttonNamed(QWidget &window, const QString &name)
+{
+    for (QAbstractButton *button : window.findChildren<QAbstractButton *>())
+        if (button->toolTip() == name)
+            return button;
+    return nullptr;
+}
+
+// Selects characters [from, to) of the description.
+void selectDescription(NSAppConfiguration &window, int from, int to)
+{
+    QTextCursor cursor = window.description->textCursor();
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    window.description->setTextCursor(cursor);
+}
+
+// The format of the character at the index of a text.
+QTextCharFormat formatAt(const QTextDocument &text, int index)
+{
+    QTextCursor cursor(const_cast<QTextDocument *>(&text));
+    cursor.setPosition(index + 1);
+    return cursor.charFormat();
 }
 
 } // namespace
@@ -418,6 +447,78 @@ TEST(AppConfiguration, TheGenreAndSourceMatrices)
     for (QAbstractButton *box : sources.checkBoxes())
         titles << box->text();
     EXPECT_EQ(titles, (QStringList{qs("GOG"), qs("Steam")}));
+}
+
+TEST(AppConfiguration, TheStyleButtonsStyleTheSelectionInTheStoredDescription)
+{
+    struct Case
+    {
+        const char *button;
+        std::function<bool(const QTextCharFormat &)> has;
+    };
+    const Case cases[] = {
+        {"Bold", [](const QTextCharFormat &f) { return f.fontWeight() >= QFont::Bold; }},
+        {"Italic", [](const QTextCharFormat &f) { return f.fontItalic(); }},
+        {"Underline", [](const QTextCharFormat &f) { return f.fontUnderline(); }},
+        {"Link", [](const QTextCharFormat &f) { return f.anchorHref() == qs("https://example.org/game"); }},
+    };
+    AlertRecorder alerts;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        NSAppConfiguration window;
+        window.show();
+        window.description->setPlainText(qs("Play https://example.org/game today"));
+        QAbstractButton *button = buttonNamed(window, qs(c.button));
+        ASSERT_NE(button, nullptr);
+        selectDescription(window, 5, 29);
+        QTest::mouseClick(button, Qt::LeftButton);
+
+        QTextDocument stored;
+        stored.setHtml(window.descriptionWithAdjustedColorFontAndSize());
+        EXPECT_EQ(stored.toPlainText(), qs("Play https://example.org/game today"));
+        EXPECT_TRUE(c.has(formatAt(stored, 5)));
+        EXPECT_TRUE(c.has(formatAt(stored, 28)));
+        EXPECT_FALSE(c.has(formatAt(stored, 4)));
+        EXPECT_FALSE(c.has(formatAt(stored, 29)));
+        EXPECT_EQ(window.description->textCursor().selectionStart(), 5) << "the range stays selected";
+        EXPECT_EQ(window.description->textCursor().selectionEnd(), 29);
+        window.hide();
+    }
+    EXPECT_TRUE(alerts.requests.isEmpty()) << "an address is linked to itself without asking";
+}
+
+TEST(AppConfiguration, TheKeySymbolButtonsInsertAtTheCursor)
+{
+    struct Case
+    {
+        const char *button;
+        const char *symbol;
+    };
+    const Case cases[] = {
+        {"Insert the Control symbol", "\u2303"},
+        {"Insert the Option symbol", "\u2325"},
+        {"Insert the Command symbol", "\u2318"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        NSAppConfiguration window;
+        window.show();
+        window.description->setPlainText(qs("Press Q"));
+        QAbstractButton *button = buttonNamed(window, qs(c.button));
+        ASSERT_NE(button, nullptr);
+        selectDescription(window, 6, 6);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTextDocument stored;
+        stored.setHtml(window.descriptionWithAdjustedColorFontAndSize());
+        EXPECT_EQ(stored.toPlainText(), qs("Press ") + qs(c.symbol) + qs("Q"));
+        EXPECT_EQ(window.description->textCursor().position(), 7) << "typing goes on after the symbol";
+
+        // A selection is replaced.
+        selectDescription(window, 0, 5);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(window.description->toPlainText(), qs(c.symbol) + qs(" ") + qs(c.symbol) + qs("Q"));
+        window.hide();
+    }
 }
 
 TEST(AppConfiguration, Screenshot)
