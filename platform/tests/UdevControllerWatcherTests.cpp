@@ -1,7 +1,8 @@
 // The game controllers as udev and their device nodes give them, on a system
-// recorded by umockdev: a PlayStation 4 controller as a desktop user of Debian
-// has it, its evdev node readable and its hidraw node out of reach (udev names
-// the node, but it can't be opened).
+// recorded by umockdev: two PlayStation 4 controllers, one as a desktop user
+// of Debian has it, its evdev node readable and its hidraw node out of reach
+// (udev names the node, but it can't be opened), the other with its hidraw
+// node readable.
 #include "tests/support/JoystickFixtures.h"
 
 #include "platform/QRXJoystickObserver.h"
@@ -10,6 +11,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 #include <linux/input-event-codes.h>
 
 #include <gtest/gtest.h>
@@ -17,7 +20,7 @@
 TEST(UdevControllerWatcherTest, APlaystation4ControllerWithoutHidrawIsReadThroughItsEvdevNode)
 {
     // The receiver is in place before the controllers are looked for: the
-    // recorded presses come as soon as the node is opened.
+    // recorded input comes as soon as the nodes are opened.
     UserDefaults::setObject(true, UserDefaultsKeys::disableKeyCapture);
     QRXJoystickObserver &observer = QRXJoystickObserver::sharedObserver();
     RecordingActionDelegate delegate;
@@ -25,16 +28,28 @@ TEST(UdevControllerWatcherTest, APlaystation4ControllerWithoutHidrawIsReadThroug
     UserDefaults::removeObjectForKey(UserDefaultsKeys::disableKeyCapture);
     observer.searchForJoysticks();
 
-    const QString identifier = QStringLiteral("1356 - 2508 - a4:53:85:1e:22:90 - ? - ?");
-    ASSERT_TRUE(QTest::qWaitFor([&delegate] { return delegate.calls().size() >= 2; }))
+    const QString withoutHidraw = QStringLiteral("1356 - 2508 - a4:53:85:1e:22:90 - ? - ?");
+    const QString withHidraw = QStringLiteral("1356 - 2508 - a4:53:85:1e:22:91 - ? - ?");
+    ASSERT_TRUE(QTest::qWaitFor([&delegate] { return delegate.calls().size() >= 3; }))
         << "calls: " << delegate.calls().size() << ", devices: " << observer.devicesList().size();
-    EXPECT_EQ(delegate.calls(), (QList<RecordingActionDelegate::Call>{{identifier, BTN_SOUTH, 1}, {identifier, BTN_SOUTH, 0}}));
-    const QRXJoystickPtr joystick = observer.joystickWithUniqueIdentifier(identifier);
-    ASSERT_TRUE(joystick);
-    EXPECT_EQ(joystick->deviceName(), QStringLiteral("Playstation 4 Controller"));
-    EXPECT_TRUE(joystick->reportsUnreadable());
+    // The two streams are read apart: only each controller's own order holds.
+    QList<RecordingActionDelegate::Call> calls = delegate.calls();
+    std::stable_sort(calls.begin(), calls.end(),
+                     [](const auto &one, const auto &other) { return std::get<0>(one) < std::get<0>(other); });
+    EXPECT_EQ(calls, (QList<RecordingActionDelegate::Call>{
+                         {withoutHidraw, BTN_SOUTH, 1}, {withoutHidraw, BTN_SOUTH, 0}, {withHidraw, 5, 1}}));
+
+    const QRXJoystickPtr evdevOnly = observer.joystickWithUniqueIdentifier(withoutHidraw);
+    ASSERT_TRUE(evdevOnly);
+    EXPECT_EQ(evdevOnly->deviceName(), QStringLiteral("Playstation 4 Controller"));
+    EXPECT_TRUE(evdevOnly->reportsUnreadable());
     // Its controls are those of its evdev node.
-    EXPECT_TRUE(joystick->elementWithIdentifier(BTN_SOUTH));
-    EXPECT_TRUE(joystick->elementWithIdentifier(QRXHIDDevice::cookieOfAxis(ABS_HAT0X)));
+    EXPECT_TRUE(evdevOnly->elementWithIdentifier(BTN_SOUTH));
+    EXPECT_TRUE(evdevOnly->elementWithIdentifier(QRXHIDDevice::cookieOfAxis(ABS_HAT0X)));
+    // The other is decoded from its reports as before, under its descriptor's cookies.
+    const QRXJoystickPtr decoded = observer.joystickWithUniqueIdentifier(withHidraw);
+    ASSERT_TRUE(decoded);
+    EXPECT_FALSE(decoded->reportsUnreadable());
+    EXPECT_FALSE(decoded->elementWithIdentifier(BTN_SOUTH));
     observer.setActionDelegate(nullptr);
 }
