@@ -1,4 +1,4 @@
-# One test executable per folder: mg_add_tests(<name> [KEYRING] [PLATFORM_ONLY] [WINE] [XVFB] <sources...> [LIBS <libs...>])
+# One test executable per folder: mg_add_tests(<name> [KEYRING] [PLATFORM_ONLY] [WINE] [XVFB] <sources...> [LIBS <libs...>] [UMOCKDEV <options...>])
 # KEYRING runs it with a Secret Service of its own (tests/support/with-keyring);
 # only the tests that need the system keychain go there. PLATFORM_ONLY tests
 # start with the platform's windows registered and nothing above them; the
@@ -10,11 +10,15 @@
 # off there, in the tests' environment only. In a sanitizer build the engine's
 # own allocations trip AddressSanitizer's new/delete size check and leave
 # what its processes hold at exit: neither is checked in these tests.
+# UMOCKDEV <options...> runs it under umockdev-run with those options (the
+# recorded devices, their ioctls and events), paths from tests/fixtures: the
+# system's devices are then the recorded ones, reached through the real
+# device nodes and udev calls.
 function(mg_add_tests name)
   if(NOT MG_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "KEYRING;PLATFORM_ONLY;WINE;XVFB" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "KEYRING;PLATFORM_ONLY;WINE;XVFB" "" "LIBS;UMOCKDEV" ${ARGN})
   set(target tests-${name})
   add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
   if(ARG_PLATFORM_ONLY)
@@ -24,6 +28,9 @@ function(mg_add_tests name)
   endif()
   if(ARG_KEYRING)
     add_test(NAME ${name} COMMAND sh ${CMAKE_SOURCE_DIR}/tests/support/with-keyring $<TARGET_FILE:${target}>)
+  elseif(ARG_UMOCKDEV)
+    add_test(NAME ${name} COMMAND umockdev-run ${ARG_UMOCKDEV} -- $<TARGET_FILE:${target}>
+      WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/fixtures)
   elseif(ARG_XVFB)
     add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1280x900x24" $<TARGET_FILE:${target}>)
   else()

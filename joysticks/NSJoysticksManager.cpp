@@ -63,6 +63,10 @@ NSJoysticksManager::NSJoysticksManager(QObject *parent)
     m_joystickTable->setSelectionMode(QAbstractItemView::SingleSelection);
     m_joystickTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(m_joystickTable);
+    m_reportAccessNote = new QLabel(m_window);
+    m_reportAccessNote->setWordWrap(true);
+    m_reportAccessNote->hide();
+    layout->addWidget(m_reportAccessNote);
     auto *buttons = new QHBoxLayout;
     auto *renameButton = new QPushButton(MGLocalized("Name Controls"), m_window);
     auto *mappingButton = new QPushButton(MGLocalized("Configure Mapping"), m_window);
@@ -160,10 +164,19 @@ void NSJoysticksManager::refreshJoysticksTable()
 void NSJoysticksManager::reloadJoystickTable()
 {
     m_reloading = true;
-    const int rows = numberOfRows();
+    const QList<QRXJoystickPtr> devices = QRXJoystickObserver::sharedObserver().devicesList();
+    const int rows = int(devices.size());
     m_joystickTable->setRowCount(rows);
-    for (int row = 0; row < rows; ++row)
-        m_joystickTable->setItem(row, 0, new QTableWidgetItem(nameOfDeviceAtRow(row)));
+    QStringList notes;
+    for (int row = 0; row < rows; ++row) {
+        const QString name = nameOfDeviceAtRow(row);
+        m_joystickTable->setItem(row, 0, new QTableWidgetItem(name));
+        // Its buttons and sticks work; the user should know why the rest doesn't.
+        if (devices.at(row)->reportsUnreadable())
+            notes << MGLocalized("%1: the touchpad and motion need hidraw access.").arg(name);
+    }
+    m_reportAccessNote->setText(notes.join(QLatin1Char('\n')));
+    m_reportAccessNote->setVisible(!notes.isEmpty());
     m_reloading = false;
 }
 

@@ -76,6 +76,8 @@ private:
     std::shared_ptr<NSPortManager> m_portManager;
     QWidget *m_window = nullptr;
     QTableWidget *m_joystickTable = nullptr;
+    // What the listed controllers whose raw reports can't be read lack.
+    QLabel *m_reportAccessNote = nullptr;
     QWidget *m_componentsWindow = nullptr;
     QLabel *m_componentsOwnerTitle = nullptr;
     NSJoystickComponentsManager *m_componentsTable = nullptr;

@@ -80,3 +80,11 @@ std::shared_ptr<QRXHIDDevice> QRXHIDDevice::playstation4DeviceWithCapabilities(c
     elements << elementRef(HIDPageGenericDesktop, 23, 0, 255, 0);
     return std::make_shared<QRXHIDDevice>(propertiesOf(capabilities), elements, usage);
 }
+
+std::shared_ptr<QRXHIDDevice> QRXHIDDevice::playstation4DeviceWithoutReports(const JoystickCapabilities &capabilities,
+                                                                            int usage)
+{
+    std::shared_ptr<QRXHIDDevice> device = deviceWithCapabilities(capabilities, usage);
+    device->m_reportsUnreadable = true;
+    return device;
+}

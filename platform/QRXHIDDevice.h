@@ -59,6 +59,11 @@ public:
     // controls its reports carry, under the cookies of its HID descriptor.
     static std::shared_ptr<QRXHIDDevice> playstation4DeviceWithCapabilities(const JoystickCapabilities &capabilities,
                                                                             int usage);
+    // That controller read through its evdev node when its raw reports can't
+    // be (its hidraw node can't be opened): its buttons and sticks as any
+    // evdev controller's, its touchpad and motion sensors out of reach.
+    static std::shared_ptr<QRXHIDDevice> playstation4DeviceWithoutReports(const JoystickCapabilities &capabilities,
+                                                                          int usage);
 
     QRXHIDDevice(QVariantMap properties, QList<QRXHIDElementRef> elements, int usage);
 
@@ -67,11 +72,15 @@ public:
     const QList<QRXHIDElementRef> &elements() const { return m_elements; }
     // The generic-desktop usage of the device (joystick, game pad).
     int usage() const { return m_usage; }
+    // Whether the device's raw reports, which would carry its input, can't be
+    // read, so that its input comes as element events instead.
+    bool reportsUnreadable() const { return m_reportsUnreadable; }
 
 private:
     QVariantMap m_properties;
     QList<QRXHIDElementRef> m_elements;
     int m_usage = 0;
+    bool m_reportsUnreadable = false;
 };
 
 using QRXHIDDeviceRef = std::shared_ptr<const QRXHIDDevice>;

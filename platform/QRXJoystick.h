@@ -41,6 +41,9 @@ public:
     // The live connection's handle, printed as a pointer.
     QString deviceRef() const { return m_deviceRef; }
     QRXHIDDeviceRef hidDevice() const { return m_device; }
+    // A controller whose input would come as raw reports, read through its
+    // element events because those reports can't be read.
+    bool reportsUnreadable() const { return m_device && m_device->reportsUnreadable(); }
     QString manufacturer() const { return m_manufacturer; }
     QString productName() const { return m_productName; }
     QVariant productID() const { return m_productID; }

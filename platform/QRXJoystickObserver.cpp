@@ -174,7 +174,11 @@ void QRXJoystickObserver::observedEventWithName(const QString &name, std::uint32
     if (!m_actionDelegate)
         return;
     const QRXJoystickPtr joystick = joystickWithDeviceRef(device);
-    if (!joystick || joystick->matchesVendorID(playstation4Vendor, playstation4Product))
+    if (!joystick)
+        return;
+    // The decoded controller's reports carry its input; only when they can't
+    // be read do its element events.
+    if (joystick->matchesVendorID(playstation4Vendor, playstation4Product) && !joystick->reportsUnreadable())
         return;
     m_actionDelegate->performActionWithJoystick(joystick, cookie, value);
 }

@@ -110,7 +110,11 @@ void UdevControllerWatcher::addDevice(struct udev_device *device)
         }
         qCInfo(controllersLog) << "The PlayStation 4 controller's reports can't be read from"
                                << (hidraw.isEmpty() ? QStringLiteral("its hidraw node") : hidraw)
-                               << ": it is listed, but its controls give nothing.";
+                               << ": its buttons and sticks are read from" << node
+                               << ", its touchpad and motion are not.";
+        QRXDeviceObserver::sharedObserver().attachStream(
+            QRXHIDDevice::playstation4DeviceWithoutReports(*capabilities, usage), fd, QRXDeviceStreamKind::InputEvents);
+        return;
     }
     QRXDeviceObserver::sharedObserver().attachStream(QRXHIDDevice::deviceWithCapabilities(*capabilities, usage), fd,
                                                      QRXDeviceStreamKind::InputEvents);

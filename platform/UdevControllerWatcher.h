@@ -13,7 +13,9 @@ class QSocketNotifier;
 // udev marks as joysticks, never keyboards), those present and those that
 // arrive, reads their capabilities once and hands their streams to the device
 // observer: the evdev node's events, or for the PlayStation 4 controller
-// whose reports are decoded, its hidraw node's reports.
+// whose reports are decoded, its hidraw node's reports (its evdev node's
+// events when the hidraw node can't be opened, as for a desktop user to whom
+// udev gives only the evdev node).
 class UdevControllerWatcher : public QObject
 {
     Q_OBJECT

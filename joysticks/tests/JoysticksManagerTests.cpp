@@ -115,6 +115,31 @@ TEST_F(JoysticksManagerTest, AGivenUpRenameFollowsTheDevicesAgain)
     EXPECT_FALSE(QFileInfo::exists(QRXJoystickObserver::joystickNamesFilePath()));
 }
 
+TEST_F(JoysticksManagerTest, APlaystation4ControllerWithoutHidrawIsSaidToLackItsTouchpadAndMotion)
+{
+    NSJoysticksManager manager;
+    manager.showJoysticksManagerForPort(port);
+    // The visible texts of the window other than the table's.
+    const auto notes = [&manager] {
+        QStringList texts;
+        for (const QLabel *label : manager.joysticksManagerWindow()->findChildren<QLabel *>()) {
+            if (label->isVisible() && !label->text().isEmpty())
+                texts << label->text();
+        }
+        return texts;
+    };
+    controllers.connectPlaystation4();
+    ASSERT_TRUE(QTest::qWaitFor([&manager] { return manager.joystickTable()->rowCount() == 1; }));
+    EXPECT_TRUE(notes().isEmpty());
+    const QRXHIDDeviceRef unreadable = controllers.connectDevice(QRXHIDDevice::playstation4DeviceWithoutReports(
+        recordedCapabilities(QStringLiteral("ps4-controller.json")), HIDUsageGamePad));
+    ASSERT_TRUE(QTest::qWaitFor([&manager] { return manager.joystickTable()->rowCount() == 2; }));
+    EXPECT_EQ(notes(), QStringList{QStringLiteral("Playstation 4 Controller: the touchpad and motion need hidraw access.")});
+    QRXDeviceObserver::sharedObserver().deviceRemoved(unreadable);
+    ASSERT_TRUE(QTest::qWaitFor([&manager] { return manager.joystickTable()->rowCount() == 1; }));
+    EXPECT_TRUE(notes().isEmpty());
+}
+
 TEST_F(JoysticksManagerTest, SelectionAndWindowsChooseWhoHearsTheControls)
 {
     NSJoysticksManager manager;

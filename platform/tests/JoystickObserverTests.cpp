@@ -63,6 +63,9 @@ TEST_F(JoystickObserverTest, ElementEventsReachTheDelegateExceptTheDecodedContro
     JoystickCapabilities older = recordedCapabilities(QStringLiteral("ps4-controller.json"));
     older.product = 1476;
     const QRXHIDDeviceRef olderPad = controllers.connectDevice(QRXHIDDevice::deviceWithCapabilities(older, HIDUsageGamePad));
+    // The decoded controller whose reports can't be read sends its element events.
+    const QRXHIDDeviceRef unreadable = controllers.connectDevice(QRXHIDDevice::playstation4DeviceWithoutReports(
+        recordedCapabilities(QStringLiteral("ps4-controller.json")), HIDUsageGamePad));
     const QList<QRXHIDElementEvent> press = {{std::uint32_t(BTN_SOUTH), HIDPageButton, 1, EV_KEY, BTN_SOUTH}};
 
     // Nobody to hand them to: nothing happens.
@@ -71,9 +74,14 @@ TEST_F(JoystickObserverTest, ElementEventsReachTheDelegateExceptTheDecodedContro
     QRXDeviceObserver::sharedObserver().deliverEvents(pad, press);
     QRXDeviceObserver::sharedObserver().deliverEvents(ps4, press);
     QRXDeviceObserver::sharedObserver().deliverEvents(olderPad, press);
-    ASSERT_EQ(delegate.calls().size(), 2);
+    QRXDeviceObserver::sharedObserver().deliverEvents(unreadable, press);
+    ASSERT_EQ(delegate.calls().size(), 3);
     EXPECT_EQ(std::get<0>(delegate.calls().at(0)), QStringLiteral("1118 - 654 - ? - ? - ?"));
     EXPECT_EQ(std::get<0>(delegate.calls().at(1)), QStringLiteral("1356 - 1476 - a4:53:85:1e:22:90 - ? - ?"));
+    EXPECT_EQ(delegate.calls().at(2), (RecordingActionDelegate::Call{QStringLiteral("1356 - 2508 - a4:53:85:1e:22:90 - ? - ?"),
+                                                                     BTN_SOUTH, 1}));
+    EXPECT_FALSE(joystickOf(ps4)->reportsUnreadable());
+    EXPECT_TRUE(joystickOf(unreadable)->reportsUnreadable());
     // The element's last value is the report decoder's alone.
     EXPECT_EQ(joystickOf(pad)->elementWithIdentifier(BTN_SOUTH)->lastValue(), 0);
 }
