@@ -246,6 +246,23 @@ void NSLibraryTabView::loadLocalApps()
     });
 }
 
+void NSLibraryTabView::rescanLibraryFolders(const QStringList &previousFolders)
+{
+    showListProgress(MGLocalized("Loading Local Apps"), kLocalListPriority);
+    QPointer<NSLibraryTabView> self = this;
+    m_appsArray->rescanLibraryFoldersChangedFrom(previousFolders, [self] {
+        DispatchQueue::dispatchBlockInMainQueue([self] {
+            // The server list stays in view; the local one shows the change
+            // the next time it is chosen.
+            if (!self || self->libraryViewInUse()->localServerSwitch()->selectedSegment() != NSAppsArray::TabLocal) {
+                closeListProgress(kLocalListPriority);
+                return;
+            }
+            self->showListOfView(NSAppsArray::TabLocal, [] { closeListProgress(kLocalListPriority); });
+        });
+    });
+}
+
 void NSLibraryTabView::loadServerApps()
 {
     QPointer<NSLibraryTabView> self = this;

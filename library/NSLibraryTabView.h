@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStackedWidget>
+#include <QStringList>
 #include <QVariantList>
 
 #include <functional>
@@ -62,6 +63,9 @@ public:
     // Lists; both may be called from any thread.
     void loadLocalApps();
     void loadServerApps();
+    // The library folders changed from `previousFolders`: the local list
+    // follows them at once, and is shown again when it is the one shown.
+    void rescanLibraryFolders(const QStringList &previousFolders);
     // The local list entries of Wineskin ports (kinds 0 and 1), in list order.
     QVariantList wineskinWrappersInLocalTab() const;
 
