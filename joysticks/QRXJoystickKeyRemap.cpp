@@ -3,6 +3,7 @@
 #include "platform/QRXDeviceSimulator.h"
 #include "platform/QRXJoystickObserver.h"
 #include "platform/UserDefaults.h"
+#include "platform/UserDefaultsKeys.h"
 
 #include <QMetaObject>
 #include <QMutex>
@@ -51,7 +52,7 @@ std::shared_ptr<QRXJoystickKeyRemap> QRXJoystickKeyRemap::keyWithReplacer(const 
     auto remap = std::make_shared<QRXJoystickKeyRemap>();
     remap->m_keyReplacer = replacer;
     remap->m_invertAxis = invertAxis;
-    remap->m_cursorMovementSpeed = UserDefaults::doubleForKey(cursorSpeedKey, defaultCursorSpeed);
+    remap->m_cursorMovementSpeed = UserDefaults::doubleForKey(UserDefaultsKeys::joystickCursorSpeed, defaultCursorSpeed);
     return remap;
 }
 

@@ -21,10 +21,8 @@ class QTimer;
 class QRXJoystickKeyRemap : public std::enable_shared_from_this<QRXJoystickKeyRemap>
 {
 public:
-    // The setting of the cursor's speed: pixels a step for each pixel of
-    // deflection (scaled to the display's height). At 0 the cursor would
-    // never move, so the default is not.
-    static inline const QString cursorSpeedKey = QStringLiteral("Joystick Cursor Speed");
+    // The cursor's speed when the setting (UserDefaultsKeys::joystickCursorSpeed)
+    // is absent. At 0 the cursor would never move, so the default is not.
     static constexpr double defaultCursorSpeed = 0.02;
     // The cursor's step, in seconds.
     static constexpr int cursorIntervalMilliseconds = 20;

@@ -186,6 +186,20 @@ bool saveState(const StatePointer &state)
     return UserDefaults::synchronize();
 }
 
+// Whether the path lies inside one of the folders, as they are written.
+bool liesInsideAnyFolder(const QString &path, const QStringList &folders)
+{
+    const QString cleaned = QDir::cleanPath(path);
+    for (const QString &folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        const QString cleanedFolder = QDir::cleanPath(folder);
+        if (cleaned.startsWith(cleanedFolder.endsWith(QLatin1Char('/')) ? cleanedFolder : cleanedFolder + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
 // Whether "Main Folder" is absent or still the single text of older versions.
 bool mainFoldersNeedDefault()
 {
@@ -339,6 +353,64 @@ void NSAppsArray::loadLocalAppsForTheFirstTimeBlock(const Block &block)
                 QRXArray::sortAlphabeticallyByKey(*state->local, nameKey, true);
             }
             saveState(state);
+            runIfSet(block);
+        });
+    });
+}
+
+void NSAppsArray::rescanLibraryFoldersChangedFrom(const QStringList &previousFolders, const Block &block)
+{
+    // No stored list: the first scan walks the folders as they are now.
+    if (!UserDefaults::hasKey(appListKey)) {
+        loadLocalAppsBlock(block);
+        return;
+    }
+    // The stored list is taken first, so the ports listed before are kept.
+    loadLocalAppsBlock({});
+    const QStringList folders = UserDefaults::objectForKey(mainFolderKey).toStringList();
+    StatePointer state = m_state;
+    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("rescanLibraryFolders")),
+                                         DispatchQueue::PriorityNormal, false, [this, state, folders, previousFolders, block] {
+        QVariantList found;
+        for (const QString &folder : folders)
+            found.append(scanLibraryFolder(folder, state));
+        QRXArray::sortAlphabeticallyByKey(found, nameKey, true);
+        dispatchWhileAlive(state, [this, state, found, previousFolders, block] {
+            // The folders as they are when the walk ends: a later change may
+            // have finished its own walk first, and must not be undone here.
+            const QStringList current = UserDefaults::objectForKey(mainFolderKey).toStringList();
+            {
+                QMutexLocker locker(&state->mutex);
+                if (!state->local)
+                    state->local = QVariantList();
+                QVariantList kept;
+                QSet<QString> listed;
+                for (const QVariant &record : std::as_const(*state->local)) {
+                    const QString path = pathOf(record);
+                    if (liesInsideAnyFolder(path, previousFolders) && !liesInsideAnyFolder(path, current))
+                        continue;
+                    kept.append(record);
+                    listed.insert(path);
+                }
+                for (const QVariant &record : found) {
+                    const QString path = pathOf(record);
+                    if (!listed.contains(path) && liesInsideAnyFolder(path, current)) {
+                        listed.insert(path);
+                        kept.append(record);
+                    }
+                }
+                state->local = kept;
+            }
+            // The model lives here: dispatchWhileAlive runs this only then.
+            const std::optional<int> order = storedAutoOrder();
+            if (order == OrderByName || order == OrderBySize) {
+                reorderLocalAppsArrayBy(*order, false, [this, block] {
+                    saveLocalAppList();
+                    runIfSet(block);
+                });
+                return;
+            }
+            saveLocalAppList();
             runIfSet(block);
         });
     });

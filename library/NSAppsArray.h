@@ -67,6 +67,14 @@ public:
     // the main thread.
     void loadLocalAppsForTheFirstTimeBlock(const Block &block);
 
+    // After the library folders changed from `previousFolders` to what "Main
+    // Folder" holds now: the folders are walked in the background; the
+    // wrappers found that aren't listed join the end of the local list, in
+    // name order, and the ports that only a folder no longer listed held
+    // leave it. A port added from outside every folder stays. Saved, then the
+    // completion on the main thread. Without a stored list, a first scan.
+    void rescanLibraryFoldersChangedFrom(const QStringList &previousFolders, const Block &block);
+
     // Order 0 by name, 1 by size (largest first); saving the order makes it the
     // automatic one and saves the list. The completion runs on the main
     // thread; for any other order nothing happens and it never runs.

@@ -10,12 +10,15 @@
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -59,8 +62,45 @@ NSAppsFoldersList::NSAppsFoldersList(QWidget *parent) : QWidget(parent), m_appsF
     m_appsFoldersTable->installEventFilter(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_appsFoldersTable);
+    layout->addWidget(m_appsFoldersTable, 1);
     connect(m_appsFoldersTable, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { shouldEditRow(row); });
+
+    auto *buttons = new QHBoxLayout;
+    const auto rowButton = [&](const QString &text, const QString &tip, void (NSAppsFoldersList::*action)(QObject *)) {
+        auto *button = new QToolButton;
+        button->setText(text);
+        button->setToolTip(tip);
+        connect(button, &QToolButton::clicked, this, [this, action] { (this->*action)(nullptr); });
+        buttons->addWidget(button);
+        return button;
+    };
+    m_addButton = rowButton(QStringLiteral("+"), MGLocalized("Add a folder"), &NSAppsFoldersList::addItem);
+    m_removeButton = rowButton(QStringLiteral("\u2212"), MGLocalized("Remove the selected folders"),
+                               &NSAppsFoldersList::removeItem);
+    m_moveUpButton = rowButton(QStringLiteral("\u25B2"), MGLocalized("Move the folder up"), &NSAppsFoldersList::moveItemUp);
+    m_moveDownButton =
+        rowButton(QStringLiteral("\u25BC"), MGLocalized("Move the folder down"), &NSAppsFoldersList::moveItemDown);
+    buttons->addStretch(1);
+    auto *reset = new QPushButton(MGLocalized("Reset Local Apps List"));
+    reset->setToolTip(MGLocalized("Forget the local list and build it anew from these folders"));
+    connect(reset, &QPushButton::clicked, this, [this] { resetLocalLibrary(); });
+    buttons->addWidget(reset);
+    m_resetButton = reset;
+    layout->addLayout(buttons);
+}
+
+NSLibraryTabView *NSAppsFoldersList::libraryTabView() const
+{
+    return m_libraryTabView;
+}
+
+void NSAppsFoldersList::setLibraryTabView(NSLibraryTabView *view)
+{
+    if (m_libraryTabView)
+        disconnect(this, &NSAppsFoldersList::appsFoldersChanged, m_libraryTabView, nullptr);
+    m_libraryTabView = view;
+    if (view)
+        connect(this, &NSAppsFoldersList::appsFoldersChanged, view, &NSLibraryTabView::rescanLibraryFolders);
 }
 
 void NSAppsFoldersList::awakeFromNib()
@@ -76,6 +116,7 @@ void NSAppsFoldersList::awakeFromNib()
         storeFolders(folders);
     }
     m_appsFoldersArray = storedFolders();
+    m_savedFolders = m_appsFoldersArray;
     reloadData();
 }
 
@@ -190,7 +231,13 @@ bool NSAppsFoldersList::keyDown(int key, Qt::KeyboardModifiers modifiers)
 
 bool NSAppsFoldersList::saveAppsFolderList()
 {
-    return storeFolders(m_appsFoldersArray);
+    const bool written = storeFolders(m_appsFoldersArray);
+    // The folders hold for this run even when the file couldn't be written.
+    const QStringList previous = m_savedFolders;
+    m_savedFolders = m_appsFoldersArray;
+    if (previous != m_savedFolders)
+        emit appsFoldersChanged(previous);
+    return written;
 }
 
 void NSAppsFoldersList::replaceItemAtIndex(int index, int withIndex)

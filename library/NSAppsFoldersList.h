@@ -1,14 +1,16 @@
 #pragma once
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 class NSLibraryTabView;
+class QAbstractButton;
 class QTableWidget;
 
 // The preferences' list of library folders, the user default "Main Folder"
-// that a first scan of the library walks, with the reset of the local list.
-// Every change is saved at once; the local list follows only after a reset.
+// that the library walks, with the reset of the local list. Every change is
+// saved at once, and the library tab given rescans its folders at once.
 class NSAppsFoldersList : public QWidget
 {
     Q_OBJECT
@@ -17,8 +19,15 @@ public:
     explicit NSAppsFoldersList(QWidget *parent = nullptr);
 
     QTableWidget *appsFoldersTable() const { return m_appsFoldersTable; }
-    NSLibraryTabView *libraryTabView() const { return m_libraryTabView; }
-    void setLibraryTabView(NSLibraryTabView *view) { m_libraryTabView = view; }
+    // The buttons under the table.
+    QAbstractButton *addButton() const { return m_addButton; }
+    QAbstractButton *removeButton() const { return m_removeButton; }
+    QAbstractButton *moveUpButton() const { return m_moveUpButton; }
+    QAbstractButton *moveDownButton() const { return m_moveDownButton; }
+    QAbstractButton *resetButton() const { return m_resetButton; }
+    NSLibraryTabView *libraryTabView() const;
+    // The tab follows every change of the folders from now on.
+    void setLibraryTabView(NSLibraryTabView *view);
     QStringList appsFoldersArray() const { return m_appsFoldersArray; }
 
     // Makes sure the stored folders are a list holding the games folder when
@@ -42,6 +51,10 @@ public:
     bool saveAppsFolderList();
     void replaceItemAtIndex(int index, int withIndex);
 
+signals:
+    // The folders stored are no longer `previousFolders`.
+    void appsFoldersChanged(const QStringList &previousFolders);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -51,6 +64,13 @@ private:
     void selectRow(int row);
 
     QTableWidget *m_appsFoldersTable;
-    NSLibraryTabView *m_libraryTabView = nullptr;
+    QAbstractButton *m_addButton = nullptr;
+    QAbstractButton *m_removeButton = nullptr;
+    QAbstractButton *m_moveUpButton = nullptr;
+    QAbstractButton *m_moveDownButton = nullptr;
+    QAbstractButton *m_resetButton = nullptr;
+    QPointer<NSLibraryTabView> m_libraryTabView;
     QStringList m_appsFoldersArray;
+    // What was stored last, to tell what a change replaced.
+    QStringList m_savedFolders;
 };

@@ -106,6 +106,7 @@ NSLibraryTabView::NSLibraryTabView(QWidget *parent)
     , m_appsArray(std::make_shared<NSAppsArray>())
     , m_layoutSwitch(new NSSegmentedControl({MGLocalized("List"), MGLocalized("Grid")}))
     , m_addApplicationButton(new QPushButton(MGLocalized("Add")))
+    , m_refreshButton(new QPushButton(MGLocalized("Refresh")))
     , m_collectionBottomButton(new NSColoredButton(MGLocalized("New Custom Port")))
 {
     auto *list = new NSLibraryListView(this);
@@ -129,6 +130,8 @@ NSLibraryTabView::NSLibraryTabView(QWidget *parent)
     }
     connect(m_layoutSwitch, &NSSegmentedControl::segmentActivated, this, &NSLibraryTabView::oldNewLibrarySwitchAction);
     connect(m_addApplicationButton, &QPushButton::clicked, this, &NSLibraryTabView::addApplication);
+    m_refreshButton->setToolTip(MGLocalized("Load the list again"));
+    connect(m_refreshButton, &QPushButton::clicked, this, &NSLibraryTabView::refreshList);
     m_layoutSwitch->setSelectedSegment(isUsingClassicLibraryLayout() ? ClassicSegment : GridSegment);
     setCurrentIndex(isUsingClassicLibraryLayout() ? ClassicLayoutItem : GridItem);
     placeSharedControls();
@@ -139,7 +142,7 @@ NSLibraryTabView::NSLibraryTabView(QWidget *parent)
 void NSLibraryTabView::placeSharedControls()
 {
     if (auto *view = dynamic_cast<NSLibraryViewBase *>(libraryViewInUse()))
-        view->takeSharedControls({m_layoutSwitch, m_addApplicationButton});
+        view->takeSharedControls({m_layoutSwitch, m_refreshButton, m_addApplicationButton});
 }
 
 NSLibraryTabView::~NSLibraryTabView() = default;
@@ -238,6 +241,23 @@ void NSLibraryTabView::loadLocalApps()
             if (!self)
                 return;
             self->libraryViewInUse()->localServerSwitch()->setSelectedSegment(NSAppsArray::TabLocal);
+            self->showListOfView(NSAppsArray::TabLocal, [] { closeListProgress(kLocalListPriority); });
+        });
+    });
+}
+
+void NSLibraryTabView::rescanLibraryFolders(const QStringList &previousFolders)
+{
+    showListProgress(MGLocalized("Loading Local Apps"), kLocalListPriority);
+    QPointer<NSLibraryTabView> self = this;
+    m_appsArray->rescanLibraryFoldersChangedFrom(previousFolders, [self] {
+        DispatchQueue::dispatchBlockInMainQueue([self] {
+            // The server list stays in view; the local one shows the change
+            // the next time it is chosen.
+            if (!self || self->libraryViewInUse()->localServerSwitch()->selectedSegment() != NSAppsArray::TabLocal) {
+                closeListProgress(kLocalListPriority);
+                return;
+            }
             self->showListOfView(NSAppsArray::TabLocal, [] { closeListProgress(kLocalListPriority); });
         });
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStackedWidget>
+#include <QStringList>
 #include <QVariantList>
 
 #include <functional>
@@ -41,6 +42,8 @@ public:
     void setLibraryViews(NSLibraryView *listView, NSLibraryView *gridView);
     NSSegmentedControl *oldNewLibrarySwitch() const { return m_layoutSwitch; }
     QPushButton *addApplicationButton() const { return m_addApplicationButton; }
+    // Loads the list shown again: the catalogue's is fetched anew.
+    QPushButton *refreshButton() const { return m_refreshButton; }
 
     // Layout and navigation.
     void selectTabViewItemAtIndex(int index) { setCurrentIndex(index); }
@@ -60,6 +63,9 @@ public:
     // Lists; both may be called from any thread.
     void loadLocalApps();
     void loadServerApps();
+    // The library folders changed from `previousFolders`: the local list
+    // follows them at once, and is shown again when it is the one shown.
+    void rescanLibraryFolders(const QStringList &previousFolders);
     // The local list entries of Wineskin ports (kinds 0 and 1), in list order.
     QVariantList wineskinWrappersInLocalTab() const;
 
@@ -123,7 +129,7 @@ private:
     // question; empty when there are none (after the warning) or on cancel.
     QString choosePortAmong(const QVariantList &candidates, const QString &title, const QString &fileName,
                             const QString &noneWarning);
-    // The layout switch and the add button stand in the layout in use.
+    // The layout switch, the refresh and the add button stand in the layout in use.
     void placeSharedControls();
     void writeBackupDescription(const NSWineskinPortData &description, const QString &wrapper);
 
@@ -131,6 +137,7 @@ private:
     std::shared_ptr<NSAppsArray> m_appsArray;
     NSSegmentedControl *m_layoutSwitch = nullptr;
     QPushButton *m_addApplicationButton = nullptr;
+    QPushButton *m_refreshButton = nullptr;
     NSLibraryView *m_listView = nullptr;
     NSLibraryView *m_gridView = nullptr;
     PortInstaller m_portInstaller;

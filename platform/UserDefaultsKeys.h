@@ -79,6 +79,10 @@ inline const QString developerLogin = QStringLiteral("Developer Login");
 // list of folders, kept by the library's folder list; the default
 // destination of new ports.
 inline const QString mainFolder = QStringLiteral("Main Folder");
+// number (pixels a cursor step for each pixel of an axis's deflection,
+// scaled to the display's height), absent 0.02. Read by the joystick
+// remapping each time a mapping is made; nothing in the program writes it.
+inline const QString joystickCursorSpeed = QStringLiteral("Joystick Cursor Speed");
 
 } // namespace UserDefaultsKeys
 

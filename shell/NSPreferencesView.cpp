@@ -99,7 +99,7 @@ QWidget *NSPreferencesView::makeAccessibilityPage()
 QWidget *NSPreferencesView::makeAppsFoldersPage()
 {
     m_appsFoldersLayout = new QVBoxLayout;
-    m_appsFoldersLayout->addWidget(noteLabel(MGLocalized("The folders where the library looks for ports.")));
+    m_appsFoldersLayout->addWidget(noteLabel(MGLocalized("The folders where the library looks for ports. Double click a folder to choose another one.")));
     m_appsFoldersView = new QWidget;
     m_appsFoldersLayout->addWidget(m_appsFoldersView, 1);
     return pageWithLayout(m_appsFoldersLayout);

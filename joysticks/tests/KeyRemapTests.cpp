@@ -1,6 +1,7 @@
 #include "joysticks/QRXJoystickKeyRemap.h"
 #include "platform/QRXDeviceSimulator.h"
 #include "platform/UserDefaults.h"
+#include "platform/UserDefaultsKeys.h"
 
 #include <QTest>
 
@@ -112,7 +113,7 @@ TEST(KeyRemapTest, CursorTimerRunsWhileTheAxisIsAwayFromRest)
 TEST(KeyRemapTest, CursorSpeedIsASettingThatIsNotZeroByDefault)
 {
     EXPECT_GT(QRXJoystickKeyRemap::keyWithReplacer(1, false)->cursorMovementSpeed(), 0.0);
-    UserDefaults::setObject(0.5, QRXJoystickKeyRemap::cursorSpeedKey);
+    UserDefaults::setObject(0.5, UserDefaultsKeys::joystickCursorSpeed);
     EXPECT_DOUBLE_EQ(QRXJoystickKeyRemap::keyWithReplacer(1, false)->cursorMovementSpeed(), 0.5);
 }
 

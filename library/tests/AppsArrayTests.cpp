@@ -391,6 +391,57 @@ TEST(AppsArray, AddingListsTheCustomExesAndFollowsTheAutomaticOrder)
     EXPECT_EQ(apps.localAppsArray(), bySize);
 }
 
+// What a change of the library folders does to the local list, when the walk
+// of the new folders ends: with no stored list yet, with an automatic order,
+// and after a later change that put the folders back.
+TEST(AppsArray, ARescanAfterAChangeOfTheFoldersFollowsTheFoldersAsTheyAreWhenItEnds)
+{
+    const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("rescan"));
+    const QString first = root + QStringLiteral("/first/");
+    const QString second = root + QStringLiteral("/second/");
+    const QString zeta = makeWrapper(first.chopped(1), QStringLiteral("Zeta.app"), QStringLiteral("Zeta"));
+    const QString beta = makeWrapper(second.chopped(1), QStringLiteral("Beta.app"), QStringLiteral("Beta"));
+    const QString alpha = makeWrapper(second.chopped(1), QStringLiteral("Alpha.app"), QStringLiteral("Alpha"));
+    const QString hand = makeWrapper(root + QStringLiteral("/elsewhere"), QStringLiteral("Hand.app"), QStringLiteral("Hand"));
+    const QVariantList stored = {entry(QStringLiteral("Zeta"), zeta), entry(QStringLiteral("Hand"), hand)};
+    struct Case
+    {
+        const char *what;
+        bool storedList;
+        QVariant autoOrder;
+        QStringList foldersWhenItEnds;
+        QVariantList expected;
+    };
+    const Case cases[] = {
+        {"no stored list: a first scan", false, QVariant(), {second},
+         {entry(QStringLiteral("Alpha"), alpha), entry(QStringLiteral("Beta"), beta)}},
+        {"the found after the listed, in name order", true, QVariant(), {second},
+         {entry(QStringLiteral("Hand"), hand), entry(QStringLiteral("Alpha"), alpha), entry(QStringLiteral("Beta"), beta)}},
+        {"an automatic order orders them all", true, int(NSAppsArray::OrderByName), {second},
+         {entry(QStringLiteral("Alpha"), alpha), entry(QStringLiteral("Beta"), beta), entry(QStringLiteral("Hand"), hand)}},
+        {"the folders put back meanwhile", true, QVariant(), {first}, stored},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        UserDefaults::removeObjectForKey(NSAppsArray::autoOrderKey);
+        if (c.autoOrder.isValid())
+            UserDefaults::setObject(c.autoOrder, NSAppsArray::autoOrderKey);
+        UserDefaults::removeObjectForKey(NSAppsArray::appListKey);
+        if (c.storedList)
+            UserDefaults::setObject(stored, NSAppsArray::appListKey);
+        NSAppsArray apps;
+        setMainFolders({second});
+        ASSERT_TRUE(waitForCompletion([&](const NSAppsArray::Block &block) {
+            apps.rescanLibraryFoldersChangedFrom({first}, block);
+            setMainFolders(c.foldersWhenItEnds);
+        }));
+        EXPECT_EQ(pathsOf(apps.localAppsArray()), pathsOf(c.expected));
+        EXPECT_EQ(apps.localAppsArray(), c.expected);
+        EXPECT_EQ(UserDefaults::arrayForKey(NSAppsArray::appListKey), c.expected);
+    }
+    UserDefaults::removeObjectForKey(NSAppsArray::autoOrderKey);
+}
+
 TEST(AppsArray, PortsAddedFromTwoThreadsAreAllListedAndStored)
 {
     // An installation ends on a background queue while the user adds on the

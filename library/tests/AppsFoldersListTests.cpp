@@ -1,12 +1,20 @@
 #include "library/NSAppsArray.h"
 #include "library/NSAppsFoldersList.h"
+#include "library/NSLibraryListModel.h"
+#include "library/NSLibraryListView.h"
+#include "library/NSLibraryTabView.h"
+#include "platform/PropertyList.h"
 #include "platform/QRXFilePanel.h"
 #include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"
 
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/TestEnvironment.h"
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -61,6 +69,51 @@ void storeFolders(const QStringList &folders)
     UserDefaults::setObject(QVariant(folders), NSAppsArray::mainFolderKey);
 }
 
+void click(QAbstractButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void doubleClickRow(QTableWidget *table, int row)
+{
+    const QPoint centre = table->visualItemRect(table->item(row, 0)).center();
+    // The press of a double click comes first, as the window system sends it.
+    QTest::mousePress(table->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+}
+
+// A wrapper as a first scan finds it: a bundle with the launcher and a name.
+QString makeWrapper(const QString &folder, const QString &fileName, const QString &bundleName)
+{
+    const QString wrapper = folder + fileName;
+    QDir().mkpath(wrapper + qs("/Contents/MacOS"));
+    QFile launcher(wrapper + qs("/Contents/MacOS/WineskinLauncher"));
+    EXPECT_TRUE(launcher.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(PropertyList::writeToFile(wrapper + qs("/Contents/Info.plist"), QVariantMap{{qs("CFBundleName"), bundleName}}));
+    return wrapper;
+}
+
+QVariantMap record(const QString &name, const QString &path)
+{
+    return {{NSAppsArray::nameKey, name}, {NSAppsArray::pathKey, path}};
+}
+
+QStringList rowTexts(const NSLibraryListView *view)
+{
+    QStringList texts;
+    for (int row = 0; row < view->listModel()->rowCount(); ++row)
+        texts.append(view->listModel()->index(row).data().toString());
+    return texts;
+}
+
+QStringList storedNames()
+{
+    QStringList names;
+    for (const QVariant &entry : UserDefaults::arrayForKey(NSAppsArray::appListKey))
+        names.append(entry.toMap().value(NSAppsArray::nameKey).toString());
+    return names;
+}
+
 TEST(AppsFoldersList, PreparingMakesAListWithTheGamesFolderFirst)
 {
     struct Case
@@ -108,36 +161,45 @@ protected:
     AlertRecorder alerts;
 };
 
-TEST_F(AppsFoldersListTest, AddingRemovingAndMovingAreSavedAtOnce)
+TEST_F(AppsFoldersListTest, TheButtonsAddRemoveAndMoveAndEachChangeIsSavedAtOnce)
 {
+    list.show();
+    EXPECT_EQ(list.addButton()->toolTip(), qs("Add a folder"));
+    EXPECT_EQ(list.removeButton()->toolTip(), qs("Remove the selected folders"));
+    EXPECT_EQ(list.moveUpButton()->toolTip(), qs("Move the folder up"));
+    EXPECT_EQ(list.moveDownButton()->toolTip(), qs("Move the folder down"));
+    for (QAbstractButton *button : {list.addButton(), list.removeButton(), list.moveUpButton(), list.moveDownButton(),
+                                    list.resetButton()})
+        EXPECT_TRUE(button->isVisible()) << button->toolTip().toStdString();
+
     select(list, {1});
-    list.addItem();
+    click(list.addButton());
     EXPECT_EQ(storedFolders(), (QStringList{qs("/a/"), applications(), qs("/b/"), qs("/c/"), qs("/d/")}));
 
     select(list, {3, 4});
-    list.removeItem();
+    click(list.removeButton());
     EXPECT_EQ(storedFolders(), (QStringList{qs("/a/"), applications(), qs("/b/")}));
     EXPECT_EQ(selectedRows(list), QList<int>{2});
 
     select(list, {0});
-    list.removeItem();
+    click(list.removeButton());
     EXPECT_EQ(storedFolders(), (QStringList{applications(), qs("/b/")}));
     EXPECT_TRUE(selectedRows(list).isEmpty());
 
-    list.addItem();
+    click(list.addButton());
     EXPECT_EQ(storedFolders(), (QStringList{applications(), qs("/b/"), applications()}));
 
     select(list, {1});
-    list.moveItemUp();
+    click(list.moveUpButton());
     EXPECT_EQ(storedFolders(), (QStringList{qs("/b/"), applications(), applications()}));
     EXPECT_EQ(selectedRows(list), QList<int>{0});
-    list.moveItemUp();
+    click(list.moveUpButton());
     EXPECT_EQ(storedFolders(), (QStringList{qs("/b/"), applications(), applications()})) << "the first row stays";
-    list.moveItemDown();
-    list.moveItemDown();
+    click(list.moveDownButton());
+    click(list.moveDownButton());
     EXPECT_EQ(storedFolders(), (QStringList{applications(), applications(), qs("/b/")}));
     EXPECT_EQ(selectedRows(list), QList<int>{2});
-    list.moveItemDown();
+    click(list.moveDownButton());
     EXPECT_EQ(storedFolders(), (QStringList{applications(), applications(), qs("/b/")})) << "the last row stays";
 }
 
@@ -200,16 +262,69 @@ TEST_F(AppsFoldersListTest, ResettingTheLocalList)
 {
     UserDefaults::setObject(QVariantList{QVariantMap{{qs("Name"), qs("Game")}, {qs("Path"), qs("/a/Game.app")}}},
                             qs("App List"));
+    list.show();
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer(ModalResponseSecondButton); });
-    list.resetLocalLibrary();
+    click(list.resetButton());
     ASSERT_EQ(alerts.requests.size(), 1);
     EXPECT_EQ(alerts.requests.first().message, qs("Do you want to reset your Local apps list?"));
     EXPECT_FALSE(alerts.requests.first().highlighting);
     EXPECT_TRUE(UserDefaults::hasKey(qs("App List")));
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer(ModalResponseFirstButton); });
-    list.resetLocalLibrary();
+    click(list.resetButton());
     EXPECT_FALSE(UserDefaults::hasKey(qs("App List")));
     EXPECT_EQ(storedFolders().size(), 4) << "the folders stay";
+}
+
+// The folders edited in the preferences are the library's at once: what the
+// new folders hold joins the local list shown, what only a removed folder
+// held leaves it, and a port added from elsewhere stays.
+TEST(AppsFoldersListLibrary, EveryChangeOfTheFoldersRescansTheLocalList)
+{
+    const QString root = TestEnvironment::makeScratchFolder(qs("folders")) + QLatin1Char('/');
+    const QString first = root + qs("first/");
+    const QString second = root + qs("second/");
+    const QString alpha = makeWrapper(first, qs("Alpha.app"), qs("Alpha"));
+    makeWrapper(second, qs("Beta.app"), qs("Beta"));
+    const QString hand = makeWrapper(root + qs("elsewhere/"), qs("Hand.app"), qs("Hand"));
+    storeFolders({first});
+    UserDefaults::setObject(QVariantList{record(qs("Alpha"), alpha), record(qs("Hand"), hand)}, NSAppsArray::appListKey);
+    UserDefaults::setObject(true, NSLibraryTabView::useOldLibraryKey);
+    AlertRecorder alerts;
+    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) { return QStringList{second}; });
+
+    NSLibraryTabView tab;
+    auto *view = dynamic_cast<NSLibraryListView *>(tab.libraryListView());
+    ASSERT_TRUE(view);
+    tab.show();
+    NSAppsFoldersList folders;
+    folders.setLibraryTabView(&tab);
+    folders.awakeFromNib();
+    folders.show();
+    ASSERT_TRUE(processEventsUntil([&] { return rowTexts(view).size() == 2; }));
+
+    // A new row, then the folder chosen for it.
+    click(folders.addButton());
+    ASSERT_EQ(folders.appsFoldersTable()->rowCount(), 2);
+    doubleClickRow(folders.appsFoldersTable(), 1);
+    EXPECT_EQ(storedFolders(), (QStringList{first, second}));
+    ASSERT_TRUE(processEventsUntil([&] { return rowTexts(view).contains(qs("Beta")); }));
+    EXPECT_EQ(rowTexts(view), (QStringList{qs("Alpha"), qs("Hand"), qs("Beta")}));
+    EXPECT_EQ(storedNames(), rowTexts(view));
+
+    // Moving changes the order of the folders only.
+    select(folders, {1});
+    click(folders.moveUpButton());
+    EXPECT_EQ(storedFolders(), (QStringList{second, first}));
+
+    select(folders, {1});
+    click(folders.removeButton());
+    EXPECT_EQ(storedFolders(), QStringList{second});
+    ASSERT_TRUE(processEventsUntil([&] { return !rowTexts(view).contains(qs("Alpha")); }));
+    EXPECT_EQ(rowTexts(view), (QStringList{qs("Hand"), qs("Beta")}));
+    EXPECT_EQ(storedNames(), rowTexts(view));
+    EXPECT_TRUE(QFileInfo::exists(alpha)) << "the bundle stays on disk";
+    EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('\n')).toStdString();
+    QRXFilePanel::setResponder({});
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,59 @@ TEST(LibraryLayouts, BothLayoutsShowTheListsAndOpenTheChosenEntry)
     EXPECT_TRUE(NSAppData::serverAppsBufferObjectForKey(qint64(5)));
     EXPECT_TRUE(alerts.requests.isEmpty());
     saveWizardScreenshot(tab, QStringLiteral("library-classic-server"));
+}
+
+// The refresh button of either layout fetches the catalogue's list again
+// during the run: an entry published since the first fetch appears.
+TEST(LibraryLayouts, TheRefreshButtonFetchesTheServerListAgain)
+{
+    FixtureHttpServer server;
+    ASSERT_TRUE(server.start());
+    CatalogueServiceFixture catalogue(server);
+    NSWebUtilities::setHostResolver([](const QString &) { return true; });
+    UserDefaults::setObject(QVariantList{}, NSAppsArray::appListKey);
+    AlertRecorder alerts;
+
+    for (const bool classic : {false, true}) {
+        SCOPED_TRACE(classic ? "classic list" : "grid");
+        catalogue.setEntries({CatalogueServiceFixture::listEntry(12, QStringLiteral("Zork")),
+                              CatalogueServiceFixture::listEntry(13, QStringLiteral("Abe"))});
+        UserDefaults::setObject(classic, NSLibraryTabView::useOldLibraryKey);
+        NSLibraryTabView tab;
+        tab.resize(1000, 640);
+        tab.show();
+        auto *list = dynamic_cast<NSLibraryListView *>(tab.libraryListView());
+        auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());
+        ASSERT_TRUE(grid && list);
+        const auto shownNames = [&] {
+            QStringList names;
+            if (classic) {
+                for (int row = 0; row < list->listModel()->rowCount(); ++row)
+                    names.append(rowText(list, row));
+            } else {
+                names = tileNames(grid);
+            }
+            return names;
+        };
+        const qsizetype requestsBefore = server.requestsTo(CatalogueServiceFixture::kListPath).size();
+        tab.libraryViewInUse()->localServerSwitch()->segmentActivated(NSAppsArray::TabServer);
+        ASSERT_TRUE(processEventsUntil([&] { return shownNames().contains(QStringLiteral("Zork")); }));
+        EXPECT_FALSE(shownNames().contains(QStringLiteral("Myst")));
+        EXPECT_EQ(server.requestsTo(CatalogueServiceFixture::kListPath).size(), requestsBefore + 1);
+
+        catalogue.setEntries({CatalogueServiceFixture::listEntry(12, QStringLiteral("Zork")),
+                              CatalogueServiceFixture::listEntry(13, QStringLiteral("Abe")),
+                              CatalogueServiceFixture::listEntry(14, QStringLiteral("Myst"))});
+        QPushButton *refresh = tab.refreshButton();
+        ASSERT_TRUE(refresh->isVisible());
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        ASSERT_TRUE(processEventsUntil([&] { return shownNames().contains(QStringLiteral("Myst")); }));
+        EXPECT_EQ(server.requestsTo(CatalogueServiceFixture::kListPath).size(), requestsBefore + 2);
+        if (!classic)
+            saveWizardScreenshot(tab, QStringLiteral("library-grid-server-refreshed"));
+    }
+    EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('\n')).toStdString();
+    NSWebUtilities::setHostResolver({});
 }
 
 // Both layouts with a catalogue of 1,000 entries and their icons, as a person

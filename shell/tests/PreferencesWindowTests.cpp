@@ -1,5 +1,8 @@
 #include "shell/NSPreferencesView.h"
 
+#include "library/NSAppsArray.h"
+#include "library/NSAppsFoldersList.h"
+
 #include "platform/PropertyList.h"
 #include "platform/QRXComputerInformation.h"
 #include "platform/QRXUpdater.h"
@@ -288,12 +291,19 @@ TEST_F(PreferencesWindowTest, Screenshots)
         QRXAppearance::setApplicationAppearance(mode == QLatin1String("dark") ? QRXAppearance::NSAppearanceNameDarkAqua
                                                                               : QRXAppearance::NSAppearanceNameAqua);
         UserDefaults::setObject(qint64(0x46), UserDefaultsKeys::screenshotHotKey);
+        UserDefaults::setObject(QStringList{SystemPaths::gamesFolder() + QLatin1Char('/'),
+                                            SystemPaths::applicationsFolder() + QLatin1Char('/')},
+                                NSAppsArray::mainFolderKey);
         NSPreferencesView window;
         window.homePreferencesTable()->reloadHomeView();
+        // The library's folder list, as the program puts it on its page.
+        auto *folders = new NSAppsFoldersList;
+        folders->awakeFromNib();
+        window.setAppsFoldersView(folders);
         window.show();
-        const QList<QAction *> items = {window.toolbar()->accessibilityItem(), window.toolbar()->customizeItem(),
-                                        window.toolbar()->developerItem(), window.toolbar()->screenCaptureItem(),
-                                        window.toolbar()->homeTabItem()};
+        const QList<QAction *> items = {window.toolbar()->accessibilityItem(), window.toolbar()->appsFoldersItem(),
+                                        window.toolbar()->customizeItem(), window.toolbar()->developerItem(),
+                                        window.toolbar()->screenCaptureItem(), window.toolbar()->homeTabItem()};
         for (QAction *item : items) {
             item->trigger();
             saveWizardScreenshot(window, QStringLiteral("preferences-%1-%2").arg(item->data().toString().toLower().replace(QLatin1Char(' '), QLatin1Char('-')), mode));
