@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 #include <QToolButton>
 
@@ -248,9 +249,13 @@ TEST_F(DemoCatalogueRoad, EachEntryIsInstalledPlayedStoppedAndRemovedThroughTheW
                 remove = item;
         }
         ASSERT_TRUE(remove);
-        // The pointer goes over the item before the click, which a menu only takes on the item it highlights.
+        // The pointer comes over the item before the click, which a menu only
+        // takes on the item it highlights. The move is the menu's own event:
+        // the display's pointer may already rest where the last menu's item
+        // was, and a move to the same place tells nobody.
         const QPoint item = menu->actionGeometry(remove).center();
-        QTest::mouseMove(menu, item);
+        QMouseEvent move(QEvent::MouseMove, item, menu->mapToGlobal(item), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(menu, &move);
         ASSERT_TRUE(processEventsUntil([&] { return menu->activeAction() == remove; }));
         QTest::mouseClick(menu, Qt::LeftButton, {}, item);
         ASSERT_TRUE(processEventsUntil([&] { return !QFileInfo::exists(wrapper); }, kWineTimeoutMs))
