@@ -29,6 +29,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 using namespace PortBuilding;
 
@@ -63,11 +69,90 @@ QString readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// The demo game's setup program, an NSIS wizard in Wine's windows on the
+// test's display, answered as a user answers it from the keyboard: Return on
+// its folder page (Install) and on its last page (Close). Each page is
+// answered once, when its window's title names it.
+class SetupWindowUser
+{
+public:
+    SetupWindowUser()
+        : m_display(XOpenDisplay(nullptr))
+    {
+    }
+    ~SetupWindowUser()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    SetupWindowUser(const SetupWindowUser &) = delete;
+    SetupWindowUser &operator=(const SetupWindowUser &) = delete;
+
+    bool hasDisplay() const { return m_display != nullptr; }
+    // The pages answered so far, by their titles.
+    QStringList answered() const { return m_answered; }
+
+    // Answers the page the setup shows now, if it is one to answer.
+    void answerShownPage()
+    {
+        if (!m_display)
+            return;
+        for (const QString &page : {qs("Installation Folder"), qs("Completed")}) {
+            const QString title = qs("Marrowgate Demo Game Setup: ") + page;
+            if (m_answered.contains(title))
+                continue;
+            const std::optional<Window> window = windowTitled(DefaultRootWindow(m_display), title);
+            if (!window)
+                continue;
+            XRaiseWindow(m_display, *window);
+            XSetInputFocus(m_display, *window, RevertToParent, CurrentTime);
+            const KeyCode key = XKeysymToKeycode(m_display, XK_Return);
+            XTestFakeKeyEvent(m_display, key, True, CurrentTime);
+            XTestFakeKeyEvent(m_display, key, False, CurrentTime);
+            XFlush(m_display);
+            m_answered.append(title);
+        }
+    }
+
+private:
+    std::optional<Window> windowTitled(Window under, const QString &title)
+    {
+        Window root = 0;
+        Window parent = 0;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(m_display, under, &root, &parent, &children, &count))
+            return std::nullopt;
+        std::optional<Window> found;
+        for (unsigned int i = 0; i < count && !found; ++i) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(m_display, children[i], &attributes) || attributes.map_state != IsViewable)
+                continue;
+            char *name = nullptr;
+            if (XFetchName(m_display, children[i], &name) && name) {
+                if (QString::fromLocal8Bit(name) == title)
+                    found = children[i];
+                XFree(name);
+            }
+            if (!found)
+                found = windowTitled(children[i], title);
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    Display *m_display;
+    QStringList m_answered;
+};
+
 struct DemoEntry
 {
     const char *name;
     // Where the description puts the game, in the port's drive C.
     const char *game;
+    // Its setup program's wizard is answered while the port is made.
+    bool runsSetup;
 };
 
 class DemoCatalogueRoad : public ::testing::Test
@@ -94,10 +179,15 @@ protected:
 
     // Next wherever the wizard waits, clicked as a user clicks it, up to the
     // Summary, which is closed with its own button.
-    ::testing::AssertionResult runWizardToTheEnd(WrapperCreation &creator)
+    ::testing::AssertionResult runWizardToTheEnd(WrapperCreation &creator, SetupWindowUser *setup)
     {
         WizardDriver driver(creator);
-        while (driver.waitUntilIdle(kWineTimeoutMs)) {
+        const auto idle = [&] {
+            if (setup)
+                setup->answerShownPage();
+            return driver.isIdle();
+        };
+        while (processEventsUntil(idle, kWineTimeoutMs) && (QCoreApplication::processEvents(), driver.isIdle())) {
             if (driver.selected() == WrapperCreation::ActionSummary) {
                 const QString title = driver.summaryTitle();
                 QWidget *next = driver.window().nextButton();
@@ -120,9 +210,9 @@ protected:
 
 } // namespace
 
-// The setup program's entry ("Demo Game") is left out: its description runs
-// the NSIS wizard itself, without its silent flag, and that wizard is Wine's
-// window, which these windows can't click.
+// The setup program's entry ("Demo Game") runs the NSIS wizard without its
+// silent flag, as a game's own setup is run: its pages are answered from the
+// keyboard on the test's display.
 TEST_F(DemoCatalogueRoad, EachEntryIsInstalledPlayedStoppedAndRemovedThroughTheWindows)
 {
     QString reason;
@@ -162,8 +252,9 @@ TEST_F(DemoCatalogueRoad, EachEntryIsInstalledPlayedStoppedAndRemovedThroughTheW
     ASSERT_TRUE(back);
 
     const QList<DemoEntry> entries{
-        {"Demo Game Portable", "C:/Demo Game Portable/demogame.exe"},
-        {"Demo Game for Windows 7", "C:/Demo Game for Windows 7/demogame.exe"},
+        {"Demo Game Portable", "C:/Demo Game Portable/demogame.exe", false},
+        {"Demo Game for Windows 7", "C:/Demo Game for Windows 7/demogame.exe", false},
+        {"Demo Game", "C:/Program Files/Demo Game/demogame.exe", true},
     };
     bool libraryPictured = false;
     for (const DemoEntry &entry : entries) {
@@ -206,7 +297,13 @@ TEST_F(DemoCatalogueRoad, EachEntryIsInstalledPlayedStoppedAndRemovedThroughTheW
             [&] { return page.appData() && page.appData()->appName() == name && action->isVisible() && page.isVisible(); }, 60000));
         EXPECT_EQ(action->title(), qs("INSTALL"));
         ASSERT_NO_FATAL_FAILURE(click(action));
-        ASSERT_TRUE(runWizardToTheEnd(*delegate.creator()));
+        SetupWindowUser setup;
+        ASSERT_TRUE(setup.hasDisplay());
+        ASSERT_TRUE(runWizardToTheEnd(*delegate.creator(), entry.runsSetup ? &setup : nullptr));
+        if (entry.runsSetup) {
+            EXPECT_EQ(setup.answered(), (QStringList{qs("Marrowgate Demo Game Setup: Installation Folder"),
+                                                     qs("Marrowgate Demo Game Setup: Completed")}));
+        }
 
         // The page turns to the installed port, whose PLAY starts the game.
         ASSERT_TRUE(processEventsUntil(
@@ -222,8 +319,9 @@ TEST_F(DemoCatalogueRoad, EachEntryIsInstalledPlayedStoppedAndRemovedThroughTheW
         ASSERT_NO_FATAL_FAILURE(click(action));
         ASSERT_TRUE(processEventsUntil([&] { return readAll(played).startsWith(qs("played")); }, kWineTimeoutMs))
             << alerts.messages().join(qs(" | ")).toStdString();
-        std::fprintf(stderr, "[time] %s: played %.1f s after the entry was opened, %.1f s after the program's start\n",
-                     entry.name, sinceInstall.elapsed() / 1000.0, sinceStart.elapsed() / 1000.0);
+        std::fprintf(stderr, "[time] %s: played %.1f s after the entry was opened, %.1f s after the program's start (%s)\n",
+                     entry.name, sinceInstall.elapsed() / 1000.0, sinceStart.elapsed() / 1000.0,
+                     qPrintable(readAll(played).trimmed()));
 
         // While the game runs PLAY is STOP, which asks before it ends everything of the port.
         ASSERT_TRUE(processEventsUntil([&] { return action->title() == qs("STOP"); }, kWineTimeoutMs)) << action->title().toStdString();
