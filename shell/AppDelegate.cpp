@@ -591,7 +591,11 @@ QStringList AppDelegate::neededFolders()
 {
     const QString wineskin = SystemPaths::applicationSupportFolder(QStringLiteral("Wineskin"));
     const QString support = SystemPaths::applicationSupportFolder(AppInfo::applicationName());
-    return {wineskin + QStringLiteral("/Engines"),
+    // The library's default folder: a fresh home has none, and a new port's
+    // default place would then be the Desktop, outside every library folder,
+    // where the library can't remove it from the disk.
+    return {SystemPaths::applicationsFolder(),
+            wineskin + QStringLiteral("/Engines"),
             wineskin + QStringLiteral("/Wrapper"),
             wineskin + QStringLiteral("/EngineBase"),
             SystemPaths::winetricksCacheFolder(),

@@ -248,9 +248,11 @@ TEST_F(AppDelegateTest, TheSupportFoldersAreMadeInTheHomeFolder)
 {
     const QString home = TestEnvironment::current()->home();
     const QStringList folders = AppDelegate::neededFolders();
-    ASSERT_EQ(folders.size(), 9);
+    ASSERT_EQ(folders.size(), 10);
     for (const QString &folder : folders)
         EXPECT_TRUE(folder.startsWith(home)) << folder.toStdString();
+    // The library's own folder, where new ports go and from which they may be removed.
+    EXPECT_TRUE(folders.contains(SystemPaths::applicationsFolder()));
     EXPECT_TRUE(folders.contains(SystemPaths::applicationSupportFolder(QStringLiteral("Marrowgate/Joysticks"))));
     EXPECT_TRUE(folders.contains(SystemPaths::applicationSupportFolder(QStringLiteral("Wineskin/EngineBase"))));
 
