@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QEvent>
@@ -31,8 +32,9 @@ QPushButton *openButtonOf(QFileDialog *dialog)
 
 }
 
-FileDialogDriver::FileDialogDriver(Steps steps)
+FileDialogDriver::FileDialogDriver(Steps steps, int dialogs)
     : m_steps(std::move(steps))
+    , m_dialogs(dialogs)
 {
     qApp->installEventFilter(this);
 }
@@ -53,6 +55,10 @@ bool FileDialogDriver::eventFilter(QObject *watched, QEvent *event)
                     return;
                 m_dialog = dialog;
                 ++m_worked;
+                if (m_worked > m_dialogs) {
+                    clickCancel();
+                    return;
+                }
                 waitForFolder(dialog->directory().absolutePath());
                 m_steps(*this);
             });
@@ -116,9 +122,16 @@ void FileDialogDriver::typeName(const QString &text)
     auto *field = m_dialog ? m_dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
     if (!field)
         return;
+    // As a user's typing, into the focused field of the active dialog: the
+    // dialog follows the text in its list only then.
+    m_dialog->activateWindow();
     field->setFocus();
+    processEventsUntil([field] { return field->hasFocus(); });
     field->clear();
     QTest::keyClicks(field, text);
+    // The completion list that typing opens would take the next click.
+    if (QCompleter *completer = field->completer(); completer && completer->popup())
+        completer->popup()->hide();
 }
 
 bool FileDialogDriver::isOpenEnabled() const

@@ -11,16 +11,18 @@ class QFileDialog;
 
 // Works the file dialogs that panels show, as a user would: each time one is
 // shown, `steps` run on it from inside its own event loop (the place where a
-// user's clicks arrive), once it lists the folder it opened on. Lives while
-// the test shows dialogs.
+// user's clicks arrive), once it lists the folder it opened on. Dialogs
+// beyond the first `dialogs` are cancelled, so that a dialog shown again
+// after a refused choice can't hold the test. Lives while the test shows
+// dialogs.
 class FileDialogDriver : public QObject
 {
 public:
     using Steps = std::function<void(FileDialogDriver &)>;
-    explicit FileDialogDriver(Steps steps);
+    explicit FileDialogDriver(Steps steps, int dialogs = 1);
     ~FileDialogDriver() override;
 
-    // How many dialogs the steps ran on.
+    // How many dialogs were shown.
     int dialogsWorked() const { return m_worked; }
 
     // The dialog the steps run on.
@@ -31,7 +33,8 @@ public:
     bool waitForFolder(const QString &path);
     // Clicks the named entries in the list, holding Control from the second on.
     bool clickEntries(const QStringList &names);
-    // Types `text` into the name field, which is emptied first.
+    // Types `text` into the name field, which is emptied first, and closes
+    // the completion list.
     void typeName(const QString &text);
     bool isOpenEnabled() const;
     void clickOpen();
@@ -45,5 +48,6 @@ protected:
 private:
     Steps m_steps;
     QPointer<QFileDialog> m_dialog;
+    int m_dialogs = 1;
     int m_worked = 0;
 };
