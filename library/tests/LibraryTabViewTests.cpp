@@ -24,7 +24,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPushButton>
 
@@ -535,8 +534,6 @@ TEST_F(LibraryTabTest, TheAddButtonsPanelTakesPortsBundlesAndDescriptionsTogethe
         user.clickEntries({QStringLiteral("Port.app"), QStringLiteral("Dos Game.boxer"), QStringLiteral("Broken.wsi2")});
         openEnabled = user.isOpenEnabled();
         user.clickOpen();
-        if (user.dialog()->isVisible())
-            user.clickCancel();
     });
     tab->addApplicationButton()->click();
     ASSERT_EQ(driver.dialogsWorked(), 1);

@@ -85,9 +85,6 @@ TEST(FilePanelWindow, OpenTakesTheItemsEachKindOfPanelAllows)
             openEnabled = user.isOpenEnabled();
             user.saveScreenshot(qs("file-panel-") + qs(c.panel));
             user.clickOpen();
-            // What Open doesn't take leaves the dialog up.
-            if (user.dialog() && user.dialog()->isVisible())
-                user.clickCancel();
         });
         const QStringList chosen = QRXFilePanelWindow::present(c.request);
         EXPECT_EQ(driver.dialogsWorked(), 1);

@@ -61,6 +61,9 @@ bool FileDialogDriver::eventFilter(QObject *watched, QEvent *event)
                 }
                 waitForFolder(dialog->directory().absolutePath());
                 m_steps(*this);
+                // A dialog that didn't take what the steps chose would wait for ever.
+                if (m_dialog && m_dialog->isVisible())
+                    clickCancel();
             });
         }
     }
@@ -99,21 +102,46 @@ bool FileDialogDriver::waitForFolder(const QString &path)
     });
 }
 
+namespace {
+
+QModelIndex entryNamed(QListView *list, const QString &name)
+{
+    const QModelIndex root = list->rootIndex();
+    const QModelIndexList found
+        = list->model()->match(list->model()->index(0, 0, root), Qt::DisplayRole, name, 1, Qt::MatchExactly);
+    if (found.isEmpty())
+        return {};
+    list->scrollTo(found.first());
+    return found.first();
+}
+
+}
+
 bool FileDialogDriver::clickEntries(const QStringList &names)
 {
     QListView *list = listOf(m_dialog);
     if (!list)
         return false;
-    const QModelIndex root = list->rootIndex();
     for (qsizetype i = 0; i < names.size(); ++i) {
-        const QModelIndexList found = list->model()->match(list->model()->index(0, 0, root), Qt::DisplayRole,
-                                                           names.at(i), 1, Qt::MatchExactly);
-        if (found.isEmpty())
+        const QModelIndex entry = entryNamed(list, names.at(i));
+        if (!entry.isValid())
             return false;
-        list->scrollTo(found.first());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, i == 0 ? Qt::NoModifier : Qt::ControlModifier,
-                          list->visualRect(found.first()).center());
+                          list->visualRect(entry).center());
     }
+    return true;
+}
+
+bool FileDialogDriver::doubleClickEntry(const QString &name)
+{
+    QListView *list = listOf(m_dialog);
+    const QModelIndex entry = list ? entryNamed(list, name) : QModelIndex();
+    if (!entry.isValid())
+        return false;
+    const QPoint place = list->visualRect(entry).center();
+    // A double click as the view sees one: a press and release, then a double-click event.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, place);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, place);
     return true;
 }
 

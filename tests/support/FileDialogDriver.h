@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDialog>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -7,11 +8,10 @@
 
 #include <functional>
 
-class QFileDialog;
-
 // Works the file dialogs that panels show, as a user would: each time one is
 // shown, `steps` run on it from inside its own event loop (the place where a
-// user's clicks arrive), once it lists the folder it opened on. Dialogs
+// user's clicks arrive), once it lists the folder it opened on; a dialog
+// still open after them is cancelled. Dialogs
 // beyond the first `dialogs` are cancelled, so that a dialog shown again
 // after a refused choice can't hold the test. Lives while the test shows
 // dialogs.
@@ -33,6 +33,8 @@ public:
     bool waitForFolder(const QString &path);
     // Clicks the named entries in the list, holding Control from the second on.
     bool clickEntries(const QStringList &names);
+    // Double-clicks the named entry in the list, as a user goes into a folder.
+    bool doubleClickEntry(const QString &name);
     // Types `text` into the name field, which is emptied first, and closes
     // the completion list.
     void typeName(const QString &text);
