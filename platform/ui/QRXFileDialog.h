@@ -4,6 +4,8 @@
 
 #include <QFileDialog>
 
+class QAbstractItemView;
+
 // The open dialog of a panel whose items may be folders as well as files: a
 // bundle ("Game.app") where packages aren't opened, or any folder where the
 // panel lets folders be chosen. Qt's file modes take either files or folders;
@@ -23,5 +25,9 @@ public:
     void accept() override;
 
 private:
+    void nameSelectedItems(QAbstractItemView *list);
+
     QRXFilePanelRequest m_request;
+    // What this dialog put into the name field.
+    QString m_namedItems;
 };
