@@ -5,6 +5,8 @@
 #include "platform/Localization.h"
 #include "platform/QRXFilePanel.h"
 
+#include <QFileInfo>
+
 NSWSIExtraFilesTable::NSWSIExtraFilesTable(QWidget *parent)
     : NSEditableTableView(parent)
 {
@@ -24,7 +26,12 @@ bool NSWSIExtraFilesTable::chooseDestinyAtRow(int row)
     const QStringList chosen = QRXFilePanel::runBackgroundThreadModalWithOpenPanel(request);
     if (chosen.isEmpty())
         return false;
-    m_model.setDestinyAtRow(row, NSPathUtilities::getWindowsPathForMacPath(chosen.first(), m_portPath));
+    // A folder is named with its closing slash, as the drives are: so the
+    // drive's own folder becomes "C:/", and the file keeps its name inside.
+    QString place = chosen.first();
+    if (QFileInfo(place).isDir() && !place.endsWith(QLatin1Char('/')))
+        place += QLatin1Char('/');
+    m_model.setDestinyAtRow(row, NSPathUtilities::getWindowsPathForMacPath(place, m_portPath));
     return true;
 }
 

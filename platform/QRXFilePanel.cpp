@@ -8,6 +8,13 @@
 
 namespace {
 
+// The folder types that are one item on a Mac: applications and Boxer's games.
+bool isBundleType(const QString &suffix)
+{
+    return suffix.compare(QLatin1String("app"), Qt::CaseInsensitive) == 0
+        || suffix.compare(QLatin1String("boxer"), Qt::CaseInsensitive) == 0;
+}
+
 RegisteredHook<QStringList(const QRXFilePanelRequest &)> responder;
 RegisteredHook<QStringList(const QRXFilePanelRequest &)> presenter;
 
@@ -26,7 +33,11 @@ QStringList run(const QRXFilePanelRequest &request)
 
 bool QRXFilePanel::allowsBundles(const QStringList &allowedFileTypes)
 {
-    return allowedFileTypes.contains(QStringLiteral("app"), Qt::CaseInsensitive);
+    for (const QString &type : allowedFileTypes) {
+        if (isBundleType(type))
+            return true;
+    }
+    return false;
 }
 
 bool QRXFilePanel::pathIsAllowed(const QRXFilePanelRequest &request, const QString &path)
@@ -35,7 +46,7 @@ bool QRXFilePanel::pathIsAllowed(const QRXFilePanelRequest &request, const QStri
     const QString suffix = info.suffix();
     const bool typed = request.allowedFileTypes.isEmpty() || request.allowedFileTypes.contains(suffix, Qt::CaseInsensitive);
     // A bundle is chosen as an item, whatever it is on disk.
-    const bool bundle = info.isDir() && QRXFilePanel::allowsBundles(request.allowedFileTypes) && suffix.compare(QLatin1String("app"), Qt::CaseInsensitive) == 0;
+    const bool bundle = info.isDir() && isBundleType(suffix) && request.allowedFileTypes.contains(suffix, Qt::CaseInsensitive);
     bool kindAllowed = false;
     if (bundle || (!info.isDir() && request.canChooseFiles))
         kindAllowed = typed;

@@ -32,8 +32,8 @@ struct QRXFilePanelRequest
 // waits for. The window the next panel attaches to is QRXModals' choice, as
 // for alerts.
 //
-// A bundle ("Game.app") is a folder here: a panel that allows the type "app"
-// lets such folders be chosen as the items they are on a Mac.
+// A bundle ("Game.app", "Game.boxer") is a folder here: a panel that allows
+// its type lets such folders be chosen as the items they are on a Mac.
 class QRXFilePanel
 {
 public:

@@ -28,6 +28,7 @@
 #include "platform/QRXAlert.h"
 #include "platform/QRXComputerInformation.h"
 #include "platform/QRXFileManager.h"
+#include "platform/QRXFilePanel.h"
 #include "platform/QRXTask.h"
 #include "platform/QRXUpdater.h"
 #include "platform/ui/QRXView.h"
@@ -61,7 +62,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
@@ -164,6 +164,7 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
     connect(m_window->newCustomPortAction(), &QAction::triggered, this, &AppDelegate::createBlankWrapper);
     connect(m_window->newCustomPortWithHelperAction(), &QAction::triggered, this,
             &AppDelegate::createBlankWrapperWithHelper);
+    connect(m_window->installWsiFileAction(), &QAction::triggered, this, &AppDelegate::installWsiFile);
     m_preferencesWindow->homePreferencesTable()->setHomeView(m_window->homeView());
     auto *foldersList = new NSAppsFoldersList;
     foldersList->setLibraryTabView(libraryTabSelector());
@@ -857,10 +858,15 @@ bool AppDelegate::shouldRunExeFile(const QString &exePath, const QString &portPa
 
 void AppDelegate::installWsiFile()
 {
-    const QString path = QFileDialog::getOpenFileName(m_window.get(), MGLocalized("Select the WSI or WSI2 file"), QString(),
-                                                      MGLocalized("Port descriptions (*.wsi *.wsi2)"));
-    if (!path.isEmpty())
-        shouldRunWsiFile(path);
+    QRXFilePanelRequest panel;
+    panel.title = MGLocalized("Select the WSI or WSI2 file");
+    panel.allowedFileTypes = {QStringLiteral("wsi"), QStringLiteral("wsi2")};
+    panel.canChooseFiles = true;
+    panel.canChooseDirectories = false;
+    panel.allowsMultipleSelection = false;
+    const QStringList chosen = QRXFilePanel::runBackgroundThreadModalWithOpenPanel(panel);
+    if (!chosen.isEmpty())
+        shouldRunWsiFile(chosen.first());
 }
 
 qint64 AppDelegate::catalogueIDOfLink(const QString &link)

@@ -70,6 +70,7 @@ MainWindow::MainWindow(QWidget *parent)
     QMenu *fileMenu = menuBar()->addMenu(MGLocalized("File"));
     m_newCustomPortAction = fileMenu->addAction(MGLocalized("New Custom Port..."));
     m_newCustomPortWithHelperAction = fileMenu->addAction(MGLocalized("New Custom Port with Helper..."));
+    m_installWsiFileAction = fileMenu->addAction(MGLocalized("Install WSI or WSI2 File..."));
     QMenu *wineskinMenu = menuBar()->addMenu(MGLocalized("Wineskin"));
     m_neededResourcesAction = wineskinMenu->addAction(MGLocalized("Needed Resources…"));
     connect(m_neededResourcesAction, &QAction::triggered, m_neededResourcesWindow,

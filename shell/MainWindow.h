@@ -66,6 +66,8 @@ public:
     // The File menu's two ways of making a custom port.
     QAction *newCustomPortAction() const { return m_newCustomPortAction; }
     QAction *newCustomPortWithHelperAction() const { return m_newCustomPortWithHelperAction; }
+    // The File menu's command that installs a port from a description file.
+    QAction *installWsiFileAction() const { return m_installWsiFileAction; }
 
 private:
     QWidget *addPage(const QString &label, QWidget *page);
@@ -87,6 +89,7 @@ private:
     QAction *m_preferencesAction = nullptr;
     QAction *m_newCustomPortAction = nullptr;
     QAction *m_newCustomPortWithHelperAction = nullptr;
+    QAction *m_installWsiFileAction = nullptr;
     NSHelpTab *m_helpTab = nullptr;
     NSToolsController *m_toolsController = nullptr;
     NSVideoCardsWindow *m_videoCardsWindow = nullptr;

@@ -12,6 +12,8 @@
 
 #include "platform/ServiceSettings.h"
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/FileDialogDriver.h"
+#include "tests/support/TestEnvironment.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QDialog>
 #include <QTimer>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QFont>
 #include <QLineEdit>
@@ -638,6 +641,61 @@ TEST(ExtraFilesTable, TheDestinationIsChosenInsideTheWrapper)
     EXPECT_EQ(view.array().at(0).toMap().value(qs("destiny")),
               NSPathUtilities::getWindowsPathForMacPath(qs("/opt/data/file.dat"), wrapper));
     QRXFilePanel::setResponder({});
+}
+
+// Double-clicking a destination cell of a description made from an installed
+// wrapper opens the real panel in the wrapper: a folder of its C: drive is
+// chosen by a click or by typing its name, the drive itself too.
+TEST(ExtraFilesTable, AFolderOfTheWrappersDriveIsChosenAsTheDestination)
+{
+    const QString wrapper = TestEnvironment::makeScratchFolder(qs("extra-files")) + qs("/Game.app");
+    const QString resources = wrapper + qs("/Contents/Resources");
+    QDir().mkpath(resources + qs("/drive_c/Games"));
+    QDir().mkpath(resources + qs("/dosdevices"));
+    ASSERT_TRUE(QFile::link(qs("../drive_c"), resources + qs("/dosdevices/c:")));
+    struct Case
+    {
+        const char *how;
+        QStringList into; // folders double-clicked, from the wrapper's Contents
+        QString clicked;
+        QString typed;
+        QString destiny;
+    } const cases[] = {
+        {"clicked", {qs("Resources"), qs("drive_c")}, qs("Games"), {}, qs("C:/Games/")},
+        {"typed", {qs("Resources"), qs("drive_c")}, {}, qs("Games"), qs("C:/Games/")},
+        {"the drive", {qs("Resources")}, qs("drive_c"), {}, qs("C:/")},
+    };
+    NSWSIExtraFilesTable view;
+    view.setPortPath(wrapper);
+    view.setArray({extraFile("a", "After")});
+    view.resize(600, 300);
+    view.show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        bool openEnabled = false;
+        FileDialogDriver driver([&](FileDialogDriver &user) {
+            QString folder = wrapper + qs("/Contents");
+            for (const QString &name : c.into) {
+                ASSERT_TRUE(user.doubleClickEntry(name));
+                folder += QLatin1Char('/') + name;
+                ASSERT_TRUE(user.waitForFolder(folder));
+            }
+            if (c.typed.isEmpty())
+                user.clickEntries({c.clicked});
+            else
+                user.typeName(c.typed);
+            openEnabled = user.isOpenEnabled();
+            user.saveScreenshot(qs("extra-file-destination-") + qs(c.how).replace(QLatin1Char(' '), QLatin1Char('-')));
+            user.clickOpen();
+        });
+        const QRect cell = view.visualRect(view.model()->index(0, NSWSIExtraFilesTableModel::DestinyColumn));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        EXPECT_EQ(driver.dialogsWorked(), 1);
+        EXPECT_TRUE(openEnabled);
+        EXPECT_FALSE(view.isEditingCell());
+        EXPECT_EQ(view.array().at(0).toMap().value(qs("destiny")).toString().toStdString(), c.destiny.toStdString());
+    }
 }
 
 TEST(ExtraFilesTable, RecordsOfNeitherOrderAreKeptAtTheEnd)

@@ -17,6 +17,7 @@
 
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/CatalogueServiceFixture.h"
+#include "tests/support/FileDialogDriver.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -514,6 +515,33 @@ TEST_F(LibraryTabTest, RemovingAPortLeavesItsBundleAndEmptiesTheClassicPage)
     EXPECT_TRUE(list.log.contains(QStringLiteral("showNullApp")));
     EXPECT_TRUE(QFileInfo(wrapper).isDir());
     ASSERT_TRUE(processEventsUntil([this] { return list.reloads > 0; }));
+}
+
+TEST_F(LibraryTabTest, TheAddButtonsPanelTakesPortsBundlesAndDescriptionsTogether)
+{
+    const QString wrapper = makeWrapper(root, QStringLiteral("Port.app"), QStringLiteral("Port"));
+    QDir().mkpath(root + QStringLiteral("/Dos Game.boxer"));
+    writeFile(root + QStringLiteral("/Broken.wsi2"), "not a description");
+    writeFile(root + QStringLiteral("/notes.txt"));
+    QStringList listed;
+    bool openEnabled = false;
+    FileDialogDriver driver([&](FileDialogDriver &user) {
+        // The panel opens where the last one was left: the user goes to the folder first.
+        user.typeName(root);
+        user.clickOpen();
+        ASSERT_TRUE(user.waitForFolder(root));
+        listed = user.listedNames();
+        user.clickEntries({QStringLiteral("Port.app"), QStringLiteral("Dos Game.boxer"), QStringLiteral("Broken.wsi2")});
+        openEnabled = user.isOpenEnabled();
+        user.clickOpen();
+    });
+    tab->addApplicationButton()->click();
+    ASSERT_EQ(driver.dialogsWorked(), 1);
+    EXPECT_EQ(listed, QStringList({QStringLiteral("Broken.wsi2"), QStringLiteral("Dos Game.boxer"), QStringLiteral("Port.app")}));
+    EXPECT_TRUE(openEnabled);
+    EXPECT_EQ(tab->appsArray().localAppsArray().size(), 2);
+    // The description was taken too, and found unreadable.
+    EXPECT_EQ(errorMessages(), QStringList({QStringLiteral("That WSI file is corrupted or the format is invalid!")}));
 }
 
 TEST_F(LibraryTabTest, OnTheServerListTheAddButtonPublishesOnlyForAConnectedDeveloper)

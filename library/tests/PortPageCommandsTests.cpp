@@ -31,6 +31,7 @@
 #include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/FakeFileManagerService.h"
 #include "tests/support/FakeNotificationService.h"
+#include "tests/support/FileDialogDriver.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
@@ -40,6 +41,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -246,6 +248,55 @@ TEST(PortPageCommands, TheMoreButtonShowsTheEntrysMenuWithoutTheActionItem)
     QPointer<QMenu> closing = shown;
     shown->close();
     EXPECT_TRUE(processEventsUntil([&] { return closing.isNull(); })) << "the closed menu deletes itself";
+}
+
+// The port menu's "Install Mod/Patch": its panel takes folders and files
+// together, and they are copied into the destination folder chosen next.
+TEST(PortPageCommands, AModOfFoldersAndFilesIsCopiedIntoTheChosenFolder)
+{
+    AlertRecorder alerts;
+    alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer(ModalResponseFirstButton); }); // Install Now
+    const QString root = TestEnvironment::makeScratchFolder(qs("mod-patch"));
+    const QString wrapper = makeWineskinWrapper(root, qs("Modded.app"));
+    const QString mods = SystemPaths::homeFolder() + qs("/Downloaded Mods");
+    QDir(mods).removeRecursively();
+    QDir().mkpath(mods + qs("/Textures"));
+    ASSERT_TRUE(AtomicFile::writeText(mods + qs("/Textures/grass.dds"), qs("green")));
+    ASSERT_TRUE(AtomicFile::writeText(mods + qs("/readme.txt"), qs("read me")));
+    ASSERT_TRUE(AtomicFile::writeText(mods + qs("/other.txt"), qs("left out")));
+    const QString driveC = wrapper + qs("/Contents/Resources/drive_c");
+    QStringList titles;
+    FileDialogDriver driver(
+        [&](FileDialogDriver &user) {
+            titles << user.dialog()->windowTitle();
+            if (user.dialogsWorked() == 2) {
+                user.clickOpen(); // the folder it opens on
+                return;
+            }
+            ASSERT_TRUE(user.doubleClickEntry(QFileInfo(mods).fileName()));
+            ASSERT_TRUE(user.waitForFolder(mods));
+            user.clickEntries({qs("Textures"), qs("readme.txt")});
+            EXPECT_TRUE(user.isOpenEnabled());
+            user.clickOpen();
+        },
+        2);
+    NSDescriptionView page;
+    show(page, NSAppData::initLocalAppWithPath(wrapper));
+    std::unique_ptr<QMenu> menu(page.menuForGame(page.appData(), true));
+    ASSERT_TRUE(menu);
+    QAction *install = nullptr;
+    for (QAction *item : menu->actions()) {
+        if (item->text() == qs("Install Mod/Patch"))
+            install = item;
+    }
+    ASSERT_NE(install, nullptr);
+    install->trigger();
+    EXPECT_EQ(titles, QStringList({qs("Select the Mod/Patch file(s) and/or folder(s)"), qs("Select the destination")}));
+    EXPECT_TRUE(processEventsUntil([&] {
+        return readText(driveC + qs("/Textures/grass.dds")) == qs("green") && readText(driveC + qs("/readme.txt")) == qs("read me");
+    }));
+    EXPECT_FALSE(QFileInfo::exists(driveC + qs("/other.txt")));
+    QDir(mods).removeRecursively();
 }
 
 // --- The file manager and drives ------------------------------------------------------------

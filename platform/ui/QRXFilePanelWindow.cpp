@@ -1,5 +1,6 @@
 #include "platform/ui/QRXFilePanelWindow.h"
 
+#include "platform/ui/QRXFileDialog.h"
 #include "platform/ui/QRXModals.h"
 
 #include <QApplication>
@@ -7,6 +8,8 @@
 #include <QGridLayout>
 #include <QPointer>
 #include <QScopeGuard>
+
+#include <memory>
 
 namespace {
 
@@ -20,25 +23,31 @@ QString nameFilter(const QStringList &types)
     return patterns.join(QLatin1Char(' '));
 }
 
-// The dialog on the main thread. Bundles are folders here, so a panel that
-// picks ".app" items works in folder mode and checks the name afterwards.
+// The dialog on the main thread. Bundles are folders here: a panel whose
+// items may be folders lists files and takes those folders as items.
 QStringList showDialog(const QRXFilePanelRequest &request, QWidget *parent)
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return {};
-    QFileDialog dialog(parent, request.title.isEmpty() ? request.message : request.title, request.directory);
+    const QString caption = request.title.isEmpty() ? request.message : request.title;
+    const bool foldersAmongFiles
+        = request.kind == QRXFilePanelRequest::Open && QRXFileDialog::choosesFoldersAmongFiles(request);
+    std::unique_ptr<QFileDialog> made = foldersAmongFiles
+        ? std::make_unique<QRXFileDialog>(request, parent, caption, request.directory)
+        : std::make_unique<QFileDialog>(parent, caption, request.directory);
+    QFileDialog &dialog = *made;
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    const bool bundles = QRXFilePanel::allowsBundles(request.allowedFileTypes);
     if (request.kind == QRXFilePanelRequest::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         if (!request.allowedFileTypes.isEmpty())
             dialog.setDefaultSuffix(request.allowedFileTypes.first());
         dialog.selectFile(request.nameFieldValue);
-    } else if (bundles || (request.canChooseDirectories && !request.canChooseFiles)) {
+    } else if (request.canChooseDirectories && !request.canChooseFiles) {
         dialog.setFileMode(QFileDialog::Directory);
     } else {
-        dialog.setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        if (!foldersAmongFiles)
+            dialog.setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
         if (!request.allowedFileTypes.isEmpty())
             dialog.setNameFilter(nameFilter(request.allowedFileTypes));
     }

@@ -34,6 +34,7 @@
 #include "shell/widgets/NSColoredButton.h"
 #include "shell/widgets/NSProgressView.h"
 
+#include "platform/QRXFilePanel.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
@@ -697,6 +698,48 @@ TEST_F(AppDelegateTest, TheOneDeveloperUploaderServesEveryPortPageAndTheDevelope
     EXPECT_EQ(alerts[0].informativeText,
               QStringLiteral("Which type of application do you want to add? A native app or a port?"));
     delete menu;
+}
+
+TEST_F(AppDelegateTest, TheFileMenuInstallsAChosenDescriptionFile)
+{
+    auto delegate = makeDelegate();
+    QAction *install = nullptr;
+    for (QAction *menu : delegate->window()->menuBar()->actions()) {
+        if (menu->text() != QStringLiteral("File"))
+            continue;
+        for (QAction *item : menu->menu()->actions()) {
+            if (item->text() == QStringLiteral("Install WSI or WSI2 File..."))
+                install = item;
+        }
+    }
+    ASSERT_NE(install, nullptr);
+
+    const QString description = TestEnvironment::makeScratchFolder(QStringLiteral("file-menu")) + QStringLiteral("/Broken.wsi");
+    QFile broken(description);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a description");
+    broken.close();
+    QList<QRXFilePanelRequest> panels;
+    QStringList answer;
+    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+        panels << request;
+        return answer;
+    });
+    install->trigger();
+    ASSERT_EQ(panels.size(), 1);
+    EXPECT_EQ(panels[0].kind, QRXFilePanelRequest::Open);
+    EXPECT_EQ(panels[0].title, QStringLiteral("Select the WSI or WSI2 file"));
+    EXPECT_EQ(panels[0].allowedFileTypes, QStringList({QStringLiteral("wsi"), QStringLiteral("wsi2")}));
+    EXPECT_TRUE(panels[0].canChooseFiles);
+    EXPECT_FALSE(panels[0].canChooseDirectories);
+    EXPECT_FALSE(panels[0].allowsMultipleSelection);
+    EXPECT_TRUE(alerts.isEmpty()) << "cancelled: nothing installed";
+
+    answer = {description};
+    install->trigger();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0].message, QStringLiteral("That WSI file is corrupted or the format is invalid!"));
+    QRXFilePanel::setResponder({});
 }
 
 TEST_F(AppDelegateTest, TheWineskinMenuOpensTheNeededResourcesAndTheEngineBuilder)

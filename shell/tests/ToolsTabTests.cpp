@@ -14,6 +14,7 @@
 #include "install/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/AppleDiscImage.h"
+#include "tests/support/FileDialogDriver.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 #include "platform/QRXVideoCardManager.h"
@@ -176,6 +177,53 @@ TEST(ToolsTab, EveryButtonHandsItsToolOver)
         if (!testCase.panel.isEmpty()) {
             ASSERT_EQ(panels.requests.size(), 1);
             EXPECT_EQ(panels.requests[0].title, testCase.panel);
+        }
+    }
+}
+
+TEST(ToolsTab, CompareWrappersFirstPanelTakesOneOrTwoWrappersAndRefusesThree)
+{
+    MainWindow window;
+    AlertRecorder alerts;
+    alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer(ModalResponseSecondButton); }); // Cancel
+    const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("compared-wrappers"));
+    for (const char *name : {"First.app", "Second.app", "Third.app"})
+        QDir(folder).mkpath(QString::fromUtf8(name) + QStringLiteral("/Contents/MacOS"));
+    struct Case
+    {
+        QStringList clicked;
+        int dialogs;           // the first panel, and the second one when one wrapper was taken
+        QStringList messages;  // besides the settings question
+    } const cases[] = {
+        {{QStringLiteral("First.app"), QStringLiteral("Second.app")}, 1, {}},
+        {{QStringLiteral("First.app")}, 2, {}},
+        {{QStringLiteral("First.app"), QStringLiteral("Second.app"), QStringLiteral("Third.app")}, 1,
+         {QStringLiteral("Select only one or two wrappers at the same time.")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.clicked.join(QLatin1Char(' ')).toStdString());
+        alerts.clear();
+        bool openEnabled = false;
+        FileDialogDriver driver(
+            [&](FileDialogDriver &user) {
+                user.typeName(folder);
+                user.clickOpen();
+                ASSERT_TRUE(user.waitForFolder(folder));
+                user.clickEntries(user.dialogsWorked() == 1 ? c.clicked : QStringList{QStringLiteral("Third.app")});
+                openEnabled = user.isOpenEnabled();
+                user.saveScreenshot(QStringLiteral("compare-wrappers-first-panel"));
+                user.clickOpen();
+            },
+            2);
+        window.toolsController()->compareWrappersButton()->click();
+        EXPECT_EQ(driver.dialogsWorked(), c.dialogs);
+        EXPECT_TRUE(openEnabled);
+        if (c.messages.isEmpty()) {
+            // Two wrappers were taken: the comparison asks how to compare them.
+            ASSERT_EQ(alerts.requests.size(), 1);
+            EXPECT_EQ(alerts.requests[0].kind, QRXAlertRequest::Modal);
+        } else {
+            EXPECT_EQ(alerts.messages(), c.messages);
         }
     }
 }
