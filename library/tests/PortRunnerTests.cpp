@@ -526,7 +526,9 @@ TEST_F(PortRunnerTest, WhileThePortRunsItsButtonAndItsMenuStopIt)
         else
             QTest::mouseClick(page.appActionButton(), Qt::LeftButton);
         ASSERT_TRUE(processEventsUntil([&] { return titles() == stopping; })) << titles().join(qs("|")).toStdString();
-        EXPECT_TRUE(NSWorkspaceWineskin::isApplicationRunning(wrapper));
+        // The page shows STOP once the launcher is started; the program is
+        // the wrapper's only once it runs with the prefix, a moment later.
+        EXPECT_TRUE(processEventsUntil([&] { return NSWorkspaceWineskin::isApplicationRunning(wrapper); }));
         EXPECT_EQ(menuItem(), qs("Stop"));
         saveWizardScreenshot(page, qs("port-page-running"));
         // A modifier key changes nothing of it.
