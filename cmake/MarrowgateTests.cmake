@@ -42,6 +42,11 @@ function(mg_add_tests name)
   else()
     set(environment "QT_QPA_PLATFORM=offscreen;MG_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures")
   endif()
+  if(ARG_UMOCKDEV)
+    # umockdev-run preloads its library ahead of the program, and so ahead of
+    # AddressSanitizer's runtime, which then refuses to start unless told.
+    list(APPEND environment "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:abort_on_error=1")
+  endif()
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "${environment}"
     TIMEOUT 600)
