@@ -164,7 +164,8 @@ TEST_F(DemoCatalogue, TheMasterWrapperAndTheEngineComeFromTheListingAndUnpack)
 {
     EXPECT_EQ(NSMarrowgateClient::newestWineskinWrapperVersion(), qs("Wineskin-2.9.1.1"));
     WrapperCreation creator;
-    ASSERT_TRUE(creator.updateWineskin());
+    // As in an installation, the download runs off the main thread.
+    ASSERT_TRUE(offTheMainThread([&] { return creator.updateWineskin(); }));
     const QString master = WrapperCreation::masterWrapperFolder() + qs("/Wineskin-2.9.1.1.app");
     EXPECT_TRUE(QFileInfo(master + qs("/Contents/MacOS/WineskinLauncher")).isExecutable());
     EXPECT_TRUE(PropertyList::readDictionaryFromFile(master + qs("/Contents/Info.plist")));
