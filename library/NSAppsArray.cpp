@@ -402,16 +402,7 @@ void NSAppsArray::rescanLibraryFoldersChangedFrom(const QStringList &previousFol
                 state->local = kept;
             }
             // The model lives here: dispatchWhileAlive runs this only then.
-            const std::optional<int> order = storedAutoOrder();
-            if (order == OrderByName || order == OrderBySize) {
-                reorderLocalAppsArrayBy(*order, false, [this, block] {
-                    saveLocalAppList();
-                    runIfSet(block);
-                });
-                return;
-            }
-            saveLocalAppList();
-            runIfSet(block);
+            saveLocalAppListInStoredOrder(block);
         });
     });
 }
@@ -584,8 +575,13 @@ void NSAppsArray::addLocalPort(const QString &path, const Block &block)
                 m_state->local->append(record);
         }
     }
+    saveLocalAppListInStoredOrder(block);
+}
+
+void NSAppsArray::saveLocalAppListInStoredOrder(const Block &block)
+{
     // An order this version doesn't know would never finish its ordering,
-    // and the port would stay unsaved: it counts as no automatic order.
+    // and the list would stay unsaved: it counts as no automatic order.
     const std::optional<int> order = storedAutoOrder();
     if (order == OrderByName || order == OrderBySize) {
         reorderLocalAppsArrayBy(*order, false, [this, block] {

@@ -138,6 +138,9 @@ public:
 private:
     // The order stored as the automatic one, when there is one.
     static std::optional<int> storedAutoOrder();
+    // Sorts the local list by the user's automatic order, if any, saves it
+    // and then runs `block`.
+    void saveLocalAppListInStoredOrder(const Block &block);
     // Once a start, when the stored list is read.
     static void removeStaleTrackersOfPorts(const QVariantList &records);
 
