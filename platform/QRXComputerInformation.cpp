@@ -115,6 +115,15 @@ bool QRXComputerInformation::isSystemMacOsEqualOrSuperiorTo(const QString &versi
     return QRXVersion::compareVersionString(macOsVersion(), version) != QRXVersion::FirstIsLower;
 }
 
+bool QRXComputerInformation::hasRealMacOsVersion()
+{
+#ifdef Q_OS_MACOS
+    return true;
+#else
+    return hasSimulatedMacOsVersion();
+#endif
+}
+
 bool QRXComputerInformation::isComputerX11Compatible()
 {
     return !isSystemMacOsEqualOrSuperiorTo(QStringLiteral("10.14"));

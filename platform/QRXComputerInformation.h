@@ -17,6 +17,10 @@ public:
     static QString completeMacOsVersion();
     static QString macOsBuildVersion();
     static bool isSystemMacOsEqualOrSuperiorTo(const QString &version);
+    // Whether the version above is a running system's: on a Mac, or when a
+    // test simulates one. Elsewhere it is a stand-in that no rule about the
+    // user's own system may be judged by.
+    static bool hasRealMacOsVersion();
 
     // The graphics drivers a port can be offered on this system.
     static bool isComputerX11Compatible();

@@ -496,7 +496,8 @@ void AppDelegate::runRequirementChecks()
 {
     const QVariant incompatible = NSMarrowgateClient::marrowgateRequirement(
         {QStringLiteral("macOS"), QStringLiteral("minimumIncompatibleVersion")});
-    if (incompatible.isValid()
+    // The server's macOS limits say nothing about a system that isn't macOS.
+    if (incompatible.isValid() && QRXComputerInformation::hasRealMacOsVersion()
         && NSMarrowgateClient::macOsVersionMeetsRequirement({QStringLiteral("macOS"),
                                                               QStringLiteral("minimumIncompatibleVersion")})) {
         QRXAlert::showAlertOfType(AlertTypeWarning,

@@ -20,6 +20,7 @@
 #include "platform/DesktopIntegration.h"
 #include "platform/InstanceChannel.h"
 #include "platform/QRXAlert.h"
+#include "platform/QRXComputerInformation.h"
 #include "platform/QRXDeviceObserver.h"
 #include "platform/QRXUpdater.h"
 #include "platform/ui/QRXView.h"
@@ -651,15 +652,38 @@ TEST_F(AppDelegateServerTest, ATooNewSystemAndAnOutdatedProgramAreTold)
                     FixtureHttpServer::Reply::text(R"({"Marrowgate": "999.0", "Marrowgate::macOS::minimumIncompatibleVersion": "10.13"})"));
     useServer();
     answer = ModalResponseSecondButton;
-    auto delegate = makeDelegate();
-    launch(*delegate);
-    ASSERT_TRUE(processEventsUntil([&] { return delegate->hasFinishedRequirementChecks(); }));
-    ASSERT_EQ(alerts.size(), 2);
-    EXPECT_EQ(alerts[0].message,
-              QStringLiteral("Marrowgate is incompatible with your macOS version. You should be using a macOS version lower "
-                             "than 10.13. You need to downgrade to an older version or the Marrowgate will not work properly."));
-    EXPECT_EQ(alerts[1].message, QStringLiteral("Outdated Marrowgate"));
-    EXPECT_TRUE(alerts[1].informativeText.startsWith(QStringLiteral("Your Marrowgate version is too outdated")));
+    const QString tooNew = QStringLiteral("Marrowgate is incompatible with your macOS version. You should be using a macOS "
+                                          "version lower than 10.13. You need to downgrade to an older version or the "
+                                          "Marrowgate will not work properly.");
+    struct Case
+    {
+        const char *what;
+        QString simulatedVersion;
+        QStringList messages;
+    };
+    const Case cases[] = {
+#ifndef Q_OS_MACOS
+        // The stand-in version this system answers is no macOS of the user's.
+        {"no macOS", QString(), {QStringLiteral("Outdated Marrowgate")}},
+#endif
+        {"macOS 10.14", QStringLiteral("10.14"), {tooNew, QStringLiteral("Outdated Marrowgate")}},
+    };
+    for (const Case &c : cases) {
+        NSMarrowgateClient::resetCachesForTesting();
+        alerts.clear();
+        QRXComputerInformation::setMacOsVersionForTesting(c.simulatedVersion);
+        auto delegate = makeDelegate();
+        launch(*delegate);
+        ASSERT_TRUE(processEventsUntil([&] { return delegate->hasFinishedRequirementChecks(); })) << c.what;
+        QRXComputerInformation::setMacOsVersionForTesting({});
+        QStringList messages;
+        for (const auto &alert : alerts)
+            messages.append(alert.message);
+        EXPECT_EQ(messages.join(QStringLiteral(" | ")), c.messages.join(QStringLiteral(" | "))) << c.what;
+        ASSERT_FALSE(alerts.isEmpty()) << c.what;
+        EXPECT_TRUE(alerts.back().informativeText.startsWith(QStringLiteral("Your Marrowgate version is too outdated")))
+            << c.what;
+    }
 }
 
 TEST_F(AppDelegateTest, ThePreferencesCommandOpensThePreferencesWindow)
