@@ -141,8 +141,8 @@ void NSScreenRecorder::screenRecorderAction(QAbstractButton *sender)
     QRXFilePanelRequest request;
     request.kind = QRXFilePanelRequest::Save;
     request.title = MGLocalized("Save Video at...");
-    request.directory = SystemPaths::homeFolder() + QStringLiteral("/Movies/");
-    // A fresh home has no Movies folder; the panel would open anywhere.
+    request.directory = SystemPaths::moviesFolder() + QLatin1Char('/');
+    // A fresh home has no videos folder; the panel would open anywhere.
     QDir().mkpath(request.directory);
     request.allowedFileTypes = kMovieExtensions;
     request.accessoryView = m_saveVideoView.data();

@@ -135,6 +135,17 @@ QString SystemPaths::downloadsFolder()
     return folder.isEmpty() ? homeFolder() + QStringLiteral("/Downloads") : QDir::cleanPath(folder);
 }
 
+QString SystemPaths::moviesFolder()
+{
+#ifdef Q_OS_MACOS
+    return homeFolder() + QStringLiteral("/Movies");
+#else
+    // Qt reads the XDG videos folder from user-dirs.dirs, as `xdg-user-dir VIDEOS` does.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    return folder.isEmpty() ? homeFolder() + QStringLiteral("/Videos") : QDir::cleanPath(folder);
+#endif
+}
+
 bool SystemPaths::isOnRemovableMedia(const QString &path)
 {
     const QString clean = QDir::cleanPath(path);

@@ -46,6 +46,9 @@ public:
     // The user's Downloads folder (~/Downloads on a Mac; the XDG download
     // folder here), without a trailing "/".
     static QString downloadsFolder();
+    // The user's videos folder (~/Movies on a Mac; the XDG videos folder
+    // here, ~/Videos when none is named), without a trailing "/".
+    static QString moviesFolder();
     // The desktop folder named in the text of a "user-dirs.dirs" file, with
     // $HOME expanded; null when the text names none.
     static QString xdgDesktopFolderInUserDirs(const QString &userDirsText, const QString &home);

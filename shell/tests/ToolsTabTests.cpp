@@ -350,7 +350,7 @@ TEST(ScreenRecorder, EachPresetRecordsAMovieOfItsSize)
     for (int preset = 0; preset < 3; ++preset) {
         SCOPED_TRACE(preset);
         alerts.clear();
-        panels.path = SystemPaths::homeFolder() + QStringLiteral("/Movies/preset %1.mov").arg(preset);
+        panels.path = SystemPaths::moviesFolder() + QStringLiteral("/preset %1.mov").arg(preset);
         tools.qualityBox()->setCurrentIndex(preset);
         QSignalSpy finished(tools.screenRecorder(), &NSScreenRecorder::recordingFinished);
         button->click();
@@ -365,7 +365,7 @@ TEST(ScreenRecorder, EachPresetRecordsAMovieOfItsSize)
     }
     ASSERT_FALSE(panels.requests.isEmpty());
     EXPECT_EQ(panels.requests[0].title, QStringLiteral("Save Video at..."));
-    EXPECT_EQ(panels.requests[0].directory, SystemPaths::homeFolder() + QStringLiteral("/Movies/"));
+    EXPECT_EQ(panels.requests[0].directory, SystemPaths::moviesFolder() + QStringLiteral("/"));
     EXPECT_EQ(panels.requests[0].allowedFileTypes, (QStringList{QStringLiteral("mov"), QStringLiteral("mp4")}));
     EXPECT_EQ(panels.requests[0].accessoryView, tools.saveVideoView());
 }
@@ -396,7 +396,7 @@ TEST(ScreenRecorder, ANameWithAMovieExtensionKeepsItAndGetsThatContainer)
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.typed);
         alerts.clear();
-        const QString movies = SystemPaths::homeFolder() + QStringLiteral("/Movies/");
+        const QString movies = SystemPaths::moviesFolder() + QStringLiteral("/");
         const QString saved = movies + QString::fromLatin1(testCase.saved);
         panels.path = movies + QString::fromLatin1(testCase.typed);
         QSignalSpy finished(tools.screenRecorder(), &NSScreenRecorder::recordingFinished);
@@ -423,6 +423,40 @@ TEST(ScreenRecorder, CancellingThePanelStaysIdleAndAsksAgain)
     EXPECT_FALSE(tools.screenRecorder()->isRecording());
     EXPECT_EQ(tools.screenRecorderButton()->text(), QStringLiteral("Start Screen Recording"));
     EXPECT_TRUE(alerts.requests.isEmpty());
+}
+
+TEST(ScreenRecorder, ThePanelOpensInTheUsersVideosFolderWhichItMakes)
+{
+    const QString home = SystemPaths::homeFolder();
+    const QString userDirs = SystemPaths::configHome() + QStringLiteral("/user-dirs.dirs");
+    struct Case
+    {
+        const char *what;
+        QByteArray userDirsText;
+        QString folder;
+    };
+    const Case cases[] = {
+        {"named in user-dirs.dirs", "XDG_VIDEOS_DIR=\"$HOME/Films\"\n", home + QStringLiteral("/Films/")},
+        {"named nowhere", QByteArray(), home + QStringLiteral("/Videos/")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(userDirs);
+        if (!c.userDirsText.isEmpty()) {
+            QDir().mkpath(SystemPaths::configHome());
+            QFile file(userDirs);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.userDirsText);
+        }
+        NSToolsController tools;
+        PanelAnswers panels;
+        tools.screenRecorderButton()->click();
+        ASSERT_EQ(panels.requests.size(), 1);
+        EXPECT_EQ(panels.requests[0].directory, c.folder);
+        EXPECT_TRUE(QFileInfo(c.folder).isDir());
+        EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/Movies")));
+    }
+    QFile::remove(userDirs);
 }
 
 TEST(ScreenRecorder, HotKeyRecordsWithSoundsAndNoAlertReplacingAnOldFile)
@@ -468,7 +502,7 @@ TEST(ScreenRecorder, AFailedRecordingIsToldAndLeavesTheRecorderReady)
     NSToolsController tools;
     PanelAnswers panels;
     AlertRecorder alerts;
-    panels.path = SystemPaths::homeFolder() + QStringLiteral("/Movies/failed.mov");
+    panels.path = SystemPaths::moviesFolder() + QStringLiteral("/failed.mov");
     // A display that doesn't exist: the grabber stops at once with its reason.
     const QByteArray display = qgetenv("DISPLAY");
     qputenv("DISPLAY", ":987");
