@@ -30,6 +30,7 @@
 #include "platform/QRXWorkspace.h"
 #include "platform/AppInfo.h"
 #include "platform/SystemPaths.h"
+#include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
 #include "server/NSWebUtilities.h"
 #include "shell/widgets/NSColoredButton.h"
@@ -652,30 +653,18 @@ void NSDescriptionView::fillNullPage(bool serverTab)
     m_gameID->clear();
     m_gameImage->setPixmap(QPixmap::fromImage(QImage(AppInfo::resourcesFolder() + QStringLiteral("/TheMarrowgate.icns"))));
     setSourceIcons({});
-    QString text = MGLocalized(
-        "With Marrowgate, you can install your favorite Windows apps inside your Mac easily. You only need to have a legal "
-        "copy of the game and Marrowgate will help you to install it. Didn't found your favorite game in our list? Suggest "
-        "it to us! Just go to the Help Tab, select \"Contact Us\" and tell us about that game. You can also send us a mail "
-        "through our website.\n\n");
+    QString text = SystemTexts::emptyLibraryIntroduction();
     if (serverTab) {
-        text += MGLocalized(
-            "In that tab, you can select which game you want to install. Marrowgate uses Wineskin Porting Technology to make "
-            "Windows Apps work under macOS. With Marrowgate, you can leave wrapper development to experts and install your "
-            "apps like if you were on Windows. Give it a try! Some apps like \"Sudden Strike 2\" are free, so you just need "
-            "to click on \"Install\" and let Marrowgate install the game for you.");
+        text += SystemTexts::emptyLibraryServerTabText();
         text += MGLocalized(
             "\n\nUnless the notes say something else, follow these basic instructions: \n1. Download the GOG/Gamersgate "
             "setup files in your Downloads folder. \n2. In \"Library\" --> \"Server\" tab --> click \"Install\" to install the "
             "specific game. \n3. The script will create the wrapper and then search for the setup file in the Downloads "
             "folder. \n4. The game setup will appear. Click \"Install\", and after install exit the installer (don't launch "
-            "the game). \n5. After that, Marrowgate will say that the process have finished succesfully. \n6. Now go to the "
+            "the game). \n5. After that, Marrowgate will say that the process have finished successfully. \n6. Now go to the "
             "\"Local\" library tab, select your installed game and click \"Play\"! \n7. Have fun!");
     } else {
-        text += MGLocalized(
-            "In that tab, you can see which apps you have installed in your Mac through porting methods (except Cider, for "
-            "now). At your first run, it will verify your /Applications/ folder looking for ports, but you can change it's "
-            "\"Apps Folder\" in Marrowgate Preferences. From here, you can run your ports, remove them, or even open their "
-            "utilitaries. Apps downloaded from our server will also contain its description.");
+        text += SystemTexts::emptyLibraryLocalTabText();
     }
     setDescriptionText(text);
     m_trailerButton->hide();

@@ -12,6 +12,7 @@
 #include "model/WrapperSettingsKeys.h"
 #include "platform/Localization.h"
 #include "platform/QRXFileManager.h"
+#include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
 
 #include <QFileInfo>
@@ -29,10 +30,10 @@ NSGameMenu::DeveloperAccount &developerAccount()
 using PageCommand = std::function<void(NSDescriptionView &page, QObject *sender)>;
 
 // The item hands itself to the command as its sender, as a menu item does.
-QAction *addCommand(QMenu *menu, const QString &title, NSDescriptionView *target, PageCommand command,
-                    bool enabled = true)
+QAction *addLocalizedCommand(QMenu *menu, const QString &localizedTitle, NSDescriptionView *target,
+                             PageCommand command, bool enabled = true)
 {
-    QAction *item = menu->addAction(MGLocalized(title));
+    QAction *item = menu->addAction(localizedTitle);
     QPointer<NSDescriptionView> page = target;
     QObject::connect(item, &QAction::triggered, item, [page, command, item] {
         if (page)
@@ -40,6 +41,12 @@ QAction *addCommand(QMenu *menu, const QString &title, NSDescriptionView *target
     });
     item->setEnabled(enabled);
     return item;
+}
+
+QAction *addCommand(QMenu *menu, const QString &title, NSDescriptionView *target, PageCommand command,
+                    bool enabled = true)
+{
+    return addLocalizedCommand(menu, MGLocalized(title), target, std::move(command), enabled);
 }
 
 bool isWineskinKind(int kind)
@@ -115,7 +122,7 @@ QMenu *NSGameMenu::localListMenuForGame(const std::shared_ptr<NSAppData> &entry,
         addCommand(menu, QStringLiteral("Stop"), target, &NSDescriptionView::stopGame);
     else if (withActionButton)
         addCommand(menu, QStringLiteral("Play"), target, [](NSDescriptionView &page, QObject *sender) { page.playGame(sender); });
-    addCommand(menu, QStringLiteral("Show in Finder"), target, &NSDescriptionView::showInFinder);
+    addLocalizedCommand(menu, SystemTexts::showInFileManagerTitle(), target, &NSDescriptionView::showInFinder);
     menu->addSeparator();
     addCommand(menu, QStringLiteral("Remove"), target, &NSDescriptionView::removeGame);
     addCommand(menu, QStringLiteral("Force Close"), target, &NSDescriptionView::forceCloseGame, wineskin);

@@ -20,4 +20,28 @@ public:
     static QString computerModelLabel();
     static QString systemVersionLabel();
     static QString systemVersion();
+
+    // The file manager's name in "Show in ..." commands.
+    static QString showInFileManagerTitle();
+    // The empty library page: what the program does, and what the server and
+    // the local tab hold.
+    static QString emptyLibraryIntroduction();
+    static QString emptyLibraryServerTabText();
+    static QString emptyLibraryLocalTabText();
+    // The FAQ's answer on the systems the program and its legacy sibling run on.
+    static QString supportedSystemsAnswer();
+    // The offer to send the video cards' details with the computer's model:
+    // %1 the program's name, %2 the model.
+    static QString videoCardReportQuestion();
+    // The video-card window's complaints about a card the system's driver
+    // doesn't drive, and about one without the graphics interface ports need.
+    static QString videoCardDriverNotLoadedError();
+    static QString videoCardNotUsedError();
+    static QString videoCardGraphicsInterfaceWarning();
+    static QString videoCardGraphicsInterfaceExplanation();
+    // Whether the engines built here are for a minimum macOS version.
+    static bool enginesHaveMinimumSystemVersion();
+    // When no engine base is installed: where one comes from (`engineBasesFolder`
+    // here, where no program installs them).
+    static QString noEngineBaseError(const QString &engineBasesFolder);
 };

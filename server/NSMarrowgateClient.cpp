@@ -21,6 +21,7 @@
 #include "platform/UserDefaultsKeys.h"
 #include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
+#include "platform/SystemTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -615,7 +616,7 @@ QString NSMarrowgateClient::catalogueFailureText()
 
 QString NSMarrowgateClient::connectionFailureText()
 {
-    return MGLocalized("An error occured while connecting to the database! Please, check your internet connection "
+    return MGLocalized("An error occurred while connecting to the database! Please, check your internet connection "
                        "and try again later.");
 }
 
@@ -744,11 +745,7 @@ bool NSMarrowgateClient::marrowgateVersionMeetsVideoCardRequirementAlertWithMess
     }
 
     const QString macModel = QRXComputerInformation::macModel();
-    const QString question = MGLocalized("You can help the %1 to improve by providing the video card collected "
-                                         "informations to our support team. It's up to you, of course. Do you want to "
-                                         "share the details about your video card and your Apple computer model (%2) so "
-                                         "the %1 can be improved to support it properly in the future?")
-                                 .arg(appName, macModel);
+    const QString question = SystemTexts::videoCardReportQuestion().arg(appName, macModel);
     if (QRXAlert::confirmationDialogWithTitle(MGLocalized("Help the Marrowgate"),
                                               QStringLiteral("%1 %2").arg(message, question))) {
         QStringList cardTexts;

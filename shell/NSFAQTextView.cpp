@@ -2,6 +2,7 @@
 
 #include "platform/Localization.h"
 #include "platform/QRXComputerInformation.h"
+#include "platform/SystemTexts.h"
 
 #include <QPalette>
 
@@ -43,7 +44,7 @@ QList<QPair<QString, QString>> NSFAQTextView::faqItems()
 {
     QList<QPair<QString, QString>> items;
     const auto add = [&items](const char *question, const QString &answer) { items.append({MGLocalized(question), answer}); };
-    add("How does Marrowgate works?",
+    add("How does Marrowgate work?",
         MGLocalized("Marrowgate manages and creates Wineskin wrappers. A wrapper is a layer over Wine that makes a "
                     "Windows program look like a native one, and Wine runs Windows software by translating its calls "
                     "and reimplementing the Windows libraries."));
@@ -82,8 +83,7 @@ QList<QPair<QString, QString>> NSFAQTextView::faqItems()
         MGLocalized("Most wrappers of our partner site are already in the catalogue, so new games come slower now: "
                     "about four a week."));
     add("What are the differences between the Marrowgate and the Marrowgate Legacy?",
-        MGLocalized("Marrowgate is compatible with macOS 10.8+ and has the screen recording feature. Marrowgate Legacy "
-                    "is compatible with macOS 10.6+, but may be slower and more susceptible to bugs."));
+        SystemTexts::supportedSystemsAnswer());
     return items;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/QRXAlert.h"
 #include "platform/QRXComputerInformation.h"
 #include "platform/ServiceSettings.h"
+#include "platform/SystemTexts.h"
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSMarrowgateClient.h"
 #include "shell/DonationLinks.h"
@@ -143,11 +144,11 @@ QString NSVideoCardsWindow::errorInVideoCard(const QRXVideoCard &card, const Com
             return *error;
     }
     if (!card.kextLoaded())
-        return MGLocalized("Error: Kext not loaded");
+        return SystemTexts::videoCardDriverNotLoadedError();
     if (card.vendorID().isEmpty())
         return MGLocalized("Error: Invalid Vendor ID");
     if (card.name().isEmpty())
-        return MGLocalized("Error: macOS found it, but is not using it");
+        return SystemTexts::videoCardNotUsedError();
     if (card.isVirtualMachineVideoCard())
         return MGLocalized("Warning: Virtual machines have a worse performance");
     if (!hasMemorySize(card))
@@ -156,7 +157,7 @@ QString NSVideoCardsWindow::errorInVideoCard(const QRXVideoCard &card, const Com
     if (memory < kSmallestMemory)
         return MGLocalized("Error: Invalid memory size (%1 MB)").arg(memory);
     if (!card.supportsMetal())
-        return MGLocalized("Warning: Does not supports Metal");
+        return SystemTexts::videoCardGraphicsInterfaceWarning();
     return {};
 }
 
@@ -189,11 +190,7 @@ NSVideoCardsWindow::HelpAction NSVideoCardsWindow::helpForVideoCard(const QRXVid
     if (!hasMemorySize(card) || card.memorySizeInMegabytes().toLongLong() < kSmallestMemory)
         return searchFor(QStringLiteral("\"%1\" memory size").arg(card.name()));
     if (!card.supportsMetal())
-        return alertWith(
-                MGLocalized("Since your video card doesn't support Metal, it doesn't support Mojave (macOS 10.14) "
-                            "properly, and won't support the next macOS versions. It also won't be capable of running "
-                            "Wine ports with MoltenVK."),
-                AlertTypeInformation);
+        return alertWith(SystemTexts::videoCardGraphicsInterfaceExplanation(), AlertTypeInformation);
     return {};
 }
 

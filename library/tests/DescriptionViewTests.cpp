@@ -185,7 +185,7 @@ private:
 // hears that it is done.
 TEST(DescriptionView, TheEmptyPageExplainsTheTabOfItsPlaceholder)
 {
-    const QString welcome = QStringLiteral("With Marrowgate, you can install your favorite Windows apps inside your Mac easily.");
+    const QString welcome = QStringLiteral("With Marrowgate, you can install your favorite Windows apps in your home folder easily.");
     struct Case
     {
         const char *name;

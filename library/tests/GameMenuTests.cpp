@@ -104,7 +104,7 @@ struct SignedInDeveloper
     ~SignedInDeveloper() { NSGameMenu::setDeveloperAccount({}); }
 };
 
-const QStringList kLocalHead{QStringLiteral("Play"), QStringLiteral("Show in Finder"), QStringLiteral("-"),
+const QStringList kLocalHead{QStringLiteral("Play"), QStringLiteral("Show in File Manager"), QStringLiteral("-"),
                              QStringLiteral("Remove")};
 
 } // namespace

@@ -229,7 +229,7 @@ TEST(PortPageCommands, TheMoreButtonShowsTheEntrysMenuWithoutTheActionItem)
     }));
     EXPECT_EQ(shown, list->portPageCommands().moreButtonMenu());
     EXPECT_EQ(describe(shown),
-              (QStringList{qs("Show in Finder"), qs("-"), qs("Remove"), qs("Force Close"), qs("-"), qs("Properties"),
+              (QStringList{qs("Show in File Manager"), qs("-"), qs("Remove"), qs("Force Close"), qs("-"), qs("Properties"),
                            qs("Configure Joystick Remapping"), qs("-"), qs("Open C: drive"), qs("Install Mod/Patch"),
                            qs("-"), qs("Debug"), qs("Wineskin Tools"), qs("  Launch Wineskin (off)"),
                            qs("  Port Details"), qs("  -"), qs("  Install Winetricks"), qs("  -"),

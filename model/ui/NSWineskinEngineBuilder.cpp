@@ -12,6 +12,7 @@
 #include "platform/QRXFileManager.h"
 #include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
+#include "platform/SystemTexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -84,6 +85,8 @@ NSWineskinEngineBuilder::NSWineskinEngineBuilder(QWidget *parentWindow)
     form->addRow(MGLocalized("Details:"), m_wineDetailsField);
     form->addRow(QString(), m_wine64BitField);
     form->addRow(MGLocalized("Minimum macOS version:"), m_minimumOsVersionField);
+    // The engines built here run on no macOS; the field keeps its default for the build script.
+    form->setRowVisible(m_minimumOsVersionField, SystemTexts::enginesHaveMinimumSystemVersion());
     form->addRow(MGLocalized("Build settings:"), m_engineConfigurationsField);
 
     auto *buttons = new QHBoxLayout;
@@ -216,9 +219,11 @@ QString NSWineskinEngineBuilder::configurationText(const BuildSettings &settings
 bool NSWineskinEngineBuilder::buildEngineWithSettings(const BuildSettings &settings)
 {
     const QString baseVersion = ModelServices::currentEngineBaseVersion();
-    if (baseVersion.isEmpty())
-        return fail("You have no engine base installed! Marrowgate still doesn't have support for downloading "
-                    "engine bases. Install Wineskin Winery to do it.");
+    if (baseVersion.isEmpty()) {
+        QRXAlert::showAlertOfType(AlertTypeError, SystemTexts::noEngineBaseError(
+            SystemPaths::applicationSupportFolder(QStringLiteral("Wineskin")) + QStringLiteral("/EngineBase")));
+        return false;
+    }
     if (settings.sourcePath.isEmpty())
         return fail("Select the Wine source folder code before starting the engine building process.");
     // A line break would shift every later line of the script's settings.

@@ -115,19 +115,19 @@ TEST(VideoCardsWindow, TheDiagnosisRules)
         {"external, supported, without memory", cardWith(external, {kMemory}), kInternalOnly,
          QStringLiteral("Error: Memory size not found")},
         {"an internal card ignores the eGPU support", cardWith({}), noEgpu, {}},
-        {"no driver", cardWith({{QStringLiteral("kextLoaded"), false}}), kInternalOnly, QStringLiteral("Error: Kext not loaded")},
+        {"no driver", cardWith({{QStringLiteral("kextLoaded"), false}}), kInternalOnly, QStringLiteral("Error: Kernel driver not loaded")},
         {"no driver beats no vendor", cardWith({{QStringLiteral("kextLoaded"), false}}, {QStringLiteral("vendorID")}), kInternalOnly,
-         QStringLiteral("Error: Kext not loaded")},
+         QStringLiteral("Error: Kernel driver not loaded")},
         {"no vendor id", cardWith({}, {QStringLiteral("vendorID")}), kInternalOnly, QStringLiteral("Error: Invalid Vendor ID")},
         {"no name", cardWith({}, {QStringLiteral("name")}), kInternalOnly,
-         QStringLiteral("Error: macOS found it, but is not using it")},
+         QStringLiteral("Error: The system found it, but is not using it")},
         {"a virtual machine's", cardWith({{QStringLiteral("isVirtualMachineVideoCard"), true}}), kInternalOnly,
          QStringLiteral("Warning: Virtual machines have a worse performance")},
         {"no memory size", cardWith({}, {kMemory}), kInternalOnly, QStringLiteral("Error: Memory size not found")},
         {"32 MB", cardWith({{kMemory, 32}}), kInternalOnly, QStringLiteral("Error: Invalid memory size (32 MB)")},
         {"63 MB", cardWith({{kMemory, 63}}), kInternalOnly, QStringLiteral("Error: Invalid memory size (63 MB)")},
         {"64 MB without Metal", cardWith({{kMemory, 64}, {QStringLiteral("supportsMetal"), false}}), kInternalOnly,
-         QStringLiteral("Warning: Does not supports Metal")},
+         QStringLiteral("Warning: Does not support Vulkan")},
         {"64 MB", cardWith({{kMemory, 64}}), kInternalOnly, {}},
     };
     for (const Case &c : cases)
@@ -198,9 +198,9 @@ TEST(VideoCardsWindow, WhatAClickDoes)
          QStringLiteral("\"Advanced Micro Devices, Inc. [AMD/ATI]\" gaming")},
         {"no memory size", cardWith({}, {kMemory}), kInternalOnly, Help::Search, QStringLiteral("\"AMD Radeon RX 580\" memory size")},
         {"32 MB", cardWith({{kMemory, 32}}), kInternalOnly, Help::Search, QStringLiteral("\"AMD Radeon RX 580\" memory size")},
-        {"no Metal", cardWith({{kMemory, 64}, {QStringLiteral("supportsMetal"), false}}), kInternalOnly, Help::Alert,
-         QStringLiteral("Since your video card doesn't support Metal, it doesn't support Mojave (macOS 10.14) properly, and "
-                        "won't support the next macOS versions. It also won't be capable of running Wine ports with MoltenVK."),
+        {"no Vulkan", cardWith({{kMemory, 64}, {QStringLiteral("supportsMetal"), false}}), kInternalOnly, Help::Alert,
+         QStringLiteral("Since your video card has no Vulkan driver, it won't be capable of running Wine ports that draw "
+                        "with Vulkan (DXVK and VKD3D)."),
          AlertTypeInformation},
     };
     for (const Case &c : cases) {
@@ -274,7 +274,7 @@ TEST(VideoCardsWindow, TheCellsAndTheClicks)
     ASSERT_EQ(window.numberOfRowsInTableView(), 2);
     EXPECT_EQ(window.tableViewObjectValue(0, 0), QStringLiteral("Video card 0x1002:?"));
     EXPECT_EQ(window.tableViewObjectValue(1, 0),
-              QStringLiteral("<span style=\"color: #d62b2b;\">\u2715</span> Error: macOS found it, but is not using it"));
+              QStringLiteral("<span style=\"color: #d62b2b;\">\u2715</span> Error: The system found it, but is not using it"));
     EXPECT_EQ(window.tableViewObjectValue(0, 1), QStringLiteral("AMD Radeon RX 470/480/570/570X/580/580X/590"));
     EXPECT_EQ(window.tableViewObjectValue(1, 1), QStringLiteral("<span style=\"color: #2e9d36;\">\u2713</span> No issues"));
     auto *label = qobject_cast<QLabel *>(window.table()->cellWidget(1, 1));
@@ -307,7 +307,7 @@ TEST(VideoCardsWindow, AsItIsShown)
     QSignalSpy reported(&window, &NSVideoCardsWindow::detectionProblemsReported);
     window.launchWindow();
     ASSERT_EQ(window.numberOfRowsInTableView(), 3);
-    EXPECT_EQ(window.tableViewObjectValue(1, 2), QStringLiteral("<span style=\"color: #d62b2b;\">\u2715</span> Error: Kext not loaded"));
+    EXPECT_EQ(window.tableViewObjectValue(1, 2), QStringLiteral("<span style=\"color: #d62b2b;\">\u2715</span> Error: Kernel driver not loaded"));
     saveWizardScreenshot(window, QStringLiteral("video-cards-window"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !reported.isEmpty(); }, 15000));
 }
