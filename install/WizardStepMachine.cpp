@@ -220,7 +220,7 @@ WizardStepMachine::StepOutcome WizardStepMachine::destinationSelectStep()
     const QString name = m_session.portName();
     const QString advice
         = MGLocalized("Once the installation starts, you should avoid doing anything else until it "
-                      "finishes, specially during the wrapper preparation and winetricks installations.");
+                      "finishes, especially during the wrapper preparation and winetricks installations.");
     if (m_session.dependencyID() != 0 && m_session.portUrl().isEmpty()) {
         window->setActionDescriptionString(
             MGLocalized("\"%1\" needs to be installed inside another port. Select it before proceeding.\n\n%2")

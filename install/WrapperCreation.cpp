@@ -322,7 +322,7 @@ void WrapperCreation::createBlankPortWithCompletionHandler(CompletionHandler com
 QString WrapperCreation::customPortFailureText()
 {
     if (!NSWineskinEngine::getListOfAvailableEngines().isEmpty())
-        return text("An unknown error occured while creating that custom port! The custom port creation is going to "
+        return text("An unknown error occurred while creating that custom port! The custom port creation is going to "
                     "be aborted.");
     QString message = text("No engine list is available for the custom port: there is no engine in %1, and no list "
                            "of engines to download could be read.")

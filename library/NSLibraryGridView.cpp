@@ -236,7 +236,7 @@ bool NSLibraryGridView::safeUpdateContent()
                      QString::fromLocal8Bit(exception.what())),
             QStringLiteral("App -> Grid view exception"));
         QRXAlert::showAlertOfType(
-            2, range ? MGLocalized("An unexpected NSRangeException occured. Please, contact us by mail and inform us "
+            2, range ? MGLocalized("An unexpected NSRangeException occurred. Please, contact us by mail and inform us "
                                    "which action caused that error. We are trying to fix it, but we still couldn't "
                                    "find its source.")
                      : QString::fromLocal8Bit(exception.what()));

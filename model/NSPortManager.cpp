@@ -534,9 +534,9 @@ QString NSPortManager::chooseNewMainExePathFromList(const QStringList &paths)
         return {};
     const QString question = paths.size() == 1
         ? MGLocalized("The installed application produced a shortcut with the following path:\n\n%1\n\n"
-                      "Do you want to use it has your \"Run path\"?").arg(paths.first())
+                      "Do you want to use it as your \"Run path\"?").arg(paths.first())
         : MGLocalized("The installed application produced some shortcuts which has the following paths:\n\n%1\n\n"
-                      "Do you want to use any of them has your \"Run path\"?").arg(paths.join(QLatin1Char('\n')));
+                      "Do you want to use any of them as your \"Run path\"?").arg(paths.join(QLatin1Char('\n')));
     if (!QRXAlert::showBooleanAlertOfType(AlertTypeWarning, question, true))
         return {};
     if (paths.size() == 1)

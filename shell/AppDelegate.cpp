@@ -356,12 +356,12 @@ void AppDelegate::applicationWillFinishLaunching()
             marrowgateText("You might be seeing this window after an update or after downloading the Marrowgate for the "
                            "first time.\n\nDue to the App Translocation introduced in macOS 10.12, you can't use the "
                            "Marrowgate directly after downloading it, or after updating it from a folder other than the "
-                           "Applications folder.\n\nThe Marrowgate will try to fix the issue by itself, but you may "
+                           "Applications folder.\n\nMarrowgate will try to fix the issue by itself, but you may "
                            "experience a heavy slowdown during that startup."));
         if (AppInfo::originalBundlePath().isEmpty()) {
             QRXAlert::showAlertOfType(
                 AlertTypeCritical,
-                marrowgateText("The Marrowgate bundle path couldn't be detected! Close the Marrowgate, move the "
+                marrowgateText("Marrowgate's bundle path couldn't be detected! Close the Marrowgate, move the "
                                "Marrowgate application to a different folder and then launch it again. Everything "
                                "should run fine after that."));
             m_terminated = true;

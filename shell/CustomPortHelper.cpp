@@ -94,7 +94,7 @@ std::optional<NSWineskinPortData> CustomPortHelper::portDataFromAnswers()
     std::optional<NSWineskinPortData> portData = NSWineskinPortData::customPortWithName(name);
     if (!portData) {
         QRXAlert::showAlertOfType(AlertTypeError,
-                                  MGLocalized("An unknown error occured while creating that custom port! The custom "
+                                  MGLocalized("An unknown error occurred while creating that custom port! The custom "
                                               "port creation is going to be aborted."));
         return std::nullopt;
     }

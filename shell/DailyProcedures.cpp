@@ -70,7 +70,7 @@ void DailyProcedures::showFirstLaunchTutorial()
     QRXAlert::showAlertWithTitle(
         MGLocalized("Welcome to the Marrowgate!"),
         MGLocalized("In order to install applications, go to the %1 tab and press \"%2\". If the desired application "
-                    "is already supported, you gonna find it in the list. If it isn't, you can still try to install it "
+                    "is already supported, you will find it in the list. If it isn't, you can still try to install it "
                     "by pressing \"%3\" -> \"%4\".\n\nIn case you need any help, press \"%5\" and then \"%6\" to speak "
                     "with us directly.")
             .arg(MGLocalized("Library"), MGLocalized("Server"), MGLocalized("File"),
@@ -80,7 +80,7 @@ void DailyProcedures::showFirstLaunchTutorial()
 QString DailyProcedures::googleAnalyticsNoticeHtml()
 {
     const QString server = ServiceSettings::catalogueServerURL();
-    const QString text = MGLocalized("The Marrowgate uses Google Analytics to improve the user experience. If you want to know more "
+    const QString text = MGLocalized("Marrowgate uses Google Analytics to improve the user experience. If you want to know more "
                        "about how the collected data is used, which kind of data is collected, or even prefer to "
                        "disable Google Analytics in MG, ")
                .toHtmlEscaped();

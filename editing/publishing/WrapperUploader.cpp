@@ -787,5 +787,5 @@ void WrapperUploader::replacePortWithNativeAppForApplication(const std::shared_p
             closeProgress();
             return sent;
         },
-        MGLocalized("\"%1\" was turned into a native app succesfully!").arg(app.value(kGameName).toString()), completion);
+        MGLocalized("\"%1\" was turned into a native app successfully!").arg(app.value(kGameName).toString()), completion);
 }

@@ -198,7 +198,7 @@ TEST_F(InstallerRunWineTest, TheInstallerFoundInDownloadsRunsInFrontAndItsShortc
     EXPECT_EQ(creator.originalInstallerName(), qs("setup_test_game*.exe"));
     // The description had no main EXE: the harvested one is its main EXE now.
     ASSERT_EQ(alerts.requests.size(), 1) << alerts.messages().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(alerts.messages().first().contains(qs("Do you want to use it has your \"Run path\"?")));
+    EXPECT_TRUE(alerts.messages().first().contains(qs("Do you want to use it as your \"Run path\"?")));
     EXPECT_EQ(portData.mainExe().value(qs("path")).toString(), runPaths->first());
     EXPECT_TRUE(isShown(own));
 }

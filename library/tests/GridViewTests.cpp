@@ -486,7 +486,7 @@ TEST(GridView, ClickWithTheCatalogueUnreachable)
     library.grid->tiles().at(1)->itemActionButton()->click();
     ASSERT_TRUE(processEventsUntil([&] { return !library.alerts.requests.isEmpty(); }));
     EXPECT_EQ(library.alerts.messages(),
-              QStringList{QStringLiteral("An error occured while connecting to the database! Please, check your "
+              QStringList{QStringLiteral("An error occurred while connecting to the database! Please, check your "
                                          "internet connection and try again later.")});
     EXPECT_EQ(library.alerts.requests.first().alertType, 2);
     EXPECT_EQ(library.tab->currentIndex(), NSLibraryTabView::GridItem);

@@ -308,7 +308,7 @@ TEST_F(LibraryTabTest, AnUnreadableOrMissingCatalogueListIsReportedAndShowsNothi
     tab->loadServerApps();
     ASSERT_TRUE(processEventsUntil([this] { return grid.reloads > 0; }));
     ASSERT_EQ(errorMessages().size(), 1);
-    EXPECT_TRUE(errorMessages().first().startsWith(QStringLiteral("An error occured while connecting to the database!")));
+    EXPECT_TRUE(errorMessages().first().startsWith(QStringLiteral("An error occurred while connecting to the database!")));
     EXPECT_TRUE(errorMessages().first().contains(QStringLiteral("couldn't be read")));
     EXPECT_TRUE(grid.shownNames.isEmpty());
 }

@@ -309,7 +309,7 @@ TEST(ListView, UnknownCatalogueEntry)
                                                             QItemSelectionModel::ClearAndSelect);
     ASSERT_TRUE(processEventsUntil([&] { return !library.alerts.requests.isEmpty(); }));
     EXPECT_EQ(library.alerts.messages(),
-              QStringList{QStringLiteral("An error occured while connecting to the database! Please, check your "
+              QStringList{QStringLiteral("An error occurred while connecting to the database! Please, check your "
                                          "internet connection and try again later.")});
     EXPECT_EQ(library.list->gameDescriptionView()->appID(), 0);
     NSWebUtilities::setHostResolver({});

@@ -161,7 +161,7 @@ TEST(RunPathChoice, NoCandidatesOrOneAskNoMoreThanYesOrNo)
     EXPECT_EQ(alerts.requests[0].kind, QRXAlertRequest::Boolean);
     EXPECT_EQ(alerts.requests[0].alertType, int(AlertTypeWarning));
     EXPECT_EQ(alerts.requests[0].message, qs("The installed application produced a shortcut with the following path:\n\n"
-                                             "\"C:\\Games\\game.exe\" -w\n\nDo you want to use it has your \"Run path\"?"));
+                                             "\"C:\\Games\\game.exe\" -w\n\nDo you want to use it as your \"Run path\"?"));
 
     alerts.rule = {};
     EXPECT_EQ(NSPortManager::chooseNewMainExePathFromList({only}), only);
@@ -198,7 +198,7 @@ TEST(RunPathChoice, SeveralCandidatesAreOfferedInARadioList)
     ASSERT_EQ(alerts.requests.size(), 2);
     EXPECT_EQ(alerts.requests[0].message,
               qs("The installed application produced some shortcuts which has the following paths:\n\n"
-                 "\"C:\\b.exe\" \n\"C:\\c.exe\" -x\n\"C:\\a.exe\" \n\nDo you want to use any of them has your \"Run path\"?"));
+                 "\"C:\\b.exe\" \n\"C:\\c.exe\" -x\n\"C:\\a.exe\" \n\nDo you want to use any of them as your \"Run path\"?"));
     EXPECT_EQ(alerts.requests[1].message, qs("Run path"));
     EXPECT_EQ(alerts.requests[1].informativeText, qs("Select which of the paths should be your new \"Run path\"."));
     EXPECT_EQ(alerts.requests[1].buttons, (QStringList{qs("Apply"), qs("Cancel")}));

@@ -393,7 +393,7 @@ TEST_F(DayProceduresTest, EachDayOfUseCountsOnceWithTheTutorialAndTheFeedbackReq
     EXPECT_EQ(runOn(first), (QStringList{QStringLiteral("day 1"), QStringLiteral("Welcome to the Marrowgate!")}));
     EXPECT_EQ(recorder.requests.first().informativeText,
               QStringLiteral("In order to install applications, go to the Library tab and press \"Server\". If the "
-                             "desired application is already supported, you gonna find it in the list. If it isn't, you "
+                             "desired application is already supported, you will find it in the list. If it isn't, you "
                              "can still try to install it by pressing \"File\" -> \"New Custom Port with Helper...\".\n\n"
                              "In case you need any help, press \"Help\" and then \"Contact Us\" to speak with us directly."));
     EXPECT_EQ(UserDefaults::objectForKey(UserDefaultsKeys::lastRunningDay).toDateTime(), first);
@@ -441,7 +441,7 @@ TEST_F(DayProceduresTest, TheAnalyticsNoticeIsShownOnceWithItsLink)
     EXPECT_EQ(recorder.requests.first().message, QStringLiteral("Google Analytics in MG"));
     EXPECT_EQ(recorder.requests.first().informativeText, QString());
     EXPECT_EQ(shownText,
-              QStringLiteral("The Marrowgate uses Google Analytics to improve the user experience. If you want to know "
+              QStringLiteral("Marrowgate uses Google Analytics to improve the user experience. If you want to know "
                              "more about how the collected data is used, which kind of data is collected, or even prefer "
                              "to disable Google Analytics in MG, <a href=\"http://127.0.0.1:9/en/googleanalytics\">click "
                              "here.</a>"));

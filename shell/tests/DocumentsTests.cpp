@@ -284,7 +284,7 @@ TEST_F(DocumentsTest, AnMgidLinkOpensItsEntryAndStartsItsInstallation)
     delegate->handleURLEvent(QStringLiteral("mgid://1"));
     ASSERT_TRUE(processEventsUntil([&] { return steps.contains(QStringLiteral("installGame")); }));
     ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts[0].message, QStringLiteral("An error occured while connecting to the database! Please, check your "
+    EXPECT_EQ(alerts[0].message, QStringLiteral("An error occurred while connecting to the database! Please, check your "
                                                 "internet connection and try again later."));
     EXPECT_FALSE(page->appData());
     EXPECT_EQ(installations.size(), 1);

@@ -60,7 +60,7 @@ TEST_F(DocumentsTest, AProgramOpenedForAPortWithoutItsProgramIsItsInstaller)
     EXPECT_EQ(alerts[0].message,
               QStringLiteral("The installed application produced a shortcut with the following path:\n\n"
                              "\"C:\\Program Files\\Shortcut Test\\game.exe\" -windowed\n\n"
-                             "Do you want to use it has your \"Run path\"?"));
+                             "Do you want to use it as your \"Run path\"?"));
 }
 
 TEST_F(DocumentsTest, AProgramOpenedForAPortWithItsProgramJustRuns)

@@ -316,11 +316,11 @@ TEST_F(HelpTabTest, TheFaqFitsTheSystemsVersion)
         EXPECT_EQ(rate->second.contains(QStringLiteral("X11 are unstable")), c.x11Note) << c.version;
     }
     QRXComputerInformation::setMacOsVersionForTesting({});
-    EXPECT_EQ(NSFAQTextView::faqItems().first().first, QStringLiteral("How does Marrowgate works?"));
+    EXPECT_EQ(NSFAQTextView::faqItems().first().first, QStringLiteral("How does Marrowgate work?"));
 
     NSFAQTextView view;
     EXPECT_TRUE(view.isReadOnly());
-    EXPECT_TRUE(view.toPlainText().startsWith(QStringLiteral("How does Marrowgate works?\nMarrowgate manages")));
+    EXPECT_TRUE(view.toPlainText().startsWith(QStringLiteral("How does Marrowgate work?\nMarrowgate manages")));
     EXPECT_TRUE(NSFAQTextView::faqItemWithQuestion(QStringLiteral("Q <1>?"), QStringLiteral("A & B"))
                     .contains(QStringLiteral("font-weight: bold; font-size: 13pt;\">Q &lt;1&gt;?</span>")));
 }

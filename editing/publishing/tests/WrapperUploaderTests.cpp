@@ -612,7 +612,7 @@ TEST_F(WrapperUploaderTest, TurningAPortIntoANativeAppSendsOnlyTheSwitchForm)
               qs("If you replace that port with a native app the WSI files are going to be removed. That action can't "
                  "be undone. Are you sure that you want to proceed?"));
     EXPECT_FALSE(alerts.requests[0].highlighting);
-    EXPECT_EQ(alerts.requests[1].message, qs("\"Catalogued Game\" was turned into a native app succesfully!"));
+    EXPECT_EQ(alerts.requests[1].message, qs("\"Catalogued Game\" was turned into a native app successfully!"));
     EXPECT_EQ(requestedPaths(), QList<QByteArray>{kAdd});
     const auto form = FixtureHttpServer::formFields(http.requestsTo(kAdd)[0].body);
     EXPECT_EQ(form.value(qs("isnative")), qs("true"));
