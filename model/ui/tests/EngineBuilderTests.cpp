@@ -31,8 +31,13 @@ namespace {
 using Builder = NSWineskinEngineBuilder;
 
 const QString kBase = QStringLiteral("W2.5.5v1EngineBase");
-const char *const kNoBase = "You have no engine base installed! Marrowgate still doesn't have support for downloading "
-                            "engine bases. Install Wineskin Winery to do it.";
+// Here no program installs engine bases, so the alert names the folder one goes in.
+QString noBaseText()
+{
+    return QStringLiteral("You have no engine base installed! Marrowgate still doesn't have support for downloading "
+                          "engine bases. Put one in %1/EngineBase to do it.")
+        .arg(SystemPaths::applicationSupportFolder(QStringLiteral("Wineskin")));
+}
 const char *const kNoSource = "Select the Wine source folder code before starting the engine building process.";
 const char *const kNotSource = "Not a valid Wine source folder. 'configure' file could not be found.";
 const char *const kNoVersion = "Specify the Wine engine version.";
@@ -158,7 +163,7 @@ TEST(EngineBuilder, EveryCheckStopsTheBuildWithItsAlertAndWritesNothing)
         bool settingsWritten = false;
     };
     const QList<Case> cases{
-        {"no engine base", [](Builder::BuildSettings &) { QDir(baseFolder()).removeRecursively(); }, QString::fromUtf8(kNoBase)},
+        {"no engine base", [](Builder::BuildSettings &) { QDir(baseFolder()).removeRecursively(); }, noBaseText()},
         {"no source", [](Builder::BuildSettings &s) { s.sourcePath.clear(); }, QString::fromUtf8(kNoSource)},
         {"no configure",
          [](Builder::BuildSettings &s) { s.sourcePath = TestEnvironment::makeScratchFolder(QStringLiteral("bare")); },
@@ -313,7 +318,7 @@ TEST(EngineBuilder, TheBuildButtonHidesTheWindowAndKeepsItsFieldsOnAFailure)
     EXPECT_FALSE(builder.buildEngineWindow()->isVisible());
     ASSERT_TRUE(finished.wait(20000));
     EXPECT_FALSE(finished.first().first().toBool());
-    EXPECT_EQ(alerts.messages(), QStringList{QString::fromUtf8(kNoBase)});
+    EXPECT_EQ(alerts.messages(), QStringList{noBaseText()});
     EXPECT_FALSE(builder.buildEngineWindow()->isVisible());
     EXPECT_EQ(builder.wineVersionField()->text(), QStringLiteral("4.0-rc3"));
 
