@@ -18,6 +18,11 @@ public:
     static QString macOsBuildVersion();
     static bool isSystemMacOsEqualOrSuperiorTo(const QString &version);
 
+    // Whether the program runs on a Mac: there only do the Mac Driver and the
+    // Mac's own switches have an effect. A test that simulates a macOS version
+    // is taken as one.
+    static bool isMac();
+
     // The graphics drivers a port can be offered on this system.
     static bool isComputerX11Compatible();
     static bool isComputerMacDriverCompatible();
