@@ -1,5 +1,8 @@
 #include "editing/EditorPages.h"
 
+#include "platform/Localization.h"
+#include "platform/QRXComputerInformation.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -32,6 +35,14 @@ QWidget *pageWithButtons(QWidget *content, const QList<QPushButton *> &buttons, 
         layout->addWidget(below);
     }
     return page;
+}
+
+void keepForAMac(QWidget *control)
+{
+    if (QRXComputerInformation::isMac())
+        return;
+    control->setEnabled(false);
+    control->setToolTip(MGLocalized("Only on a Mac"));
 }
 
 } // namespace EditorPages

@@ -16,4 +16,9 @@ QPushButton *smallButton(const QString &title, QWidget *parent);
 // pane below the buttons. The page takes all of them over.
 QWidget *pageWithButtons(QWidget *content, const QList<QPushButton *> &buttons, QWidget *below = nullptr);
 
+// A switch that only has an effect on a Mac (ports run with X11 elsewhere):
+// off a Mac it can't be changed and says why. What it shows is still the
+// stored value, which the editor then leaves as it is.
+void keepForAMac(QWidget *control);
+
 } // namespace EditorPages

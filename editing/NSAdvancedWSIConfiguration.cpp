@@ -8,6 +8,7 @@
 #include "editing/NSModalHandOver.h"
 #include "model/NSWineskinPortData.h"
 #include "platform/Localization.h"
+#include "platform/QRXComputerInformation.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -19,6 +20,7 @@
 
 namespace {
 
+using EditorPages::keepForAMac;
 using EditorPages::pageWithButtons;
 using EditorPages::smallButton;
 
@@ -125,6 +127,8 @@ void NSAdvancedWSIConfiguration::loadInfoFromPortData(const NSWineskinPortData &
     const auto &engine = portData.engine();
     useMacDriverButton->setEnabled(engine && engine->isCompatibleWithMacDriver());
     useDirect3DBoostButton->setEnabled(engine && engine->isCompatibleWithCsmt());
+    for (QCheckBox *box : macOnlyButtons())
+        keepForAMac(box);
     useMacDriverButton->setChecked(portData.useMacDriver());
     decorateWindowsButton->setChecked(portData.decorateWindows());
     useDirect3DBoostButton->setChecked(portData.useDirect3DBoost());
@@ -143,19 +147,31 @@ void NSAdvancedWSIConfiguration::loadInfoFromPortData(const NSWineskinPortData &
 void NSAdvancedWSIConfiguration::saveInfoAtPortData(NSWineskinPortData &portData)
 {
     portData.setExes(exesTableView->exesWithActualValue());
-    portData.setUseMacDriver(useMacDriverButton->isChecked());
+    // Off a Mac these switches can't be changed: the description keeps what it
+    // had, for a Mac to use.
+    const bool mac = QRXComputerInformation::isMac();
+    if (mac)
+        portData.setUseMacDriver(useMacDriverButton->isChecked());
     portData.setDecorateWindows(decorateWindowsButton->isChecked());
     portData.setUseDirect3DBoost(useDirect3DBoostButton->isChecked());
     portData.setEmulateThreeButtonsMouse(emulateThreeButtonsMouseButton->isChecked());
-    portData.setOptionKeyWorksAsAlt(optionKeyWorksAsAltButton->isChecked());
+    if (mac)
+        portData.setOptionKeyWorksAsAlt(optionKeyWorksAsAltButton->isChecked());
     portData.setClosePortNicely(closePortNicelyButton->isChecked());
     portData.setSingleCpuMode(singleCpuModeButton->isChecked());
-    portData.setDecorateWindowWithQuartz(decorateWindowWithQuartzButton->isChecked());
-    portData.setUseXQuartz(useXQuartzButton->isChecked());
+    if (mac) {
+        portData.setDecorateWindowWithQuartz(decorateWindowWithQuartzButton->isChecked());
+        portData.setUseXQuartz(useXQuartzButton->isChecked());
+    }
     portData.setMaxFiles10240(maxFiles10240Button->isChecked());
     portData.setDrives(drivesTableView->drivesWithActualValue());
     portData.setPortMenu(menubarTableView->menubarWithActualValue());
     portData.setSupportedExtensions(extensionsTableView->extensionsWithActualValue());
+}
+
+QList<QCheckBox *> NSAdvancedWSIConfiguration::macOnlyButtons() const
+{
+    return {useMacDriverButton, optionKeyWorksAsAltButton, decorateWindowWithQuartzButton, useXQuartzButton};
 }
 
 void NSAdvancedWSIConfiguration::finishButtonPressed()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 
 class NSAdvancedDrivesTableView;
 class NSAdvancedEXEsTableView;
@@ -25,6 +26,9 @@ public:
     void configurePortData(NSWineskinPortData &portData, const QString &portPath);
     void loadInfoFromPortData(const NSWineskinPortData &portData, const QString &portPath);
     void saveInfoAtPortData(NSWineskinPortData &portData);
+
+    // The switches that only have an effect on a Mac.
+    QList<QCheckBox *> macOnlyButtons() const;
 
     void finishButtonPressed();
     void cancelButtonPressed();

@@ -1,5 +1,6 @@
 #include "editing/NSPropertiesWindow.h"
 
+#include "editing/EditorPages.h"
 #include "editing/NSDropIconView.h"
 #include "editing/NSFunctionalTextButtons.h"
 #include "editing/NSFunctionalTextView.h"
@@ -19,6 +20,7 @@
 #include "platform/NSImageOthers.h"
 #include "platform/QRXAlert.h"
 #include "platform/QRXAttributedString.h"
+#include "platform/QRXComputerInformation.h"
 #include "platform/QRXFileManager.h"
 #include "platform/QRXFilePanel.h"
 
@@ -299,8 +301,9 @@ void NSPropertiesWindow::loadDataFromWrapperAtPath(const QString &path)
         const auto engine = NSWineskinEngine::wineskinEngineOfPortAtPath(mainWrapperPath());
         const bool macDriver = wrapper && NSPortDataLoader::macDriverIsEnabledAtPort(*wrapper, engine);
         m_highQualityModeCheckBox->setEnabled(macDriver && engine && engine->isCompatibleWithHighQualityMode());
+        // Ports run with X11 off a Mac, where the window modes always apply.
         for (QRadioButton *button : {m_fullResolutionModeButton, m_windowedModeButton, m_defaultModeButton})
-            button->setEnabled(!macDriver);
+            button->setEnabled(!macDriver || !QRXComputerInformation::isMac());
 
         if (port->plistObjectForKey(originalResolution).isValid())
             m_windowTypeOriginalValue = NSWineskinPortData::boolWithObject(port->plistObjectForKey(fullscreen))
@@ -319,6 +322,9 @@ void NSPropertiesWindow::loadDataFromWrapperAtPath(const QString &path)
     m_fnToggleField->setEnabled(!m_isBoxerWrapper);
     m_fnToggleField->setChecked(!m_isBoxerWrapper
                                 && NSWineskinPortData::boolWithObject(port->plistObjectForKey(fnToggleEnabled)));
+    for (QWidget *control : std::initializer_list<QWidget *>{m_highQualityModeCheckBox, m_fnToggleField,
+                                                            m_helveticaNeueField})
+        EditorPages::keepForAMac(control);
 
     setDescriptionText(NSWineskinPortData::descriptionWithObject(
         NSPortManager::descriptionOfPortAtPath(path).value(kDescriptionKey)));
@@ -433,7 +439,9 @@ bool NSPropertiesWindow::saveDataToWrapper()
     if (!m_isBoxerWrapper) {
         port->setPlistObject(name, bundleName);
         port->setPlistObject(m_versionField->text(), bundleShortVersion);
-        port->setPlistObject(plistBoolean(m_fnToggleField->isChecked()), fnToggleEnabled);
+        // Off a Mac the switch can't be changed: the stored value stays for a Mac.
+        if (QRXComputerInformation::isMac())
+            port->setPlistObject(plistBoolean(m_fnToggleField->isChecked()), fnToggleEnabled);
         written = port->synchronizePlist() && written;
     }
 

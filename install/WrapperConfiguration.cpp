@@ -54,14 +54,22 @@ WrapperConfiguration::WrapperConfiguration(WrapperCreation &controller, Installa
 
 bool WrapperConfiguration::shouldSaveMacDriver(bool macDriver, const std::optional<NSWineskinEngine> &engine)
 {
-    const auto ask = [this](const QString &message, const QString &first, const QString &second) {
+    // The answer is the button pressed: the first is the driver the port
+    // doesn't ask for.
+    const auto ask = [this, macDriver](const QString &message) {
+        // Ports run with X11 off a Mac, so there the answer that keeps X11 is
+        // the only one that means anything.
+        if (!QRXComputerInformation::isMac())
+            return macDriver ? int(ModalResponseFirstButton) : int(ModalResponseSecondButton);
+        const QString x11 = MGLocalized("Use X11");
+        const QString mac = MGLocalized("Use Mac Driver");
         m_controller.attachNextModalToWindow();
         return QRXAlert::runThreadSafeModalWithAlert([&](QRXModalAlert &alert) {
             alert.setAlertType(AlertTypeWarning);
             alert.setMessageText(MGLocalized("Warning"));
             alert.setInformativeText(message);
-            alert.addButtonWithTitle(first);
-            alert.addButtonWithTitle(second);
+            alert.addButtonWithTitle(macDriver ? x11 : mac);
+            alert.addButtonWithTitle(macDriver ? mac : x11);
         });
     };
     if (macDriver) {
@@ -70,16 +78,14 @@ bool WrapperConfiguration::shouldSaveMacDriver(bool macDriver, const std::option
                                    "You may want "
                                    "to use it anyway, which may turn your port unfunctional, or use X11 instead, which "
                                    "may work "
-                                   "or not with that application."),
-                       MGLocalized("Use X11"), MGLocalized("Use Mac Driver"))
+                                   "or not with that application."))
                 != ModalResponseFirstButton;
         if (engine && !engine->isCompatibleWithMacDriver())
             return ask(MGLocalized(
                            "That port should use Mac Driver, but its engine version is incompatible with it. You may "
                            "want to use it anyway, which may turn your port unfunctional, or use X11 instead, which "
                            "may "
-                           "work or not with that application."),
-                       MGLocalized("Use X11"), MGLocalized("Use Mac Driver"))
+                           "work or not with that application."))
                 != ModalResponseFirstButton;
         return true;
     }
@@ -87,8 +93,7 @@ bool WrapperConfiguration::shouldSaveMacDriver(bool macDriver, const std::option
         return ask(MGLocalized(
                        "That port should use X11, but your macOS version is incompatible with it. You may want to use "
                        "it anyway, which may turn your port unfunctional, or use Mac Driver instead, which may work or "
-                       "not with that application."),
-                   MGLocalized("Use Mac Driver"), MGLocalized("Use X11"))
+                       "not with that application."))
             != ModalResponseFirstButton;
     return true;
 }

@@ -115,7 +115,7 @@ bool QRXComputerInformation::isSystemMacOsEqualOrSuperiorTo(const QString &versi
     return QRXVersion::compareVersionString(macOsVersion(), version) != QRXVersion::FirstIsLower;
 }
 
-bool QRXComputerInformation::hasRealMacOsVersion()
+bool QRXComputerInformation::isMac()
 {
 #ifdef Q_OS_MACOS
     return true;
@@ -156,21 +156,17 @@ bool QRXComputerInformation::isMacOsIncompatibleHighSierraBeta()
 
 bool QRXComputerInformation::isDarkAppearanceAvailable()
 {
-#ifndef Q_OS_MACOS
-    // The palette carries the appearance here, and any palette can be dark.
-    if (!hasSimulatedMacOsVersion())
+    // The palette carries the appearance off a Mac, and any palette can be dark.
+    if (!isMac())
         return true;
-#endif
     return isSystemMacOsEqualOrSuperiorTo(QStringLiteral("10.10"));
 }
 
 bool QRXComputerInformation::isSystemAppearanceAvailable()
 {
-#ifndef Q_OS_MACOS
-    // Following the desktop's own palette always works here.
-    if (!hasSimulatedMacOsVersion())
+    // Following the desktop's own palette always works off a Mac.
+    if (!isMac())
         return true;
-#endif
     return isSystemMacOsEqualOrSuperiorTo(QStringLiteral("10.14"));
 }
 

@@ -17,10 +17,12 @@ public:
     static QString completeMacOsVersion();
     static QString macOsBuildVersion();
     static bool isSystemMacOsEqualOrSuperiorTo(const QString &version);
-    // Whether the version above is a running system's: on a Mac, or when a
-    // test simulates one. Elsewhere it is a stand-in that no rule about the
-    // user's own system may be judged by.
-    static bool hasRealMacOsVersion();
+    // Whether the program runs on a Mac: there only do the Mac Driver and the
+    // Mac's own switches have an effect, and only there is the version above
+    // the running system's rather than a stand-in that no rule about the
+    // user's system may be judged by. A test that simulates a macOS version is
+    // taken as one.
+    static bool isMac();
 
     // The graphics drivers a port can be offered on this system.
     static bool isComputerX11Compatible();

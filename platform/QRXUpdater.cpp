@@ -9,6 +9,11 @@ QRXUpdater &QRXUpdater::sharedUpdater()
     return updater;
 }
 
+bool QRXUpdater::checksAutomatically() const
+{
+    return false;
+}
+
 bool QRXUpdater::automaticallyChecksForUpdates() const
 {
     return m_automaticChecks;

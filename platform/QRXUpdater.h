@@ -13,6 +13,10 @@ public:
     // The facility keeps its switch under a key of its own.
     static inline const QString automaticChecksKey = QStringLiteral("SUEnableAutomaticChecks");
 
+    // Whether the facility looks for updates by itself, so that its switch
+    // means anything. Never here: the package manager does.
+    bool checksAutomatically() const;
+
     bool automaticallyChecksForUpdates() const;
     void setAutomaticallyChecksForUpdates(bool automatic);
 

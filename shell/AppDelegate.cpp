@@ -497,7 +497,7 @@ void AppDelegate::runRequirementChecks()
     const QVariant incompatible = NSMarrowgateClient::marrowgateRequirement(
         {QStringLiteral("macOS"), QStringLiteral("minimumIncompatibleVersion")});
     // The server's macOS limits say nothing about a system that isn't macOS.
-    if (incompatible.isValid() && QRXComputerInformation::hasRealMacOsVersion()
+    if (incompatible.isValid() && QRXComputerInformation::isMac()
         && NSMarrowgateClient::macOsVersionMeetsRequirement({QStringLiteral("macOS"),
                                                               QStringLiteral("minimumIncompatibleVersion")})) {
         QRXAlert::showAlertOfType(AlertTypeWarning,

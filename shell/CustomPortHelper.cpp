@@ -185,6 +185,9 @@ bool CustomPortHelper::askMacDriver()
     const bool macDriver = QRXComputerInformation::isComputerMacDriverCompatible();
     if (!QRXComputerInformation::isComputerX11Compatible() || !macDriver)
         return macDriver;
+    // Ports run with X11 off a Mac: there is no choice to offer.
+    if (!QRXComputerInformation::isMac())
+        return false;
     const int answer = QRXAlert::runThreadSafeModalWithAlert([](QRXModalAlert &alert) {
         alert.setMessageText(localizedTitle());
         alert.setInformativeText(

@@ -143,6 +143,8 @@ QWidget *NSPreferencesView::makeDeveloperPage()
     for (QCheckBox *box : {m_chooseVideoCardOnInstallButton, m_disableMasterWrapperCheckButton,
                            m_automaticCrashLogsButton, m_automaticallyCheckForUpdatesButton})
         layout->addWidget(box);
+    // A switch for checks nothing makes would store a flag nothing reads.
+    m_automaticallyCheckForUpdatesButton->setVisible(m_updater && m_updater->checksAutomatically());
     layout->addStretch(1);
     return pageWithLayout(layout);
 }

@@ -5,7 +5,9 @@
 #include "editing/NSAdvancedExtensionsTableView.h"
 #include "editing/NSAdvancedMenubarTableView.h"
 #include "editing/NSAdvancedWSIConfiguration.h"
+#include "model/NSWineskinEngine.h"
 #include "model/NSWineskinPortData.h"
+#include "platform/QRXComputerInformation.h"
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
 
@@ -121,6 +123,58 @@ TEST(AdvancedWindow, FinishWritesAndCancelLeavesTheDescription)
             EXPECT_EQ(data.exes(), before.exes());
             EXPECT_TRUE(alerts.messages().isEmpty());
         }
+    }
+}
+
+// The Mac driver, XQuartz and Option-as-Alt switches only do something on a
+// Mac: elsewhere they show the description's values, can't be changed, say
+// why, and Finish leaves those values as they were for a Mac to use.
+TEST(AdvancedWindow, TheMacsOwnSwitchesChangeOnlyOnAMac)
+{
+    struct Case
+    {
+        const char *name;
+        QString macOsVersion; // empty: not a Mac
+        bool enabled;
+        QString toolTip;
+        bool after; // each switch's value once turned off and finished
+    };
+    const QList<Case> cases = {
+        {"on a Mac", qs("10.13.6"), true, QString(), false},
+        {"off a Mac", QString(), false, qs("Only on a Mac"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QRXComputerInformation::setMacOsVersionForTesting(c.macOsVersion);
+        AlertRecorder alerts;
+        NSAdvancedWSIConfiguration window;
+        NSWineskinPortData data = filledDescription();
+        data.setEngine(NSWineskinEngine::wineskinEngineWithString(qs("WS11Wine5.0")));
+        data.setOptionKeyWorksAsAlt(true);
+        data.setDecorateWindowWithQuartz(true);
+        data.setUseXQuartz(true);
+        const QList<QCheckBox *> boxes = {window.useMacDriverButton, window.optionKeyWorksAsAltButton,
+                                          window.decorateWindowWithQuartzButton, window.useXQuartzButton};
+        runFromModalEditor(window, data, [&] {
+            for (QCheckBox *box : boxes) {
+                SCOPED_TRACE(box->text().toStdString());
+                EXPECT_EQ(box->isEnabled(), c.enabled);
+                EXPECT_TRUE(box->isChecked());
+                EXPECT_EQ(box->toolTip(), c.toolTip);
+                if (box->isEnabled())
+                    box->click();
+                else
+                    box->setChecked(false);
+            }
+            EXPECT_TRUE(window.closePortNicelyButton->isEnabled());
+            window.finishButton->click();
+        });
+        QRXComputerInformation::setMacOsVersionForTesting(QString());
+        EXPECT_FALSE(NSAdvancedWSIConfiguration::cancelled());
+        EXPECT_EQ(data.useMacDriver(), c.after);
+        EXPECT_EQ(data.optionKeyWorksAsAlt(), c.after);
+        EXPECT_EQ(data.decorateWindowWithQuartz(), c.after);
+        EXPECT_EQ(data.useXQuartz(), c.after);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "model/NSWineRegistry.h"
 #include "platform/AtomicFile.h"
 #include "platform/PropertyList.h"
+#include "platform/QRXComputerInformation.h"
 #include "platform/QRXFileManager.h"
 #include "platform/QRXFilePanel.h"
 
@@ -199,6 +200,8 @@ TEST_F(PropertiesWindowTest, TheDriverDecidesWhichSwitchesCanChange)
         {"[Software\\\\Wine\\\\Drivers]\n\"Graphics\"=\"x11\"\n[Software\\\\Wine\\\\Mac Driver]\n\"RetinaMode\"=\"N\"\n",
          "WS11Wine5.0", false, true, false},
     };
+    // The Mac driver only greys what it replaces on a Mac.
+    QRXComputerInformation::setMacOsVersionForTesting(qs("10.13.6"));
     NSPropertiesWindow window;
     int index = 0;
     for (const Case &c : cases) {
@@ -212,6 +215,44 @@ TEST_F(PropertiesWindowTest, TheDriverDecidesWhichSwitchesCanChange)
         for (QRadioButton *button : {window.fullResolutionModeButton(), window.windowedModeButton(), window.defaultModeButton()})
             EXPECT_EQ(button->isEnabled(), c.windowTypesEnabled);
     }
+}
+
+// Ports run with X11 off a Mac: the window modes apply whatever the wrapper's
+// driver, and the switches only a Mac uses show their values, can't be
+// changed, say why, and are left as they are by a save.
+TEST_F(PropertiesWindowTest, OffAMacTheWindowModesApplyAndTheMacsSwitchesAreKept)
+{
+    const Wrapper wrapper = makeWrapper(folder, qs("Mac Made"),
+                                        {{qs("Program Name and Path"), qs("/Game/game.exe")}, {qs("IsFnToggleEnabled"), true}},
+                                        "[Software\\\\Wine\\\\Drivers]\n\"Graphics\"=\"mac\"\n"
+                                        "[Software\\\\Wine\\\\Mac Driver]\n\"RetinaMode\"=\"Y\"\n",
+                                        "[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion\\\\FontSubstitutes]\n"
+                                        "\"MS Shell Dlg\"=\"Helvetica Neue Medium\"\n");
+    writeFile(wrapper.path + qs("/Contents/Frameworks/wswine.bundle/version"), "WS11Wine5.0\n");
+    const QByteArray userBefore = readBytes(wrapper.userRegistry());
+    const QByteArray systemBefore = readBytes(wrapper.systemRegistry());
+    NSPropertiesWindow window;
+    window.loadDataFromWrapperAtPath(wrapper.path);
+    window.show();
+    for (QRadioButton *button : {window.fullResolutionModeButton(), window.windowedModeButton(), window.defaultModeButton()})
+        EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
+    for (QCheckBox *box : {window.highQualityModeCheckBox(), window.fnToggleField(), window.helveticaNeueField()}) {
+        SCOPED_TRACE(box->text().toStdString());
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_FALSE(box->isEnabled());
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_EQ(box->toolTip(), qs("Only on a Mac"));
+    }
+    EXPECT_TRUE(window.wineSystemTrayField()->isEnabled());
+
+    window.nameField()->setText(qs("Renamed Here"));
+    window.applyButton();
+    EXPECT_TRUE(alerts.messages().isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(wrapper.plist().value(qs("CFBundleName")).toString(), qs("Renamed Here"));
+    // Stored as a Mac's tools write it, not as the window would.
+    EXPECT_EQ(wrapper.plist().value(qs("IsFnToggleEnabled")), QVariant(true));
+    EXPECT_EQ(readBytes(wrapper.userRegistry()), userBefore);
+    EXPECT_EQ(readBytes(wrapper.systemRegistry()), systemBefore);
 }
 
 TEST_F(PropertiesWindowTest, SavesEachKindOfRunPath)
@@ -405,6 +446,8 @@ TEST_F(PropertiesWindowTest, RegistriesAreWrittenOnlyForAChangedSwitch)
 
 TEST_F(PropertiesWindowTest, NameVersionFnToggleAndDescription)
 {
+    // The fn switch is a Mac's.
+    QRXComputerInformation::setMacOsVersionForTesting(qs("10.13.6"));
     const Wrapper wrapper = makeWrapper(folder, qs("Plain"), {{qs("Program Name and Path"), qs("/Game/game.exe")}});
     NSPropertiesWindow window;
     QSignalSpy saved(&window, &NSPropertiesWindow::portSaved);

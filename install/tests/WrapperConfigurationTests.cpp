@@ -334,22 +334,29 @@ TEST_F(WrapperConfigurationTest, WindowDecorationIsWrittenOnlyForAPortThatKeepsX
     struct Case
     {
         const char *name;
+        bool onMac; // the engine question is a Mac's only: ports run with X11 elsewhere
         const char *engine;
         bool macDriver;
         bool decorate;
         bool refuse; // the answer to the question about the engine
+        bool asked;
         bool decorationWritten;
         bool macDriverAfter;
     };
     const QList<Case> cases = {
-        {"Mac driver kept", "WS11WineCX64Bit19.0.1", true, true, false, false, true},
-        {"Mac driver refused for X11", "WS9Wine1.4.1", true, true, true, true, false},
-        {"Mac driver kept against the engine's advice", "WS9Wine1.4.1", true, true, false, false, true},
-        {"X11 asked for", "WS11WineCX64Bit19.0.1", false, false, false, true, false},
+        {"Mac driver kept", true, "WS11WineCX64Bit19.0.1", true, true, false, false, false, true},
+        {"Mac driver refused for X11", true, "WS9Wine1.4.1", true, true, true, true, true, false},
+        {"Mac driver kept against the engine's advice", true, "WS9Wine1.4.1", true, true, false, true, false, true},
+        {"X11 asked for", true, "WS11WineCX64Bit19.0.1", false, false, false, false, true, false},
+        {"off a Mac an engine without the Mac driver keeps X11 unasked", false, "WS9Wine1.4.1", true, true, false,
+         false, true, false},
+        {"off a Mac a Mac driver the engine has is kept", false, "WS11WineCX64Bit19.0.1", true, true, false, false,
+         false, true},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
         SetUp();
+        QRXComputerInformation::setMacOsVersionForTesting(test.onMac ? qs("10.13.6") : QString(), qs("17G65"));
         alerts.clear();
         alerts.answerWith([&](const QRXAlertRequest &request) {
             if (request.informativeText.contains(qs("its engine version is incompatible")))
@@ -360,7 +367,12 @@ TEST_F(WrapperConfigurationTest, WindowDecorationIsWrittenOnlyForAPortThatKeepsX
                                                {qs("MacDriver"), test.macDriver},
                                                {qs("Decorate"), test.decorate}});
         ASSERT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
+        QRXComputerInformation::setMacOsVersionForTesting(QString());
         EXPECT_EQ(data.useMacDriver(), test.macDriverAfter);
+        bool asked = false;
+        for (const QRXAlertRequest &request : alerts.requests)
+            asked = asked || request.informativeText.contains(qs("should use Mac Driver"));
+        EXPECT_EQ(asked, test.asked);
         const QString registry = userRegistry();
         EXPECT_EQ(registry.contains(qs("\"Decorated\"=")), test.decorationWritten) << registry.toStdString();
         if (test.decorationWritten) {

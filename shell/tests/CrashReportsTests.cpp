@@ -20,6 +20,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WebLinkCatcher.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -452,6 +454,50 @@ TEST_F(DayProceduresTest, TheAnalyticsNoticeIsShownOnceWithItsLink)
 
     EXPECT_FALSE(offTheMainThread([] { return DailyProcedures::showGoogleAnalyticsDialog(); }));
     EXPECT_EQ(recorder.requests.size(), 1);
+}
+
+// "click here." leads to the analytics page of the catalogue server; with no
+// server set there is no page, and the words are plain text.
+TEST_F(DayProceduresTest, TheAnalyticsNoticesLinkOpensTheServersPageOrIsPlainTextWithoutOne)
+{
+    struct Case
+    {
+        const char *name;
+        QString server; // empty: none set
+        QStringList opened;
+    };
+    const QList<Case> cases = {
+        {"a server set", QStringLiteral("http://127.0.0.1:9/"), {QStringLiteral("http://127.0.0.1:9/en/googleanalytics")}},
+        {"no server", QString(), {}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        UserDefaults::removeObjectForKey(UserDefaultsKeys::disableGoogleAnalyticsAPI);
+        if (test.server.isEmpty())
+            UserDefaults::removeObjectForKey(ServiceSettings::kCatalogueServerURL);
+        else
+            UserDefaults::setObject(test.server, ServiceSettings::kCatalogueServerURL);
+        recorder.clear();
+        WebLinkCatcher browser;
+        QString shownText;
+        recorder.rule = [&](const QRXAlertRequest &request) {
+            auto *label = request.alert ? qobject_cast<QLabel *>(request.alert->accessoryView()) : nullptr;
+            if (!label)
+                return QRXAlertAnswer{};
+            shownText = label->text();
+            // What the label hands on when its link is clicked.
+            const QRegularExpressionMatch link = QRegularExpression(QStringLiteral("href=\"([^\"]*)\"")).match(shownText);
+            if (link.hasMatch())
+                emit label->linkActivated(link.captured(1));
+            return QRXAlertAnswer{};
+        };
+        EXPECT_TRUE(offTheMainThread([] { return DailyProcedures::showGoogleAnalyticsDialog(); }));
+        EXPECT_TRUE(shownText.endsWith(QStringLiteral("click here.</a>")) == !test.server.isEmpty())
+            << shownText.toStdString();
+        EXPECT_EQ(shownText.contains(QStringLiteral("<a")), !test.server.isEmpty()) << shownText.toStdString();
+        EXPECT_TRUE(shownText.contains(QStringLiteral("disable Google Analytics in MG, "))) << shownText.toStdString();
+        EXPECT_EQ(browser.opened, test.opened);
+    }
 }
 
 TEST_F(CrashReportsTest, FeedbackIsMailedWithItsFieldsAndAnEmptyMessageOnlyClosesTheWindow)

@@ -448,3 +448,30 @@ TEST_F(CustomPortHelperTest, NewCustomPortWithoutAnyEngineSaysWhatWouldGiveOne)
     EXPECT_TRUE(told.contains(qs("\"catalogueServerURL\""))) << told.toStdString();
     EXPECT_TRUE(told.contains(SystemPaths::userDefaultsFile())) << told.toStdString();
 }
+
+// Ports run with X11 off a Mac: the helper keeps X11 without asking, from the
+// File menu's command as from the questions themselves.
+TEST_F(CustomPortHelperTest, OffAMacTheGraphicsDriverIsNotAskedAndX11IsKept)
+{
+    QRXComputerInformation::setMacOsVersionForTesting(QString());
+    AppDelegate delegate(QStringList{qs("/usr/bin/marrowgate")});
+    Answers closed;
+    closed.store = QString();
+    alerts.answerWith([closed, this](const QRXAlertRequest &request) { return answer(closed, request, &offered); });
+    std::optional<bool> handedOn;
+    delegate.setHelperRecorder([&](bool handed) { handedOn = handed; });
+    delegate.window()->newCustomPortWithHelperAction()->trigger();
+    ASSERT_TRUE(processEventsUntil([&] { return handedOn.has_value(); }));
+    EXPECT_FALSE(*handedOn);
+    EXPECT_EQ(lines(questionsOf(alerts)), lines({kName, k32, kStore}));
+
+    alerts.clear();
+    Answers answers;
+    answers.engine = kStagingEngine;
+    const std::optional<NSWineskinPortData> description = run(answers);
+    ASSERT_TRUE(description.has_value());
+    EXPECT_FALSE(description->useMacDriver());
+    EXPECT_FALSE(questionsOf(alerts).contains(kDriver));
+    // The 16-bit engine, which only X11 can use, is offered too.
+    EXPECT_EQ(lines(offered), lines(inListOrder({k16BitEngine, kSteamEngine, kStagingEngine, k64BitEngine})));
+}

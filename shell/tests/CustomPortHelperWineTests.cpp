@@ -73,13 +73,11 @@ TEST_F(PortBuildingTest, TheHelpersAnswersEndInARealCustomPortInTheLibrary)
     {
         const char *name;
         QString store;
-        bool useX11;
         QString mainExe; // the main EXE's Windows path once installed
     };
     const QList<Case> cases = {
-        {"no store client, X11: the user's installer", qs("No DRMs"), true, qs("C:/Program Files/Test Game/game.exe")},
-        {"Steam on the Mac Driver: the store client", qs("Steam"), false,
-         qs("C:/Program Files (x86)/Steam/steam.exe")},
+        {"no store client: the user's installer", qs("No DRMs"), qs("C:/Program Files/Test Game/game.exe")},
+        {"Steam: the store client", qs("Steam"), qs("C:/Program Files (x86)/Steam/steam.exe")},
     };
     const QString installer = TestEnvironment::makeScratchFolder(qs("installer")) + qs("/setup.exe");
     ASSERT_TRUE(QFile::copy(winProgram("testinstaller.exe"), installer));
@@ -97,8 +95,6 @@ TEST_F(PortBuildingTest, TheHelpersAnswersEndInARealCustomPortInTheLibrary)
                 return QRXAlertAnswer{ModalResponseFirstButton, test.store};
             if (request.message == qs("Does your app require a CD/DVD to work?"))
                 return QRXAlertAnswer{ModalResponseSecondButton};
-            if (request.kind == QRXAlertRequest::Modal && request.buttons.contains(qs("Use X11")))
-                return QRXAlertAnswer{test.useX11 ? ModalResponseFirstButton : ModalResponseSecondButton};
             // Yes, 32 bits; and yes to the run path the installer made.
             return QRXAlertAnswer{ModalResponseFirstButton};
         });
@@ -133,7 +129,8 @@ TEST_F(PortBuildingTest, TheHelpersAnswersEndInARealCustomPortInTheLibrary)
             << "\n"
             << QString::fromUtf8(ExtrasWrapper::read(wrapper + qs("/Contents/Resources/Logs/LastRunWine.log"))).right(3000).toStdString();
         EXPECT_TRUE(QFileInfo(NSPathUtilities::getMacPathForWindowsPath(test.mainExe, wrapper)).isFile());
-        EXPECT_EQ(readBack->useMacDriver(), !test.useX11);
+        // Ports run with X11 here: the helper keeps it without asking.
+        EXPECT_FALSE(readBack->useMacDriver());
         ASSERT_TRUE(readBack->engine().has_value());
         EXPECT_EQ(readBack->engine()->engineName(), kEngine);
         EXPECT_TRUE(processEventsUntil([&] { return !NSWorkspaceWineskin::isApplicationRunning(wrapper); }, kWineTimeoutMs));

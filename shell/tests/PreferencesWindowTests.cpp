@@ -163,6 +163,19 @@ TEST_F(PreferencesWindowTest, AutomaticUpdatesAreStoredAsABooleanAndHandedToTheU
     EXPECT_EQ(UserDefaultsKeys::automaticallyCheckForUpdates, QRXUpdater::automaticChecksKey);
 }
 
+// Nothing here checks for updates by itself (the package manager updates the
+// program), so the switch isn't offered; its key stays for when something does.
+TEST_F(PreferencesWindowTest, TheAutomaticUpdatesSwitchIsHiddenWhileNothingChecksByItself)
+{
+    NSPreferencesView window;
+    window.show();
+    window.tabView()->setCurrentWidget(window.developerModeButton()->parentWidget());
+    ASSERT_TRUE(window.developerModeButton()->isVisible());
+    EXPECT_FALSE(window.automaticallyCheckForUpdatesButton()->isVisible());
+    EXPECT_FALSE(UserDefaults::hasKey(UserDefaultsKeys::automaticallyCheckForUpdates));
+    EXPECT_EQ(UserDefaultsKeys::automaticallyCheckForUpdates, QStringLiteral("SUEnableAutomaticChecks"));
+}
+
 TEST_F(PreferencesWindowTest, TheSteppersStoreTheirIntegers)
 {
     QRXComputerInformation::setMacOsVersionForTesting(QStringLiteral("10.9.5"));
