@@ -426,10 +426,10 @@ TEST(DescriptionEditor, AdvancedTakesTheModalRunOverAndTheEditorShowsWhatWasWrit
     const EditorRun run = runEditor(editor, data, QString(), {[&] {
         editor.registryEditor->setPlainText(qs("not valid"));
         editor.sourceLinkField->setText(qs("not a link"));
-        editor.advancedWindow->useXQuartzButton->setChecked(false);
+        editor.advancedWindow->singleCpuModeButton->setChecked(false);
         QTimer::singleShot(0, editor.advancedWindow, [&] {
             advancedWasModal = QApplication::activeModalWidget() == editor.advancedWindow;
-            editor.advancedWindow->useXQuartzButton->setChecked(true);
+            editor.advancedWindow->singleCpuModeButton->setChecked(true);
             editor.advancedWindow->finishButtonPressed();
         });
         editor.advancedConfiguration();
@@ -437,7 +437,7 @@ TEST(DescriptionEditor, AdvancedTakesTheModalRunOverAndTheEditorShowsWhatWasWrit
         // What the write before Advanced put in the description.
         EXPECT_TRUE(data.overrides().isEmpty());
         EXPECT_TRUE(data.sourceLink().isEmpty());
-        EXPECT_TRUE(data.useXQuartz());
+        EXPECT_TRUE(data.singleCpuMode());
         EXPECT_TRUE(editor.registryEditor->toPlainText().isEmpty());
         EXPECT_TRUE(editor.sourceLinkField->text().isEmpty());
         editor.creatorNameTextField->setText(qs("Changed after Advanced"));
@@ -449,7 +449,7 @@ TEST(DescriptionEditor, AdvancedTakesTheModalRunOverAndTheEditorShowsWhatWasWrit
     ASSERT_EQ(run.result, &data);
     EXPECT_EQ(run.showings, 1);
     EXPECT_EQ(data.creator(), qs("Changed after Advanced"));
-    EXPECT_TRUE(data.useXQuartz());
+    EXPECT_TRUE(data.singleCpuMode());
     EXPECT_EQ(data.overrides(), QStringList{qs(kValidRegistry)});
     EXPECT_TRUE(alerts.requests.isEmpty());
 }
