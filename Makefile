@@ -68,9 +68,9 @@ fuzz: deps
 .PHONY: bench
 bench: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMG_BUILD_TESTS=OFF
-	cmake --build $(RELEASE_DIR) -j $(JOBS) --target registry-bench download-bench marrowgate-fixture-server startup-bench \
-	  prefix-bench WineskinLauncher library-bench winetricks-bench grid-bench compare-bench install-bench \
-	  compress-bench
+	# The whole build, not a list of targets: a bench that runs something new
+	# (a Windows program, a helper tool) finds it built.
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	bench/registry-bench.sh $(RELEASE_DIR)/bench/registry-bench
 	bench/download-bench.sh $(RELEASE_DIR)/bench/download-bench $(RELEASE_DIR)/tests/support/marrowgate-fixture-server
 	bench/startup-bench.sh $(RELEASE_DIR)/bench/startup-bench
