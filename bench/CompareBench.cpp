@@ -1,5 +1,7 @@
-// The comparison of two wrappers against "diff -rq --no-dereference" over the
-// same pair. "prepare" makes the pair: two wrappers whose prefixes this
+// The comparison of two wrappers against "diff -r --no-dereference" over the
+// same pair and the same scope: the comparison never looks into a prefix's
+// drive_c, so neither does diff, and both read the files that differ to say
+// how (diff its lines, ours the registry values). "prepare" makes the pair: two wrappers whose prefixes this
 // system's Wine made with "wineboot --init", the second then changed by the
 // "winxp" winetrick. "time" runs ours (in this process, with the default
 // settings) and diff one after the other, in pairs, and prints the medians
@@ -67,7 +69,8 @@ int main(int argc, char **argv)
         const int runs = argc == 5 ? std::atoi(argv[4]) : 9;
         const QVariantMap settings =
             NSWrapperDiffSettingsMatrix::settingsWithSelectedItems(NSWrapperDiffSettingsMatrix::defaultSelectedItems());
-        const QStringList diff{QStringLiteral("diff"), QStringLiteral("-rq"), QStringLiteral("--no-dereference"), first, second};
+        const QStringList diff{QStringLiteral("diff"), QStringLiteral("-r"), QStringLiteral("--no-dereference"),
+                               QStringLiteral("--exclude=drive_c"), first, second};
         qsizetype lines = 0;
         const auto ours = [&] {
             const auto start = BenchTiming::Clock::now();
@@ -91,9 +94,11 @@ int main(int argc, char **argv)
         std::printf("Comparison of two Wine prefixes (wineboot --init, one changed by winxp), %d pairs, medians:\n", runs);
         std::printf("  our comparison and report     %.1f ms (%lld report lines)\n",
                     BenchTiming::median(ourTimes) * 1000, static_cast<long long>(lines));
-        std::printf("  diff -rq --no-dereference     %.1f ms\n", BenchTiming::median(diffTimes) * 1000);
+        std::printf("  diff -r without drive_c       %.1f ms\n", BenchTiming::median(diffTimes) * 1000);
         std::printf("  time ratio %.3fx of diff's   (target: at most 1.5x)\n", BenchTiming::median(ratios));
-        return 0;
+        BenchTiming::Targets targets;
+        targets.atMost("the comparison's time ratio to diff's", BenchTiming::median(ratios), 1.5);
+        return targets.exitCode();
     }
     return fail("usage: compare-bench prepare <fresh folder> | compare-bench time <first> <second> [runs]");
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Times the wrapper comparison against "diff -rq --no-dereference" over the
+# Times the wrapper comparison against "diff -r --no-dereference" (both
+# leaving out drive_c, which the comparison never reads) over the
 # same two real Wine prefixes (made by this system's Wine, one changed by the
 # "winxp" winetrick), in pairs in one run. Prints the medians and the median
 # of the pairwise ratios.

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QHash>
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QSet>
@@ -157,18 +158,6 @@ struct Walk
     }
 };
 
-QStringList sectionHeaders(const QString &text)
-{
-    // Only at a line's start: a value's text may hold brackets of its own.
-    static const QRegularExpression header(QStringLiteral("^\\[[^\\[\\]\\n]*\\]"),
-                                           QRegularExpression::MultilineOption);
-    QStringList headers;
-    auto matches = header.globalMatch(text);
-    while (matches.hasNext())
-        headers.append(matches.next().captured(0));
-    return headers;
-}
-
 QString readText(const QString &path)
 {
     QFile file(path);
@@ -194,48 +183,58 @@ QString format(const char *text)
     return MGLocalized(text);
 }
 
+// A registry file's sections in file order, each header once, and where to
+// find each by its folded header.
+struct RegistrySections
+{
+    std::vector<NSWineRegistry::Section> sections;
+    QHash<QByteArray, std::size_t> byHeader;
+
+    explicit RegistrySections(const QString &path)
+    {
+        // Read from the bytes alone: a registry opened on the file would
+        // leave its tracker in the wrapper being compared.
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            sections = NSWineRegistry::sectionsWithEntriesOfText(file.readAll());
+        byHeader.reserve(qsizetype(sections.size()));
+        for (std::size_t i = 0; i < sections.size(); ++i)
+            byHeader.insert(sections[i].foldedHeader, i);
+    }
+    const NSWineRegistry::Section *find(const NSWineRegistry::Section &other) const
+    {
+        const auto it = byHeader.constFind(other.foldedHeader);
+        return it == byHeader.cend() ? nullptr : &sections[*it];
+    }
+};
+
 void registryLines(QStringList &lines, const QString &fileName, const QString &firstPath, const QString &secondPath,
                    const QString &firstName, const QString &secondName, const QVariantMap &settings)
 {
-    const QString firstText = readText(firstPath);
-    const QString secondText = readText(secondPath);
-    const QStringList firstHeaders = sectionHeaders(firstText);
-    const QStringList secondHeaders = sectionHeaders(secondText);
-    const QSet<QString> firstSet(firstHeaders.begin(), firstHeaders.end());
-    const QSet<QString> secondSet(secondHeaders.begin(), secondHeaders.end());
-    // Read from the texts themselves: a registry opened on the file would
-    // leave its tracker in the wrapper being compared.
-    const auto firstRegistry = NSWineRegistry::registriesFromString(firstText);
-    const auto secondRegistry = NSWineRegistry::registriesFromString(secondText);
-    const auto entriesOf = [](const std::unique_ptr<NSWineRegistry> &registry, const QString &header) {
-        return registry ? registry->registryEntriesWithHeader(header) : QString();
-    };
+    const RegistrySections first(firstPath);
+    const RegistrySections second(secondPath);
 
-    const auto onlyLines = [&](const QStringList &headers, const QSet<QString> &other,
-                               const std::unique_ptr<NSWineRegistry> &registry, const char *lineFormat,
+    const auto onlyLines = [&](const RegistrySections &these, const RegistrySections &other, const char *lineFormat,
                                const QString &wrapperName) {
-        for (const QString &header : headers) {
-            if (other.contains(header) || NSWrapperDiff::shouldRegistryBeIgnored(header, settings))
+        for (const NSWineRegistry::Section &section : these.sections) {
+            if (other.find(section) || NSWrapperDiff::shouldRegistryBeIgnored(section.header, settings))
                 continue;
-            const QString entries = entriesOf(registry, header);
-            for (const QString &name : NSWineRegistry::getKeysFromRegistryEntries(entries))
-                lines.append(format(lineFormat).arg(fileName, header, wrapperName, name, registryValue(name, entries)));
+            for (const QString &name : NSWineRegistry::getKeysFromRegistryEntries(section.entries))
+                lines.append(format(lineFormat).arg(fileName, section.header, wrapperName, name,
+                                                    registryValue(name, section.entries)));
         }
     };
-    onlyLines(firstHeaders, secondSet, firstRegistry,
-              "In %1, in the registry entry %2, only the first wrapper (%3) has \"%4\"=%5", firstName);
-    onlyLines(secondHeaders, firstSet, secondRegistry,
-              "In %1, in the registry entry %2, only the second wrapper (%3) has \"%4\"=%5", secondName);
+    onlyLines(first, second, "In %1, in the registry entry %2, only the first wrapper (%3) has \"%4\"=%5", firstName);
+    onlyLines(second, first, "In %1, in the registry entry %2, only the second wrapper (%3) has \"%4\"=%5", secondName);
 
-    QSet<QString> done;
-    for (const QString &header : firstHeaders) {
-        if (!secondSet.contains(header) || done.contains(header) || NSWrapperDiff::shouldRegistryBeIgnored(header, settings))
+    for (const NSWineRegistry::Section &section : first.sections) {
+        const NSWineRegistry::Section *counterpart = second.find(section);
+        if (!counterpart || section.entries == counterpart->entries
+            || NSWrapperDiff::shouldRegistryBeIgnored(section.header, settings))
             continue;
-        done.insert(header);
-        const QString firstEntries = entriesOf(firstRegistry, header);
-        const QString secondEntries = entriesOf(secondRegistry, header);
-        if (firstEntries == secondEntries)
-            continue;
+        const QString &header = section.header;
+        const QString &firstEntries = section.entries;
+        const QString &secondEntries = counterpart->entries;
         QStringList names = NSWineRegistry::getKeysFromRegistryEntries(firstEntries);
         for (const QString &name : NSWineRegistry::getKeysFromRegistryEntries(secondEntries)) {
             if (!names.contains(name))

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -610,6 +611,46 @@ QString NSWineRegistry::registryEntriesWithHeader(const QString &header) const
     if (at < 0)
         return emptyText();
     return entriesOfEverySection(*m_registryContents, headerBytes, at);
+}
+
+std::vector<NSWineRegistry::Section> NSWineRegistry::sectionsWithEntries() const
+{
+    return m_registryContents ? sectionsWithEntriesOfText(*m_registryContents) : std::vector<Section>();
+}
+
+std::vector<NSWineRegistry::Section> NSWineRegistry::sectionsWithEntriesOfText(const QByteArray &text)
+{
+    std::vector<Section> sections;
+    // Keyed by the header with its letters folded, as Wine matches keys.
+    QHash<QByteArray, std::size_t> indexOfHeader;
+    for (qsizetype at = findAtLineStart(text, QByteArrayLiteral("["), 0); at >= 0;) {
+        const qsizetype lineEnd = [&] {
+            const qsizetype end = text.indexOf('\n', at);
+            return end < 0 ? text.size() : end;
+        }();
+        const qsizetype close = text.indexOf(']', at + 1);
+        const qsizetype open = text.indexOf('[', at + 1);
+        const qsizetype after = close + 1;
+        const bool isHeader = close >= 0 && close < lineEnd && (open < 0 || open > close)
+            && (after >= text.size() || text.at(after) == ' ' || text.at(after) == '\t' || text.at(after) == '\r'
+                || text.at(after) == '\n');
+        if (isHeader) {
+            const QByteArray header = text.mid(at, after - at);
+            QByteArray folded = header;
+            for (char &c : folded)
+                c = asciiLower(c);
+            const QString entries = textOf(entriesAfterHeader(text, after));
+            const auto known = indexOfHeader.constFind(folded);
+            if (known == indexOfHeader.cend()) {
+                indexOfHeader.insert(folded, sections.size());
+                sections.push_back({QString::fromUtf8(header), entries, folded});
+            } else {
+                mergeLaterEntries(sections[*known].entries, entries);
+            }
+        }
+        at = findAtLineStart(text, QByteArrayLiteral("["), lineEnd);
+    }
+    return sections;
 }
 
 QStringList NSWineRegistry::registriesWhichHeaderMatchesWithGramar(const QString &pattern) const

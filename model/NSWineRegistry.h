@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <vector>
 #include <optional>
 
 class QFile;
@@ -72,6 +73,24 @@ public:
     // section, each with the data of its last copy, then the values only later
     // sections hold.
     QString registryEntriesWithHeader(const QString &header) const;
+    // Every header the file holds ("[" up to its first "]", at a line's start,
+    // followed by a space or the line's end) with what registryEntriesWithHeader
+    // gives for it, in one pass over the text: a header held more than once
+    // is listed once, where it first appears, with its copies merged. For
+    // reading a whole file, where asking header by header would read the text
+    // once for each of its thousands of keys.
+    struct Section
+    {
+        QString header;
+        QString entries;
+        // The header with its ASCII letters in lower case: one key whatever
+        // the case, as Wine matches them.
+        QByteArray foldedHeader;
+    };
+    std::vector<Section> sectionsWithEntries() const;
+    // The same of a file's bytes, read without a registry around them (as
+    // Wine writes them: ASCII, so UTF-8 too).
+    static std::vector<Section> sectionsWithEntriesOfText(const QByteArray &text);
     // The whole sections (header line, "#time=" line, entries) whose header
     // matches a pattern with one "*", in file order; sections without entries
     // are left out.

@@ -173,6 +173,45 @@ TEST(NSWineRegistry, FindsAHeaderWhateverItsTimeStampOnlyAtTheStartOfALine)
               qs(R"([Software\\Wine\\Drivers] 1 is the place)"));
 }
 
+// Reading every section in one pass gives what asking header by header
+// gives: copies merged, letters' case folded, lines that only look like
+// headers passed over, sections without entries kept.
+TEST(NSWineRegistry, EverySectionInOnePassIsWhatEachHeaderGives)
+{
+    const QString text = qs(R"REG(WINE REGISTRY Version 2
+
+[Software\\Wine\\Notes] 5
+"Text"="[Software\\Wine\\Drivers] 1 is the place"
+
+[Software\\Wine\\Drivers]
+"Graphics"="x11"
+"Audio"="alsa"
+
+[Software\\Wine\\Empty] 7
+#time=1
+
+[Software\\Wine\\Drivers]x
+"Not"="a header"
+
+[software\\wine\\DRIVERS] 987654321
+#time=1
+"Graphics"="mac"
+"Extra"=dword:00000001
+)REG");
+    const auto registry = NSWineRegistry::registriesFromString(text);
+    ASSERT_TRUE(registry);
+    const std::vector<NSWineRegistry::Section> sections = registry->sectionsWithEntries();
+    QStringList headers;
+    for (const NSWineRegistry::Section &section : sections) {
+        headers << section.header;
+        EXPECT_EQ(section.entries, registry->registryEntriesWithHeader(section.header)) << qPrintable(section.header);
+        EXPECT_EQ(section.foldedHeader, section.header.toLower().toUtf8());
+    }
+    EXPECT_EQ(headers, (QStringList{qs(R"([Software\\Wine\\Notes])"), kDriversHeader, qs(R"([Software\\Wine\\Empty])")}));
+    EXPECT_EQ(sections.at(1).entries, qs("\"Graphics\"=\"mac\"\n\"Audio\"=\"alsa\"\n\"Extra\"=dword:00000001"));
+    EXPECT_EQ(NSWineRegistry::sectionsWithEntriesOfText(text.toUtf8()).size(), sections.size());
+}
+
 TEST(NSWineRegistry, ListsTheSectionsWhoseHeaderMatchesAPattern)
 {
     struct Case { const char *pattern; QStringList sections; };

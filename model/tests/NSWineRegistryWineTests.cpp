@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -223,4 +224,38 @@ TEST(NSWineRegistryWithWine, AKeyWrittenTwiceIsReadAndEditedAsWineReadsIt)
     EXPECT_TRUE(ourStrings(wrapper, header).isEmpty());
     EXPECT_TRUE(wineStrings(prefix, key).isEmpty());
     EXPECT_EQ(wineStrings(prefix, QStringLiteral("HKCU\\Software\\Marrowgate\\Between")).value(QStringLiteral("o")), QStringLiteral("1"));
+}
+
+// The one-pass reading of a whole file, which the wrapper comparison uses,
+// against the header-by-header reading on the files Wine itself wrote.
+TEST(NSWineRegistryWithWine, EverySectionOfWinesOwnFilesInOnePassIsWhatEachHeaderGives)
+{
+    QString reason;
+    if (!wineReady(&reason))
+        GTEST_SKIP() << reason.toStdString();
+    const QRegularExpression headerLine(QStringLiteral("^(\\[[^\\[\\]\\n]*\\])[ \\t\\r]*(\\d+)?[ \\t\\r]*$"),
+                                        QRegularExpression::MultilineOption);
+    for (const QString name : {QStringLiteral("user"), QStringLiteral("userdef"), QStringLiteral("system")}) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(WineFixture::templatePrefix() + QLatin1Char('/') + name + QStringLiteral(".reg"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const auto registry = NSWineRegistry::registriesFromString(QString::fromUtf8(bytes));
+        ASSERT_TRUE(registry);
+        const std::vector<NSWineRegistry::Section> sections = NSWineRegistry::sectionsWithEntriesOfText(bytes);
+        QSet<QString> expected;
+        for (auto match = headerLine.globalMatch(QString::fromUtf8(bytes)); match.hasNext();)
+            expected.insert(match.next().captured(1).toLower());
+        QSet<QString> listed;
+        for (const NSWineRegistry::Section &section : sections)
+            listed.insert(section.header.toLower());
+        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(qsizetype(sections.size()), listed.size()) << "a header listed twice";
+        // Header by header reads the whole text each time: every seventh
+        // section of the large file is enough.
+        const std::size_t step = name == QLatin1String("system") ? 7 : 1;
+        for (std::size_t i = 0; i < sections.size(); i += step)
+            ASSERT_EQ(sections[i].entries, registry->registryEntriesWithHeader(sections[i].header))
+                << qPrintable(sections[i].header);
+    }
 }
