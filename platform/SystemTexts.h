@@ -11,8 +11,9 @@ class SystemTexts
 public:
     // The installation window's title: Install "<port>" on <system>.
     static QString installWindowTitle(const QString &portName);
-    // After a successful installation: the two ways to start the new port.
-    static QString launchAfterInstallationHint();
+    // After a successful installation: the two ways to start the new port,
+    // whose launcher is at `launcherPath`.
+    static QString launchAfterInstallationHint(const QString &launcherPath);
     // The one-time offer to make the games folder.
     static QString gamesFolderQuestion();
     // The computer facts a support mail carries: the labels of its model and

@@ -409,7 +409,8 @@ TEST(SystemPaths, TheDesktopFolderIsWhereWineLinksAPrefixsDesktop)
 TEST(SystemTexts, NameThisSystemsOwnThings)
 {
     const QString title = SystemTexts::installWindowTitle(QStringLiteral("Space Game"));
-    const QString hint = SystemTexts::launchAfterInstallationHint();
+    const QString hint = SystemTexts::launchAfterInstallationHint(
+        QStringLiteral("/home/u/Applications/Space Game.app/Contents/MacOS/WineskinLauncher"));
     const QString question = SystemTexts::gamesFolderQuestion();
 #ifdef Q_OS_MACOS
     EXPECT_EQ(title, QStringLiteral("Install \"Space Game\" on macOS"));
@@ -417,8 +418,10 @@ TEST(SystemTexts, NameThisSystemsOwnThings)
     EXPECT_TRUE(question.contains(QStringLiteral("inside /Applications?")));
 #else
     EXPECT_EQ(title, QStringLiteral("Install \"Space Game\" on Linux"));
+    // The launcher that really starts the port here, by its whole path.
     EXPECT_EQ(hint, QStringLiteral("You should be able to launch the app by pressing the play button in the Library or "
-                                   "by running Contents/MacOS/WineskinLauncher inside the app's folder."));
+                                   "by running the port's launcher, /home/u/Applications/Space "
+                                   "Game.app/Contents/MacOS/WineskinLauncher."));
     // The games folder's own parent, and nothing of an icon or names this system doesn't make.
     EXPECT_EQ(question, QStringLiteral("Do you want to create a games folder inside %1? It's a good way to organize your "
                                        "games. You can simply remove it if you change your mind.")
