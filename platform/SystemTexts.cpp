@@ -72,6 +72,22 @@ QString SystemTexts::systemVersion()
 #endif
 }
 
+QString SystemTexts::portNameOfBundle(const QString &bundlePath)
+{
+    const QString name = QFileInfo(QDir::cleanPath(bundlePath)).fileName();
+    if (QRXComputerInformation::isMac())
+        return name;
+    const QLatin1String suffix(".app");
+    return name.size() > suffix.size() && name.endsWith(suffix, Qt::CaseInsensitive) ? name.chopped(suffix.size()) : name;
+}
+
+QString SystemTexts::portFolderOfBundle(const QString &bundlePath)
+{
+    if (QRXComputerInformation::isMac())
+        return QFileInfo(QDir::cleanPath(bundlePath)).fileName();
+    return QDir::toNativeSeparators(QDir::cleanPath(bundlePath));
+}
+
 QString SystemTexts::showInFileManagerTitle()
 {
 #ifdef Q_OS_MACOS

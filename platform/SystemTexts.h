@@ -22,6 +22,14 @@ public:
     static QString systemVersionLabel();
     static QString systemVersion();
 
+    // A port named to the user by its bundle at `bundlePath`: on a Mac the
+    // bundle's name ("Space Game.app"); here, where the bundle is a plain
+    // folder and no application, the port's name without ".app".
+    static QString portNameOfBundle(const QString &bundlePath);
+    // The bundle itself where a text means the folder on disk: its name on a
+    // Mac; here its whole path, which is where a file manager shows it.
+    static QString portFolderOfBundle(const QString &bundlePath);
+
     // The file manager's name in "Show in ..." commands.
     static QString showInFileManagerTitle();
     // The empty library page: what the program does, and what the server and

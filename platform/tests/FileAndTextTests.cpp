@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 #include "platform/QRXArray.h"
+#include "platform/QRXComputerInformation.h"
 #include "platform/QRXFileManager.h"
 #include "platform/QRXJson.h"
 #include "platform/QRXString.h"
@@ -404,6 +405,40 @@ TEST(SystemPaths, TheDesktopFolderIsWhereWineLinksAPrefixsDesktop)
     EXPECT_EQ(SystemPaths::desktopFolder(), realHome + QStringLiteral("/Schreibtisch"));
     QFile::remove(userDirs);
     QDir(realHome + QStringLiteral("/Schreibtisch")).removeRecursively();
+}
+
+TEST(SystemTexts, APortIsNamedWithoutTheBundleSuffixAndItsFolderByItsPath)
+{
+    struct Case
+    {
+        const char *bundle;
+        const char *name;
+        const char *folder;
+        const char *macName;
+    };
+    const Case cases[] = {
+        {"/home/u/Applications/Space Game.app", "Space Game", "/home/u/Applications/Space Game.app", "Space Game.app"},
+        {"/home/u/Applications/Games/Quest 1.5.app/", "Quest 1.5", "/home/u/Applications/Games/Quest 1.5.app",
+         "Quest 1.5.app"},
+        // A folder that only looks like a bundle keeps its name, and so does a Boxer bundle.
+        {"/home/u/Applications/.app", ".app", "/home/u/Applications/.app", ".app"},
+        {"/home/u/Applications/Dos Game.boxer", "Dos Game.boxer", "/home/u/Applications/Dos Game.boxer", "Dos Game.boxer"},
+    };
+#ifndef Q_OS_MACOS
+    for (const Case &test : cases) {
+        const QString bundle = QString::fromUtf8(test.bundle);
+        EXPECT_EQ(SystemTexts::portNameOfBundle(bundle), QString::fromUtf8(test.name)) << test.bundle;
+        EXPECT_EQ(SystemTexts::portFolderOfBundle(bundle), QString::fromUtf8(test.folder)) << test.bundle;
+    }
+#endif
+    // On a Mac both stay the bundle's name, as the Finder shows it.
+    QRXComputerInformation::setMacOsVersionForTesting(QStringLiteral("10.13.6"));
+    for (const Case &test : cases) {
+        const QString bundle = QString::fromUtf8(test.bundle);
+        EXPECT_EQ(SystemTexts::portNameOfBundle(bundle), QString::fromUtf8(test.macName)) << test.bundle;
+        EXPECT_EQ(SystemTexts::portFolderOfBundle(bundle), QString::fromUtf8(test.macName)) << test.bundle;
+    }
+    QRXComputerInformation::setMacOsVersionForTesting({});
 }
 
 TEST(SystemTexts, NameThisSystemsOwnThings)
