@@ -182,9 +182,9 @@ std::optional<std::uint16_t> QRXVirtualKeycode::virtualKeycodeOfName(const QStri
         if (shownName(key) == name)
             return key.code;
     }
-    // A Mac's name typed or kept from a Mac means its key still, unless this
-    // keyboard calls another key so ("Delete" is the key Forward Delete is
-    // in its place).
+    // A Mac's name, typed or kept from a Mac, still means its key, unless this
+    // keyboard gives that name to another key: "Delete" here is the key in
+    // Forward Delete's place.
     for (const VirtualKey &key : virtualKeys) {
         if (QLatin1String(key.name) == name)
             return key.code;
