@@ -5,6 +5,7 @@
 #include "server/ui/NSDependenciesMatrix.h"
 #include "install/NSInstallerWindow.h"
 #include "install/WrapperCreation.h"
+#include "model/NSPathUtilities.h"
 #include "model/NSPortManager.h"
 #include "platform/AppInfo.h"
 #include "platform/DispatchQueue.h"
@@ -342,7 +343,8 @@ WizardStepMachine::StepOutcome WizardStepMachine::summaryStep(bool entryStatus)
         window->setSummaryState(0);
         window->setActionTitle(MGLocalized("The installation was completed successfully."));
         window->setSummaryTitle(MGLocalized("The installation was successful."));
-        window->setSummarySubtitleString(SystemTexts::launchAfterInstallationHint());
+        window->setSummarySubtitleString(SystemTexts::launchAfterInstallationHint(
+            NSPathUtilities::wineskinLauncherBinForPortAtPath(m_session.portUrl().toLocalFile())));
     }
     return {};
 }

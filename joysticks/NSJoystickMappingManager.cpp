@@ -146,11 +146,8 @@ void NSJoystickMappingManager::setReplacer(const QVariant &replacer, const QRXJo
 
 std::optional<int> NSJoystickMappingManager::keycodeForString(const QString &name)
 {
-    const QMap<int, QString> names = QRXVirtualKeycode::virtualKeycodeNames();
-    for (auto it = names.cbegin(); it != names.cend(); ++it) {
-        if (it.value() == name)
-            return it.key();
-    }
+    if (const std::optional<std::uint16_t> code = QRXVirtualKeycode::virtualKeycodeOfName(name))
+        return int(*code);
     return std::nullopt;
 }
 

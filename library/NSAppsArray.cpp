@@ -13,6 +13,7 @@
 #include "platform/QRXString.h"
 #include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
+#include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
 #include "server/NSMarrowgateClient.h"
 #include "server/NSWebUtilities.h"
@@ -651,11 +652,13 @@ void NSAppsArray::refreshLocalPortAtPath(const QString &path, bool isCustomEXE)
 
 void NSAppsArray::shouldRemoveLocalPort(const QString &path, const Block &action)
 {
-    const QString fileName = QFileInfo(path).fileName();
+    // The questions name the port; what goes from the disk is named as the folder it is.
+    const QString portName = SystemTexts::portNameOfBundle(path);
+    const QString folder = SystemTexts::portFolderOfBundle(path);
     const int answer = QRXAlert::runThreadSafeModalWithAlert([&](QRXModalAlert &alert) {
         alert.setMessageText(MGLocalized("Remove App"));
         alert.setInformativeText(
-            MGLocalized("Do you want to remove \"%1\" only from the list or from the disk too?").arg(fileName));
+            MGLocalized("Do you want to remove \"%1\" only from the list or from the disk too?").arg(portName));
         alert.addButtonWithTitle(MGLocalized("List Only"));
         alert.addButtonWithTitle(MGLocalized("Remove from Disk"));
         alert.addButtonWithTitle(MGLocalized("Cancel"));
@@ -671,7 +674,7 @@ void NSAppsArray::shouldRemoveLocalPort(const QString &path, const Block &action
             AlertTypeWarning,
             MGLocalized("Are you sure that you want to remove \"%1\" permanently from the disk? That action cannot be "
                         "undone.")
-                .arg(fileName),
+                .arg(folder),
             false))
         return;
     // Only a bundle goes: a stored list entry that names a plain folder (or
@@ -695,13 +698,13 @@ void NSAppsArray::shouldRemoveLocalPort(const QString &path, const Block &action
     if (!link && !NSWorkspaceWineskin::stopWrapperAndWait(bundle)) {
         QRXAlert::showAlertOfType(
             AlertTypeError,
-            MGLocalized("\"%1\" is still running and couldn't be stopped, so it wasn't removed from the disk.").arg(fileName));
+            MGLocalized("\"%1\" is still running and couldn't be stopped, so it wasn't removed from the disk.").arg(portName));
         return;
     }
     QString error;
     if (!(link ? QFile::remove(bundle) : QRXFileManager::removeItemAtPath(bundle, &error))) {
         QRXAlert::showAlertOfType(AlertTypeError,
-                                  MGLocalized("\"%1\" couldn't be removed from the disk. %2").arg(fileName, error));
+                                  MGLocalized("\"%1\" couldn't be removed from the disk. %2").arg(folder, error));
         return;
     }
     runIfSet(action);

@@ -24,6 +24,7 @@
 #include "platform/QRXFilePanel.h"
 #include "platform/QRXFileViewer.h"
 #include "platform/SystemPaths.h"
+#include "platform/SystemTexts.h"
 #include "server/NSMarrowgateClient.h"
 #include "shell/widgets/NSProgressView.h"
 
@@ -192,7 +193,7 @@ void PortPageCommands::portInformation()
         return;
     runOnQueue(DispatchQueue::queueLabel(QStringLiteral("descriptionViewPortDetails")), [path] {
         const QString report = portDetailsOfWrapperAtPath(path);
-        const QString name = QFileInfo(path).fileName();
+        const QString name = SystemTexts::portNameOfBundle(path);
         QRXAlert::runThreadSafeModalWithAlert([&](QRXModalAlert &alert) {
             alert.setMessageText(MGLocalized("Port Details"));
             alert.setInformativeText(MGLocalized("Details of the \"%1\" port:").arg(name));
@@ -278,7 +279,7 @@ bool PortPageCommands::replaceEngineOfWrapper(WrapperCreation &creator, const QS
         if (extracted == 0)
             QRXAlert::showAlertOfType(AlertTypeError,
                                       MGLocalized("The engine of \"%1\" couldn't be replaced by %2; it keeps its engine.")
-                                          .arg(QFileInfo(wrapperPath).fileName(), engine->engineName()));
+                                          .arg(SystemTexts::portNameOfBundle(wrapperPath), engine->engineName()));
     }
     if (panel)
         panel->closeWithPriority(ProgressPriorityPortPage);
@@ -339,7 +340,7 @@ void PortPageCommands::saveExportedDescription(const QString &path, std::optiona
 {
     if (!description) {
         QRXAlert::showAlertOfType(AlertTypeError,
-                                  MGLocalized("The port \"%1\" couldn't be read.").arg(QFileInfo(path).fileName()));
+                                  MGLocalized("The port \"%1\" couldn't be read.").arg(SystemTexts::portNameOfBundle(path)));
         return;
     }
     const NSWineskinPortData *edited = wsiConfigurationWindow()->configurePortData(&*description, path);

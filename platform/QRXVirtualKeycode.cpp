@@ -1,5 +1,7 @@
 #include "platform/QRXVirtualKeycode.h"
 
+#include "platform/QRXComputerInformation.h"
+
 #include <X11/keysym.h>
 
 #include <array>
@@ -11,6 +13,9 @@ struct VirtualKey
     std::uint16_t code;
     const char *name;
     unsigned long keysym;
+    // The name of the key this keyboard has in its place, where it isn't
+    // called as on a Mac.
+    const char *nameHere = nullptr;
 };
 
 // The codes of the Mac's HIToolbox key table, each with the key a PC keyboard
@@ -66,23 +71,23 @@ constexpr std::array virtualKeys{
     VirtualKey{0x30, "Tab", XK_Tab},
     VirtualKey{0x31, "Space", XK_space},
     VirtualKey{0x32, "`", XK_grave},
-    VirtualKey{0x33, "Delete", XK_BackSpace},
+    VirtualKey{0x33, "Delete", XK_BackSpace, "Backspace"},
     VirtualKey{0x35, "Escape", XK_Escape},
-    VirtualKey{0x36, "Right Command", XK_Super_R},
-    VirtualKey{0x37, "Command", XK_Super_L},
+    VirtualKey{0x36, "Right Command", XK_Super_R, "Right Super"},
+    VirtualKey{0x37, "Command", XK_Super_L, "Super"},
     VirtualKey{0x38, "Shift", XK_Shift_L},
     VirtualKey{0x39, "Caps Lock", XK_Caps_Lock},
-    VirtualKey{0x3A, "Option", XK_Alt_L},
+    VirtualKey{0x3A, "Option", XK_Alt_L, "Alt"},
     VirtualKey{0x3B, "Control", XK_Control_L},
     VirtualKey{0x3C, "Right Shift", XK_Shift_R},
-    VirtualKey{0x3D, "Right Option", XK_Alt_R},
+    VirtualKey{0x3D, "Right Option", XK_Alt_R, "Right Alt"},
     VirtualKey{0x3E, "Right Control", XK_Control_R},
-    VirtualKey{0x3F, "Function", XK_Hyper_L},
+    VirtualKey{0x3F, "Function", XK_Hyper_L, "Hyper"},
     VirtualKey{0x40, "F17", XK_F17},
     VirtualKey{0x41, "Keypad .", XK_KP_Decimal},
     VirtualKey{0x43, "Keypad *", XK_KP_Multiply},
     VirtualKey{0x45, "Keypad +", XK_KP_Add},
-    VirtualKey{0x47, "Keypad Clear", XK_Num_Lock},
+    VirtualKey{0x47, "Keypad Clear", XK_Num_Lock, "Num Lock"},
     VirtualKey{0x48, "Volume Up", 0x1008FF13 /* XF86XK_AudioRaiseVolume */},
     VirtualKey{0x49, "Volume Down", 0x1008FF11 /* XF86XK_AudioLowerVolume */},
     VirtualKey{0x4A, "Mute", 0x1008FF12 /* XF86XK_AudioMute */},
@@ -116,10 +121,10 @@ constexpr std::array virtualKeys{
     VirtualKey{0x6D, "F10", XK_F10},
     VirtualKey{0x6F, "F12", XK_F12},
     VirtualKey{0x71, "F15", XK_F15},
-    VirtualKey{0x72, "Help", XK_Insert},
+    VirtualKey{0x72, "Help", XK_Insert, "Insert"},
     VirtualKey{0x73, "Home", XK_Home},
     VirtualKey{0x74, "Page Up", XK_Page_Up},
-    VirtualKey{0x75, "Forward Delete", XK_Delete},
+    VirtualKey{0x75, "Forward Delete", XK_Delete, "Delete"},
     VirtualKey{0x76, "F4", XK_F4},
     VirtualKey{0x77, "End", XK_End},
     VirtualKey{0x78, "F2", XK_F2},
@@ -140,6 +145,12 @@ const VirtualKey *keyWithCode(std::uint16_t code)
     return nullptr;
 }
 
+// The name the user knows the key by: the Mac's on a Mac, this keyboard's elsewhere.
+QString shownName(const VirtualKey &key)
+{
+    return QString::fromLatin1(key.nameHere && !QRXComputerInformation::isMac() ? key.nameHere : key.name);
+}
+
 } // namespace
 
 QStringList QRXVirtualKeycode::allKeyNames()
@@ -147,22 +158,38 @@ QStringList QRXVirtualKeycode::allKeyNames()
     QStringList names;
     names.reserve(int(virtualKeys.size()));
     for (const VirtualKey &key : virtualKeys)
-        names << QString::fromLatin1(key.name);
+        names << shownName(key);
     return names;
 }
 
 QString QRXVirtualKeycode::nameOfVirtualKeycode(std::uint16_t keycode)
 {
     const VirtualKey *key = keyWithCode(keycode);
-    return key ? QString::fromLatin1(key->name) : QString();
+    return key ? shownName(*key) : QString();
 }
 
 QMap<int, QString> QRXVirtualKeycode::virtualKeycodeNames()
 {
     QMap<int, QString> names;
     for (const VirtualKey &key : virtualKeys)
-        names.insert(key.code, QString::fromLatin1(key.name));
+        names.insert(key.code, shownName(key));
     return names;
+}
+
+std::optional<std::uint16_t> QRXVirtualKeycode::virtualKeycodeOfName(const QString &name)
+{
+    for (const VirtualKey &key : virtualKeys) {
+        if (shownName(key) == name)
+            return key.code;
+    }
+    // A Mac's name, typed or kept from a Mac, still means its key, unless this
+    // keyboard gives that name to another key: "Delete" here is the key in
+    // Forward Delete's place.
+    for (const VirtualKey &key : virtualKeys) {
+        if (QLatin1String(key.name) == name)
+            return key.code;
+    }
+    return std::nullopt;
 }
 
 unsigned long QRXVirtualKeycode::keysymOfVirtualKeycode(std::uint16_t keycode)

@@ -17,16 +17,16 @@ QString SystemTexts::installWindowTitle(const QString &portName)
 #endif
 }
 
-QString SystemTexts::launchAfterInstallationHint()
+QString SystemTexts::launchAfterInstallationHint(const QString &launcherPath)
 {
-#ifdef Q_OS_MACOS
+    if (QRXComputerInformation::isMac())
+        return MGLocalized("You should be able to launch the app by pressing the play button in the Library or by "
+                           "double-clicking the app directly on Finder.");
+    // A wrapper is a plain folder to a Linux file manager: the launcher inside
+    // it is what starts the port, so the user is given the file to run.
     return MGLocalized("You should be able to launch the app by pressing the play button in the Library or by "
-                       "double-clicking the app directly on Finder.");
-#else
-    // A wrapper is a plain folder to a Linux file manager: its launcher is what starts it.
-    return MGLocalized("You should be able to launch the app by pressing the play button in the Library or by "
-                       "running Contents/MacOS/WineskinLauncher inside the app's folder.");
-#endif
+                       "running the port's launcher, %1.")
+        .arg(QDir::toNativeSeparators(launcherPath));
 }
 
 QString SystemTexts::gamesFolderQuestion()
@@ -70,6 +70,22 @@ QString SystemTexts::systemVersion()
     // computer; support needs the system that really runs.
     return QRXComputerInformation::operatingSystemDescription();
 #endif
+}
+
+QString SystemTexts::portNameOfBundle(const QString &bundlePath)
+{
+    const QString name = QFileInfo(QDir::cleanPath(bundlePath)).fileName();
+    if (QRXComputerInformation::isMac())
+        return name;
+    const QLatin1String suffix(".app");
+    return name.size() > suffix.size() && name.endsWith(suffix, Qt::CaseInsensitive) ? name.chopped(suffix.size()) : name;
+}
+
+QString SystemTexts::portFolderOfBundle(const QString &bundlePath)
+{
+    if (QRXComputerInformation::isMac())
+        return QFileInfo(QDir::cleanPath(bundlePath)).fileName();
+    return QDir::toNativeSeparators(QDir::cleanPath(bundlePath));
 }
 
 QString SystemTexts::showInFileManagerTitle()

@@ -11,8 +11,9 @@ class SystemTexts
 public:
     // The installation window's title: Install "<port>" on <system>.
     static QString installWindowTitle(const QString &portName);
-    // After a successful installation: the two ways to start the new port.
-    static QString launchAfterInstallationHint();
+    // After a successful installation: the two ways to start the new port,
+    // whose launcher is at `launcherPath`.
+    static QString launchAfterInstallationHint(const QString &launcherPath);
     // The one-time offer to make the games folder.
     static QString gamesFolderQuestion();
     // The computer facts a support mail carries: the labels of its model and
@@ -20,6 +21,14 @@ public:
     static QString computerModelLabel();
     static QString systemVersionLabel();
     static QString systemVersion();
+
+    // A port named to the user by its bundle at `bundlePath`: on a Mac the
+    // bundle's name ("Space Game.app"); here, where the bundle is a plain
+    // folder and no application, the port's name without ".app".
+    static QString portNameOfBundle(const QString &bundlePath);
+    // The bundle itself where a text means the folder on disk: its name on a
+    // Mac; here its whole path, which is where a file manager shows it.
+    static QString portFolderOfBundle(const QString &bundlePath);
 
     // The file manager's name in "Show in ..." commands.
     static QString showInFileManagerTitle();

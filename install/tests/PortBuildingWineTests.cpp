@@ -38,7 +38,8 @@ TEST_F(PortBuildingTest, ACatalogueDescriptionBecomesAWrapperWithARealPrefix)
     // The engine isn't in the store yet: the requirements say it is downloaded.
     EXPECT_EQ(waits, (QList<quint64>{0, 1, 4, 5, 8}));
     EXPECT_EQ(driver.summaryTitle(), QStringLiteral("The installation was successful."));
-    EXPECT_EQ(driver.summaryText(), SystemTexts::launchAfterInstallationHint());
+    EXPECT_EQ(driver.summaryText(),
+              SystemTexts::launchAfterInstallationHint(NSPathUtilities::wineskinLauncherBinForPortAtPath(destination())));
     closeAndWait(*run);
     EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
 
@@ -420,7 +421,8 @@ TEST_F(PortBuildingTest, TheUsersInstallerInDownloadsIsReachedWhateverTheDrivesA
             << messages.join(QLatin1Char('|')).toStdString();
         const QString summary = driver.summaryText();
         if (test.summaryLine.isEmpty())
-            EXPECT_EQ(summary, SystemTexts::launchAfterInstallationHint());
+            EXPECT_EQ(summary, SystemTexts::launchAfterInstallationHint(
+                                   NSPathUtilities::wineskinLauncherBinForPortAtPath(destination())));
         else
             EXPECT_TRUE(summary.contains(test.summaryLine)) << summary.toStdString();
         closeAndWait(*run);

@@ -322,7 +322,14 @@ TEST_F(WrapperCreationTest, TheSummaryTellsSuccessANonCriticalProblemOrFailure)
     };
     const QList<Case> cases = {
         {true, QString(), 0, QStringLiteral("The installation was successful."),
-         SystemTexts::launchAfterInstallationHint(),
+#ifdef Q_OS_MACOS
+         SystemTexts::launchAfterInstallationHint(QString()),
+#else
+         // The launcher of the port just made, where it is.
+         QStringLiteral("You should be able to launch the app by pressing the play button in the Library or by running "
+                        "the port's launcher, %1Game.app/Contents/MacOS/WineskinLauncher.")
+             .arg(games),
+#endif
          true},
         {true, QStringLiteral("Failed to save user.reg overrides."), 1, QStringLiteral("The installation may have failed."),
          QStringLiteral("The installer encountered a non-critical error that may have made the port unfunctional: "

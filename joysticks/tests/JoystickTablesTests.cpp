@@ -3,11 +3,13 @@
 #include "joysticks/NSJoystickComponentsManager.h"
 #include "joysticks/NSJoystickMappingManager.h"
 #include "platform/PropertyList.h"
+#include "platform/QRXComputerInformation.h"
 #include "platform/QRXJoystickObserver.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -244,4 +246,49 @@ TEST_F(JoystickTablesTest, AxisAndHatDialogsSetTheirKeys)
     EXPECT_TRUE(table.shouldEditColumn(NSJoystickMappingManager::ReplacerColumn, firstButtonRow));
     EXPECT_FALSE(table.shouldEditColumn(NSJoystickMappingManager::NameColumn, firstButtonRow));
     EXPECT_TRUE(table.shouldEditColumn(NSJoystickMappingManager::KindColumn, firstButtonRow));
+}
+
+TEST_F(JoystickTablesTest, MappingShowsAndTakesTheKeysByTheNamesOfTheKeyboardInUse)
+{
+    const auto entry = [this](int row, const QVariant &replacer) {
+        return QVariantMap{{QStringLiteral("ID"), int(pad->elements().at(row)->identifier())},
+                           {QStringLiteral("Replacer"), replacer}};
+    };
+    // Codes as a Mac writes them: Forward Delete, Command, and Delete with Help.
+    ASSERT_TRUE(PropertyList::writeToFile(
+        mappingFile, QVariantMap{{padIdentifier, QVariantList{entry(firstButtonRow, 0x75), entry(leverRow, 0x37),
+                                                              entry(axisRow, QVariantList{0x33, 0x72})}}}));
+    NSJoystickMappingManager table;
+    table.loadComponentsOfJoystick(pad, mappingFile);
+    const auto cell = [&table](int row) {
+        return qobject_cast<QComboBox *>(table.cellWidget(row, NSJoystickMappingManager::ReplacerColumn));
+    };
+    ASSERT_TRUE(cell(firstButtonRow));
+    ASSERT_TRUE(cell(leverRow));
+#ifndef Q_OS_MACOS
+    EXPECT_EQ(cell(firstButtonRow)->currentText(), QStringLiteral("Delete"));
+    EXPECT_EQ(cell(leverRow)->currentText(), QStringLiteral("Super"));
+    EXPECT_EQ(table.item(axisRow, NSJoystickMappingManager::ReplacerColumn)->text(), QStringLiteral("Backspace, Insert"));
+    for (const char *macName : {"Forward Delete", "Command", "Option", "Help"})
+        EXPECT_EQ(cell(leverRow)->findText(QString::fromLatin1(macName)), -1) << macName;
+
+    // Chosen in the cell by the name shown, the key is written by its code.
+    QLineEdit *field = cell(firstButtonRow)->lineEdit();
+    ASSERT_TRUE(field);
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("Backspace"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return padList().value(0).toMap().value(QStringLiteral("Replacer")).toInt() == 0x33; }, 5000));
+    // The Mac's names, typed or kept, still mean the keys they named.
+    EXPECT_EQ(NSJoystickMappingManager::keycodeForString(QStringLiteral("Forward Delete")), 0x75);
+    EXPECT_EQ(NSJoystickMappingManager::keycodeForString(QStringLiteral("Command")), 0x37);
+    EXPECT_EQ(NSJoystickMappingManager::keycodeForString(QStringLiteral("Delete")), 0x75);
+#endif
+
+    // On a Mac the table speaks the Mac's names.
+    QRXComputerInformation::setMacOsVersionForTesting(QStringLiteral("10.13.6"));
+    table.reloadData();
+    EXPECT_EQ(cell(leverRow)->currentText(), QStringLiteral("Command"));
+    EXPECT_EQ(table.item(axisRow, NSJoystickMappingManager::ReplacerColumn)->text(), QStringLiteral("Delete, Help"));
+    QRXComputerInformation::setMacOsVersionForTesting({});
 }

@@ -9,7 +9,9 @@
 #include "platform/PropertyList.h"
 #include "platform/QRXDeviceSimulator.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,6 +90,64 @@ TEST(X11RemapTest, ARecordedControllerStreamTypesKeysAndMovesThePointer)
     send(InputEventStreamParser::record(EV_KEY, BTN_SOUTH, 0));
     send(InputEventStreamParser::record(EV_KEY, BTN_SOUTH, 1));
     EXPECT_EQ(game.keyEvents(7, 200).size(), 6);
+    ::close(stream[1]);
+}
+
+TEST(X11RemapTest, KeysNamedAsOnThisKeyboardAndKeysKeptFromAMacSendTheirKeys)
+{
+    XClientWindow game;
+    ASSERT_TRUE(game.display);
+    ASSERT_TRUE(QRXDeviceSimulator::isAvailable());
+    QTemporaryDir folder;
+    const QString mapping = folder.path() + QStringLiteral("/MGJoysticksMapping.plist");
+    // B keeps Command as a Mac wrote it.
+    ASSERT_TRUE(PropertyList::writeToFile(
+        mapping, QVariantMap{{padIdentifier, QVariantList{QVariantMap{{QStringLiteral("ID"), BTN_EAST},
+                                                                      {QStringLiteral("Replacer"), 0x37}}}}}));
+    ConnectedControllers controllers;
+    int stream[2];
+    ASSERT_EQ(::pipe(stream), 0);
+    const QRXHIDDeviceRef device =
+        QRXHIDDevice::deviceWithCapabilities(recordedCapabilities(QStringLiteral("xbox360-pad.json")), HIDUsageGamePad);
+    controllers.keep(device);
+    QRXDeviceObserver::sharedObserver().attachStream(device, stream[0], QRXDeviceStreamKind::InputEvents);
+    QRXJoystickPtr pad;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(pad = QRXJoystickObserver::sharedObserver().joystickWithDeviceRef(device)); }, 5000));
+
+    // A gets the key this keyboard calls Delete, chosen in the mapping table's cell.
+    NSJoystickMappingManager table;
+    table.loadComponentsOfJoystick(pad, mapping);
+    table.setObjectValue(QStringLiteral("Keyboard"), NSJoystickMappingManager::KindColumn, 0);
+    QComboBox *cell = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return (cell = qobject_cast<QComboBox *>(table.cellWidget(0, NSJoystickMappingManager::ReplacerColumn)));
+    }, 5000));
+    cell->lineEdit()->clear();
+    QTest::keyClicks(cell->lineEdit(), QStringLiteral("Delete"));
+    QTest::keyClick(cell->lineEdit(), Qt::Key_Return);
+    const auto replacerOfA = [&mapping] {
+        for (const QVariant &entry : PropertyList::readDictionaryFromFile(mapping).value_or(QVariantMap()).value(padIdentifier).toList()) {
+            if (entry.toMap().value(QStringLiteral("ID")).toInt() == BTN_SOUTH)
+                return entry.toMap().value(QStringLiteral("Replacer")).toInt();
+        }
+        return -1;
+    };
+    // Written as the code a Mac reads as Forward Delete, the same key.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replacerOfA() == 0x75; }, 5000)) << replacerOfA();
+
+    NSJoysticksManager manager;
+    manager.startJoysticksMappingFromFile(mapping);
+    const auto send = [&stream](const QByteArray &records) {
+        const QByteArray frame = records + InputEventStreamParser::record(EV_SYN, SYN_REPORT, 0);
+        ASSERT_EQ(::write(stream[1], frame.constData(), size_t(frame.size())), frame.size());
+    };
+    send(InputEventStreamParser::record(EV_KEY, BTN_SOUTH, 1));
+    send(InputEventStreamParser::record(EV_KEY, BTN_SOUTH, 0));
+    send(InputEventStreamParser::record(EV_KEY, BTN_EAST, 1));
+    send(InputEventStreamParser::record(EV_KEY, BTN_EAST, 0));
+    EXPECT_EQ(game.keyEvents(4), (QStringList{QStringLiteral("+Delete"), QStringLiteral("-Delete"),
+                                              QStringLiteral("+Super_L"), QStringLiteral("-Super_L")}));
+    manager.stopJoysticksMapping();
     ::close(stream[1]);
 }
 

@@ -688,14 +688,16 @@ TEST(AppsArray, TheRemovalQuestionRunsTheActionForEachAnswer)
         const QRXAlertRequest &question = alerts.requests[0];
         EXPECT_EQ(question.kind, QRXAlertRequest::Modal);
         EXPECT_EQ(question.message, QStringLiteral("Remove App"));
-        EXPECT_EQ(question.informativeText, QStringLiteral("Do you want to remove \"My Game.app\" only from the list or from the disk too?"));
+        EXPECT_EQ(question.informativeText, QStringLiteral("Do you want to remove \"My Game\" only from the list or from the disk too?"));
         EXPECT_EQ(question.buttons, (QStringList{QStringLiteral("List Only"), QStringLiteral("Remove from Disk"), QStringLiteral("Cancel")}));
         EXPECT_EQ(question.alertType, AlertTypeWarning);
         if (c.button == ModalResponseSecondButton) {
             ASSERT_EQ(alerts.requests.size(), 2);
             EXPECT_EQ(alerts.requests[1].kind, QRXAlertRequest::Boolean);
-            EXPECT_EQ(alerts.requests[1].message, QStringLiteral("Are you sure that you want to remove \"My Game.app\" "
-                                                                 "permanently from the disk? That action cannot be undone."));
+            // The question of the disk names the folder that goes.
+            EXPECT_EQ(alerts.requests[1].message, QStringLiteral("Are you sure that you want to remove \"%1\" "
+                                                                 "permanently from the disk? That action cannot be undone.")
+                                                      .arg(wrapper));
             EXPECT_EQ(alerts.requests[1].alertType, AlertTypeWarning);
             EXPECT_FALSE(alerts.requests[1].highlighting);
         } else {

@@ -457,7 +457,7 @@ TEST(PortPageCommands, PortDetailsTellTheMarkersKindEngineAndWinetricks)
         page.portInformation(nullptr);
         ASSERT_TRUE(processEventsUntil([&] { return !alerts.requests.isEmpty(); }));
         EXPECT_EQ(shown.message, qs("Port Details"));
-        EXPECT_EQ(shown.informativeText, qs("Details of the \"Quest %1.app\" port:").arg(index));
+        EXPECT_EQ(shown.informativeText, qs("Details of the \"Quest %1\" port:").arg(index));
         QTextDocument report;
         report.setHtml(shown.accessoryText);
         EXPECT_EQ(report.toPlainText(),
@@ -586,7 +586,7 @@ TEST_F(EngineReplacementTest, AFailureLeavesTheOldEngineInPlace)
     EXPECT_EQ(launcherCalls(failing), (QStringList{qs("WSS-InstallICE"), qs("WSS-wineboot")}));
     ASSERT_EQ(alerts.requests.size(), 1);
     EXPECT_EQ(alerts.requests.first().message,
-              qs("The engine of \"Failing.app\" couldn't be replaced by %1; it keeps its engine.").arg(kOtherEngine));
+              qs("The engine of \"Failing\" couldn't be replaced by %1; it keeps its engine.").arg(kOtherEngine));
 }
 
 // An engine archive whose bundle is a link to a folder elsewhere is refused
@@ -629,7 +629,7 @@ TEST_F(EngineReplacementTest, AnEngineThatLeadsOutOfItsArchiveIsRefusedAsDamaged
                                                                  | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
         EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{qs("mine.txt")});
         EXPECT_EQ(alerts.messages(),
-                  QStringList{qs("The engine of \"Quest.app\" couldn't be replaced by %1; it keeps its engine.").arg(kOtherEngine)});
+                  QStringList{qs("The engine of \"Quest\" couldn't be replaced by %1; it keeps its engine.").arg(kOtherEngine)});
         QDir(wrapper).removeRecursively();
     }
 
@@ -649,7 +649,7 @@ TEST_F(EngineReplacementTest, AnEngineThatLeadsOutOfItsArchiveIsRefusedAsDamaged
         }
         return QRXAlertAnswer{ModalResponseFirstButton};
     });
-    const QString refused = qs("The engine of \"Quest.app\" couldn't be replaced by %1; it keeps its engine.").arg(kOtherEngine);
+    const QString refused = qs("The engine of \"Quest\" couldn't be replaced by %1; it keeps its engine.").arg(kOtherEngine);
     page.replaceEngine(nullptr);
     ASSERT_TRUE(processEventsUntil([&] { return alerts.messages().contains(refused); }, 30000)) << alerts.messages().join(qs(" | ")).toStdString();
     EXPECT_TRUE(offered);
@@ -1099,7 +1099,7 @@ TEST_F(EngineReplacementTest, TheDetailsAndTheEngineQuestionInTheirWindows)
 
     const QString details = pictureAndCloseTheAlert(qs("port-details"), [&] { page.portInformation(nullptr); });
     EXPECT_TRUE(details.contains(qs("Port Details"))) << details.toStdString();
-    EXPECT_TRUE(details.contains(qs("Details of the \"Quest.app\" port:"))) << details.toStdString();
+    EXPECT_TRUE(details.contains(qs("Details of the \"Quest\" port:"))) << details.toStdString();
     EXPECT_TRUE(details.contains(qs("Created by the Marrowgate: </span>"))) << details.toStdString();
 
     const QString question = pictureAndCloseTheAlert(qs("replace-engine"), [&] { page.replaceEngine(nullptr); });

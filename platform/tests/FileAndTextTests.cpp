@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 #include "platform/QRXArray.h"
+#include "platform/QRXComputerInformation.h"
 #include "platform/QRXFileManager.h"
 #include "platform/QRXJson.h"
 #include "platform/QRXString.h"
@@ -406,10 +407,45 @@ TEST(SystemPaths, TheDesktopFolderIsWhereWineLinksAPrefixsDesktop)
     QDir(realHome + QStringLiteral("/Schreibtisch")).removeRecursively();
 }
 
+TEST(SystemTexts, APortIsNamedWithoutTheBundleSuffixAndItsFolderByItsPath)
+{
+    struct Case
+    {
+        const char *bundle;
+        const char *name;
+        const char *folder;
+        const char *macName;
+    };
+    const Case cases[] = {
+        {"/home/u/Applications/Space Game.app", "Space Game", "/home/u/Applications/Space Game.app", "Space Game.app"},
+        {"/home/u/Applications/Games/Quest 1.5.app/", "Quest 1.5", "/home/u/Applications/Games/Quest 1.5.app",
+         "Quest 1.5.app"},
+        // A folder that only looks like a bundle keeps its name, and so does a Boxer bundle.
+        {"/home/u/Applications/.app", ".app", "/home/u/Applications/.app", ".app"},
+        {"/home/u/Applications/Dos Game.boxer", "Dos Game.boxer", "/home/u/Applications/Dos Game.boxer", "Dos Game.boxer"},
+    };
+#ifndef Q_OS_MACOS
+    for (const Case &test : cases) {
+        const QString bundle = QString::fromUtf8(test.bundle);
+        EXPECT_EQ(SystemTexts::portNameOfBundle(bundle), QString::fromUtf8(test.name)) << test.bundle;
+        EXPECT_EQ(SystemTexts::portFolderOfBundle(bundle), QString::fromUtf8(test.folder)) << test.bundle;
+    }
+#endif
+    // On a Mac both stay the bundle's name, as the Finder shows it.
+    QRXComputerInformation::setMacOsVersionForTesting(QStringLiteral("10.13.6"));
+    for (const Case &test : cases) {
+        const QString bundle = QString::fromUtf8(test.bundle);
+        EXPECT_EQ(SystemTexts::portNameOfBundle(bundle), QString::fromUtf8(test.macName)) << test.bundle;
+        EXPECT_EQ(SystemTexts::portFolderOfBundle(bundle), QString::fromUtf8(test.macName)) << test.bundle;
+    }
+    QRXComputerInformation::setMacOsVersionForTesting({});
+}
+
 TEST(SystemTexts, NameThisSystemsOwnThings)
 {
     const QString title = SystemTexts::installWindowTitle(QStringLiteral("Space Game"));
-    const QString hint = SystemTexts::launchAfterInstallationHint();
+    const QString hint = SystemTexts::launchAfterInstallationHint(
+        QStringLiteral("/home/u/Applications/Space Game.app/Contents/MacOS/WineskinLauncher"));
     const QString question = SystemTexts::gamesFolderQuestion();
 #ifdef Q_OS_MACOS
     EXPECT_EQ(title, QStringLiteral("Install \"Space Game\" on macOS"));
@@ -417,8 +453,10 @@ TEST(SystemTexts, NameThisSystemsOwnThings)
     EXPECT_TRUE(question.contains(QStringLiteral("inside /Applications?")));
 #else
     EXPECT_EQ(title, QStringLiteral("Install \"Space Game\" on Linux"));
+    // The launcher that really starts the port here, by its whole path.
     EXPECT_EQ(hint, QStringLiteral("You should be able to launch the app by pressing the play button in the Library or "
-                                   "by running Contents/MacOS/WineskinLauncher inside the app's folder."));
+                                   "by running the port's launcher, /home/u/Applications/Space "
+                                   "Game.app/Contents/MacOS/WineskinLauncher."));
     // The games folder's own parent, and nothing of an icon or names this system doesn't make.
     EXPECT_EQ(question, QStringLiteral("Do you want to create a games folder inside %1? It's a good way to organize your "
                                        "games. You can simply remove it if you change your mind.")

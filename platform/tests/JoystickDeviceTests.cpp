@@ -1,6 +1,7 @@
 #include "tests/support/JoystickFixtures.h"
 
 #include "platform/InputEventStreamParser.h"
+#include "platform/QRXComputerInformation.h"
 #include "platform/QRXJoystick.h"
 #include "platform/QRXJoystickElement.h"
 #include "platform/QRXString.h"
@@ -305,4 +306,45 @@ TEST(VirtualKeycodeTest, NamesAndKeySymbolsOfTheMappingFilesCodes)
     const QStringList names = QRXVirtualKeycode::allKeyNames();
     EXPECT_EQ(names.size(), QRXVirtualKeycode::virtualKeycodeNames().size());
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+}
+
+TEST(VirtualKeycodeTest, KeysAreNamedAsTheKeyboardInUseNamesThem)
+{
+    struct Case
+    {
+        std::uint16_t code;
+        const char *nameHere;
+        const char *macName;
+        unsigned long keysym;
+    };
+    const Case cases[] = {{0x33, "Backspace", "Delete", 0xff08},      {0x75, "Delete", "Forward Delete", 0xffff},
+                          {0x72, "Insert", "Help", 0xff63},           {0x37, "Super", "Command", 0xffeb},
+                          {0x36, "Right Super", "Right Command", 0xffec}, {0x3A, "Alt", "Option", 0xffe9},
+                          {0x3D, "Right Alt", "Right Option", 0xffea}, {0x3F, "Hyper", "Function", 0xffed},
+                          {0x47, "Num Lock", "Keypad Clear", 0xff7f}};
+#ifndef Q_OS_MACOS
+    const QStringList namesHere = QRXVirtualKeycode::allKeyNames();
+    for (const Case &test : cases) {
+        const QString name = QString::fromLatin1(test.nameHere);
+        const QString macName = QString::fromLatin1(test.macName);
+        EXPECT_EQ(QRXVirtualKeycode::nameOfVirtualKeycode(test.code), name) << test.code;
+        EXPECT_EQ(QRXVirtualKeycode::virtualKeycodeNames().value(test.code), name) << test.code;
+        EXPECT_EQ(QRXVirtualKeycode::virtualKeycodeOfName(name), test.code) << test.nameHere;
+        EXPECT_EQ(QRXVirtualKeycode::keysymOfVirtualKeycode(test.code), test.keysym) << test.code;
+        // A Mac's name still means its key, unless it is what this keyboard calls another key.
+        if (!namesHere.contains(macName))
+            EXPECT_EQ(QRXVirtualKeycode::virtualKeycodeOfName(macName), test.code) << test.macName;
+    }
+    EXPECT_EQ(QRXVirtualKeycode::virtualKeycodeOfName(QStringLiteral("Delete")), std::uint16_t(0x75));
+    EXPECT_FALSE(QRXVirtualKeycode::virtualKeycodeOfName(QStringLiteral("No such key")));
+#endif
+
+    // On a Mac every key keeps the Mac's name.
+    QRXComputerInformation::setMacOsVersionForTesting(QStringLiteral("10.13.6"));
+    for (const Case &test : cases) {
+        EXPECT_EQ(QRXVirtualKeycode::nameOfVirtualKeycode(test.code), QString::fromLatin1(test.macName)) << test.code;
+        EXPECT_EQ(QRXVirtualKeycode::virtualKeycodeOfName(QString::fromLatin1(test.macName)), test.code) << test.macName;
+    }
+    EXPECT_EQ(QRXVirtualKeycode::virtualKeycodeOfName(QStringLiteral("Delete")), std::uint16_t(0x33));
+    QRXComputerInformation::setMacOsVersionForTesting({});
 }
