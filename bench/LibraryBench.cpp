@@ -29,10 +29,16 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -82,11 +88,13 @@ bool makeLibrary(const QString &library)
     return true;
 }
 
-// Runs the main thread's events until the flag is set.
+// Runs the main thread's events until the flag is set. Sleeping between
+// them: the overload with a time limit ignores WaitForMoreEvents and would
+// spin, taking a core and the event loop's lock from the scan it waits for.
 void waitFor(const bool &done)
 {
     while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 double timeFirstScan(int &listed)
@@ -102,17 +110,90 @@ double timeFirstScan(int &listed)
     return seconds;
 }
 
-// `find` over the library: the whole walk, or (pruned) only the walk outside
-// the bundles, as the scan's own walk goes, without the scan's reads inside them.
-double timeFind(const QString &library, bool pruned)
+// The peer of the scan: the same reads done as plainly as the system allows,
+// in this process and timed the same way. It walks the folders below the
+// library (leaving out links and hidden folders), and for each bundle it
+// stats the launcher, the custom-EXE settings and the "game" folder, reads
+// the whole Info.plist, and lists the bundle's top to stat each folder's
+// custom-EXE launcher: what the scan reads, without parsing; then it stores
+// the list of bundles found.
+void readLikeTheScan(const std::string &folder, std::size_t &bundles, std::string &list)
+{
+    DIR *directory = ::opendir(folder.c_str());
+    if (!directory)
+        return;
+    struct stat info = {};
+    while (const dirent *entry = ::readdir(directory)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = folder + '/' + name;
+        // The listing's own type where the file system gives it, as the scan does.
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN && ::lstat(path.c_str(), &info) == 0)
+            type = S_ISLNK(info.st_mode) ? DT_LNK : S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
+        if (type == DT_LNK)
+            continue;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".app") == 0) {
+            if (::stat((path + "/Contents/MacOS/WineskinLauncher").c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+                continue;
+            ++bundles;
+            list += path;
+            list += '\n';
+            ::stat((path + "/Contents/Info.plist.cexe").c_str(), &info);
+            ::stat((path + "/Contents/Resources/game").c_str(), &info);
+            const int settings = ::open((path + "/Contents/Info.plist").c_str(), O_RDONLY);
+            if (settings >= 0) {
+                char buffer[16384];
+                while (::read(settings, buffer, sizeof buffer) > 0) {
+                }
+                ::close(settings);
+            }
+            if (DIR *top = ::opendir(path.c_str())) {
+                while (const dirent *inside = ::readdir(top)) {
+                    if (inside->d_type == DT_DIR && inside->d_name[0] != '.')
+                        ::stat((path + '/' + inside->d_name + "/Contents/MacOS/CustomEXE").c_str(), &info);
+                }
+                ::closedir(top);
+            }
+        } else if (type == DT_DIR && name.front() != '.') {
+            readLikeTheScan(path, bundles, list);
+        }
+    }
+    ::closedir(directory);
+}
+
+// The scan stores its list whole, as the next start reads it: the peer
+// writes its own list beside and renames it over, flushed as the defaults are.
+void storeLikeTheScan(const std::string &file, const std::string &list)
+{
+    const std::string beside = file + ".new";
+    const int descriptor = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (descriptor < 0)
+        return;
+    const bool written = ::write(descriptor, list.data(), list.size()) == ssize_t(list.size()) && ::fdatasync(descriptor) == 0;
+    ::close(descriptor);
+    if (written)
+        ::rename(beside.c_str(), file.c_str());
+}
+
+double timePeer(const QString &library, const QString &work, std::size_t &bundles)
+{
+    bundles = 0;
+    std::string list;
+    const Clock::time_point start = Clock::now();
+    readLikeTheScan(library.toStdString(), bundles, list);
+    storeLikeTheScan((work + QStringLiteral("/peer-list")).toStdString(), list);
+    return secondsSince(start);
+}
+
+// `find` over the whole library, walking into every prefix: for scale only.
+double timeFind(const QString &library)
 {
     QProcess find;
     find.setStandardOutputFile(QProcess::nullDevice());
-    QStringList arguments{library};
-    if (pruned)
-        arguments << QStringLiteral("-name") << QStringLiteral("*.app") << QStringLiteral("-prune") << QStringLiteral("-print");
     const Clock::time_point start = Clock::now();
-    find.start(QStringLiteral("find"), arguments);
+    find.start(QStringLiteral("find"), {library});
     find.waitForFinished(-1);
     return secondsSince(start);
 }
@@ -146,6 +227,7 @@ int fail(const char *message)
 
 int scan(const QString &work, int runs)
 {
+    BenchTiming::Targets targets;
     const QString library = work + QStringLiteral("/Library");
     if (!makeLibrary(library))
         return fail("the library couldn't be made");
@@ -154,37 +236,33 @@ int scan(const QString &work, int runs)
     // One warm-up pair fills the page cache for both (and leaves each
     // wrapper's handle marker made, as a library that was opened once has).
     int listed = 0;
+    std::size_t peerBundles = 0;
     timeFirstScan(listed);
-    timeFind(library, false);
-    timeFind(library, true);
-    std::vector<double> scans, finds, prunedFinds, ratios, prunedRatios;
+    timePeer(library, work, peerBundles);
+    const double find = timeFind(library);
+    std::vector<double> scans, peers, ratios;
     for (int run = 0; run < runs; ++run) {
-        const double scan = timeFirstScan(listed);
-        const double find = timeFind(library, false);
-        const double prunedFind = timeFind(library, true);
-        scans.push_back(scan);
-        finds.push_back(find);
-        prunedFinds.push_back(prunedFind);
-        ratios.push_back(scan / find);
-        prunedRatios.push_back(scan / prunedFind);
+        scans.push_back(timeFirstScan(listed));
+        peers.push_back(timePeer(library, work, peerBundles));
+        ratios.push_back(scans.back() / peers.back());
     }
-    if (listed != kWrappers)
-        return fail("the first scan didn't list every wrapper");
+    if (listed != kWrappers || peerBundles != std::size_t(kWrappers))
+        return fail("the first scan or its peer didn't find every wrapper");
     if (!UserDefaults::synchronize())
         return fail("the list couldn't be stored");
     std::printf("first scan of %d wrappers (median of %d)   %.1f ms\n", kWrappers, runs, median(scans) * 1000);
-    std::printf("find over the same folders                 %.1f ms\n", median(finds) * 1000);
-    std::printf("  time ratio %.2fx of find's   (target: at most 2x)\n", median(ratios));
-    std::printf("find over them without entering bundles    %.1f ms\n", median(prunedFinds) * 1000);
-    std::printf("  time ratio %.2fx of that find's (the scan also reads each bundle's launcher, settings and top)\n",
-                median(prunedRatios));
+    std::printf("the same reads and store, plainly   %.1f ms\n", median(peers) * 1000);
+    std::printf("  time ratio %.2fx of the plain reads'   (target: at most 2x)\n", median(ratios));
+    std::printf("(find over the whole tree, into every prefix   %.1f ms)\n", find * 1000);
+    targets.atMost("the scan's time ratio to the plain reads", median(ratios), 2.0);
     const auto [rss, peak] = residentMemory();
     std::printf("resident memory after %d scans  %.1f MB (peak %.1f MB)\n", runs + 1, rss / 1024.0, peak / 1024.0);
-    return 0;
+    return targets.exitCode();
 }
 
 int load(int runs)
 {
+    BenchTiming::Targets targets;
     // The first load reads the stored defaults from the disk, as a start does;
     // the later ones show what a reload costs.
     std::vector<double> loads;
@@ -202,11 +280,14 @@ int load(int runs)
     std::printf("  later loads (median of %d)   %.1f ms\n", runs, median(loads) * 1000);
     std::printf("resident memory after the load  %.1f MB (peak %.1f MB)   (target: under 100 MB)\n", rss / 1024.0,
                 peak / 1024.0);
-    return 0;
+    targets.atMost("the first load of the stored list, in ms", loads.front() * 1000, 300);
+    targets.atMost("the resident memory after the load, in MB", rss / 1024.0, 100);
+    return targets.exitCode();
 }
 
 int catalogue(int runs)
 {
+    BenchTiming::Targets targets;
     // The catalogue list as the service sends it, parsed by the client, then
     // filtered as the search field does at each key.
     const QByteArray json = catalogueJson();
@@ -235,11 +316,11 @@ int catalogue(int runs)
     const double filter = median(filters);
     std::printf("filter of %d entries by \"dragon quest\" (%d kept)   %.1f ms\n", int(entries->size()), int(kept),
                 filter * 1000);
-    if (parsed)
-        std::printf("  parse and filter together   %.1f ms   (target: under 100 ms)\n", (parse + filter) * 1000);
-    else
-        std::printf("  filter alone   %.1f ms   (target for parse and filter: under 100 ms)\n", filter * 1000);
-    return 0;
+    if (!parsed)
+        return fail("the client gave no list for the catalogue");
+    std::printf("  parse and filter together   %.1f ms   (target: under 100 ms)\n", (parse + filter) * 1000);
+    targets.atMost("the catalogue's parse and filter, in ms", (parse + filter) * 1000, 100);
+    return targets.exitCode();
 }
 
 } // namespace

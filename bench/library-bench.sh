@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times the library model on a large library, in a private home: the first
-# scan of 1,000 wrappers against `find` over the same folders (the whole walk,
-# and the walk that leaves the bundles unentered as the scan does), the load of the
+# scan of 1,000 wrappers against the same reads done plainly (the walk that
+# leaves the bundles unentered, with the stats and reads inside each), the load of the
 # stored list in a fresh process with its resident memory after it, and the
 # parse and keyword filter of a 5,000-entry catalogue list. The benchmark
 # makes its library in a fresh folder and prints one line a measurement with

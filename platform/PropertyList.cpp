@@ -11,7 +11,12 @@
 
 #include <plist/plist.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -283,12 +288,38 @@ std::optional<QVariantMap> PropertyList::readDictionary(const QByteArray &bytes,
 
 std::optional<QVariantMap> PropertyList::readDictionaryFromFile(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, MGLocalized("Couldn't read \"%1\": %2").arg(path, file.errorString()));
+    // The program's own resources (":/…") are only known to Qt.
+    if (path.startsWith(QLatin1Char(':'))) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            setError(error, MGLocalized("Couldn't read \"%1\": %2").arg(path, file.errorString()));
+            return std::nullopt;
+        }
+        return readDictionary(file.readAll(), error);
+    }
+    // Plain reads: a library scan reads one of these for each of its bundles,
+    // where QFile's own bookkeeping would cost more than the reading.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    QByteArray bytes;
+    bool read = descriptor >= 0;
+    while (read) {
+        char buffer[16384];
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count > 0)
+            bytes.append(buffer, count);
+        else if (count == 0)
+            break;
+        else if (errno != EINTR)
+            read = false;
+    }
+    const int failure = errno;
+    if (descriptor >= 0)
+        ::close(descriptor);
+    if (!read) {
+        setError(error, MGLocalized("Couldn't read \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(failure))));
         return std::nullopt;
     }
-    return readDictionary(file.readAll(), error);
+    return readDictionary(bytes, error);
 }
 
 std::optional<QByteArray> PropertyList::toXml(const QVariant &value, QString *error)

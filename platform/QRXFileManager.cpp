@@ -18,6 +18,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The program's own resources (":/…") are only known to Qt.
+bool isResourcePath(const QString &path)
+{
+    return path.startsWith(QLatin1Char(':'));
+}
+
+// A plain stat, links followed as QFileInfo would: these run for every
+// bundle of a library scan, where QFileInfo's own bookkeeping costs more than
+// the system call.
+bool statFollowingLinks(const QString &path, struct stat &info)
+{
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
 fs::path toPath(const QString &path)
 {
     return fs::path(path.toStdString());
@@ -72,12 +86,18 @@ bool QRXFileManager::digestsMatch(const QString &first, const QString &second)
 
 bool QRXFileManager::directoryExistsAtPath(const QString &path)
 {
-    return !path.isEmpty() && QFileInfo(path).isDir();
+    if (isResourcePath(path))
+        return QFileInfo(path).isDir();
+    struct stat info = {};
+    return statFollowingLinks(path, info) && S_ISDIR(info.st_mode);
 }
 
 bool QRXFileManager::regularFileExistsAtPath(const QString &path)
 {
-    return !path.isEmpty() && QFileInfo(path).isFile();
+    if (isResourcePath(path))
+        return QFileInfo(path).isFile();
+    struct stat info = {};
+    return statFollowingLinks(path, info) && S_ISREG(info.st_mode);
 }
 
 bool QRXFileManager::copyItemAtPath(const QString &source, const QString &destination, QString *error)

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -466,4 +468,40 @@ TEST(SystemTexts, NameThisSystemsOwnThings)
             EXPECT_FALSE(text.contains(QLatin1String(macOnly))) << text.toStdString();
     }
 #endif
+}
+
+// What a file or folder test says of each kind of path: links are followed,
+// as a bundle's links to its engine are, and the program's own resources
+// count as files and folders too.
+TEST(QRXFileManager, FileAndFolderTestsFollowLinksAndKnowTheProgramsResources)
+{
+    const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("kinds"));
+    writeFile(root + QStringLiteral("/file"), "data");
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/folder")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/file"), root + QStringLiteral("/link-to-file")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/folder"), root + QStringLiteral("/link-to-folder")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/missing"), root + QStringLiteral("/dangling")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root + QStringLiteral("/pipe")).constData(), 0600), 0);
+    const struct
+    {
+        QString path;
+        bool file;
+        bool folder;
+    } cases[] = {
+        {root + QStringLiteral("/file"), true, false},
+        {root + QStringLiteral("/folder"), false, true},
+        {root + QStringLiteral("/link-to-file"), true, false},
+        {root + QStringLiteral("/link-to-folder"), false, true},
+        {root + QStringLiteral("/dangling"), false, false},
+        {root + QStringLiteral("/pipe"), false, false},
+        {root + QStringLiteral("/missing"), false, false},
+        {QString(), false, false},
+        {QStringLiteral(":/Resources/dependencies.json"), true, false},
+        {QStringLiteral(":/Resources"), false, true},
+        {QStringLiteral(":/Resources/none"), false, false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(QRXFileManager::regularFileExistsAtPath(c.path), c.file) << qPrintable(c.path);
+        EXPECT_EQ(QRXFileManager::directoryExistsAtPath(c.path), c.folder) << qPrintable(c.path);
+    }
 }

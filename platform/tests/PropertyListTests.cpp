@@ -7,6 +7,8 @@
 #include <QPoint>
 #include <QTimeZone>
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -156,4 +158,9 @@ TEST(PropertyList, DamagedOrWrongInputGivesNothingAndAMessage)
     QString error;
     EXPECT_FALSE(PropertyList::readDictionaryFromFile(QStringLiteral("/nonexistent/Info.plist"), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("/nonexistent/Info.plist")));
+    EXPECT_TRUE(error.contains(QStringLiteral("No such file"))) << qPrintable(error);
+    // A folder opens but can't be read.
+    error.clear();
+    EXPECT_FALSE(PropertyList::readDictionaryFromFile(QDir::tempPath(), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("directory"))) << qPrintable(error);
 }
