@@ -11,7 +11,6 @@ namespace {
 
 struct Outcome
 {
-    bool finished = false;
     QKeychain::Error error = QKeychain::NoError;
     QString errorText;
     QString password;
@@ -44,7 +43,7 @@ void run(QKeychain::Job *(*makeJob)(const QString &, const QString &, const QStr
          const QString &account, const QString &password, std::function<void(const Outcome &)> finished)
 {
     if (!QCoreApplication::instance()) {
-        finished({true, QKeychain::OtherError, MGLocalized("The keychain can only be used while the program runs."), {}});
+        finished({QKeychain::OtherError, MGLocalized("The keychain can only be used while the program runs."), {}});
         return;
     }
     DispatchQueue::dispatchBlockInMainQueue([makeJob, service, account, password, finished = std::move(finished)] {
@@ -54,7 +53,6 @@ void run(QKeychain::Job *(*makeJob)(const QString &, const QString &, const QStr
         job->setAutoDelete(true);
         QObject::connect(job, &QKeychain::Job::finished, job, [finished](QKeychain::Job *done) {
             Outcome outcome;
-            outcome.finished = true;
             outcome.error = done->error();
             outcome.errorText = done->errorString();
             if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(done))
