@@ -1,34 +1,19 @@
 #include "editing/NSWSIWinetricksTable.h"
 
 #include "editing/NSModalHandOver.h"
+#include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
 #include "server/NSMarrowgateClient.h"
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QEventLoop>
+#include <QPointer>
 #include <QPushButton>
-#include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
-
-// The engine lists come over the network: fetched on a thread of their own
-// while the main loop goes on.
-QMap<QString, QString> enginesOffTheMainThread(const NSWSIWinetricksTable::EngineList &engines)
-{
-    QMap<QString, QString> result;
-    QEventLoop loop;
-    QThread *thread = QThread::create([&] { result = engines(); });
-    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
-    loop.exec();
-    thread->wait();
-    delete thread;
-    return result;
-}
 
 bool isDownloadAddress(const QString &text)
 {
@@ -70,7 +55,22 @@ void NSWSIWinetricksTable::addWinetrick()
 
 void NSWSIWinetricksTable::addEngineChange()
 {
-    const QMap<QString, QString> engines = enginesOffTheMainThread(m_engines);
+    // The engine lists come over the network: fetched on a queue of their own,
+    // and the questions asked once they are there, if the table still is.
+    QPointer<NSWSIWinetricksTable> self = this;
+    DispatchQueue::dispatchQueueWithName(
+        DispatchQueue::queueLabel(QStringLiteral("winetricksTableEngines")), DispatchQueue::PriorityNormal, false,
+        [self, engines = m_engines] {
+            QMap<QString, QString> available = engines();
+            DispatchQueue::dispatchBlockInMainQueue([self, available = std::move(available)] {
+                if (self)
+                    self->addEngineChangeAmong(available);
+            });
+        });
+}
+
+void NSWSIWinetricksTable::addEngineChangeAmong(const QMap<QString, QString> &engines)
+{
     const QString name = QRXAlert::inputDialogWithTitle(MGLocalized("Add engine change"),
                                                         MGLocalized("Choose to which engine do you want to change:"),
                                                         QString());

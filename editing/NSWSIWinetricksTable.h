@@ -28,6 +28,8 @@ public:
     void setEngineList(EngineList engines) { m_engines = std::move(engines); }
 
     void addWinetrick();
+    // Asks for the engine once the engines on offer have been fetched, and
+    // returns before.
     void addEngineChange();
     void moveItemUp();
     void moveItemDown();
@@ -45,6 +47,7 @@ protected:
 
 private:
     QList<bool> checkedFamilies() const;
+    void addEngineChangeAmong(const QMap<QString, QString> &engines);
 
     NSWSIWinetricksTableModel m_model;
     EngineList m_engines;

@@ -349,34 +349,17 @@ QUrl WrapperCreation::buildPortWithName(const QString &name, const QImage &icon,
     return build(name, icon, dependencyID, source, portData, fromFile, advancedMode);
 }
 
-QString WrapperCreation::installPortDataAndWait(const NSWineskinPortData &portData)
+void WrapperCreation::installPortData(const NSWineskinPortData &portData,
+                                      std::function<void(const QString &wrapperPath)> blockInTheEnd)
 {
-    struct Result
-    {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-        QString path;
-    };
-    auto result = std::make_shared<Result>();
-    createPortFromWSI(portData, [result](bool failed, const QString &path) {
-        std::lock_guard lock(result->mutex);
-        result->path = failed ? QString() : path;
-        result->finished = true;
-        result->done.notify_all();
+    createPortFromWSI(portData, [blockInTheEnd = std::move(blockInTheEnd)](bool failed, const QString &path) {
+        if (!blockInTheEnd)
+            return;
+        // Posted even when called from the main thread: the caller's code has
+        // returned before its continuation runs.
+        DispatchQueue::dispatchBlockInMainQueue(
+            [blockInTheEnd, wrapper = failed ? QString() : path] { blockInTheEnd(wrapper); });
     });
-    if (DispatchQueue::isMainThread()) {
-        // The wizard and its questions need the main thread while this waits.
-        waitProcessingEvents([&result] {
-            std::lock_guard lock(result->mutex);
-            return result->finished;
-        });
-    } else {
-        std::unique_lock lock(result->mutex);
-        result->done.wait(lock, [&result] { return result->finished; });
-    }
-    std::lock_guard lock(result->mutex);
-    return result->path;
 }
 
 QUrl WrapperCreation::build(const QString &name, const QImage &icon, quint64 dependencyID, const QString &source,

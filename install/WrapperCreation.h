@@ -106,10 +106,11 @@ public:
     // Refuses a second installation with a warning.
     QUrl buildPortWithName(const QString &name, const QImage &icon, quint64 dependencyID, const QString &source,
                            const std::optional<NSWineskinPortData> &portData, const QUrl &fromFile, bool advancedMode);
-    // Installs a description and waits for the result: on the main thread the
-    // events keep running meanwhile, as under a modal window. The finished
-    // wrapper's path, empty when nothing was built.
-    QString installPortDataAndWait(const NSWineskinPortData &portData);
+    // Installs a description as createPortFromWSI does and returns at once;
+    // `blockInTheEnd` gets the finished wrapper's path (empty when nothing was
+    // built) later, on the main thread.
+    void installPortData(const NSWineskinPortData &portData,
+                         std::function<void(const QString &wrapperPath)> blockInTheEnd);
 
     // --- Control ------------------------------------------------------------
 

@@ -574,14 +574,19 @@ void NSLibraryTabView::installWsiFile(const QString &path)
     const std::optional<NSWineskinPortData> description = portDataForWsiFileAtPath(path);
     if (!description || !m_portInstaller)
         return;
-    const QString wrapper = m_portInstaller(*description);
-    if (wrapper.isEmpty())
-        return;
-    addPort(wrapper);
-    // A port of its own keeps the description it came from; a dependent one
-    // lives in its host, which keeps its own.
-    if (description->dependencyID() < 2)
-        writeBackupDescription(*description, wrapper);
+    // The installation outlives this call and may outlive the library too:
+    // the port still keeps its description then.
+    QPointer<NSLibraryTabView> self = this;
+    m_portInstaller(*description, [self, installedFrom = *description](const QString &wrapper) {
+        if (wrapper.isEmpty())
+            return;
+        if (self)
+            self->addPort(wrapper);
+        // A port of its own keeps the description it came from; a dependent
+        // one lives in its host, which keeps its own.
+        if (installedFrom.dependencyID() < 2)
+            writeBackupDescription(installedFrom, wrapper);
+    });
 }
 
 QString NSLibraryTabView::choosePortAmong(const QVariantList &candidates, const QString &title, const QString &fileName,

@@ -90,10 +90,12 @@ public:
     NSDescriptionView *gameDescriptionView() const;
     QList<NSDescriptionView *> descriptionViews() const;
 
-    // Builds a port from a description; answers the finished wrapper's path,
-    // empty when nothing was built. The application delegate hands it to the
+    // Builds a port from a description and returns at once; `installed` is
+    // called once, on the main thread, with the finished wrapper's path, empty
+    // when nothing was built. The application delegate hands it to the
     // installation controller.
-    using PortInstaller = std::function<QString(const NSWineskinPortData &description)>;
+    using PortInstalled = std::function<void(const QString &wrapperPath)>;
+    using PortInstaller = std::function<void(const NSWineskinPortData &description, PortInstalled installed)>;
     void setPortInstaller(PortInstaller installer) { m_portInstaller = std::move(installer); }
     // The reading and the warning of a description file, as every
     // installation of a file from disk has them: nothing when the file can't be
@@ -131,7 +133,7 @@ private:
                             const QString &noneWarning);
     // The layout switch, the refresh and the add button stand in the layout in use.
     void placeSharedControls();
-    void writeBackupDescription(const NSWineskinPortData &description, const QString &wrapper);
+    static void writeBackupDescription(const NSWineskinPortData &description, const QString &wrapper);
 
     // Shared with background work that may outlive a tab being closed.
     std::shared_ptr<NSAppsArray> m_appsArray;

@@ -4,7 +4,6 @@
 #include "platform/Localization.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 
 #include <qt6keychain/keychain.h>
 
@@ -12,7 +11,6 @@ namespace {
 
 struct Outcome
 {
-    bool finished = false;
     QKeychain::Error error = QKeychain::NoError;
     QString errorText;
     QString password;
@@ -37,33 +35,33 @@ QString describe(const Outcome &outcome)
     }
 }
 
-// Runs one keychain job to its end on the main thread. The jobs are queued by
-// the keychain library on the thread that starts them, so they all start there:
-// a job started elsewhere could wait behind one whose end is never delivered.
-Outcome run(QKeychain::Job *(*makeJob)(const QString &, const QString &, const QString &),
-            const QString &service, const QString &account, const QString &password)
+// Starts one keychain job on the main thread and hands its outcome to
+// `finished` there once it ends. The jobs are queued by the keychain library
+// on the thread that starts them, so they all start there: a job started
+// elsewhere could wait behind one whose end is never delivered.
+void run(QKeychain::Job *(*makeJob)(const QString &, const QString &, const QString &), const QString &service,
+         const QString &account, const QString &password, std::function<void(const Outcome &)> finished)
 {
-    if (!QCoreApplication::instance())
-        return {true, QKeychain::OtherError, MGLocalized("The keychain can only be used while the program runs."), {}};
-    return DispatchQueue::returnThreadSafeBlock<Outcome>([&] {
-        Outcome outcome;
-        QEventLoop loop;
+    if (!QCoreApplication::instance()) {
+        finished({QKeychain::OtherError, MGLocalized("The keychain can only be used while the program runs."), {}});
+        return;
+    }
+    DispatchQueue::dispatchBlockInMainQueue([makeJob, service, account, password, finished = std::move(finished)] {
         QKeychain::Job *job = makeJob(service, account, password);
         // Never a plain-text copy when the keychain can't be reached.
         job->setInsecureFallback(false);
         job->setAutoDelete(true);
-        QObject::connect(job, &QKeychain::Job::finished, &loop, [&outcome, &loop](QKeychain::Job *done) {
-            outcome.finished = true;
+        QObject::connect(job, &QKeychain::Job::finished, job, [finished](QKeychain::Job *done) {
+            Outcome outcome;
             outcome.error = done->error();
             outcome.errorText = done->errorString();
             if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(done))
                 outcome.password = read->textData();
-            loop.quit();
+            // A job may end inside its start: the caller hears of it from
+            // the main loop all the same.
+            DispatchQueue::dispatchBlockInMainQueue([finished, outcome] { finished(outcome); });
         });
         job->start();
-        if (!outcome.finished)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        return outcome;
     });
 }
 
@@ -89,37 +87,37 @@ QKeychain::Job *deleteJob(const QString &service, const QString &account, const 
     return job;
 }
 
-bool fail(const Outcome &outcome, QString *error)
-{
-    if (error)
-        *error = describe(outcome);
-    return false;
 }
 
+void KeychainPasswordStore::savePassword(const QString &password, const QString &service, const QString &account,
+                                         SaveCompletion completionHandler)
+{
+    run(writeJob, service, account, password, [completionHandler](const Outcome &outcome) {
+        if (completionHandler)
+            completionHandler(outcome.error == QKeychain::NoError, describe(outcome));
+    });
 }
 
-bool KeychainPasswordStore::savePassword(const QString &password, const QString &service, const QString &account,
-                                         QString *error)
+void KeychainPasswordStore::fetchPassword(const QString &service, const QString &account,
+                                          FetchCompletion completionHandler)
 {
-    const Outcome outcome = run(writeJob, service, account, password);
-    return outcome.error == QKeychain::NoError ? true : fail(outcome, error);
+    run(readJob, service, account, QString(), [completionHandler](const Outcome &outcome) {
+        if (!completionHandler)
+            return;
+        if (outcome.error != QKeychain::NoError)
+            completionHandler(std::nullopt, describe(outcome));
+        else
+            completionHandler(outcome.password, QString());
+    });
 }
 
-std::optional<QString> KeychainPasswordStore::fetchPassword(const QString &service, const QString &account,
-                                                            QString *error)
+void KeychainPasswordStore::deletePassword(const QString &service, const QString &account,
+                                           DeleteCompletion completionHandler)
 {
-    const Outcome outcome = run(readJob, service, account, QString());
-    if (outcome.error != QKeychain::NoError) {
-        fail(outcome, error);
-        return std::nullopt;
-    }
-    return outcome.password;
-}
-
-bool KeychainPasswordStore::deletePassword(const QString &service, const QString &account, QString *error)
-{
-    const Outcome outcome = run(deleteJob, service, account, QString());
-    if (outcome.error == QKeychain::NoError || outcome.error == QKeychain::EntryNotFound)
-        return true;
-    return fail(outcome, error);
+    run(deleteJob, service, account, QString(), [completionHandler](const Outcome &outcome) {
+        if (!completionHandler)
+            return;
+        const bool deleted = outcome.error == QKeychain::NoError || outcome.error == QKeychain::EntryNotFound;
+        completionHandler(deleted, deleted ? QString() : describe(outcome));
+    });
 }

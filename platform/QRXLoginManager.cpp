@@ -73,31 +73,62 @@ bool QRXLoginManager::concludeLogin(bool accepted)
     return accepted;
 }
 
-bool QRXLoginManager::saveUsernameAndPasswordInKeychain()
+void QRXLoginManager::saveUsernameAndPasswordInKeychain(std::function<void(bool saved)> completionHandler)
 {
-    if (m_username.isEmpty() || m_password.isEmpty())
-        return false;
-    const QString service = keychainServiceName();
-    QString error;
-    if (!KeychainPasswordStore::savePassword(m_password, service, m_username, &error)) {
-        QRXAlert::showAlertOfType(AlertTypeError,
-                                  MGLocalized("Error while saving the %1 credentials: %2").arg(service, error));
-        return false;
+    if (m_username.isEmpty() || m_password.isEmpty()) {
+        if (completionHandler)
+            completionHandler(false);
+        return;
     }
-    UserDefaults::setObject(m_username, userDefaultsUsernameKey());
-    UserDefaults::synchronize();
-    return true;
+    // What is saved is what is held now, whatever the manager holds by the answer.
+    const QString service = keychainServiceName();
+    const QString username = m_username;
+    const QString usernameKey = userDefaultsUsernameKey();
+    KeychainPasswordStore::savePassword(
+        m_password, service, username,
+        [service, username, usernameKey, completionHandler](bool saved, const QString &error) {
+            if (!saved) {
+                QRXAlert::showAlertOfType(AlertTypeError,
+                                          MGLocalized("Error while saving the %1 credentials: %2").arg(service, error));
+            } else {
+                UserDefaults::setObject(username, usernameKey);
+                UserDefaults::synchronize();
+            }
+            if (completionHandler)
+                completionHandler(saved);
+        });
 }
 
-bool QRXLoginManager::loadUsernameAndPasswordFromKeychain()
+void QRXLoginManager::recallUsernameAndPasswordFromKeychain(
+    std::function<void(const QString &username, const QString &password)> completionHandler) const
 {
     const QString username = UserDefaults::stringForKey(userDefaultsUsernameKey(), QString());
-    if (username.isEmpty())
-        return false;
-    const std::optional<QString> password = KeychainPasswordStore::fetchPassword(keychainServiceName(), username);
-    if (!password || password->isEmpty())
-        return false;
-    setUsername(username);
-    setPassword(*password);
-    return true;
+    if (username.isEmpty()) {
+        completionHandler(QString(), QString());
+        return;
+    }
+    KeychainPasswordStore::fetchPassword(
+        keychainServiceName(), username,
+        [username, completionHandler](const std::optional<QString> &password, const QString &) {
+            if (!password || password->isEmpty())
+                completionHandler(QString(), QString());
+            else
+                completionHandler(username, *password);
+        });
+}
+
+void QRXLoginManager::loadUsernameAndPasswordFromKeychain(std::function<void(bool loaded)> completionHandler)
+{
+    const std::weak_ptr<QRXLoginManager *> lifetime = m_lifetime;
+    recallUsernameAndPasswordFromKeychain([lifetime, completionHandler](const QString &username, const QString &password) {
+        const std::shared_ptr<QRXLoginManager *> alive = lifetime.lock();
+        QRXLoginManager *manager = alive ? *alive : nullptr;
+        const bool loaded = manager && !username.isEmpty() && !manager->isConnected();
+        if (loaded) {
+            manager->setUsername(username);
+            manager->setPassword(password);
+        }
+        if (completionHandler)
+            completionHandler(loaded);
+    });
 }

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 // One account of an outside service: a user name and a password, the name
 // remembered in the user defaults and the password in the system keychain.
 // Subclasses do the login itself. The account is connected only once the
@@ -10,7 +13,11 @@
 class QRXLoginManager
 {
 public:
+    QRXLoginManager() = default;
     virtual ~QRXLoginManager() = default;
+    // The keychain's late answers find the manager through its own lifetime.
+    QRXLoginManager(const QRXLoginManager &) = delete;
+    QRXLoginManager &operator=(const QRXLoginManager &) = delete;
 
     QString username() const { return m_username; }
     QString password() const { return m_password; }
@@ -35,13 +42,21 @@ public:
     virtual bool loginWithStoredUsernameAndPassword();
     void logoff();
 
+    // The keychain answers later, on the main thread; these return at once.
     // The held password into the keychain under (service, user name), then
     // the user name into the user defaults; an error alert and NO when the
-    // keychain refuses, and then the user name isn't remembered either.
-    bool saveUsernameAndPasswordInKeychain();
-    // The remembered user name and its password from the keychain, held but
-    // not yet accepted; NO, silently, when either is missing.
-    virtual bool loadUsernameAndPasswordFromKeychain();
+    // keychain refuses, and then the user name isn't remembered either. NO at
+    // once, storing nothing, when either is missing.
+    void saveUsernameAndPasswordInKeychain(std::function<void(bool saved)> completionHandler = {});
+    // The remembered user name and its password, as the keychain has them;
+    // empty texts, silently, when either is missing (at once when no name is
+    // remembered).
+    void recallUsernameAndPasswordFromKeychain(
+        std::function<void(const QString &username, const QString &password)> completionHandler) const;
+    // The same, held but not yet accepted; NO, silently, when either is
+    // missing, when a login was accepted meanwhile (it stands), or when the
+    // manager is gone by then.
+    virtual void loadUsernameAndPasswordFromKeychain(std::function<void(bool loaded)> completionHandler = {});
 
 protected:
     // Connected when the service accepted the credentials, else logged off.
@@ -53,4 +68,5 @@ private:
     QString m_keychainServiceName;
     QString m_userDefaultsUsernameKey;
     bool m_connected = false;
+    std::shared_ptr<QRXLoginManager *> m_lifetime = std::make_shared<QRXLoginManager *>(this);
 };

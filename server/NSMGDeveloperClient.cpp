@@ -95,20 +95,23 @@ void NSMGDeveloperClient::checkLoginInBackground(const FtpServer &server, const 
 
 void NSMGDeveloperClient::loginWithStoredCredentialsInBackground(const std::function<void(bool)> &done)
 {
-    if (!loadUsernameAndPasswordFromKeychain()) {
-        if (done)
-            done(false);
-        return;
-    }
-    const QString checkedName = username();
-    checkLoginInBackground(serverAtRootFolder(), [checkedName, done](bool accepted) {
+    loadUsernameAndPasswordFromKeychain([done](bool loaded) {
         NSMGDeveloperClient &client = sharedInstance();
-        // A login or logoff while the check ran decides instead.
-        bool connected = client.isConnected();
-        if (client.username() == checkedName && !client.isConnected())
-            connected = client.concludeLogin(accepted);
-        if (done)
-            done(connected);
+        if (!loaded) {
+            if (done)
+                done(client.isConnected());
+            return;
+        }
+        const QString checkedName = client.username();
+        checkLoginInBackground(client.serverAtRootFolder(), [checkedName, done](bool accepted) {
+            NSMGDeveloperClient &client = sharedInstance();
+            // A login or logoff while the check ran decides instead.
+            bool connected = client.isConnected();
+            if (client.username() == checkedName && !client.isConnected())
+                connected = client.concludeLogin(accepted);
+            if (done)
+                done(connected);
+        });
     });
 }
 
@@ -140,7 +143,7 @@ void NSMGDeveloperClient::loginWithUsernameInBackground(const QString &username,
     });
 }
 
-bool NSMGDeveloperClient::logoffRemovingStoredCredentials()
+void NSMGDeveloperClient::logoffRemovingStoredCredentials(const std::function<void(bool removed)> &done)
 {
     // The account logged in may have been remembered under its own name
     // before another name was remembered: both go.
@@ -148,20 +151,35 @@ bool NSMGDeveloperClient::logoffRemovingStoredCredentials()
     names.removeAll(QString());
     names.removeDuplicates();
     logoff();
-    bool removed = true;
-    QString error;
-    for (const QString &name : std::as_const(names)) {
-        QString failure;
-        if (!KeychainPasswordStore::deletePassword(kKeychainServiceName, name, &failure)) {
-            removed = false;
-            error = failure;
-        }
-    }
     UserDefaults::removeObjectForKey(kUsernameKey);
     UserDefaults::synchronize();
-    if (!removed)
-        QRXAlert::showAlertOfType(kErrorAlert, error);
-    return removed;
+    if (names.isEmpty()) {
+        if (done)
+            done(true);
+        return;
+    }
+    struct Removal
+    {
+        qsizetype unanswered = 0;
+        bool removed = true;
+        QString error;
+    };
+    auto removal = std::make_shared<Removal>();
+    removal->unanswered = names.size();
+    for (const QString &name : std::as_const(names)) {
+        KeychainPasswordStore::deletePassword(kKeychainServiceName, name, [removal, done](bool deleted, const QString &error) {
+            if (!deleted) {
+                removal->removed = false;
+                removal->error = error;
+            }
+            if (--removal->unanswered > 0)
+                return;
+            if (!removal->removed)
+                QRXAlert::showAlertOfType(kErrorAlert, removal->error);
+            if (done)
+                done(removal->removed);
+        });
+    }
 }
 
 bool NSMGDeveloperClient::createDirectoryAtRootWithName(const QString &folder) const

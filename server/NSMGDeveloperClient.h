@@ -21,8 +21,9 @@ public:
     // Connected only once the FTP server has accepted the held credentials.
     // A server without TLS is refused with an error alert.
     bool loginWithStoredUsernameAndPassword() override;
-    // At launch: the remembered credentials, checked on a worker; `done` gets
-    // the answer on the main thread (false at once when none are remembered).
+    // At launch: the remembered credentials, read from the keychain and
+    // checked on a worker; `done` gets the answer on the main thread (false at
+    // once when no name is remembered).
     void loginWithStoredCredentialsInBackground(const std::function<void(bool connected)> &done = {});
     // The login window's check: the typed credentials go to the FTP server on
     // a worker and are held only once it accepted them; a refused or failed
@@ -31,9 +32,10 @@ public:
     // the setting when no upload host is set). Call on the main thread.
     void loginWithUsernameInBackground(const QString &username, const QString &password,
                                        const std::function<void(bool accepted)> &done = {});
-    // Logs off and forgets the remembered credentials: the keychain item and
-    // the user default. False when the keychain item couldn't be removed.
-    bool logoffRemovingStoredCredentials();
+    // Logs off and forgets the remembered credentials: the user default at
+    // once, the keychain items when the keychain answers; `done` gets false,
+    // on the main thread and after an alert, when an item couldn't be removed.
+    void logoffRemovingStoredCredentials(const std::function<void(bool removed)> &done = {});
 
     FtpServer serverAtPath(const QString &path) const;
     // The record of any credentials, for a check before they are held.

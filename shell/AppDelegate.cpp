@@ -190,9 +190,13 @@ void AppDelegate::wireDeveloperUploader()
 // it never calls back into them: they add the finished port themselves.
 void AppDelegate::wireInstallations()
 {
-    libraryTabSelector()->setPortInstaller([this](const NSWineskinPortData &description) {
-        return m_creator ? m_creator->installPortDataAndWait(description) : QString();
-    });
+    libraryTabSelector()->setPortInstaller(
+        [this](const NSWineskinPortData &description, NSLibraryTabView::PortInstalled installed) {
+            if (m_creator)
+                m_creator->installPortData(description, std::move(installed));
+            else
+                installed(QString());
+        });
     // The needed-resources window keeps the master wrapper current through it.
     std::weak_ptr<WrapperCreation> creator = m_creator;
     m_window->neededResourcesWindow()->setCreator(

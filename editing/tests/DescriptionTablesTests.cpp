@@ -4,6 +4,7 @@
 #include "editing/NSAdvancedEXEsTableView.h"
 #include "editing/NSAdvancedExtensionsTableView.h"
 #include "editing/NSAdvancedMenubarTableView.h"
+#include "editing/NSWSIConfiguration.h"
 #include "editing/NSWSIExtraFilesTable.h"
 #include "editing/NSWSIWinetricksTable.h"
 #include "model/NSPathUtilities.h"
@@ -26,10 +27,12 @@
 #include <QTemporaryDir>
 #include <QFont>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -805,12 +808,77 @@ TEST(WinetricksTable, EngineChanges)
         view.setArray(c.start);
         view.selectOnlyRow(c.selected);
         view.addEngineChange();
+        // The engine's name is asked first, once the list is there.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.requests.isEmpty(); }));
         EXPECT_EQ(view.array(), c.after);
         QStringList errors;
         for (const QRXAlertRequest &request : alerts.requests)
             if (request.kind == QRXAlertRequest::Message)
                 errors << request.message;
         EXPECT_EQ(errors, c.alerts);
+    }
+}
+
+// The engines on offer come over the network: the description window's
+// Change Engine button returns at once and asks once they are there, and a
+// window closed meanwhile is left alone when they arrive.
+TEST(WinetricksTable, ChangeEngineAsksOnceTheEnginesArriveWithoutRunningTheMainLoop)
+{
+    struct Case
+    {
+        const char *name;
+        bool closeTheWindowMeanwhile;
+    } cases[] = {{"the window stays", false}, {"the window is closed while the list is fetched", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AlertRecorder alerts;
+        alerts.answerWith([](const QRXAlertRequest &) {
+            QRXAlertAnswer answer;
+            answer.text = qs("WS11Wine5.0");
+            return answer;
+        });
+        auto editor = std::make_unique<NSWSIConfiguration>();
+        NSWSIWinetricksTable *table = editor->winetricksTable;
+        std::promise<void> arrive;
+        // Every copy of the list's source is gone once the fetch has handed
+        // its answer on.
+        auto inUse = std::make_shared<int>();
+        const std::weak_ptr<int> listInUse = inUse;
+        table->setEngineList([arrived = arrive.get_future().share(), inUse] {
+            arrived.wait();
+            return QMap<QString, QString>{{qs("WS11Wine5.0"), qs("https://e.example/5.tar.7z")}};
+        });
+        inUse.reset();
+        table->setArray({qs("Install App")});
+        editor->show();
+        QPushButton *changeEngine = nullptr;
+        for (QPushButton *button : editor->findChildren<QPushButton *>())
+            if (button->text() == qs("Change Engine"))
+                changeEngine = button;
+        ASSERT_NE(changeEngine, nullptr);
+
+        // Queued before the click: the user closing the window, and the list
+        // arriving, whenever the main loop gets to it.
+        bool clickReturned = false;
+        bool deliveredInsideTheClick = false;
+        QMetaObject::invokeMethod(qApp, [&] {
+            deliveredInsideTheClick = !clickReturned;
+            if (c.closeTheWindowMeanwhile)
+                editor.reset();
+            arrive.set_value();
+        }, Qt::QueuedConnection);
+        changeEngine->click();
+        clickReturned = true;
+        EXPECT_FALSE(deliveredInsideTheClick) << "the click ran the main loop";
+
+        if (c.closeTheWindowMeanwhile) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return listInUse.expired(); }));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(alerts.requests.isEmpty());
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return table->array().size() == 2; }));
+            EXPECT_EQ(table->array(), QStringList({qs("Install App"), qs("Change Engine: WS11Wine5.0")}));
+        }
     }
 }
 
@@ -827,9 +895,11 @@ TEST(WinetricksTable, EditingAnEngineChangeReplacesIt)
     view.setArray({qs("a"), qs("Change Engine: Old | VC:NVIDIA"), qs("Install App")});
     view.selectOnlyRow(1);
     view.edit(view.model()->index(1, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.requests.size() == 1; }));
     EXPECT_EQ(view.array(), QStringList({qs("a"), qs("Change Engine: WS11Wine5.0"), qs("Install App")}));
     view.selectOnlyRow(2);
     view.edit(view.model()->index(2, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.requests.size() == 2; }));
     EXPECT_EQ(view.array(), QStringList({qs("a"), qs("Change Engine: WS11Wine5.0"), qs("Change Engine: WS11Wine5.0"),
                                          qs("Install App")}));
 }

@@ -470,11 +470,11 @@ TEST_F(LibraryTabTest, AnInstalledDescriptionIsKeptInItsOwnPortOnly)
         const QString wrapper = makeWrapper(root + QStringLiteral("/dep%1").arg(dependency), QStringLiteral("Built.app"),
                                             QStringLiteral("Built"));
         writeFile(wrapper + QStringLiteral("/Tool.app/Contents/MacOS/CustomEXE"), "#!/bin/sh\n");
-        tab->setPortInstaller([&](const NSWineskinPortData &portData) {
+        tab->setPortInstaller([&](const NSWineskinPortData &portData, NSLibraryTabView::PortInstalled installed) {
             NSWineskinPortData copy = portData;
             copy.setDependencyID(dependency);
             // The file's own dependency id is what decides; this one stands in.
-            return wrapper;
+            installed(wrapper);
         });
         QString path = description;
         if (dependency != 0) {
@@ -496,9 +496,9 @@ TEST_F(LibraryTabTest, AnInstalledDescriptionIsKeptInItsOwnPortOnly)
 
     // Cancel at the warning installs nothing.
     int installs = 0;
-    tab->setPortInstaller([&](const NSWineskinPortData &) {
+    tab->setPortInstaller([&](const NSWineskinPortData &, NSLibraryTabView::PortInstalled installed) {
         ++installs;
-        return QString();
+        installed(QString());
     });
     nextResponse = ModalResponseFirstButton;
     tab->installWsiFile(description);

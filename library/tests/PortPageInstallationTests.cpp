@@ -33,6 +33,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -845,3 +847,90 @@ TEST_F(PortPageInstallationTest, ADescriptionWithoutExesIsInstalledUnderTheEntry
 }
 
 #include "PortPageInstallationTests.moc"
+
+// --- A description file dropped on the grid ----------------------------------------
+
+// Dropped from the file manager, a description is installed through the
+// controller's wizard while the drop returns at once: the main loop isn't run
+// inside the drop, so the library can even be closed while the wizard runs.
+TEST_F(PortPageInstallationTest, ADescriptionDroppedOnTheGridIsInstalledWithoutHoldingTheDrop)
+{
+    struct Case
+    {
+        const char *name;
+        bool closeTheLibraryMeanwhile;
+    } cases[] = {{"the library stays", false}, {"the library is closed while the wizard runs", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!library) {
+            library = std::make_unique<NSLibraryTabView>();
+            page = library->gameDescriptionView();
+            page->setCreator(creator);
+        }
+        // The controller as the application delegate hands it to the library.
+        QString built;
+        library->setPortInstaller([this, &built](const NSWineskinPortData &description,
+                                                 NSLibraryTabView::PortInstalled installed) {
+            creator->installPortData(description, [&built, installed](const QString &wrapper) {
+                built = wrapper;
+                installed(wrapper);
+            });
+        });
+        alerts.answerWith([](const QRXAlertRequest &request) {
+            // "Install it anyway" for a description from outside the catalogue.
+            if (request.message == qs("Warning"))
+                return QRXAlertAnswer{ModalResponseSecondButton};
+            return QRXAlertAnswer{ModalResponseFirstButton};
+        });
+        auto *grid = dynamic_cast<NSLibraryGridView *>(library->libraryGridView());
+        ASSERT_NE(grid, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return grid->appsArray()->tabType() == NSAppsArray::TabLocal; }));
+        const QString folder = TestEnvironment::makeScratchFolder(qs("dropped-description"));
+        const QString file = folder + qs("/Dropped Game.wsi2");
+        QFile description(file);
+        ASSERT_TRUE(description.open(QIODevice::WriteOnly));
+        description.write(kPortFile);
+        description.close();
+
+        // Queued before the drop: the user closing the library, and then
+        // working the wizard, whenever the main loop gets to it.
+        bool dropReturned = false;
+        bool deliveredInsideTheDrop = false;
+        bool wizardRun = false;
+        QMetaObject::invokeMethod(qApp, [&] {
+            deliveredInsideTheDrop = !dropReturned;
+            if (c.closeTheLibraryMeanwhile) {
+                page = nullptr;
+                library.reset();
+            }
+            runWizardToTheEnd();
+            wizardRun = true;
+        }, Qt::QueuedConnection);
+
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(file)});
+        const QPoint point(100, 100);
+        QDragEnterEvent enter(point, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        enter.ignore();
+        QCoreApplication::sendEvent(grid, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(point, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        drop.ignore();
+        QCoreApplication::sendEvent(grid, &drop);
+        dropReturned = true;
+        EXPECT_TRUE(drop.isAccepted());
+        EXPECT_FALSE(deliveredInsideTheDrop) << "the drop ran the main loop";
+
+        ASSERT_TRUE(processEventsUntil([&] { return wizardRun && !built.isEmpty(); }, 60000));
+        const QString wrapper = built;
+        // The port keeps the description it came from, whether or not the
+        // library is still there to list it.
+        const QString kept = wrapper + QLatin1Char('/') + WrapperFileNames::installedDescription;
+        ASSERT_TRUE(processEventsUntil([&] { return QFileInfo::exists(kept); }));
+        EXPECT_EQ(NSWineskinPortData::initWithWsiAtPath(kept, false, false)->creator(), qs("Porter"));
+        if (!c.closeTheLibraryMeanwhile)
+            EXPECT_TRUE(processEventsUntil([&] { return listedPaths().contains(wrapper); }));
+        ASSERT_TRUE(processEventsUntil([this] { return !creator->isCreatingPort() && !creator->installerWizard(); }));
+        QDir(wrapper).removeRecursively();
+    }
+}

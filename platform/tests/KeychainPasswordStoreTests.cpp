@@ -1,13 +1,14 @@
 #include "platform/KeychainPasswordStore.h"
 
+#include "tests/support/KeychainAnswers.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDirIterator>
 #include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
 // These run against a real Secret Service that tests/support/with-keyring
@@ -33,21 +34,25 @@ bool someFileHolds(const QString &folder, const QByteArray &text)
 
 TEST(KeychainPasswordStore, SavesReplacesAndFetchesByServiceAndAccount)
 {
-    QString error;
     const QString password = QStringLiteral("pässwörd & \"quotes\" 🔑");
-    ASSERT_TRUE(KeychainPasswordStore::savePassword(password, kService, QStringLiteral("alice"), &error))
-        << "The Secret Service of the test session isn't usable: " << error.toStdString();
-    EXPECT_EQ(KeychainPasswordStore::fetchPassword(kService, QStringLiteral("alice"), &error), std::optional<QString>(password));
+    const KeychainAnswers::Answer saved = KeychainAnswers::save(password, kService, QStringLiteral("alice"));
+    ASSERT_TRUE(saved.ok) << "The Secret Service of the test session isn't usable: " << saved.error.toStdString();
+    EXPECT_EQ(KeychainAnswers::password(kService, QStringLiteral("alice")), std::optional<QString>(password));
 
     // Another account and another service are other items.
-    ASSERT_TRUE(KeychainPasswordStore::savePassword(QStringLiteral("bob's"), kService, QStringLiteral("bob")));
-    ASSERT_TRUE(KeychainPasswordStore::savePassword(QStringLiteral("elsewhere"), kService + QStringLiteral(" 2"), QStringLiteral("alice")));
-    EXPECT_EQ(KeychainPasswordStore::fetchPassword(kService, QStringLiteral("alice")), std::optional<QString>(password));
-    EXPECT_EQ(KeychainPasswordStore::fetchPassword(kService, QStringLiteral("bob")), std::optional<QString>(QStringLiteral("bob's")));
+    ASSERT_TRUE(KeychainAnswers::save(QStringLiteral("bob's"), kService, QStringLiteral("bob")).ok);
+    ASSERT_TRUE(KeychainAnswers::save(QStringLiteral("elsewhere"), kService + QStringLiteral(" 2"), QStringLiteral("alice")).ok);
+    EXPECT_EQ(KeychainAnswers::password(kService, QStringLiteral("alice")), std::optional<QString>(password));
+    EXPECT_EQ(KeychainAnswers::password(kService, QStringLiteral("bob")), std::optional<QString>(QStringLiteral("bob's")));
 
     // Saving again replaces the password.
-    ASSERT_TRUE(KeychainPasswordStore::savePassword(QStringLiteral("new one"), kService, QStringLiteral("alice")));
-    EXPECT_EQ(KeychainPasswordStore::fetchPassword(kService, QStringLiteral("alice")), std::optional<QString>(QStringLiteral("new one")));
+    ASSERT_TRUE(KeychainAnswers::save(QStringLiteral("new one"), kService, QStringLiteral("alice")).ok);
+    EXPECT_EQ(KeychainAnswers::password(kService, QStringLiteral("alice")), std::optional<QString>(QStringLiteral("new one")));
+
+    // Removed, and removing what isn't there is no failure.
+    EXPECT_TRUE(KeychainAnswers::remove(kService, QStringLiteral("bob")).ok);
+    EXPECT_EQ(KeychainAnswers::password(kService, QStringLiteral("bob")), std::nullopt);
+    EXPECT_TRUE(KeychainAnswers::remove(kService, QStringLiteral("bob")).ok);
 
     // Never a copy in clear in the program's own files.
     EXPECT_FALSE(someFileHolds(TestEnvironment::current()->home(), "bob's"));
@@ -55,23 +60,33 @@ TEST(KeychainPasswordStore, SavesReplacesAndFetchesByServiceAndAccount)
 
 TEST(KeychainPasswordStore, AMissingItemIsNothingWithAReason)
 {
-    QString error;
-    EXPECT_FALSE(KeychainPasswordStore::fetchPassword(kService, QStringLiteral("nobody"), &error));
-    EXPECT_EQ(error, QStringLiteral("The keychain holds no such password."));
+    const KeychainAnswers::Answer fetched = KeychainAnswers::fetch(kService, QStringLiteral("nobody"));
+    EXPECT_FALSE(fetched.password);
+    EXPECT_EQ(fetched.error, QStringLiteral("The keychain holds no such password."));
 }
 
+// Asked from a queue, the keychain answers on the main thread, in order.
 TEST(KeychainPasswordStore, UsableFromABackgroundThreadWhileTheMainThreadRuns)
 {
     std::optional<QString> fetched;
     bool saved = false;
-    std::atomic<bool> done{false};
+    bool savedOnTheMainThread = false;
+    bool done = false;
     std::thread worker([&] {
-        saved = KeychainPasswordStore::savePassword(QStringLiteral("from a queue"), kService, QStringLiteral("worker"));
-        fetched = KeychainPasswordStore::fetchPassword(kService, QStringLiteral("worker"));
-        done = true;
+        KeychainPasswordStore::savePassword(QStringLiteral("from a queue"), kService, QStringLiteral("worker"),
+                                            [&](bool ok, const QString &) {
+                                                saved = ok;
+                                                savedOnTheMainThread = QThread::currentThread() == qApp->thread();
+                                            });
+        KeychainPasswordStore::fetchPassword(kService, QStringLiteral("worker"),
+                                             [&](const std::optional<QString> &password, const QString &) {
+                                                 fetched = password;
+                                                 done = true;
+                                             });
     });
-    ASSERT_TRUE(processEventsUntil([&] { return done.load(); }, 30000));
     worker.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, KeychainAnswers::kTimeoutMs));
     EXPECT_TRUE(saved);
+    EXPECT_TRUE(savedOnTheMainThread);
     EXPECT_EQ(fetched, std::optional<QString>(QStringLiteral("from a queue")));
 }

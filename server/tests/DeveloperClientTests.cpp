@@ -1,12 +1,12 @@
 // The developer account against a real FTP server over TLS: the login
 // (accepted, refused, server down, no TLS), the launch login on a worker,
 // the four FTP operations and the logoff that forgets the stored credentials.
-#include "platform/KeychainPasswordStore.h"
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
 #include "server/NSMGDeveloperClient.h"
 
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/KeychainAnswers.h"
 #include "tests/support/FtpFixtureServer.h"
 
 #include <QDir>
@@ -43,6 +43,14 @@ protected:
     }
 
     static NSMGDeveloperClient &client() { return NSMGDeveloperClient::sharedInstance(); }
+    // The logoff, waited for until the keychain has answered.
+    static bool logoffRemovingStoredCredentials()
+    {
+        std::optional<bool> removed;
+        client().logoffRemovingStoredCredentials([&](bool value) { removed = value; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return removed.has_value(); }, KeychainAnswers::kTimeoutMs));
+        return removed.value_or(false);
+    }
 
     // A server with the test account, the upload setting pointing at it and
     // its certificate trusted.
@@ -198,7 +206,7 @@ TEST_F(DeveloperClient, TheLaunchLoginRunsOnAWorkerAndNeedsTheServersYes)
     useServer(server);
     client().setUsername(kName);
     client().setPassword(kPassword);
-    ASSERT_TRUE(client().saveUsernameAndPasswordInKeychain());
+    ASSERT_TRUE(KeychainAnswers::saveCredentials(client()));
     client().logoff();
 
     answered = false;
@@ -228,32 +236,32 @@ TEST_F(DeveloperClient, LogoffForgetsTheStoredCredentials)
 {
     client().setUsername(kName);
     client().setPassword(kPassword);
-    ASSERT_TRUE(client().saveUsernameAndPasswordInKeychain());
+    ASSERT_TRUE(KeychainAnswers::saveCredentials(client()));
     EXPECT_EQ(UserDefaults::stringForKey(NSMGDeveloperClient::kUsernameKey), kName);
-    EXPECT_EQ(KeychainPasswordStore::fetchPassword(NSMGDeveloperClient::kKeychainServiceName, kName), kPassword);
+    EXPECT_EQ(KeychainAnswers::password(NSMGDeveloperClient::kKeychainServiceName, kName), kPassword);
 
-    EXPECT_TRUE(client().logoffRemovingStoredCredentials());
+    EXPECT_TRUE(logoffRemovingStoredCredentials());
     EXPECT_TRUE(client().username().isNull());
     EXPECT_TRUE(client().password().isNull());
     EXPECT_TRUE(UserDefaults::stringForKey(NSMGDeveloperClient::kUsernameKey).isEmpty());
-    EXPECT_EQ(KeychainPasswordStore::fetchPassword(NSMGDeveloperClient::kKeychainServiceName, kName), std::nullopt);
-    EXPECT_FALSE(client().loadUsernameAndPasswordFromKeychain());
+    EXPECT_EQ(KeychainAnswers::password(NSMGDeveloperClient::kKeychainServiceName, kName), std::nullopt);
+    EXPECT_FALSE(KeychainAnswers::loadCredentials(client()));
     // Nothing left to remove is no failure.
-    EXPECT_TRUE(client().logoffRemovingStoredCredentials());
+    EXPECT_TRUE(logoffRemovingStoredCredentials());
 
     // Remembered earlier under the name now logged in, then another name
     // remembered: the logoff forgets both.
     const QString other = QStringLiteral("other developer");
     client().setUsername(kName);
     client().setPassword(kPassword);
-    ASSERT_TRUE(client().saveUsernameAndPasswordInKeychain());
+    ASSERT_TRUE(KeychainAnswers::saveCredentials(client()));
     client().setUsername(other);
-    ASSERT_TRUE(client().saveUsernameAndPasswordInKeychain());
+    ASSERT_TRUE(KeychainAnswers::saveCredentials(client()));
     client().setUsername(kName);
     ASSERT_EQ(UserDefaults::stringForKey(NSMGDeveloperClient::kUsernameKey), other);
-    EXPECT_TRUE(client().logoffRemovingStoredCredentials());
+    EXPECT_TRUE(logoffRemovingStoredCredentials());
     for (const QString &name : {kName, other})
-        EXPECT_EQ(KeychainPasswordStore::fetchPassword(NSMGDeveloperClient::kKeychainServiceName, name), std::nullopt)
+        EXPECT_EQ(KeychainAnswers::password(NSMGDeveloperClient::kKeychainServiceName, name), std::nullopt)
             << name.toStdString();
     EXPECT_TRUE(UserDefaults::stringForKey(NSMGDeveloperClient::kUsernameKey).isEmpty());
 }

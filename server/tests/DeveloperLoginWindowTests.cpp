@@ -3,13 +3,13 @@
 // login remembers the credentials only when asked, a refused one leaves the
 // window open for another try.
 #include "install/tests/WizardScreenshots.h"
-#include "platform/KeychainPasswordStore.h"
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
 #include "server/NSMGDeveloperClient.h"
 #include "server/ui/NSMGDeveloperLoginWindow.h"
 
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/KeychainAnswers.h"
 #include "tests/support/FtpFixtureServer.h"
 
 #include <QCheckBox>
@@ -34,7 +34,7 @@ protected:
     {
         client().logoff();
         // The keychain outlives a test, unlike the user defaults.
-        KeychainPasswordStore::deletePassword(NSMGDeveloperClient::kKeychainServiceName, kName);
+        KeychainAnswers::remove(NSMGDeveloperClient::kKeychainServiceName, kName);
     }
     void TearDown() override
     {
@@ -99,7 +99,7 @@ TEST_F(DeveloperLoginWindow, OpensEmptyAndModalWithoutRecallingTheRememberedAcco
 {
     client().setUsername(kName);
     client().setPassword(kPassword);
-    ASSERT_TRUE(client().saveUsernameAndPasswordInKeychain());
+    ASSERT_TRUE(KeychainAnswers::saveCredentials(client()));
     client().logoff();
 
     const bool stillOpen = runLoginWindow([&] {
@@ -120,7 +120,7 @@ TEST_F(DeveloperLoginWindow, AnAcceptedLoginClosesTheWindowAndRemembersOnlyWhenA
 {
     useServer();
     const QString earlier = QStringLiteral("earlier developer");
-    ASSERT_TRUE(KeychainPasswordStore::savePassword(QStringLiteral("old"), NSMGDeveloperClient::kKeychainServiceName, earlier));
+    ASSERT_TRUE(KeychainAnswers::save(QStringLiteral("old"), NSMGDeveloperClient::kKeychainServiceName, earlier).ok);
     UserDefaults::setObject(earlier, NSMGDeveloperClient::kUsernameKey);
 
     for (const bool rememberMe : {false, true}) {
@@ -145,13 +145,16 @@ TEST_F(DeveloperLoginWindow, AnAcceptedLoginClosesTheWindowAndRemembersOnlyWhenA
         EXPECT_TRUE(window.passwordField()->text().isEmpty());
         EXPECT_EQ(controlsEnabled(window), std::vector<bool>(5, true));
         if (rememberMe) {
-            EXPECT_EQ(UserDefaults::stringForKey(NSMGDeveloperClient::kUsernameKey), kName);
-            EXPECT_EQ(KeychainPasswordStore::fetchPassword(NSMGDeveloperClient::kKeychainServiceName, kName),
+            // Remembered once the keychain has answered.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [] { return UserDefaults::stringForKey(NSMGDeveloperClient::kUsernameKey) == kName; },
+                KeychainAnswers::kTimeoutMs));
+            EXPECT_EQ(KeychainAnswers::password(NSMGDeveloperClient::kKeychainServiceName, kName),
                       kPassword);
         } else {
             // Nothing written; what was remembered before stays.
             EXPECT_EQ(UserDefaults::stringForKey(NSMGDeveloperClient::kUsernameKey), earlier);
-            EXPECT_EQ(KeychainPasswordStore::fetchPassword(NSMGDeveloperClient::kKeychainServiceName, kName),
+            EXPECT_EQ(KeychainAnswers::password(NSMGDeveloperClient::kKeychainServiceName, kName),
                       std::nullopt);
         }
     }

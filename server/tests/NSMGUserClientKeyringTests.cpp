@@ -1,11 +1,12 @@
 #include "server/tests/UserClientFixture.h"
 
-#include "platform/KeychainPasswordStore.h"
+#include "tests/support/KeychainAnswers.h"
 
 #include "tests/support/TestEnvironment.h"
 
 #include <QDirIterator>
 #include <QFile>
+#include <QTest>
 
 // Remembering and recalling the forum credentials through the real system
 // keychain: a Secret Service that tests/support/with-keyring starts for these
@@ -30,8 +31,9 @@ bool someFileHolds(const QString &folder, const QString &text)
 
 std::optional<QString> keychainPassword(const QString &account)
 {
-    return KeychainPasswordStore::fetchPassword(kService, account);
+    return KeychainAnswers::password(kService, account);
 }
+
 
 class UserClientKeyringTest : public UserClientTest
 {
@@ -39,10 +41,9 @@ protected:
     void SetUp() override
     {
         UserClientTest::SetUp();
-        QString error;
-        ASSERT_TRUE(KeychainPasswordStore::savePassword(QStringLiteral("probe"), QStringLiteral("Marrowgate Probe"),
-                                                        QStringLiteral("probe"), &error))
-            << "The Secret Service of the test session isn't usable: " << error.toStdString();
+        const KeychainAnswers::Answer probe = KeychainAnswers::save(QStringLiteral("probe"), QStringLiteral("Marrowgate Probe"),
+                                                                    QStringLiteral("probe"));
+        ASSERT_TRUE(probe.ok) << "The Secret Service of the test session isn't usable: " << probe.error.toStdString();
     }
 
     // A successful login through the window, with remember-me as given.
@@ -54,6 +55,9 @@ protected:
             window.loginButton()->click();
         });
         ASSERT_TRUE(client.isConnected());
+        // Remembering is the keychain's answer away: here once it is in the defaults.
+        if (rememberMe)
+            ASSERT_TRUE(QTest::qWaitFor([] { return UserDefaults::hasKey(kUsernameKey); }, KeychainAnswers::kTimeoutMs));
     }
 };
 
@@ -103,6 +107,9 @@ TEST_F(UserClientKeyringTest, TheWindowRecallsRememberedCredentialsButOnlyTheSer
     QString nameShown, passwordShown;
     bool connectedWhileOpen = true;
     runLoginWindow([&] {
+        // The window is open while the keychain answers.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.passwordField()->text().isEmpty(); },
+                                    KeychainAnswers::kTimeoutMs));
         nameShown = window.usernameField()->text();
         passwordShown = window.passwordField()->text();
         connectedWhileOpen = client.isConnected();
@@ -116,7 +123,11 @@ TEST_F(UserClientKeyringTest, TheWindowRecallsRememberedCredentialsButOnlyTheSer
     EXPECT_TRUE(loginRequests().size() == 1) << "recalling asks no server";
 
     // Opened again and logged in with what was recalled.
-    runLoginWindow([&] { window.loginButton()->click(); });
+    runLoginWindow([&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.passwordField()->text().isEmpty(); },
+                                    KeychainAnswers::kTimeoutMs));
+        window.loginButton()->click();
+    });
     EXPECT_TRUE(client.isConnected());
     EXPECT_EQ(client.username(), kUser);
     EXPECT_EQ(loginRequests().size(), 2);
@@ -124,10 +135,10 @@ TEST_F(UserClientKeyringTest, TheWindowRecallsRememberedCredentialsButOnlyTheSer
 
 TEST_F(UserClientKeyringTest, RecalledCredentialsTheServiceRefusesLogOff)
 {
-    ASSERT_TRUE(KeychainPasswordStore::savePassword(QStringLiteral("changed since"), kService, kUser));
+    ASSERT_TRUE(KeychainAnswers::save(QStringLiteral("changed since"), kService, kUser).ok);
     UserDefaults::setObject(kUser, kUsernameKey);
 
-    ASSERT_TRUE(client.loadUsernameAndPasswordFromKeychain());
+    ASSERT_TRUE(KeychainAnswers::loadCredentials(client));
     EXPECT_EQ(client.password(), QStringLiteral("changed since"));
     EXPECT_FALSE(client.isConnected());
     EXPECT_FALSE(client.loginWithStoredUsernameAndPassword());
@@ -139,11 +150,53 @@ TEST_F(UserClientKeyringTest, RecalledCredentialsTheServiceRefusesLogOff)
 
 TEST_F(UserClientKeyringTest, NothingToRecallIsASilentNo)
 {
-    EXPECT_FALSE(client.loadUsernameAndPasswordFromKeychain()) << "no name remembered";
+    EXPECT_FALSE(KeychainAnswers::loadCredentials(client)) << "no name remembered";
     UserDefaults::setObject(QStringLiteral("nobody"), kUsernameKey);
-    EXPECT_FALSE(client.loadUsernameAndPasswordFromKeychain()) << "a name without a password";
+    EXPECT_FALSE(KeychainAnswers::loadCredentials(client)) << "a name without a password";
     EXPECT_TRUE(client.username().isNull());
     EXPECT_TRUE(alerts.empty());
+}
+
+// The keychain answers later: the login window's recall returns at once,
+// without running the main loop, and a window closed with its account before
+// the answer is left alone.
+TEST_F(UserClientKeyringTest, TheWindowsRecallReturnsAtOnceAndAWindowClosedMeanwhileIsLeftAlone)
+{
+    ASSERT_TRUE(KeychainAnswers::save(kPassword, kService, kUser).ok);
+    UserDefaults::setObject(kUser, kUsernameKey);
+    struct Case
+    {
+        const char *name;
+        bool closeMeanwhile;
+    } cases[] = {{"the window stays", false}, {"the window and its account are closed meanwhile", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto account = std::make_unique<NSMGUserClient>();
+        auto recalling = std::make_unique<NSMGUserLoginWindow>(*account);
+        bool returned = false;
+        bool deliveredInsideTheRecall = false;
+        QMetaObject::invokeMethod(qApp, [&] {
+            deliveredInsideTheRecall = !returned;
+            if (c.closeMeanwhile) {
+                recalling.reset();
+                account.reset();
+            }
+        }, Qt::QueuedConnection);
+        recalling->loadUsernameAndPasswordFromKeychain();
+        returned = true;
+        EXPECT_FALSE(deliveredInsideTheRecall) << "the recall ran the main loop";
+        if (c.closeMeanwhile) {
+            // The keychain answers in order: once a later question is
+            // answered, so was the recall.
+            EXPECT_EQ(keychainPassword(kUser), std::optional<QString>(kPassword));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(alerts.empty());
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return recalling->usernameField()->text() == kUser; }));
+            EXPECT_EQ(recalling->passwordField()->text(), kPassword);
+            EXPECT_FALSE(account->isConnected());
+        }
+    }
 }
 
 TEST_F(WithoutKeychain, RememberingFailsWithAnAlertAndKeepsNothing)
@@ -153,9 +206,11 @@ TEST_F(WithoutKeychain, RememberingFailsWithAnAlertAndKeepsNothing)
         window.rememberMeCheckbox()->setChecked(true);
         window.loginButton()->click();
     });
-    // The login itself stands; only remembering it failed.
+    // The login itself stands; only remembering it failed, as the keychain
+    // tells a moment later.
     EXPECT_TRUE(client.isConnected());
     EXPECT_FALSE(window.loginWindow()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.empty(); }, KeychainAnswers::kTimeoutMs));
     ASSERT_EQ(alerts.size(), 1u);
     const std::string prefix = "Error while saving the Marrowgate Forum Login credentials: ";
     EXPECT_EQ(alerts[0].rfind(prefix, 0), 0u) << alerts[0];
@@ -167,6 +222,6 @@ TEST_F(WithoutKeychain, RememberingFailsWithAnAlertAndKeepsNothing)
 
     UserDefaults::setObject(kUser, kUsernameKey);
     alerts.clear();
-    EXPECT_FALSE(client.loadUsernameAndPasswordFromKeychain());
+    EXPECT_FALSE(KeychainAnswers::loadCredentials(client));
     EXPECT_TRUE(alerts.empty());
 }

@@ -1,6 +1,5 @@
 #include "server/ui/NSMGUserLoginWindow.h"
 
-#include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
 #include "server/NSMGUserClient.h"
 
@@ -9,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,17 +19,23 @@ NSMGUserLoginWindow::NSMGUserLoginWindow(NSMGUserClient &client) : m_client(clie
 
 NSMGUserLoginWindow::~NSMGUserLoginWindow() = default;
 
-bool NSMGUserLoginWindow::loadUsernameAndPasswordFromKeychain()
+void NSMGUserLoginWindow::loadUsernameAndPasswordFromKeychain()
 {
-    if (!m_client.loadUsernameAndPasswordFromKeychain())
-        return false;
-    const QString name = m_client.username();
-    const QString secret = m_client.password();
-    DispatchQueue::runThreadSafeBlock([&] {
-        m_usernameField->setText(name);
-        m_passwordField->setText(secret);
-    });
-    return true;
+    // The window may be gone by the answer: its dialog says whether it is.
+    QPointer<QDialog> window = m_loginWindow.get();
+    const int closings = m_closings;
+    const QString shownName = m_usernameField->text();
+    const QString shownSecret = m_passwordField->text();
+    m_client.recallUsernameAndPasswordFromKeychain(
+        [this, window, closings, shownName, shownSecret](const QString &name, const QString &secret) {
+            if (!window || closings != m_closings || name.isEmpty())
+                return;
+            // What the user typed meanwhile stands.
+            if (m_usernameField->text() != shownName || m_passwordField->text() != shownSecret)
+                return;
+            m_usernameField->setText(name);
+            m_passwordField->setText(secret);
+        });
 }
 
 void NSMGUserLoginWindow::performUserLogin(QObject *)
@@ -43,8 +49,8 @@ void NSMGUserLoginWindow::performUserLogin(QObject *)
         return;
     }
     m_windowOpen = true;
-    // Filled in before the window appears: the keychain may take a moment
-    // (or ask), and the window then opens showing what it holds.
+    // The keychain may take a moment (or ask): the window opens at once and
+    // shows what it holds when it answers.
     loadUsernameAndPasswordFromKeychain();
     m_loginWindow->show();
     m_loginWindow->raise();
@@ -53,6 +59,7 @@ void NSMGUserLoginWindow::performUserLogin(QObject *)
     m_loginWindow->exec();
     m_inModalLoop = false;
     m_windowOpen = false;
+    ++m_closings;
     m_loginWindow->hide();
     // The typed password doesn't linger in a hidden window.
     m_passwordField->clear();

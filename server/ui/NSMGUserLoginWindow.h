@@ -26,9 +26,11 @@ public:
     QPushButton *loginButton() const { return m_loginButton; }
     QPushButton *cancelButton() const { return m_cancelButton; }
 
-    // Recalls the credentials from the keychain into the client and puts them
-    // into the window's fields.
-    bool loadUsernameAndPasswordFromKeychain();
+    // Recalls the remembered credentials from the keychain into the window's
+    // fields and returns at once; the fields fill in when the keychain
+    // answers, unless the user typed in them or the window closed meanwhile.
+    // The client holds them only once the user logs in with them.
+    void loadUsernameAndPasswordFromKeychain();
 
     // The window's actions, on the main thread; the sender is ignored.
     // Fills in the remembered credentials, shows the window and runs it
@@ -52,4 +54,6 @@ private:
     QPushButton *m_cancelButton = nullptr;
     bool m_windowOpen = false;
     bool m_inModalLoop = false;
+    // Counts the window's closings: a recall answered after one is dropped.
+    int m_closings = 0;
 };

@@ -5,7 +5,6 @@
 #include "install/tests/WizardScreenshots.h"
 #include "library/NSAppsArray.h"
 #include "library/NSLibraryTabView.h"
-#include "platform/KeychainPasswordStore.h"
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
 #include "server/NSMGDeveloperClient.h"
@@ -15,6 +14,7 @@
 
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FtpFixtureServer.h"
+#include "tests/support/KeychainAnswers.h"
 
 #include <QAction>
 #include <QDir>
@@ -94,6 +94,9 @@ protected:
         opened.start(10);
         ASSERT_NE(loginCommand(), nullptr);
         loginCommand()->trigger();
+        // Remembered once the keychain has answered.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return UserDefaults::stringForKey(NSMGDeveloperClient::kUsernameKey) == name; },
+                                    KeychainAnswers::kTimeoutMs));
     }
 
     // The whole screen with the menu open under its title in the menu bar,
@@ -239,10 +242,10 @@ TEST_F(DeveloperAccount, LogoffEndsTheDeveloperModeAndForgetsTheAccount)
         EXPECT_TRUE(client().username().isNull());
         EXPECT_TRUE(client().password().isNull());
         EXPECT_TRUE(UserDefaults::stringForKey(NSMGDeveloperClient::kUsernameKey).isEmpty());
-        EXPECT_EQ(KeychainPasswordStore::fetchPassword(NSMGDeveloperClient::kKeychainServiceName, kName),
+        EXPECT_EQ(KeychainAnswers::password(NSMGDeveloperClient::kKeychainServiceName, kName),
                   std::nullopt);
         // The next start finds nothing to log in with.
-        EXPECT_FALSE(client().loadUsernameAndPasswordFromKeychain());
+        EXPECT_FALSE(KeychainAnswers::loadCredentials(client()));
     }
     EXPECT_TRUE(alerts.requests.isEmpty());
 }

@@ -203,11 +203,12 @@ TEST_F(DocumentsTest, ADescriptionFileIsInstalledAfterTheWarningAndJoinsTheLibra
     const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("descriptions"));
     const QString wrapper = folder + QStringLiteral("/Built.app");
     QStringList installed;
-    delegate->libraryTabSelector()->setPortInstaller([&](const NSWineskinPortData &description) {
-        installed.append(description.creator());
-        QDir().mkpath(wrapper + QStringLiteral("/Contents"));
-        return wrapper;
-    });
+    delegate->libraryTabSelector()->setPortInstaller(
+        [&](const NSWineskinPortData &description, NSLibraryTabView::PortInstalled done) {
+            installed.append(description.creator());
+            QDir().mkpath(wrapper + QStringLiteral("/Contents"));
+            done(wrapper);
+        });
 
     // Unreadable: told, nothing installed.
     writeFile(folder + QStringLiteral("/broken.WSI2"), "{ not json");

@@ -16,6 +16,7 @@
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -60,8 +61,8 @@ TEST_F(InstallationWiringTest, ADescriptionFileIsInstalledThroughTheController)
     WizardDriver driver(*delegate->creator());
     QString wizardTitle;
     QString summary;
-    // The library waits for the installation while the window's events run:
-    // the user plays from a timer meanwhile. Cancel on the first page.
+    // The library hands the file over and returns; the user plays from a
+    // timer while the installation runs. Cancel on the first page.
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
         if (!driver.isIdle())
@@ -76,6 +77,9 @@ TEST_F(InstallationWiringTest, ADescriptionFileIsInstalledThroughTheController)
     });
     user.start(10);
     EXPECT_TRUE(delegate->shouldRunWsiFile(fixturePath(QStringLiteral("wsi/full-description.wsi2"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !summary.isEmpty() && !delegate->creator()->isCreatingPort() && !delegate->creator()->installerWizard();
+    }, 60000));
     user.stop();
 
     EXPECT_EQ(wizardTitle, SystemTexts::installWindowTitle(QStringLiteral("Game")));
