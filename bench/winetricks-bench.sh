@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Times reading the verb list of Debian's winetricks script against
-# `grep -n '^w_metadata '` over the same file, in a private home.
+# Times reading the verb list of Debian's winetricks script against the
+# same reading done plainly in the same process, in a private home.
 #
 #   bench/winetricks-bench.sh <path of winetricks-bench> [runs]
 set -euo pipefail
