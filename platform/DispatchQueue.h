@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -12,6 +14,12 @@
 
 // A named serial queue: tasks run one after another on a thread of its own.
 // Destroying the queue lets queued tasks finish first.
+//
+// Every task the queues run is counted as running work under its queue's
+// label until it returns. When the program ends (its main loop quits, and
+// again where the program's main and the tests' main end) running work is
+// told to stop and waited for, up to a bound; what is still running then is
+// logged by name and left.
 class DispatchQueue
 {
 public:
@@ -38,8 +46,31 @@ public:
     // The queue is serial whatever `concurrent` asks: nothing here needs more.
     static void dispatchQueueWithName(const QString &name, int priority, bool concurrent, std::function<void()> block);
 
+    // Whether the work running the calling code has been told to stop because
+    // the program is ending; never on other threads. Long jobs check it where
+    // they can end early (transfers do).
+    static bool stopRequested();
+    // Called, from another thread, when the work running the calling code is
+    // told to stop, so a job that waits can wake up; an empty function takes
+    // it back, and once this returns the old one is no longer running. Does
+    // nothing outside the queues' work.
+    static void setStopWaker(std::function<void()> wake);
+
+    // The labels of the work running now, one per task.
+    static QStringList runningWork();
+
+    // Tells all running work to stop and waits for it, up to `bound`; logs and
+    // returns the labels of what is still running then. On the main thread no
+    // block waiting for it runs meanwhile: such callers are answered NO at once.
+    static QStringList stopAllWorkAndWait(std::chrono::milliseconds bound);
+    // The bound the end of the program waits with.
+    static std::chrono::milliseconds exitWaitBound();
+    static void setExitWaitBoundForTesting(std::chrono::milliseconds bound);
+    static constexpr std::chrono::milliseconds kDefaultExitWaitBound{5000};
+
     static bool isMainThread();
-    // Posts the block to the main thread without waiting.
+    // Posts the block to the main thread without waiting. Once the
+    // application object is gone the block is dropped unrun.
     static void dispatchBlockInMainQueue(std::function<void()> block);
     // Runs the block on the main thread and waits; runs inline on the main
     // thread. Once the main loop has stopped (the program is ending) no block
