@@ -15,13 +15,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace {
-thread_local QString currentQueueLabel;
-
 // One task of a queue, from when it is handed over until it returns.
-struct Work
+struct DispatchQueueWork
 {
-    explicit Work(const QString &label)
+    explicit DispatchQueueWork(const QString &label)
         : label(label)
     {
     }
@@ -31,13 +28,18 @@ struct Work
     std::function<void()> waker;
 };
 
+namespace {
+thread_local QString currentQueueLabel;
+
+using Work = DispatchQueueWork;
+
 std::mutex runningWorkMutex;
 std::condition_variable runningWorkChanged;
 std::list<std::shared_ptr<Work>> runningWorkList;
 thread_local std::shared_ptr<Work> currentWork;
 std::atomic<long long> exitWaitBoundMs{DispatchQueue::kDefaultExitWaitBound.count()};
 
-// Counts a task as running until the last copy of it is gone.
+// Counts a task as running, from now until endWork.
 std::shared_ptr<Work> startWork(const QString &label)
 {
     auto work = std::make_shared<Work>(label);
@@ -51,6 +53,15 @@ void endWork(const std::shared_ptr<Work> &work)
     std::lock_guard lock(runningWorkMutex);
     runningWorkList.remove(work);
     runningWorkChanged.notify_all();
+}
+
+// Tells the work to stop, and wakes it where it waits.
+void tellToStop(const std::shared_ptr<Work> &work)
+{
+    work->stopRequested = true;
+    std::lock_guard lock(work->wakerMutex);
+    if (work->waker)
+        work->waker();
 }
 
 // Runs a task as the calling thread's current work.
@@ -162,8 +173,12 @@ DispatchQueue::DispatchQueue(const QString &label, int priority)
 DispatchQueue::~DispatchQueue()
 {
     {
+        // The queue's owner waits for it here: the running task, and those
+        // still queued, are told to stop as they run.
         std::lock_guard lock(m_shared->mutex);
         m_shared->stopping = true;
+        if (m_shared->current && m_shared->current != currentWork)
+            tellToStop(m_shared->current);
     }
     m_shared->wake.notify_all();
     if (std::this_thread::get_id() == m_thread.get_id())
@@ -176,6 +191,7 @@ void DispatchQueue::work(const std::shared_ptr<Shared> &shared)
 {
     for (;;) {
         std::function<void()> task;
+        std::shared_ptr<Work> item;
         {
             std::unique_lock lock(shared->mutex);
             shared->wake.wait(lock, [&] { return shared->stopping || !shared->tasks.empty(); });
@@ -183,8 +199,14 @@ void DispatchQueue::work(const std::shared_ptr<Shared> &shared)
                 return;
             task = std::move(shared->tasks.front());
             shared->tasks.pop_front();
+            item = startWork(shared->label);
+            if (shared->stopping)
+                item->stopRequested = true;
+            shared->current = item;
         }
-        runAsWork(startWork(shared->label), task);
+        runAsWork(item, task);
+        std::lock_guard lock(shared->mutex);
+        shared->current.reset();
     }
 }
 
@@ -283,12 +305,8 @@ QStringList DispatchQueue::stopAllWorkAndWait(std::chrono::milliseconds bound)
         told = runningWorkList;
     }
     for (const std::shared_ptr<Work> &work : told) {
-        if (work == currentWork)
-            continue;
-        work->stopRequested = true;
-        std::lock_guard lock(work->wakerMutex);
-        if (work->waker)
-            work->waker();
+        if (work != currentWork)
+            tellToStop(work);
     }
 
     // Work that itself asks for the end can't wait for itself.

@@ -12,8 +12,12 @@
 #include <optional>
 #include <thread>
 
+// One task of the queues as running work; known to the source alone.
+struct DispatchQueueWork;
+
 // A named serial queue: tasks run one after another on a thread of its own.
-// Destroying the queue lets queued tasks finish first.
+// Destroying the queue lets queued tasks finish first; they are told to stop
+// (see stopRequested) so that a transfer among them ends at once.
 //
 // Every task the queues run is counted as running work under its queue's
 // label until it returns. When the program ends (its main loop quits, and
@@ -96,6 +100,8 @@ private:
         std::condition_variable wake;
         std::deque<std::function<void()>> tasks;
         bool stopping = false;
+        // The task running now, as counted work.
+        std::shared_ptr<DispatchQueueWork> current;
     };
     static void work(const std::shared_ptr<Shared> &shared);
 

@@ -185,18 +185,23 @@ struct WaitingJob
 
     void start(const QString &label)
     {
-        DispatchQueue::dispatchQueueWithName(label, DispatchQueue::PriorityNormal, false, [this] {
-            if (listensForStop)
-                DispatchQueue::setStopWaker([this] {
-                    std::lock_guard lock(mutex);
-                    changed.notify_all();
-                });
-            started = true;
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [this] { return letGo || (listensForStop && DispatchQueue::stopRequested()); });
-            toldToStop = DispatchQueue::stopRequested();
-            finished = true;
-        });
+        DispatchQueue::dispatchQueueWithName(label, DispatchQueue::PriorityNormal, false, [this] { run(); });
+    }
+    void run()
+    {
+        if (listensForStop)
+            DispatchQueue::setStopWaker([this] {
+                std::lock_guard lock(mutex);
+                changed.notify_all();
+            });
+        started = true;
+        std::unique_lock lock(mutex);
+        // Not a measure: only so that a stop that never comes fails the test
+        // instead of holding it for ever.
+        changed.wait_for(lock, std::chrono::seconds(30),
+                         [this] { return letGo || (listensForStop && DispatchQueue::stopRequested()); });
+        toldToStop = DispatchQueue::stopRequested();
+        finished = true;
     }
     ~WaitingJob() { release(); }
     // Ends the job whatever it was told, so that no test leaves it behind.
@@ -263,4 +268,22 @@ TEST(DispatchQueue, WorkThatIgnoresTheStopIsLeftAfterTheBoundAndNamed)
     EXPECT_EQ(logged.filter(job.label).size(), 1) << qPrintable(logged.join(QLatin1Char('\n')));
     EXPECT_TRUE(job.finished.load());
     EXPECT_TRUE(job.toldToStop.load()) << "it was told, and didn't listen";
+}
+
+TEST(DispatchQueue, DestroyingASerialQueueTellsItsTasksToStop)
+{
+    // As a window's loading queue goes with its window: what it still runs
+    // ends early instead of holding the window's owner.
+    WaitingJob running;
+    WaitingJob queued;
+    running.label = queued.label = QStringLiteral("serial-job");
+    {
+        DispatchQueue queue(running.label);
+        queue.async([&] { running.run(); });
+        queue.async([&] { queued.run(); });
+        ASSERT_TRUE(processEventsUntil([&] { return running.started.load(); }));
+    }
+    EXPECT_TRUE(running.toldToStop.load());
+    EXPECT_TRUE(queued.finished.load()) << "the queued task still runs";
+    EXPECT_TRUE(queued.toldToStop.load());
 }
