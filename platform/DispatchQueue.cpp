@@ -64,11 +64,14 @@ void tellToStop(const std::shared_ptr<Work> &work)
         work->waker();
 }
 
-// Runs a task as the calling thread's current work.
-void runAsWork(const std::shared_ptr<Work> &work, const std::function<void()> &task)
+// Runs a task as the calling thread's current work. What the task holds is
+// let go before it stops counting, so that nothing it captured is destroyed
+// after the end has stopped waiting for it.
+void runAsWork(const std::shared_ptr<Work> &work, std::function<void()> &task)
 {
     currentWork = work;
-    const auto done = qScopeGuard([&work] {
+    const auto done = qScopeGuard([&work, &task] {
+        task = nullptr;
         {
             std::lock_guard lock(work->wakerMutex);
             work->waker = {};
@@ -254,7 +257,7 @@ void DispatchQueue::dispatchQueueWithName(const QString &name, int priority, boo
     // A one-task queue that ends with its task. It counts as running from
     // now, so an end that comes before its thread starts still waits for it.
     std::shared_ptr<Work> work = startWork(name);
-    std::thread([name, priority, work, block = std::move(block)] {
+    std::thread([name, priority, work, block = std::move(block)]() mutable {
         enterQueue(name, priority);
         runAsWork(work, block);
     }).detach();
