@@ -51,7 +51,8 @@ public:
     static void dispatchQueueWithName(const QString &name, int priority, bool concurrent, std::function<void()> block);
 
     // Whether the work running the calling code has been told to stop because
-    // the program is ending; never on other threads. Long jobs check it where
+    // the program is ending or its serial queue is being destroyed; never on
+    // other threads. Long jobs check it where
     // they can end early (transfers do).
     static bool stopRequested();
     // Called, from another thread, when the work running the calling code is
