@@ -217,7 +217,9 @@ void NSWinetricksWindow::updateWinetricksListAction()
     if (!port)
         return;
     // Nothing is told: the next opening reads whatever the refresh left.
-    std::thread([port] { (void)port->updateWinetricksList(); }).detach();
+    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("winetricksUpdateList")),
+                                         DispatchQueue::PriorityNormal, false,
+                                         [port] { (void)port->updateWinetricksList(); });
 }
 
 QStringList NSWinetricksWindow::verbsOfText(const QString &text)
@@ -316,7 +318,8 @@ void NSWinetricksWindow::installWinetricks()
     m_outputCloseButton->setText(MGLocalized("Cancel"));
 
     QPointer<NSWinetricksWindow> window = this;
-    std::thread([window, wrapper, verbs] {
+    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("winetricksInstall")),
+                                         DispatchQueue::PriorityNormal, false, [window, wrapper, verbs] {
         const std::unique_ptr<NSPortManager> port = NSPortManager::managerForWrapperAtPath(wrapper);
         // The launcher writes the log it was given: no log, no run.
         const bool refused = !port
@@ -329,7 +332,7 @@ void NSWinetricksWindow::installWinetricks()
             if (refused)
                 QRXAlert::showAlertOfType(AlertTypeError, refusedMessage(verbs));
         });
-    }).detach();
+    });
     m_outputWindow->show();
     m_outputWindow->raise();
     m_outputWindow->activateWindow();
@@ -354,7 +357,9 @@ void NSWinetricksWindow::cancelWinetricks()
                             "Other wrappers and Wine programs keep running."),
                 false)) {
             const QString wrapper = m_installingWrapper;
-            std::thread([wrapper] { stopWrapperProcesses(wrapper); }).detach();
+            DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("winetricksStop")),
+                                                 DispatchQueue::PriorityNormal, false,
+                                                 [wrapper] { stopWrapperProcesses(wrapper); });
         }
     }
     m_outputText->stopRefreshing();

@@ -3,16 +3,94 @@
 #include "platform/AppInfo.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QMetaObject>
 #include <QScopeGuard>
 #include <QThread>
+
+#include <atomic>
+#include <list>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+// One task of a queue, from when it is handed over until it returns.
+struct DispatchQueueWork
+{
+    explicit DispatchQueueWork(const QString &label)
+        : label(label)
+    {
+    }
+    const QString label;
+    std::atomic<bool> stopRequested{false};
+    std::mutex wakerMutex;
+    std::function<void()> waker;
+};
+
 namespace {
 thread_local QString currentQueueLabel;
+
+using Work = DispatchQueueWork;
+
+std::mutex runningWorkMutex;
+std::condition_variable runningWorkChanged;
+std::list<std::shared_ptr<Work>> runningWorkList;
+thread_local std::shared_ptr<Work> currentWork;
+std::atomic<long long> exitWaitBoundMs{DispatchQueue::kDefaultExitWaitBound.count()};
+
+// Counts a task as running, from now until endWork.
+std::shared_ptr<Work> startWork(const QString &label)
+{
+    auto work = std::make_shared<Work>(label);
+    std::lock_guard lock(runningWorkMutex);
+    runningWorkList.push_back(work);
+    return work;
+}
+
+void endWork(const std::shared_ptr<Work> &work)
+{
+    std::lock_guard lock(runningWorkMutex);
+    runningWorkList.remove(work);
+    runningWorkChanged.notify_all();
+}
+
+// Tells the work to stop, and wakes it where it waits.
+void tellToStop(const std::shared_ptr<Work> &work)
+{
+    work->stopRequested = true;
+    std::lock_guard lock(work->wakerMutex);
+    if (work->waker)
+        work->waker();
+}
+
+// Runs a task as the calling thread's current work. What the task holds is
+// let go before it stops counting, so that nothing it captured is destroyed
+// after the end has stopped waiting for it.
+void runAsWork(const std::shared_ptr<Work> &work, std::function<void()> &task)
+{
+    currentWork = work;
+    const auto done = qScopeGuard([&work, &task] {
+        task = nullptr;
+        {
+            std::lock_guard lock(work->wakerMutex);
+            work->waker = {};
+        }
+        currentWork.reset();
+        endWork(work);
+    });
+    task();
+}
+
+// Set while the application object lives; blocks posted to the main thread
+// after it is gone are dropped, not run on the thread that posts them.
+std::atomic<bool> applicationEnded{false};
+std::thread::id applicationThread;
+
+void markApplicationEnded()
+{
+    applicationEnded = true;
+}
 
 // A block handed to the main thread by a caller that waits for it.
 struct MainThreadCall
@@ -54,12 +132,19 @@ struct MainThreadCallTicket
 // Once the main loop has ended nothing runs the main thread's events, so a
 // caller waiting for it would wait until the application is destroyed, or
 // for ever when the main thread itself waits for that caller.
+//
+// Work still running when the main loop quits is told to stop and waited for
+// here, before the windows and objects it may capture are destroyed.
 void watchTheMainLoop()
 {
     setMainLoopStopped(false);
+    applicationEnded = false;
+    applicationThread = std::this_thread::get_id();
+    qAddPostRoutine(markApplicationEnded);
     QCoreApplication *app = QCoreApplication::instance();
     QObject::connect(app, &QCoreApplication::aboutToQuit, app, [app] {
         setMainLoopStopped(true);
+        DispatchQueue::stopAllWorkAndWait(DispatchQueue::exitWaitBound());
         // Runs only when the main thread runs events again.
         QMetaObject::invokeMethod(app, [] { setMainLoopStopped(false); }, Qt::QueuedConnection);
     });
@@ -91,8 +176,12 @@ DispatchQueue::DispatchQueue(const QString &label, int priority)
 DispatchQueue::~DispatchQueue()
 {
     {
+        // The queue's owner waits for it here: the running task, and those
+        // still queued, are told to stop as they run.
         std::lock_guard lock(m_shared->mutex);
         m_shared->stopping = true;
+        if (m_shared->current && m_shared->current != currentWork)
+            tellToStop(m_shared->current);
     }
     m_shared->wake.notify_all();
     if (std::this_thread::get_id() == m_thread.get_id())
@@ -105,6 +194,7 @@ void DispatchQueue::work(const std::shared_ptr<Shared> &shared)
 {
     for (;;) {
         std::function<void()> task;
+        std::shared_ptr<Work> item;
         {
             std::unique_lock lock(shared->mutex);
             shared->wake.wait(lock, [&] { return shared->stopping || !shared->tasks.empty(); });
@@ -112,8 +202,14 @@ void DispatchQueue::work(const std::shared_ptr<Shared> &shared)
                 return;
             task = std::move(shared->tasks.front());
             shared->tasks.pop_front();
+            item = startWork(shared->label);
+            if (shared->stopping)
+                item->stopRequested = true;
+            shared->current = item;
         }
-        task();
+        runAsWork(item, task);
+        std::lock_guard lock(shared->mutex);
+        shared->current.reset();
     }
 }
 
@@ -158,11 +254,95 @@ QString DispatchQueue::queueLabel(const QString &suffix)
 void DispatchQueue::dispatchQueueWithName(const QString &name, int priority, bool concurrent, std::function<void()> block)
 {
     Q_UNUSED(concurrent);
-    // A one-task queue that ends with its task.
-    std::thread([name, priority, block = std::move(block)] {
+    // A one-task queue that ends with its task. It counts as running from
+    // now, so an end that comes before its thread starts still waits for it.
+    std::shared_ptr<Work> work = startWork(name);
+    std::thread([name, priority, work, block = std::move(block)]() mutable {
         enterQueue(name, priority);
-        block();
+        runAsWork(work, block);
     }).detach();
+}
+
+bool DispatchQueue::stopRequested()
+{
+    return currentWork && currentWork->stopRequested.load();
+}
+
+void DispatchQueue::setStopWaker(std::function<void()> wake)
+{
+    if (!currentWork)
+        return;
+    std::lock_guard lock(currentWork->wakerMutex);
+    currentWork->waker = std::move(wake);
+}
+
+QStringList DispatchQueue::runningWork()
+{
+    std::lock_guard lock(runningWorkMutex);
+    QStringList labels;
+    for (const std::shared_ptr<Work> &work : runningWorkList)
+        labels.append(work->label);
+    return labels;
+}
+
+QStringList DispatchQueue::stopAllWorkAndWait(std::chrono::milliseconds bound)
+{
+    // The main thread answers no block while it waits here: a caller waiting
+    // for one would otherwise hold the wait to its bound.
+    bool loopWasStopped = false;
+    const bool onMain = isMainThread();
+    if (onMain) {
+        std::lock_guard lock(mainThreadCallsMutex);
+        loopWasStopped = mainLoopStopped;
+    }
+    if (onMain && !loopWasStopped)
+        setMainLoopStopped(true);
+    const auto restore = qScopeGuard([onMain, loopWasStopped] {
+        if (onMain && !loopWasStopped)
+            setMainLoopStopped(false);
+    });
+
+    std::list<std::shared_ptr<Work>> told;
+    {
+        std::lock_guard lock(runningWorkMutex);
+        told = runningWorkList;
+    }
+    for (const std::shared_ptr<Work> &work : told) {
+        if (work != currentWork)
+            tellToStop(work);
+    }
+
+    // Work that itself asks for the end can't wait for itself.
+    const std::shared_ptr<Work> self = currentWork;
+    const auto othersEnded = [&self] {
+        for (const std::shared_ptr<Work> &work : runningWorkList)
+            if (work != self)
+                return false;
+        return true;
+    };
+    QStringList left;
+    {
+        std::unique_lock lock(runningWorkMutex);
+        runningWorkChanged.wait_for(lock, bound, othersEnded);
+        for (const std::shared_ptr<Work> &work : runningWorkList)
+            if (work != self)
+                left.append(work->label);
+    }
+    if (!left.isEmpty())
+        qWarning().noquote() << QStringLiteral("Background work still running after %1 ms at the end, left running: %2")
+                                    .arg(bound.count())
+                                    .arg(left.join(QStringLiteral(", ")));
+    return left;
+}
+
+std::chrono::milliseconds DispatchQueue::exitWaitBound()
+{
+    return std::chrono::milliseconds(exitWaitBoundMs.load());
+}
+
+void DispatchQueue::setExitWaitBoundForTesting(std::chrono::milliseconds bound)
+{
+    exitWaitBoundMs = bound.count();
 }
 
 Q_COREAPP_STARTUP_FUNCTION(watchTheMainLoop)
@@ -177,7 +357,9 @@ void DispatchQueue::dispatchBlockInMainQueue(std::function<void()> block)
 {
     QCoreApplication *app = QCoreApplication::instance();
     if (!app) {
-        block();
+        // Work left running past the end has no main thread to post to.
+        if (!applicationEnded)
+            block();
         return;
     }
     QMetaObject::invokeMethod(app, std::move(block), Qt::QueuedConnection);
@@ -185,6 +367,8 @@ void DispatchQueue::dispatchBlockInMainQueue(std::function<void()> block)
 
 bool DispatchQueue::runThreadSafeBlock(const std::function<void()> &block)
 {
+    if (applicationEnded && !QCoreApplication::instance() && std::this_thread::get_id() != applicationThread)
+        return false; // work left running past the end: what was the main thread's is gone
     if (isMainThread()) {
         block();
         return true;

@@ -1,5 +1,6 @@
 #include "platform/HttpTransfer.h"
 
+#include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
 
 #include <curl/curl.h>
@@ -145,6 +146,8 @@ int HttpTransfer::run(void *handle, void *state, bool &cancelled)
     curl_multi_add_handle(multi, curl);
     if (request.cancellation)
         request.cancellation->attach(multi);
+    // A transfer of work the program's end tells to stop ends as one cancelled.
+    DispatchQueue::setStopWaker([multi] { curl_multi_wakeup(multi); });
 
     const auto tickInterval = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(request.tickIntervalSeconds > 0 ? request.tickIntervalSeconds : 1.0));
@@ -154,7 +157,7 @@ int HttpTransfer::run(void *handle, void *state, bool &cancelled)
     CURLcode code = CURLE_OK;
     int running = 1;
     for (;;) {
-        if (request.cancellation && request.cancellation->isCancelled()) {
+        if ((request.cancellation && request.cancellation->isCancelled()) || DispatchQueue::stopRequested()) {
             cancelled = true;
             code = CURLE_ABORTED_BY_CALLBACK;
             break;
@@ -193,6 +196,7 @@ int HttpTransfer::run(void *handle, void *state, bool &cancelled)
 
     if (request.cancellation)
         request.cancellation->detach();
+    DispatchQueue::setStopWaker({});
     curl_multi_remove_handle(multi, curl);
     curl_multi_cleanup(multi);
     return code;

@@ -224,7 +224,8 @@ std::function<void(bool, const QString &)> AppDelegate::addingFinishedPort()
     return [self](bool failed, const QString &path) {
         if (failed)
             return;
-        QMetaObject::invokeMethod(qApp, [self, path] {
+        // From the creator's queue; dropped when the program has ended meanwhile.
+        DispatchQueue::dispatchBlockInMainQueue([self, path] {
             if (self)
                 self->libraryTabSelector()->addPort(path);
         });
@@ -238,7 +239,7 @@ void AppDelegate::createBlankWrapperWithHelper()
         DispatchQueue::queueLabel(QStringLiteral("createBlankWrapperWithHelper")), DispatchQueue::PriorityNormal, false,
         [self] {
             const std::optional<NSWineskinPortData> portData = CustomPortHelper::portDataFromAnswers();
-            QMetaObject::invokeMethod(qApp, [self, portData] {
+            DispatchQueue::dispatchBlockInMainQueue([self, portData] {
                 if (!self)
                     return;
                 if (portData)

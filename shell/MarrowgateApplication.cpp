@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <QTimer>
 
 int MarrowgateApplication::run(int argc, char **argv, const std::function<void(AppDelegate &)> &whenShown)
@@ -65,6 +66,10 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
                 creator->createPortFromWSI(*description, [end](bool, const QString &) { end(); });
             });
     });
+
+    // Work started on the way out (the end-of-run report) is waited for too,
+    // before the delegate and the controller it may use are destroyed.
+    const auto waitForWork = qScopeGuard([] { DispatchQueue::stopAllWorkAndWait(DispatchQueue::exitWaitBound()); });
 
     delegate.applicationWillFinishLaunching();
     if (delegate.isTerminating())

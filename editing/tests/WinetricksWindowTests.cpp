@@ -7,10 +7,14 @@
 #include "model/NSPortManager.h"
 #include "model/NSWorkspaceWineskin.h"
 #include "platform/AtomicFile.h"
+#include "platform/DispatchQueue.h"
 #include "platform/PropertyList.h"
+#include "platform/ServiceSettings.h"
+#include "platform/UserDefaults.h"
 
 #include "install/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/SilentServer.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -20,6 +24,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +111,27 @@ protected:
 };
 
 } // namespace
+
+// The list's update fetches the script in the background; with a server that
+// never answers it is still waiting when the window closes and the program
+// ends: it is told to stop and waited for.
+TEST_F(WinetricksWindowTest, AListUpdateStillWaitingForTheServerEndsWithTheProgram)
+{
+    SilentServer silent;
+    ASSERT_TRUE(silent.isListening());
+    UserDefaults::setObject(silent.url() + qs("winetricks"), ServiceSettings::kWinetricksScriptURL);
+    window.show();
+    QPushButton *update = buttonNamed(window, qs("Update list"));
+    ASSERT_TRUE(update);
+    update->click();
+    const QString job = DispatchQueue::queueLabel(qs("winetricksUpdateList"));
+    ASSERT_TRUE(DispatchQueue::runningWork().contains(job));
+
+    window.close();
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_FALSE(DispatchQueue::runningWork().contains(job)) << "the update has ended with the program";
+}
 
 TEST_F(WinetricksWindowTest, TheVerbsStandUnderAHeadingForEachCategory)
 {

@@ -7,6 +7,7 @@
 #include "library/NSLibraryView.h"
 #include "library/RunningPorts.h"
 #include "model/WrapperFileNames.h"
+#include "platform/DispatchQueue.h"
 #include "platform/PropertyList.h"
 #include "platform/QRXAlert.h"
 #include "platform/ServiceSettings.h"
@@ -21,6 +22,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/CatalogueServiceFixture.h"
+#include "tests/support/SilentServer.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -41,6 +43,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVariantMap>
@@ -69,6 +72,35 @@ TEST(DescriptionView, AnEntryArrivingAfterThePageIsGoneIsDropped)
     shown->setAppData(entry, [&] { ended = true; });
     EXPECT_TRUE(processEventsUntil([&] { return ended; }));
     EXPECT_EQ(shown->windowTitle(), QStringLiteral("Space Game"));
+}
+
+// The page loads a catalogue entry's icon in the background; closed while a
+// server that never answers holds the icon, the program still ends at once:
+// the fetch is told to stop and waited for, and its answer, posted to a page
+// that is gone, is dropped.
+TEST(DescriptionView, APageClosedWhileItsIconLoadsLetsTheProgramEnd)
+{
+    SilentServer silent;
+    ASSERT_TRUE(silent.isListening());
+    UserDefaults::setObject(silent.url(), ServiceSettings::kCatalogueServerURL);
+    const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithDictionary(
+        45, {{QStringLiteral("name"), QStringLiteral("Slow Icon")}, {QStringLiteral("path"), QStringLiteral("slow-icon")}});
+    ASSERT_TRUE(entry);
+
+    auto page = std::make_unique<NSDescriptionView>();
+    page->show();
+    bool ended = false;
+    page->setAppData(entry, [&] { ended = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return ended; }));
+    const QString iconWork = DispatchQueue::queueLabel(QStringLiteral("descriptionViewLoadIcon"));
+    ASSERT_TRUE(DispatchQueue::runningWork().contains(iconWork));
+
+    page->close();
+    page.reset();
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_FALSE(DispatchQueue::runningWork().contains(iconWork)) << "the icon's fetch has ended with the program";
+    QCoreApplication::processEvents();
 }
 
 namespace {

@@ -3,12 +3,14 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -136,4 +138,152 @@ TEST(DispatchQueue, ACallerWaitingForTheMainThreadIsAnsweredOnceTheMainLoopHasSt
     EXPECT_TRUE(processEventsUntil([&] { return done.load(); }));
     later.join();
     EXPECT_EQ(again, QStringLiteral("from main"));
+}
+
+namespace {
+
+// Keeps what Qt logs while it lives.
+class LogCatcher
+{
+public:
+    LogCatcher()
+    {
+        catcher = this;
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            std::lock_guard lock(catcher->m_mutex);
+            catcher->m_lines.append(text);
+        });
+    }
+    ~LogCatcher()
+    {
+        qInstallMessageHandler(m_previous);
+        catcher = nullptr;
+    }
+    QStringList lines() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lines;
+    }
+
+private:
+    static inline LogCatcher *catcher = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    mutable std::mutex m_mutex;
+    QStringList m_lines;
+};
+
+// A job that waits until it is told to stop or let go, whichever comes first.
+struct WaitingJob
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool letGo = false;
+    bool listensForStop = true;
+    std::atomic<bool> started{false};
+    std::atomic<bool> toldToStop{false};
+    std::atomic<bool> finished{false};
+
+    void start(const QString &label)
+    {
+        DispatchQueue::dispatchQueueWithName(label, DispatchQueue::PriorityNormal, false, [this] { run(); });
+    }
+    void run()
+    {
+        if (listensForStop)
+            DispatchQueue::setStopWaker([this] {
+                std::lock_guard lock(mutex);
+                changed.notify_all();
+            });
+        started = true;
+        std::unique_lock lock(mutex);
+        // Not a measure: only so that a stop that never comes fails the test
+        // instead of holding it for ever.
+        changed.wait_for(lock, std::chrono::seconds(30),
+                         [this] { return letGo || (listensForStop && DispatchQueue::stopRequested()); });
+        toldToStop = DispatchQueue::stopRequested();
+        finished = true;
+    }
+    ~WaitingJob() { release(); }
+    // Ends the job whatever it was told, so that no test leaves it behind.
+    void release()
+    {
+        {
+            std::lock_guard lock(mutex);
+            letGo = true;
+        }
+        changed.notify_all();
+        if (started)
+            processEventsUntil([this] { return finished.load() && !DispatchQueue::runningWork().contains(label); });
+    }
+    QString label;
+};
+
+void quitTheApplication()
+{
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
+
+}
+
+TEST(DispatchQueue, WorkRunningWhenTheApplicationQuitsIsToldToStopAndWaitedFor)
+{
+    WaitingJob job;
+    job.label = QStringLiteral("long-job-that-listens");
+    job.start(job.label);
+    ASSERT_TRUE(processEventsUntil([&] { return job.started.load(); }));
+    EXPECT_TRUE(DispatchQueue::runningWork().contains(job.label));
+
+    LogCatcher log;
+    quitTheApplication();
+    const bool finishedAtExit = job.finished.load();
+    const QStringList logged = log.lines();
+    job.release();
+
+    EXPECT_TRUE(finishedAtExit) << "the quit returns once the job has ended";
+    EXPECT_TRUE(job.toldToStop.load());
+    EXPECT_TRUE(logged.filter(job.label).isEmpty()) << qPrintable(logged.join(QLatin1Char('\n')));
+}
+
+TEST(DispatchQueue, WorkThatIgnoresTheStopIsLeftAfterTheBoundAndNamed)
+{
+    DispatchQueue::setExitWaitBoundForTesting(std::chrono::milliseconds(100));
+    const auto restore = qScopeGuard([] { DispatchQueue::setExitWaitBoundForTesting(DispatchQueue::kDefaultExitWaitBound); });
+    WaitingJob job;
+    job.label = QStringLiteral("long-job-that-ignores-the-stop");
+    job.listensForStop = false;
+    job.start(job.label);
+    ASSERT_TRUE(processEventsUntil([&] { return job.started.load(); }));
+
+    LogCatcher log;
+    // The job can end only once it is let go, after the quit has returned.
+    quitTheApplication();
+    const bool finishedAtExit = job.finished.load();
+    const QStringList running = DispatchQueue::runningWork();
+    const QStringList logged = log.lines();
+    job.release();
+
+    EXPECT_FALSE(finishedAtExit);
+    EXPECT_TRUE(running.contains(job.label));
+    EXPECT_EQ(logged.filter(job.label).size(), 1) << qPrintable(logged.join(QLatin1Char('\n')));
+    EXPECT_TRUE(job.finished.load());
+    EXPECT_TRUE(job.toldToStop.load()) << "it was told, and didn't listen";
+}
+
+TEST(DispatchQueue, DestroyingASerialQueueTellsItsTasksToStop)
+{
+    // As a window's loading queue goes with its window: what it still runs
+    // ends early instead of holding the window's owner.
+    WaitingJob running;
+    WaitingJob queued;
+    running.label = queued.label = QStringLiteral("serial-job");
+    {
+        DispatchQueue queue(running.label);
+        queue.async([&] { running.run(); });
+        queue.async([&] { queued.run(); });
+        ASSERT_TRUE(processEventsUntil([&] { return running.started.load(); }));
+    }
+    EXPECT_TRUE(running.toldToStop.load());
+    EXPECT_TRUE(queued.finished.load()) << "the queued task still runs";
+    EXPECT_TRUE(queued.toldToStop.load());
 }

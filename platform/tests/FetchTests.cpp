@@ -1,10 +1,15 @@
 #include "platform/HttpTransfer.h"
+#include "platform/DispatchQueue.h"
 #include "platform/QRXURLFetch.h"
 
 #include "tests/support/FixtureHttpServer.h"
+#include "tests/support/SilentServer.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
 
 namespace {
 
@@ -158,4 +163,31 @@ TEST_F(FetchTest, PostSendsItsBody)
     EXPECT_EQ(server.requests()[0].method, QByteArray("POST"));
     EXPECT_EQ(server.requests()[0].body, QByteArray("name=a%20b&comment=c"));
     EXPECT_EQ(server.requests()[0].headers.value("content-type"), QByteArray("application/x-www-form-urlencoded"));
+}
+
+// The program's end tells its queue work to stop: a transfer of that work,
+// waiting for a server that never answers, ends as a cancelled one at once
+// instead of holding the end to its bound.
+TEST(FetchAtTheEnd, ATransferOfQueueWorkToldToStopEndsCancelled)
+{
+    SilentServer silent;
+    ASSERT_TRUE(silent.isListening());
+    std::atomic<bool> started{false};
+    std::optional<HttpReply> reply;
+    DispatchQueue::dispatchQueueWithName(QStringLiteral("transfer-at-the-end"), DispatchQueue::PriorityNormal, false, [&] {
+        HttpRequest request;
+        request.url = QUrl(silent.url());
+        request.timeoutSeconds = 30;
+        started = true;
+        reply = HttpTransfer::perform(request);
+    });
+    ASSERT_TRUE(processEventsUntil([&] { return started.load(); }));
+
+    const QStringList left = DispatchQueue::stopAllWorkAndWait(DispatchQueue::kDefaultExitWaitBound);
+    if (!left.isEmpty())
+        processEventsUntil([&] { return !DispatchQueue::runningWork().contains(QStringLiteral("transfer-at-the-end")); }, 40000);
+    EXPECT_TRUE(left.isEmpty()) << qPrintable(left.join(QLatin1Char(' ')));
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->cancelled);
+    EXPECT_FALSE(reply->succeeded());
 }

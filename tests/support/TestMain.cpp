@@ -1,6 +1,7 @@
 #include "tests/support/SharedStateReset.h"
 #include "tests/support/TestEnvironment.h"
 
+#include "platform/DispatchQueue.h"
 #include "platform/ui/PlatformUi.h"
 #ifdef MG_TEST_ALL_LAYERS
 #include "library/NSAppData.h"
@@ -65,5 +66,9 @@ int main(int argc, char **argv)
 #else
     testing::UnitTest::GetInstance()->listeners().Append(new SharedStateReset);
 #endif
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // What the tests left running ends before the application and the private
+    // home it may use are gone.
+    DispatchQueue::stopAllWorkAndWait(DispatchQueue::exitWaitBound());
+    return result;
 }
