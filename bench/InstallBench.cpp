@@ -5,9 +5,11 @@
 // "winxp" winetrick from Debian's script, the registry overrides, the test
 // installer found in Downloads and its program confirmed as the main EXE);
 // with "bare", the same work by hand with this system's Wine: "wineboot
-// --init", "winetricks -q winxp", "reg import" of the same overrides and the
-// installer, each followed by the wait for the prefix's server. Prints
-// seconds for install-bench.sh.
+// --init", "winetricks -q winxp", the same overrides written into user.reg
+// as ours writes them (the file read, the section added, the file written
+// beside and renamed, once the prefix's server has ended), and the
+// installer, each Wine step followed by the wait for the prefix's server.
+// Prints seconds for install-bench.sh.
 //
 //   install-bench ours <testinstaller.exe> <fresh folder>
 //   install-bench bare <testinstaller.exe> <fresh folder>
@@ -46,16 +48,6 @@ using namespace CatalogueFixture;
 
 const QString kOverride = QStringLiteral("[Software\\\\Wine\\\\DllOverrides]\n\"d3dx9_43\"=\"native,builtin\"\n");
 const QString kInstallerName = QStringLiteral("testinstaller.exe");
-
-// The overrides as "reg import" takes them: the user's hive named, one
-// backslash between the key's names.
-QString regImportText(const QString &overrides)
-{
-    QString text = overrides;
-    text.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
-    text.replace(QStringLiteral("[Software"), QStringLiteral("[HKEY_CURRENT_USER\\Software"));
-    return QStringLiteral("REGEDIT4\n\n") + text;
-}
 
 int fail(const char *message)
 {
@@ -162,22 +154,21 @@ int bare(const QString &installer, const QString &folder)
     QProcessEnvironment environment = WineLocator::environmentForPrefix(prefix);
     environment.insert(QStringLiteral("WINE"), WineLocator::systemWine());
     environment.insert(QStringLiteral("WINESERVER"), WineLocator::systemWineserver());
-    const QString overrides = folder + QStringLiteral("/overrides.reg");
-    if (!AtomicFile::writeText(overrides, regImportText(kOverride)))
-        return fail("the overrides couldn't be written");
     const QStringList wait{WineLocator::systemWineserver(), QStringLiteral("-w")};
+    const QString userRegistry = prefix + QStringLiteral("/user.reg");
     const auto start = BenchTiming::Clock::now();
     const bool ran = QRXTask::run({WineLocator::systemWine(), QStringLiteral("wineboot"), QStringLiteral("--init")}, {}, environment).succeeded()
                      && QRXTask::run(wait, {}, environment).succeeded()
                      && QRXTask::run({QStringLiteral("winetricks"), QStringLiteral("-q"), QStringLiteral("winxp")}, {}, environment).succeeded()
                      && QRXTask::run(wait, {}, environment).succeeded()
-                     && QRXTask::run({WineLocator::systemWine(), QStringLiteral("reg"), QStringLiteral("import"), overrides}, {}, environment).succeeded()
-                     && QRXTask::run(wait, {}, environment).succeeded();
+                     && AtomicFile::writeData(userRegistry, readAll(userRegistry) + "\n" + kOverride.toUtf8());
     QRXTask::run({WineLocator::systemWine(), installer}, {}, environment);
     QRXTask::run(wait, {}, environment);
     const double seconds = BenchTiming::secondsSince(start);
     if (!ran || !QFileInfo(prefix + QStringLiteral("/drive_c/Program Files/Test Game/game.exe")).isFile())
         return fail("Wine didn't do the work by hand");
+    if (!readAll(userRegistry).contains("\"d3dx9_43\"=\"native,builtin\""))
+        return fail("the overrides written by hand didn't stay in user.reg");
     std::printf("%.3f\n", seconds);
     return 0;
 }

@@ -9,6 +9,7 @@
 #
 #   bench/compress-bench.sh <path of compress-bench> [runs] [MiB]
 set -euo pipefail
+. "$(dirname "$0")/targets.sh"
 
 bench=${1:?usage: $0 <path of compress-bench> [runs] [MiB]}
 runs=${2:-3}
@@ -62,5 +63,8 @@ hand_kib=$(du -k "$work/hand/WS11WineCX64Bit19.0.1.tar.7z" | cut -f1)
 echo "engine compression of a ${size_mib} MiB bundle, ${runs} rounds, wall-clock medians:"
 echo "  compressBundle (tar, 7-Zip -mx9)   $(in_s "${ours[@]}") s"
 echo "  tar -cf, then 7za a -mx9           $(in_s "${hand[@]}") s"
-echo "  ratio                              $(printf '%s\n' "${ratios[@]}" | median)x   (target: at most 1.1x)"
+compress_ratio=$(printf '%s\n' "${ratios[@]}" | median)
+echo "  ratio                              ${compress_ratio}x   (target: at most 1.1x)"
 echo "  archive / bundle                   $(ratio "$archive_kib" "$bundle_kib") (by hand: $(ratio "$hand_kib" "$bundle_kib"))"
+at_most "the compression's time ratio to tar and 7za" "$compress_ratio" 1.1
+exit $bench_missed

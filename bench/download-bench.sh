@@ -9,6 +9,7 @@
 #
 #   bench/download-bench.sh <path of download-bench> <path of marrowgate-fixture-server> [runs]
 set -euo pipefail
+. "$(dirname "$0")/targets.sh"
 
 bench=${1:?usage: $0 <path of download-bench> <path of marrowgate-fixture-server> [runs]}
 server=${2:?usage: $0 <path of download-bench> <path of marrowgate-fixture-server> [runs]}
@@ -66,3 +67,5 @@ echo "download of a ${size_mib} MiB file over loopback, ${runs} pairs, medians:"
 echo "  our downloader   $(awk -v s="$ours_s" 'BEGIN { printf "%.1f", s * 1000 }') ms  ($(mibps "$ours_s") MiB/s, $(printf '%s\n' "${values[@]}" | median) progress values, $(printf '%s\n' "${texts[@]}" | median) texts)"
 echo "  curl             $(awk -v s="$curl_s" 'BEGIN { printf "%.1f", s * 1000 }') ms  ($(mibps "$curl_s") MiB/s)"
 echo "  throughput ratio ${ratio}x of curl's   (target: at least 0.9x)"
+at_least "the download's throughput ratio to curl's" "$ratio" 0.9
+exit $bench_missed

@@ -3,13 +3,14 @@
 # installation controller (prefix creation, the "winxp" winetrick from
 # Debian's script, registry overrides, the test installer found in Downloads,
 # the main EXE) against the same operations run by hand with this system's
-# Wine ("wine64 wineboot --init", "winetricks -q winxp", "wine64 reg import",
-# the installer), each in a fresh private home, in pairs (ours, bare, ours,
+# Wine ("wine64 wineboot --init", "winetricks -q winxp", the overrides written
+# into user.reg, the installer), each in a fresh private home, in pairs (ours, bare, ours,
 # bare ...) so that drift in the machine's speed hits both. Prints the medians
 # and the median of the pairwise ratios.
 #
 #   bench/install-bench.sh <path of install-bench> <path of testinstaller.exe> [runs]
 set -euo pipefail
+. "$(dirname "$0")/targets.sh"
 
 bench=${1:?usage: $0 <path of install-bench> <path of testinstaller.exe> [runs]}
 installer=${2:?usage: $0 <path of install-bench> <path of testinstaller.exe> [runs]}
@@ -56,3 +57,5 @@ echo "Whole installation of a catalogue description, ${runs} pairs, medians:"
 echo "  through the installation controller   $(awk -v s="$ours_s" 'BEGIN { printf "%.0f", s * 1000 }') ms"
 echo "  the same operations by hand           $(awk -v s="$bare_s" 'BEGIN { printf "%.0f", s * 1000 }') ms"
 echo "  time ratio ${ratio}x of the bare sum   (target: at most 1.15x)"
+at_most "the installation's time ratio to the same work by hand" "$ratio" 1.15
+exit $bench_missed
