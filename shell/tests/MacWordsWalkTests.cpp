@@ -1,20 +1,54 @@
-// Off a Mac no window may name the Mac's own things. Each window the menus
-// reach is opened offscreen and every text it shows is read against the
-// words that only a Mac's user would understand. A window joins the walk by
-// one row in kWindows.
+// Off a Mac no window may name the Mac's own things. The program is made as
+// it starts, with a port installed in the library, and each window its menus
+// reach is opened through the command that opens it, offscreen; every text it
+// shows, and every question asked on the way, is read against the words that
+// only a Mac's user would understand, and a picture of it is kept. A window
+// joins the walk by one row in kWindows.
+#include "shell/AppDelegate.h"
+
+#include "editing/NSIconStyleWindow.h"
+#include "editing/NSScreenRecorder.h"
+#include "editing/NSWrapperDiffWindow.h"
+#include "editing/publishing/NSAppConfiguration.h"
+#include "install/NSCustomPortView.h"
+#include "install/WrapperCreation.h"
+#include "library/NSAppData.h"
+#include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
+#include "library/NSGameMenu.h"
+#include "library/NSLibraryTabView.h"
+#include "model/NSPortManager.h"
 #include "model/ui/NSWineskinEngineBuilder.h"
+#include "platform/PropertyList.h"
+#include "platform/QRXComputerInformation.h"
+#include "platform/ServiceSettings.h"
+#include "platform/UserDefaults.h"
+#include "shell/DeveloperAccountController.h"
+#include "shell/FeedbackWindow.h"
+#include "shell/MainWindow.h"
 #include "shell/NSFAQTextView.h"
 #include "shell/NSHelpTab.h"
+#include "shell/NSPreferencesView.h"
+#include "shell/NSToolsController.h"
 
+#include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStackedWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -32,6 +66,10 @@ const QStringList kMacOnlyWords = {
     QStringLiteral("Cider"), QStringLiteral("/Applications/"),
 };
 
+// What a switch that does something only on a Mac says while it can't be
+// changed here.
+const QString kOnlyOnAMac = QStringLiteral("Only on a Mac");
+
 // Texts still showing a Mac word that no one has given this system's words
 // yet: the window, and a piece of the text that holds the word.
 struct KnownText
@@ -39,9 +77,10 @@ struct KnownText
     const char *window;
     const char *piece;
 };
-// None of the windows walked so far; a window added to the walk lists its
-// remaining ones here until they are mended.
 const std::vector<KnownText> kKnownRemaining = {
+    // A catalogue source's name, sent to and matched by the server as it is.
+    {"app configuration", "Mac App Store"},
+    {"app configuration of a native game", "Mac App Store"},
 };
 
 bool isKnown(const char *window, const QString &text)
@@ -53,15 +92,30 @@ bool isKnown(const char *window, const QString &text)
     return false;
 }
 
-// Every text a user can see in the window: labels, buttons, menu and
-// toolbar items, fields, tooltips and the window's title.
+void addActionTexts(QStringList &texts, const QList<QAction *> &actions)
+{
+    for (QAction *action : actions) {
+        if (!action->isVisible())
+            continue;
+        texts << action->text() << action->toolTip();
+        if (action->menu())
+            addActionTexts(texts, action->menu()->actions());
+    }
+}
+
+// Every text a user can see in the window: labels, buttons, menus with their
+// submenus, toolbar items, fields, tooltips and the window's title. A control
+// that applies only on a Mac may keep its words while it can't be used and
+// says so.
 QStringList visibleTexts(QWidget *window)
 {
     QStringList texts{window->windowTitle()};
     QList<QWidget *> widgets = window->findChildren<QWidget *>();
     widgets.prepend(window);
     for (QWidget *widget : widgets) {
-        if (widget != window && widget->isHidden())
+        if (widget != window && !widget->isVisibleTo(window))
+            continue;
+        if (!widget->isEnabled() && widget->toolTip() == kOnlyOnAMac)
             continue;
         texts << widget->toolTip();
         if (auto *label = qobject_cast<QLabel *>(widget))
@@ -76,34 +130,351 @@ QStringList visibleTexts(QWidget *window)
             for (int i = 0; i < box->count(); ++i)
                 texts << box->itemText(i);
         }
-        for (QAction *action : widget->actions())
-            texts << action->text() << action->toolTip();
+        addActionTexts(texts, widget->actions());
     }
     texts.removeAll(QString());
     return texts;
 }
 
+void keepPicture(QWidget *window, const char *name)
+{
+    QString folder = qEnvironmentVariable("MG_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        folder = TestEnvironment::current()->home() + QStringLiteral("/walk");
+    QDir().mkpath(folder);
+    window->grab().save(folder + QLatin1Char('/') + QString::fromLatin1(name).replace(QLatin1Char(' '), QLatin1Char('-'))
+                        + QStringLiteral(".png"));
+}
+
+QAction *actionTitled(const QList<QAction *> &actions, const QString &title)
+{
+    for (QAction *action : actions) {
+        if (action->text() == title)
+            return action;
+        if (action->menu()) {
+            if (QAction *inside = actionTitled(action->menu()->actions(), title))
+                return inside;
+        }
+    }
+    return nullptr;
+}
+
+QAbstractButton *buttonTitled(QWidget *window, const QString &title)
+{
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (button->text() == title && button->isVisibleTo(window))
+            return button;
+    }
+    return nullptr;
+}
+
+// A Wineskin port as an installation leaves it, in the library.
+QString installPort()
+{
+    const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("walk-ports"));
+    const QString wrapper = folder + QStringLiteral("/Space Pilot.app");
+    QDir().mkpath(wrapper + QStringLiteral("/Contents/MacOS"));
+    QFile launcher(wrapper + QStringLiteral("/Contents/MacOS/WineskinLauncher"));
+    EXPECT_TRUE(launcher.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(PropertyList::writeToFile(wrapper + QStringLiteral("/Contents/Info.plist"),
+                                          QVariantMap{{QStringLiteral("CFBundleVersion"), QStringLiteral("Wineskin 2.9.1")},
+                                                      {QStringLiteral("CFBundleName"), QStringLiteral("Space Pilot")},
+                                                      {QStringLiteral("Program Name and Path"),
+                                                       QStringLiteral("/Game/pilot.exe")}}));
+    const QString prefix = wrapper + QStringLiteral("/Contents/Resources/");
+    QDir().mkpath(prefix + QStringLiteral("dosdevices"));
+    QDir().mkpath(prefix + QStringLiteral("drive_c/Game"));
+    EXPECT_TRUE(QFile::link(QStringLiteral("../drive_c"), prefix + QStringLiteral("dosdevices/c:")));
+    for (const char *registry : {"user.reg", "system.reg"}) {
+        QFile file(prefix + QLatin1String(registry));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n");
+    }
+    return wrapper;
+}
+
+// The program as a new user has it: its delegate and main window, a port in
+// the library shown on its page, and the questions answered with their first
+// button (a name where one is asked).
+struct Walk
+{
+    Walk()
+    {
+        UserDefaults::removeObjectForKey(NSAppsArray::appListKey);
+        alerts.rule = [](const QRXAlertRequest &request) {
+            return QRXAlertAnswer{ModalResponseFirstButton,
+                                  request.kind == QRXAlertRequest::Input ? QStringLiteral("Walk") : QString()};
+        };
+        delegate = std::make_unique<AppDelegate>(QStringList{QStringLiteral("/usr/bin/marrowgate")});
+        port = installPort();
+        library()->addPort(port);
+        entry = NSAppData::initLocalAppWithPath(port);
+        bool shown = false;
+        page()->setAppData(entry, [&] { shown = true; });
+        EXPECT_TRUE(processEventsUntil([&] { return shown; }));
+        window()->show();
+    }
+
+    MainWindow *window() const { return delegate->window(); }
+    NSLibraryTabView *library() const { return delegate->libraryTabSelector(); }
+    NSDescriptionView *page() const { return library()->gameDescriptionView(); }
+    // The installed port's menu, as the page's "More" button and the
+    // library's context menu give it.
+    std::unique_ptr<QMenu> portMenu() const
+    {
+        return std::unique_ptr<QMenu>(NSGameMenu::localListMenuForGame(entry, true, true, page()));
+    }
+
+    AlertRecorder alerts;
+    std::unique_ptr<AppDelegate> delegate;
+    QString port;
+    std::shared_ptr<NSAppData> entry;
+};
+
+// What one row saw: the texts of its windows, each window's picture kept.
+struct Seen
+{
+    QStringList texts;
+    int windows = 0;
+};
+
+void read(Seen &seen, QWidget *window, const char *name)
+{
+    seen.texts << visibleTexts(window);
+    ++seen.windows;
+    keepPicture(window, name);
+}
+
+// Reads the window `open` brings up, while it is up: a window that holds the
+// program until answered is read from within and then closed. `inside` may
+// open a further window from it.
+void readWindowOpenedBy(Seen &seen, const char *name, const std::function<void()> &open,
+                        const std::function<void(QWidget *)> &inside = {})
+{
+    QList<QPointer<QWidget>> before;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible())
+            before << widget;
+    }
+    bool done = false;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (done || !widget->isVisible() || before.contains(widget) || qobject_cast<QMenu *>(widget))
+                continue;
+            done = true;
+            look.stop();
+            read(seen, widget, name);
+            if (inside)
+                inside(widget);
+            if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isModal())
+                dialog->reject();
+        }
+    });
+    look.start();
+    open();
+    EXPECT_TRUE(processEventsUntil([&] { return done; })) << name << " opened no window";
+}
+
+void trigger(QAction *action, const char *title)
+{
+    ASSERT_TRUE(action) << title;
+    action->trigger();
+}
+
+Seen mainTab(Walk &walk, MainWindow::Tab tab, const char *name)
+{
+    walk.delegate->showMarrowgateTab(tab);
+    Seen seen;
+    read(seen, walk.window(), name);
+    return seen;
+}
+
+Seen portMenuCommand(Walk &walk, const char *command, const char *name, const std::function<void(QWidget *)> &inside = {})
+{
+    const std::unique_ptr<QMenu> menu = walk.portMenu();
+    Seen seen;
+    readWindowOpenedBy(seen, name, [&] { trigger(actionTitled(menu->actions(), QString::fromLatin1(command)), command); },
+                       inside);
+    return seen;
+}
+
 struct Window
 {
     const char *name;
-    std::function<std::shared_ptr<QWidget>()> open;
+    std::function<Seen(Walk &)> open;
 };
 
 const Window kWindows[] = {
-    {"empty library page",
-     [] {
-         auto page = std::make_shared<NSDescriptionView>();
-         page->setNullAppData();
-         return std::static_pointer_cast<QWidget>(page);
+    {"menu bar",
+     [](Walk &walk) {
+         Seen seen;
+         seen.texts << visibleTexts(walk.window()->menuBar());
+         ++seen.windows;
+         return seen;
      }},
-    {"FAQ", [] { return std::static_pointer_cast<QWidget>(std::make_shared<NSFAQTextView>()); }},
-    {"help tab", [] { return std::static_pointer_cast<QWidget>(std::make_shared<NSHelpTab>()); }},
+    {"home tab", [](Walk &walk) { return mainTab(walk, MainWindow::HomeTab, "home tab"); }},
+    {"news tab", [](Walk &walk) { return mainTab(walk, MainWindow::NewsTab, "news tab"); }},
+    {"library tab", [](Walk &walk) { return mainTab(walk, MainWindow::LibraryTab, "library tab"); }},
+    {"rankings tab", [](Walk &walk) { return mainTab(walk, MainWindow::RankingsTab, "rankings tab"); }},
+    {"community tab", [](Walk &walk) { return mainTab(walk, MainWindow::CommunityTab, "community tab"); }},
+    {"tools tab", [](Walk &walk) { return mainTab(walk, MainWindow::ToolsTab, "tools tab"); }},
+    {"help tab", [](Walk &walk) { return mainTab(walk, MainWindow::HelpTab, "help tab"); }},
+    {"port page of an installed port",
+     [](Walk &walk) {
+         walk.library()->showPortDescriptionTab();
+         return mainTab(walk, MainWindow::LibraryTab, "port page");
+     }},
+    {"port menu",
+     [](Walk &walk) {
+         const std::unique_ptr<QMenu> menu = walk.portMenu();
+         Seen seen;
+         seen.texts << visibleTexts(menu.get());
+         ++seen.windows;
+         return seen;
+     }},
+    {"properties window", [](Walk &walk) { return portMenuCommand(walk, "Properties", "properties window"); }},
+    {"joystick window",
+     [](Walk &walk) { return portMenuCommand(walk, "Configure Joystick Remapping", "joystick window"); }},
+    {"winetricks window", [](Walk &walk) { return portMenuCommand(walk, "Install Winetricks", "winetricks window"); }},
+    {"description editor", [](Walk &walk) { return portMenuCommand(walk, "Export as WSI2...", "description editor"); }},
+    {"advanced description window",
+     [](Walk &walk) {
+         Seen advanced;
+         portMenuCommand(walk, "Export as WSI2...", "description editor", [&](QWidget *editor) {
+             QAbstractButton *button = buttonTitled(editor, QStringLiteral("Advanced"));
+             ASSERT_TRUE(button) << "the editor's Advanced button";
+             readWindowOpenedBy(advanced, "advanced description window", [&] { button->click(); });
+         });
+         return advanced;
+     }},
+    {"preferences",
+     [](Walk &walk) {
+         Seen seen;
+         readWindowOpenedBy(seen, "preferences", [&] { walk.window()->preferencesAction()->trigger(); });
+         NSPreferencesView *preferences = walk.delegate->preferencesWindow();
+         for (int page = 0; page < preferences->tabView()->count(); ++page) {
+             preferences->tabView()->setCurrentIndex(page);
+             read(seen, preferences, qPrintable(QStringLiteral("preferences %1").arg(page)));
+         }
+         preferences->hide();
+         return seen;
+     }},
+    {"developer login",
+     [](Walk &walk) {
+         Seen seen;
+         readWindowOpenedBy(seen, "developer login",
+                            [&] { walk.window()->developerAccount()->developerLoginAction()->trigger(); });
+         return seen;
+     }},
+    {"needed resources",
+     [](Walk &walk) {
+         Seen seen;
+         readWindowOpenedBy(seen, "needed resources", [&] { walk.window()->neededResourcesAction()->trigger(); });
+         return seen;
+     }},
     {"engine builder",
-     [] {
-         // The window belongs to the builder, which the deleter keeps alive with it.
-         auto builder = std::make_shared<NSWineskinEngineBuilder>();
-         builder->launchBuildCustomEngineWindowAction();
-         return std::shared_ptr<QWidget>(builder, builder->buildEngineWindow());
+     [](Walk &walk) {
+         Seen seen;
+         readWindowOpenedBy(seen, "engine builder", [&] { walk.window()->buildCustomEngineAction()->trigger(); });
+         return seen;
+     }},
+    {"video cards",
+     [](Walk &walk) {
+         Seen seen;
+         readWindowOpenedBy(seen, "video cards", [&] { walk.window()->videoCardsAction()->trigger(); });
+         return seen;
+     }},
+    {"custom port",
+     [](Walk &walk) {
+         // The panel of the installation wizard's advanced settings, as the
+         // wizard fills it for a custom port.
+         NSCustomPortView *panel = walk.delegate->creator()->customPortView();
+         panel->reload();
+         panel->show();
+         Seen seen;
+         read(seen, panel, "custom port");
+         panel->hide();
+         return seen;
+     }},
+    {"custom-port helper",
+     [](Walk &walk) {
+         bool ended = false;
+         walk.delegate->setHelperRecorder([&](bool) { ended = true; });
+         walk.window()->newCustomPortWithHelperAction()->trigger();
+         EXPECT_TRUE(processEventsUntil([&] { return ended; }, 30000));
+         walk.delegate->setHelperRecorder({});
+         return Seen{{}, 1};
+     }},
+    {"FAQ", [](Walk &) {
+         NSFAQTextView faq;
+         faq.show();
+         Seen seen;
+         read(seen, &faq, "FAQ");
+         return seen;
+     }},
+    {"app configuration",
+     [](Walk &walk) {
+         Q_UNUSED(walk);
+         std::shared_ptr<NSAppData> native = NSAppData::initServerAppWithDictionary(
+             7, {{QStringLiteral("name"), QStringLiteral("Space Pilot")}, {QStringLiteral("path"), QStringLiteral("space-pilot")}});
+         native->setIsNative(true);
+         NSAppConfiguration configuration;
+         Seen seen;
+         readWindowOpenedBy(seen, "app configuration", [&] { configuration.configureAppData(native, {}); });
+         return seen;
+     }},
+    {"app configuration of a native game",
+     [](Walk &) {
+         // The Developer menu's new native application.
+         NSAppConfiguration configuration;
+         Seen seen;
+         readWindowOpenedBy(seen, "app configuration of a native game",
+                            [&] { configuration.configurePortData(nullptr, {}); });
+         return seen;
+     }},
+    {"Wine log window",
+     [](Walk &walk) {
+         const QString log = TestEnvironment::makeScratchFolder(QStringLiteral("walk-log")) + QStringLiteral("/LastRunWine.log");
+         QFile file(log);
+         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+         file.write("err:module:import_dll\n");
+         file.close();
+         Seen seen;
+         readWindowOpenedBy(seen, "Wine log window", [&] { walk.delegate->applicationOpenFile(log); });
+         return seen;
+     }},
+    {"feedback window",
+     [](Walk &walk) {
+         Seen seen;
+         readWindowOpenedBy(seen, "feedback window", [&] { walk.delegate->showFeedbackWindow(); });
+         return seen;
+     }},
+    {"screen recorder options",
+     [](Walk &walk) {
+         QWidget *options = walk.window()->toolsController()->saveVideoView();
+         options->show();
+         Seen seen;
+         read(seen, options, "screen recorder options");
+         options->hide();
+         return seen;
+     }},
+    {"icon tools",
+     [](Walk &) {
+         NSIconStyleWindow icons;
+         icons.show();
+         Seen seen;
+         read(seen, &icons, "icon tools");
+         return seen;
+     }},
+    {"wrapper comparison",
+     [](Walk &) {
+         NSWrapperDiffWindow comparison;
+         comparison.show();
+         Seen seen;
+         read(seen, &comparison, "wrapper comparison");
+         return seen;
      }},
 };
 
@@ -112,14 +483,17 @@ const Window kWindows[] = {
 TEST(MacWordsWalk, NoWindowNamesTheMacsOwnThings)
 {
     TestEnvironment environment;
+    Walk walk;
     for (const Window &window : kWindows) {
         SCOPED_TRACE(window.name);
-        const std::shared_ptr<QWidget> widget = window.open();
-        ASSERT_TRUE(widget);
-        widget->show();
-        const QStringList texts = visibleTexts(widget.get());
+        walk.alerts.clear();
+        const Seen seen = window.open(walk);
+        EXPECT_GT(seen.windows, 0);
+        QStringList texts = seen.texts;
+        for (const QRXAlertRequest &alert : std::as_const(walk.alerts.requests))
+            texts << alert.title << alert.message << alert.informativeText << alert.buttons;
         EXPECT_FALSE(texts.isEmpty());
-        for (const QString &text : texts) {
+        for (const QString &text : std::as_const(texts)) {
             for (const QString &word : kMacOnlyWords) {
                 if (text.contains(word) && !isKnown(window.name, text))
                     ADD_FAILURE() << "\"" << qPrintable(word) << "\" in: " << qPrintable(text);
