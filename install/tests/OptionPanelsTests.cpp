@@ -245,7 +245,7 @@ TEST_F(OptionPanelsTest, TheDriversFollowWhatTheComputerSupports)
     };
     const Case cases[] = {
         // Off a Mac ports run with X11: no driver to choose.
-        {"", false, true, true, false},
+        {"", false, true, false, false},
         {"10.13.6", true, true, true},
         // X11 left the system with 10.14.
         {"10.14", true, false, true},
