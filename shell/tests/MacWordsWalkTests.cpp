@@ -47,6 +47,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
@@ -238,11 +239,26 @@ struct Seen
     int windows = 0;
 };
 
+// The window as shown, and each further page of its tabs as a user who
+// clicks through them sees it.
 void read(Seen &seen, QWidget *window, const char *name)
 {
     seen.texts << visibleTexts(window);
     ++seen.windows;
     keepPicture(window, name);
+    for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
+        if (!tabs->isVisibleTo(window))
+            continue;
+        const int shown = tabs->currentIndex();
+        for (int page = 0; page < tabs->count(); ++page) {
+            if (page == shown)
+                continue;
+            tabs->setCurrentIndex(page);
+            seen.texts << visibleTexts(window);
+            keepPicture(window, qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(name), tabs->tabText(page))));
+        }
+        tabs->setCurrentIndex(shown);
+    }
 }
 
 // Reads the window `open` brings up, while it is up: a window that holds the
