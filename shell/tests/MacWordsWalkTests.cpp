@@ -31,6 +31,7 @@
 #include "shell/NSPreferencesView.h"
 #include "shell/NSToolsController.h"
 
+#include "install/tests/WizardDriver.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -53,6 +54,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -202,7 +204,13 @@ struct Walk
     Walk()
     {
         UserDefaults::removeObjectForKey(NSAppsArray::appListKey);
+        // The listings an installation checks before its wizard; the wizard
+        // ends before anything is fetched from them.
+        for (const QString &setting : {ServiceSettings::kWrapperToolSiteURL, ServiceSettings::kListingMirrorURL})
+            UserDefaults::setObject(QStringLiteral("https://listings.invalid/"), setting);
         alerts.rule = [](const QRXAlertRequest &request) {
+            if (request.buttons.contains(QStringLiteral("Install it anyway")))
+                return QRXAlertAnswer{ModalResponseSecondButton};
             return QRXAlertAnswer{ModalResponseFirstButton,
                                   request.kind == QRXAlertRequest::Input ? QStringLiteral("Walk") : QString()};
         };
@@ -214,6 +222,12 @@ struct Walk
         page()->setAppData(entry, [&] { shown = true; });
         EXPECT_TRUE(processEventsUntil([&] { return shown; }));
         window()->show();
+    }
+
+    ~Walk()
+    {
+        for (const QString &setting : {ServiceSettings::kWrapperToolSiteURL, ServiceSettings::kListingMirrorURL})
+            UserDefaults::removeObjectForKey(setting);
     }
 
     MainWindow *window() const { return delegate->window(); }
@@ -412,6 +426,37 @@ const Window kWindows[] = {
          Seen seen;
          read(seen, panel, "custom port");
          panel->hide();
+         return seen;
+     }},
+    {"installation wizard",
+     [](Walk &walk) {
+         // What the File menu's "Install WSI or WSI2 File..." does with the
+         // file chosen: each step the wizard waits at is read, up to its
+         // Summary, which closes it.
+         WizardDriver driver(*walk.delegate->creator());
+         Seen seen;
+         quint64 lastRead = std::numeric_limits<quint64>::max();
+         bool closed = false;
+         QTimer user;
+         QObject::connect(&user, &QTimer::timeout, [&] {
+             if (closed || !driver.isIdle())
+                 return;
+             if (driver.selected() != lastRead) {
+                 lastRead = driver.selected();
+                 read(seen, &driver.window(),
+                      qPrintable(QStringLiteral("installation wizard %1").arg(driver.actionTitle())));
+             }
+             if (driver.selected() == WrapperCreation::ActionSummary)
+                 closed = true;
+             if (driver.nextEnabled())
+                 driver.pressNext();
+             else
+                 driver.pressCancel();
+         });
+         user.start(10);
+         walk.delegate->shouldRunWsiFile(fixturePath(QStringLiteral("wsi/full-description.wsi2")));
+         EXPECT_TRUE(processEventsUntil([&] { return closed && !walk.delegate->creator()->installerWizard(); }, 120000));
+         user.stop();
          return seen;
      }},
     {"custom-port helper",
