@@ -20,6 +20,8 @@
 #include "model/NSPortManager.h"
 #include "model/ui/NSWineskinEngineBuilder.h"
 #include "platform/PropertyList.h"
+#include "platform/QRXFilePanel.h"
+#include "platform/QRXModalAlert.h"
 #include "platform/QRXComputerInformation.h"
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
@@ -36,6 +38,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -208,12 +211,30 @@ struct Walk
         // ends before anything is fetched from them.
         for (const QString &setting : {ServiceSettings::kWrapperToolSiteURL, ServiceSettings::kListingMirrorURL})
             UserDefaults::setObject(QStringLiteral("https://listings.invalid/"), setting);
-        alerts.rule = [](const QRXAlertRequest &request) {
+        // A question shows its texts and the controls it carries; yes-or-no
+        // questions are answered No, so that nothing is removed or stopped.
+        alerts.rule = [this](const QRXAlertRequest &request) {
+            asked << request.title << request.message << request.informativeText << request.buttons;
+            if (request.alert) {
+                if (auto *accessory = qobject_cast<QWidget *>(request.alert->accessoryView()))
+                    asked << visibleTexts(accessory);
+            }
             if (request.buttons.contains(QStringLiteral("Install it anyway")))
                 return QRXAlertAnswer{ModalResponseSecondButton};
+            if (request.kind == QRXAlertRequest::Boolean)
+                return QRXAlertAnswer{yesToQuestions ? ModalResponseFirstButton : ModalResponseSecondButton};
             return QRXAlertAnswer{ModalResponseFirstButton,
                                   request.kind == QRXAlertRequest::Input ? QStringLiteral("Walk") : QString()};
         };
+        // A file panel shows its title, its message and the options it carries;
+        // it is answered with the paths a row gives, else cancelled.
+        QRXFilePanel::setResponder([this](const QRXFilePanelRequest &request) {
+            asked << request.title << request.message;
+            if (auto *accessory = qobject_cast<QWidget *>(request.accessoryView))
+                asked << visibleTexts(accessory);
+            ++panels;
+            return panelAnswers.isEmpty() ? QStringList() : QStringList{panelAnswers.takeFirst()};
+        });
         delegate = std::make_unique<AppDelegate>(QStringList{QStringLiteral("/usr/bin/marrowgate")});
         port = installPort();
         library()->addPort(port);
@@ -226,6 +247,7 @@ struct Walk
 
     ~Walk()
     {
+        QRXFilePanel::setResponder({});
         for (const QString &setting : {ServiceSettings::kWrapperToolSiteURL, ServiceSettings::kListingMirrorURL})
             UserDefaults::removeObjectForKey(setting);
     }
@@ -241,6 +263,12 @@ struct Walk
     }
 
     AlertRecorder alerts;
+    // The texts of the questions and file panels shown since the row began.
+    QStringList asked;
+    int panels = 0;
+    QStringList panelAnswers;
+    // A row whose questions change nothing on the disk may answer Yes.
+    bool yesToQuestions = false;
     std::unique_ptr<AppDelegate> delegate;
     QString port;
     std::shared_ptr<NSAppData> entry;
@@ -307,6 +335,31 @@ void readWindowOpenedBy(Seen &seen, const char *name, const std::function<void()
     EXPECT_TRUE(processEventsUntil([&] { return done; })) << name << " opened no window";
 }
 
+// Does what opens a question, a file panel or a window, and reads what it
+// shows; the questions and panels are read by the walk as they are asked.
+Seen readWhatOpens(Walk &walk, const char *name, const std::function<void()> &open)
+{
+    QList<QPointer<QWidget>> before;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible())
+            before << widget;
+    }
+    const qsizetype asked = walk.alerts.requests.size() + walk.panels;
+    open();
+    Seen seen;
+    EXPECT_TRUE(processEventsUntil([&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && !before.contains(widget) && !qobject_cast<QMenu *>(widget)) {
+                read(seen, widget, name);
+                widget->hide();
+                return true;
+            }
+        }
+        return walk.alerts.requests.size() + walk.panels > asked;
+    })) << name << " showed nothing";
+    return seen;
+}
+
 void trigger(QAction *action, const char *title)
 {
     ASSERT_TRUE(action) << title;
@@ -361,6 +414,31 @@ const Window kWindows[] = {
          const std::unique_ptr<QMenu> menu = walk.portMenu();
          Seen seen;
          seen.texts << visibleTexts(menu.get());
+         ++seen.windows;
+         return seen;
+     }},
+    {"catalogue entry menu",
+     [](Walk &walk) {
+         // The menu of an entry of the signed-in developer's, with the
+         // developer's commands.
+         std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithDictionary(
+             42, {{QStringLiteral("name"), QStringLiteral("Space Pilot")},
+                  {QStringLiteral("path"), QStringLiteral("space-pilot")},
+                  {QStringLiteral("creator"), QStringLiteral("dev")}});
+         NSGameMenu::setDeveloperAccount([] { return QStringLiteral("dev"); });
+         const std::unique_ptr<QMenu> menu(NSGameMenu::serverListMenuForGame(entry, true, true, walk.page()));
+         NSGameMenu::setDeveloperAccount({});
+         Seen seen;
+         seen.texts << visibleTexts(menu.get());
+         ++seen.windows;
+         return seen;
+     }},
+    {"developer menu",
+     [](Walk &walk) {
+         // The menu a login puts in the menu bar.
+         const std::unique_ptr<QMenu> menu(walk.window()->developerAccount()->developerMenu());
+         Seen seen;
+         seen.texts << menu->title() << visibleTexts(menu.get());
          ++seen.windows;
          return seen;
      }},
@@ -463,9 +541,12 @@ const Window kWindows[] = {
      [](Walk &walk) {
          bool ended = false;
          walk.delegate->setHelperRecorder([&](bool) { ended = true; });
+         // Answered Yes, the questions go on to the graphics driver's.
+         walk.yesToQuestions = true;
          walk.window()->newCustomPortWithHelperAction()->trigger();
          EXPECT_TRUE(processEventsUntil([&] { return ended; }, 30000));
          walk.delegate->setHelperRecorder({});
+         walk.yesToQuestions = false;
          return Seen{{}, 1};
      }},
     {"FAQ", [](Walk &) {
@@ -512,6 +593,51 @@ const Window kWindows[] = {
          readWindowOpenedBy(seen, "feedback window", [&] { walk.delegate->showFeedbackWindow(); });
          return seen;
      }},
+    {"clear caches tool",
+     [](Walk &walk) {
+         return readWhatOpens(walk, "clear caches tool",
+                              [&] { walk.window()->toolsController()->clearCachesButton()->click(); });
+     }},
+    {"kill processes tool",
+     [](Walk &walk) {
+         return readWhatOpens(walk, "kill processes tool",
+                              [&] { walk.window()->toolsController()->killProcessesButton()->click(); });
+     }},
+    {"screen recorder",
+     [](Walk &walk) {
+         return readWhatOpens(walk, "screen recorder",
+                              [&] { walk.window()->toolsController()->screenRecorderButton()->click(); });
+     }},
+    {"disc ripper",
+     [](Walk &walk) {
+         return readWhatOpens(walk, "disc ripper", [&] { walk.window()->toolsController()->ripPartitionButton()->click(); });
+     }},
+    {"EXE libraries tool",
+     [](Walk &walk) {
+         return readWhatOpens(walk, "EXE libraries tool",
+                              [&] { walk.window()->toolsController()->exeLibrariesButton()->click(); });
+     }},
+    {"wrapper comparison tool",
+     [](Walk &walk) {
+         walk.panelAnswers = {walk.port, walk.port};
+         return readWhatOpens(walk, "wrapper comparison tool",
+                              [&] { walk.window()->toolsController()->compareWrappersButton()->click(); });
+     }},
+    {"engine compressor",
+     [](Walk &walk) {
+         return readWhatOpens(walk, "engine compressor",
+                              [&] { walk.window()->toolsController()->compressEngineButton()->click(); });
+     }},
+    {"port details",
+     [](Walk &walk) {
+         const std::unique_ptr<QMenu> menu = walk.portMenu();
+         return readWhatOpens(walk, "port details", [&] { trigger(actionTitled(menu->actions(), QStringLiteral("Port Details")), "Port Details"); });
+     }},
+    {"remove port question",
+     [](Walk &walk) {
+         const std::unique_ptr<QMenu> menu = walk.portMenu();
+         return readWhatOpens(walk, "remove port question", [&] { trigger(actionTitled(menu->actions(), QStringLiteral("Remove")), "Remove"); });
+     }},
     {"screen recorder options",
      [](Walk &walk) {
          QWidget *options = walk.window()->toolsController()->saveVideoView();
@@ -548,11 +674,13 @@ TEST(MacWordsWalk, NoWindowNamesTheMacsOwnThings)
     for (const Window &window : kWindows) {
         SCOPED_TRACE(window.name);
         walk.alerts.clear();
+        walk.asked.clear();
+        walk.panelAnswers.clear();
         const Seen seen = window.open(walk);
-        EXPECT_GT(seen.windows, 0);
-        QStringList texts = seen.texts;
-        for (const QRXAlertRequest &alert : std::as_const(walk.alerts.requests))
-            texts << alert.title << alert.message << alert.informativeText << alert.buttons;
+        EXPECT_GT(seen.windows + walk.alerts.requests.size() + walk.panels, 0) << "nothing was shown";
+        walk.panels = 0;
+        QStringList texts = seen.texts + walk.asked;
+        texts.removeAll(QString());
         EXPECT_FALSE(texts.isEmpty());
         for (const QString &text : std::as_const(texts)) {
             for (const QString &word : kMacOnlyWords) {
