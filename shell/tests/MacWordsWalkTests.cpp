@@ -38,6 +38,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QPushButton>
 #include <QAction>
 #include <QApplication>
@@ -71,6 +72,20 @@ const QStringList kMacOnlyWords = {
     QStringLiteral("Metal"), QStringLiteral("Retina"), QStringLiteral("XQuartz"), QStringLiteral("Dock"),
     QStringLiteral("Cider"), QStringLiteral("/Applications/"),
 };
+
+// A folder word names the Mac's own folder only from the root: the one in
+// the home folder ("~/Applications/") is this system's too.
+bool namesMacWord(const QString &text, const QString &word)
+{
+    if (!word.startsWith(QLatin1Char('/')))
+        return text.contains(word);
+    for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
+        const QChar before = at > 0 ? text.at(at - 1) : QChar();
+        if (before != QLatin1Char('~') && !before.isLetterOrNumber() && before != QLatin1Char('/'))
+            return true;
+    }
+    return false;
+}
 
 // What a switch that does something only on a Mac says while it can't be
 // changed here.
@@ -109,6 +124,23 @@ void addActionTexts(QStringList &texts, const QList<QAction *> &actions)
     }
 }
 
+// A list's, table's or tree's rows with their tips, and its column titles.
+void addModelTexts(QStringList &texts, const QAbstractItemModel *model, const QModelIndex &parent)
+{
+    if (!parent.isValid()) {
+        for (int column = 0; column < model->columnCount(); ++column)
+            texts << model->headerData(column, Qt::Horizontal).toString();
+    }
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        for (int column = 0; column < model->columnCount(parent); ++column) {
+            const QModelIndex index = model->index(row, column, parent);
+            texts << index.data(Qt::DisplayRole).toString() << index.data(Qt::ToolTipRole).toString();
+            if (column == 0 && model->hasChildren(index))
+                addModelTexts(texts, model, index);
+        }
+    }
+}
+
 // Every text a user can see in the window: labels, buttons, menus with their
 // submenus, toolbar items, fields, tooltips and the window's title. A control
 // that applies only on a Mac may keep its words while it can't be used and
@@ -136,6 +168,8 @@ QStringList visibleTexts(QWidget *window)
             for (int i = 0; i < box->count(); ++i)
                 texts << box->itemText(i);
         }
+        if (auto *view = qobject_cast<QAbstractItemView *>(widget); view && view->model())
+            addModelTexts(texts, view->model(), view->rootIndex());
         addActionTexts(texts, widget->actions());
     }
     texts.removeAll(QString());
@@ -684,7 +718,7 @@ TEST(MacWordsWalk, NoWindowNamesTheMacsOwnThings)
         EXPECT_FALSE(texts.isEmpty());
         for (const QString &text : std::as_const(texts)) {
             for (const QString &word : kMacOnlyWords) {
-                if (text.contains(word) && !isKnown(window.name, text))
+                if (namesMacWord(text, word) && !isKnown(window.name, text))
                     ADD_FAILURE() << "\"" << qPrintable(word) << "\" in: " << qPrintable(text);
             }
         }
