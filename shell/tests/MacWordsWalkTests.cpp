@@ -431,7 +431,12 @@ const Window kWindows[] = {
          ++seen.windows;
          return seen;
      }},
-    {"home tab", [](Walk &walk) { return mainTab(walk, MainWindow::HomeTab, "home tab"); }},
+    {"home tab",
+     [](Walk &walk) {
+         // Its blocks, as the start lays them out.
+         walk.delegate->reloadHomeView();
+         return mainTab(walk, MainWindow::HomeTab, "home tab");
+     }},
     {"news tab", [](Walk &walk) { return mainTab(walk, MainWindow::NewsTab, "news tab"); }},
     {"library tab", [](Walk &walk) { return mainTab(walk, MainWindow::LibraryTab, "library tab"); }},
     {"rankings tab", [](Walk &walk) { return mainTab(walk, MainWindow::RankingsTab, "rankings tab"); }},
