@@ -17,6 +17,7 @@
 #include "library/NSDescriptionView.h"
 #include "library/NSGameMenu.h"
 #include "library/NSLibraryTabView.h"
+#include "library/NSVotingPanel.h"
 #include "model/NSPortManager.h"
 #include "model/ui/NSWineskinEngineBuilder.h"
 #include "platform/PropertyList.h"
@@ -273,10 +274,24 @@ struct Walk
         port = installPort();
         library()->addPort(port);
         entry = NSAppData::initLocalAppWithPath(port);
-        bool shown = false;
-        page()->setAppData(entry, [&] { shown = true; });
-        EXPECT_TRUE(processEventsUntil([&] { return shown; }));
+        show(entry);
         window()->show();
+    }
+
+    // Shows the entry on the port page, and waits until it is there.
+    void show(const std::shared_ptr<NSAppData> &shown) const
+    {
+        bool done = false;
+        page()->setAppData(shown, [&] { done = true; });
+        EXPECT_TRUE(processEventsUntil([&] { return done; }));
+    }
+
+    // An entry of the catalogue, made by the developer "dev".
+    static std::shared_ptr<NSAppData> catalogueEntry()
+    {
+        return NSAppData::initServerAppWithDictionary(42, {{QStringLiteral("name"), QStringLiteral("Space Pilot")},
+                                                           {QStringLiteral("path"), QStringLiteral("space-pilot")},
+                                                           {QStringLiteral("creator"), QStringLiteral("dev")}});
     }
 
     ~Walk()
@@ -456,14 +471,29 @@ const Window kWindows[] = {
          ++seen.windows;
          return seen;
      }},
+    {"catalogue entry page",
+     [](Walk &walk) {
+         walk.show(Walk::catalogueEntry());
+         walk.library()->showPortDescriptionTab();
+         const Seen seen = mainTab(walk, MainWindow::LibraryTab, "catalogue entry page");
+         walk.show(walk.entry);
+         return seen;
+     }},
+    {"voting panel",
+     [](Walk &walk) {
+         // The page's "Rate" of a catalogue entry.
+         const std::shared_ptr<NSAppData> entry = Walk::catalogueEntry();
+         walk.show(entry);
+         const Seen seen = readWhatOpens(walk, "voting panel", [&] { walk.page()->votingPanel()->rateGame(entry); });
+         walk.page()->votingPanel()->closeWindow();
+         walk.show(walk.entry);
+         return seen;
+     }},
     {"catalogue entry menu",
      [](Walk &walk) {
          // The menu of an entry of the signed-in developer's, with the
          // developer's commands.
-         std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithDictionary(
-             42, {{QStringLiteral("name"), QStringLiteral("Space Pilot")},
-                  {QStringLiteral("path"), QStringLiteral("space-pilot")},
-                  {QStringLiteral("creator"), QStringLiteral("dev")}});
+         const std::shared_ptr<NSAppData> entry = Walk::catalogueEntry();
          NSGameMenu::setDeveloperAccount([] { return QStringLiteral("dev"); });
          const std::unique_ptr<QMenu> menu(NSGameMenu::serverListMenuForGame(entry, true, true, walk.page()));
          NSGameMenu::setDeveloperAccount({});
