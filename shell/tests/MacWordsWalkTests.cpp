@@ -43,6 +43,7 @@
 #include <QPushButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -735,6 +736,30 @@ const Window kWindows[] = {
 };
 
 } // namespace
+
+TEST(MacWordsWalk, OnlyASwitchThatCantBeUsedAndSaysItIsForAMacKeepsItsWords)
+{
+    const struct
+    {
+        bool enabled;
+        const char *tip;
+        bool read;
+    } cases[] = {
+        {false, "Only on a Mac", false},
+        {false, "", true},
+        {false, "Not here", true},
+        {true, "Only on a Mac", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tip);
+        QWidget window;
+        auto *box = new QCheckBox(QStringLiteral("Use XQuartz"), &window);
+        box->setEnabled(c.enabled);
+        box->setToolTip(QString::fromLatin1(c.tip));
+        window.show();
+        EXPECT_EQ(visibleTexts(&window).contains(QStringLiteral("Use XQuartz")), c.read);
+    }
+}
 
 TEST(MacWordsWalk, NoWindowNamesTheMacsOwnThings)
 {
