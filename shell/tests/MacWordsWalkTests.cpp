@@ -459,6 +459,17 @@ const Window kWindows[] = {
     {"community tab", [](Walk &walk) { return mainTab(walk, MainWindow::CommunityTab, "community tab"); }},
     {"tools tab", [](Walk &walk) { return mainTab(walk, MainWindow::ToolsTab, "tools tab"); }},
     {"help tab", [](Walk &walk) { return mainTab(walk, MainWindow::HelpTab, "help tab"); }},
+    {"computer specifications",
+     [](Walk &walk) {
+         // The help tab's "Show Specifications".
+         walk.delegate->showMarrowgateTab(MainWindow::HelpTab);
+         QAbstractButton *button = buttonTitled(walk.window(), QStringLiteral("Show Specifications"));
+         Seen seen;
+         EXPECT_TRUE(button);
+         if (button)
+             seen = readWhatOpens(walk, "computer specifications", [&] { button->click(); });
+         return seen;
+     }},
     {"port page of an installed port",
      [](Walk &walk) {
          walk.library()->showPortDescriptionTab();
