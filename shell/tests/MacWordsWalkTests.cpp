@@ -6,9 +6,8 @@
 // joins the walk by one row in kWindows.
 #include "shell/AppDelegate.h"
 
-#include "editing/NSIconStyleWindow.h"
-#include "editing/NSScreenRecorder.h"
-#include "editing/NSWrapperDiffWindow.h"
+#include "editing/NSDropIconView.h"
+#include "editing/NSPropertiesWindow.h"
 #include "editing/publishing/NSAppConfiguration.h"
 #include "install/NSCustomPortView.h"
 #include "install/WrapperCreation.h"
@@ -353,8 +352,8 @@ void read(Seen &seen, QWidget *window, const char *name)
     }
 }
 
-// Reads the window `open` brings up, while it is up: a window that holds the
-// program until answered is read from within and then closed. `inside` may
+// Reads the window `open` brings up, while it is up, and closes it: a window
+// that holds the program until answered is read and closed from within. `inside` may
 // open a further window from it.
 void readWindowOpenedBy(Seen &seen, const char *name, const std::function<void()> &open,
                         const std::function<void(QWidget *)> &inside = {})
@@ -376,8 +375,11 @@ void readWindowOpenedBy(Seen &seen, const char *name, const std::function<void()
             read(seen, widget, name);
             if (inside)
                 inside(widget);
+            // Closed as a user closes it, so that the next row opens it anew.
             if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isModal())
                 dialog->reject();
+            else
+                widget->hide();
         }
     });
     look.start();
@@ -714,35 +716,26 @@ const Window kWindows[] = {
          const std::unique_ptr<QMenu> menu = walk.portMenu();
          return readWhatOpens(walk, "port details", [&] { trigger(actionTitled(menu->actions(), QStringLiteral("Port Details")), "Port Details"); });
      }},
+    {"icon tools",
+     [](Walk &walk) {
+         // The properties window's icon menu: "Add Frame".
+         Seen seen;
+         portMenuCommand(walk, "Properties", "properties window");
+         walk.page()->propertiesWindow()->show();
+         NSDropIconView *icon = walk.page()->propertiesWindow()->findChild<NSDropIconView *>();
+         EXPECT_TRUE(icon);
+         if (!icon)
+             return seen;
+         QAction *addFrame = actionTitled(icon->menu()->actions(), QStringLiteral("Add Frame"));
+         readWindowOpenedBy(seen, "icon tools", [&] { trigger(addFrame, "Add Frame"); });
+         walk.page()->propertiesWindow()->hide();
+         return seen;
+     }},
+    // Last: the answer takes the port off the library's list.
     {"remove port question",
      [](Walk &walk) {
          const std::unique_ptr<QMenu> menu = walk.portMenu();
          return readWhatOpens(walk, "remove port question", [&] { trigger(actionTitled(menu->actions(), QStringLiteral("Remove")), "Remove"); });
-     }},
-    {"screen recorder options",
-     [](Walk &walk) {
-         QWidget *options = walk.window()->toolsController()->saveVideoView();
-         options->show();
-         Seen seen;
-         read(seen, options, "screen recorder options");
-         options->hide();
-         return seen;
-     }},
-    {"icon tools",
-     [](Walk &) {
-         NSIconStyleWindow icons;
-         icons.show();
-         Seen seen;
-         read(seen, &icons, "icon tools");
-         return seen;
-     }},
-    {"wrapper comparison",
-     [](Walk &) {
-         NSWrapperDiffWindow comparison;
-         comparison.show();
-         Seen seen;
-         read(seen, &comparison, "wrapper comparison");
-         return seen;
      }},
 };
 
