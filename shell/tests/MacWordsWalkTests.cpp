@@ -15,6 +15,7 @@
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
 #include "library/NSGameMenu.h"
+#include "library/NSLibraryListView.h"
 #include "library/NSLibraryTabView.h"
 #include "library/NSVotingPanel.h"
 #include "model/NSPortManager.h"
@@ -481,6 +482,19 @@ const Window kWindows[] = {
      [](Walk &walk) {
          const std::unique_ptr<QMenu> menu = walk.portMenu();
          Seen seen;
+         seen.texts << visibleTexts(menu.get());
+         ++seen.windows;
+         return seen;
+     }},
+    {"library list menu",
+     [](Walk &walk) {
+         // The classic list's organise menu.
+         auto *list = dynamic_cast<NSLibraryListView *>(walk.library()->libraryListView());
+         EXPECT_TRUE(list);
+         Seen seen;
+         if (!list)
+             return seen;
+         const std::unique_ptr<QMenu> menu(NSGameMenu::localListMenuWithTarget(list));
          seen.texts << visibleTexts(menu.get());
          ++seen.windows;
          return seen;
