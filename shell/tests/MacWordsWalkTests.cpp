@@ -72,13 +72,23 @@ namespace {
 const QStringList kMacOnlyWords = {
     QStringLiteral("Finder"), QStringLiteral("macOS"), QStringLiteral("Mac "), QStringLiteral("Kext"),
     QStringLiteral("Metal"), QStringLiteral("Retina"), QStringLiteral("XQuartz"), QStringLiteral("Dock"),
-    QStringLiteral("Cider"), QStringLiteral("/Applications/"),
+    QStringLiteral("Cider"), QStringLiteral("/Applications/"), QStringLiteral("Contents/MacOS"),
+    QStringLiteral(".app"),
 };
 
 // A folder word names the Mac's own folder only from the root: the one in
 // the home folder ("~/Applications/") is this system's too.
+// A bundle's extension is one only at the end of a name (not ".apple").
 bool namesMacWord(const QString &text, const QString &word)
 {
+    if (word.startsWith(QLatin1Char('.'))) {
+        for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
+            const qsizetype after = at + word.size();
+            if (after >= text.size() || !text.at(after).isLetterOrNumber())
+                return true;
+        }
+        return false;
+    }
     if (!word.startsWith(QLatin1Char('/')))
         return text.contains(word);
     for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
@@ -104,6 +114,11 @@ const std::vector<KnownText> kKnownRemaining = {
     // A catalogue source's name, sent to and matched by the server as it is.
     {"app configuration", "Mac App Store"},
     {"app configuration of a native game", "Mac App Store"},
+    // A port's folder shown by its ".app" name, which the library and the
+    // installation show as they stand for now.
+    {"installation wizard", ".app\""},
+    {"port details", ".app\""},
+    {"remove port question", ".app\""},
 };
 
 bool isKnown(const char *window, const QString &text)
@@ -237,7 +252,7 @@ QString installPort()
 
 // The program as a new user has it: its delegate and main window, a port in
 // the library shown on its page, and the questions answered with their first
-// button (a name where one is asked).
+// button (a name where one is asked, No where Yes or No is asked).
 struct Walk
 {
     Walk()
