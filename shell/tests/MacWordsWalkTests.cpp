@@ -715,6 +715,13 @@ const Window kWindows[] = {
          return readWhatOpens(walk, "kill processes tool",
                               [&] { walk.window()->toolsController()->killProcessesButton()->click(); });
      }},
+    {"install mod or patch",
+     [](Walk &walk) {
+         // Its question and then its file panel, which is cancelled.
+         const std::unique_ptr<QMenu> menu = walk.portMenu();
+         return readWhatOpens(walk, "install mod or patch",
+                              [&] { trigger(actionTitled(menu->actions(), QStringLiteral("Install Mod/Patch")), "Install Mod/Patch"); });
+     }},
     {"screen recorder",
      [](Walk &walk) {
          return readWhatOpens(walk, "screen recorder",
