@@ -31,6 +31,7 @@
 #include "shell/MainWindow.h"
 #include "shell/NSFAQTextView.h"
 #include "shell/NSHelpTab.h"
+#include "shell/NSPreferencesToolbar.h"
 #include "shell/NSPreferencesView.h"
 #include "shell/NSToolsController.h"
 
@@ -573,10 +574,14 @@ const Window kWindows[] = {
      [](Walk &walk) {
          Seen seen;
          readWindowOpenedBy(seen, "preferences", [&] { walk.window()->preferencesAction()->trigger(); });
+         // Each page, through its toolbar item.
          NSPreferencesView *preferences = walk.delegate->preferencesWindow();
-         for (int page = 0; page < preferences->tabView()->count(); ++page) {
-             preferences->tabView()->setCurrentIndex(page);
-             read(seen, preferences, qPrintable(QStringLiteral("preferences %1").arg(page)));
+         NSPreferencesToolbar *toolbar = preferences->toolbar();
+         preferences->show();
+         for (QAction *item : {toolbar->accessibilityItem(), toolbar->appsFoldersItem(), toolbar->customizeItem(),
+                               toolbar->developerItem(), toolbar->screenCaptureItem(), toolbar->homeTabItem()}) {
+             item->trigger();
+             read(seen, preferences, qPrintable(QStringLiteral("preferences %1").arg(item->text())));
          }
          preferences->hide();
          return seen;
