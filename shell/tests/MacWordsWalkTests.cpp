@@ -369,17 +369,24 @@ void read(Seen &seen, QWidget *window, const char *name)
     }
 }
 
+// The windows on screen now.
+QList<QPointer<QWidget>> shownWindows()
+{
+    QList<QPointer<QWidget>> shown;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible())
+            shown << widget;
+    }
+    return shown;
+}
+
 // Reads the window `open` brings up, while it is up, and closes it: a window
-// that holds the program until answered is read and closed from within. `inside` may
-// open a further window from it.
+// that holds the program until answered is read and closed from within.
+// `inside` may open a further window from it.
 void readWindowOpenedBy(Seen &seen, const char *name, const std::function<void()> &open,
                         const std::function<void(QWidget *)> &inside = {})
 {
-    QList<QPointer<QWidget>> before;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible())
-            before << widget;
-    }
+    const QList<QPointer<QWidget>> before = shownWindows();
     bool done = false;
     QTimer look;
     look.setInterval(20);
@@ -408,11 +415,7 @@ void readWindowOpenedBy(Seen &seen, const char *name, const std::function<void()
 // shows; the questions and panels are read by the walk as they are asked.
 Seen readWhatOpens(Walk &walk, const char *name, const std::function<void()> &open)
 {
-    QList<QPointer<QWidget>> before;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible())
-            before << widget;
-    }
+    const QList<QPointer<QWidget>> before = shownWindows();
     const qsizetype asked = walk.alerts.requests.size() + walk.panels;
     open();
     Seen seen;
@@ -435,9 +438,15 @@ void trigger(QAction *action, const char *title)
     action->trigger();
 }
 
+// A main-window page, opened by its toolbar button.
 Seen mainTab(Walk &walk, MainWindow::Tab tab, const char *name)
 {
-    walk.delegate->showMarrowgateTab(tab);
+    const QString label = walk.window()->mainTabView()->widget(tab)->property("label").toString();
+    QAbstractButton *button = buttonTitled(walk.window(), label);
+    EXPECT_TRUE(button) << qPrintable(label);
+    if (button)
+        button->click();
+    EXPECT_EQ(walk.window()->mainTabView()->currentIndex(), int(tab)) << qPrintable(label);
     Seen seen;
     read(seen, walk.window(), name);
     return seen;
