@@ -52,14 +52,15 @@ NSCustomPortView::NSCustomPortView(QWidget *parent)
     drivers->addWidget(m_macDriverRadioButton);
     drivers->addStretch(1);
 
-    auto *form = new QFormLayout;
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    form->addRow(MGLocalized("Engine:"), m_engineBox);
-    form->addRow(MGLocalized("Graphics driver:"), drivers);
+    m_form = new QFormLayout;
+    m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    m_form->addRow(MGLocalized("Engine:"), m_engineBox);
+    m_form->addRow(MGLocalized("Graphics driver:"), drivers);
+    m_driversRow = m_form->rowCount() - 1;
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
-    layout->addLayout(form);
+    layout->addLayout(m_form);
     layout->addSpacing(6);
     layout->addWidget(new QLabel(MGLocalized("Dependencies:"), this));
     layout->addWidget(m_dependenciesScroll, 1);
@@ -76,7 +77,10 @@ void NSCustomPortView::reload()
     if (m_engineBox->count() == 0)
         m_engineBox->setEditText(QString());
 
-    const bool macDriverSupported = QRXComputerInformation::isComputerMacDriverCompatible();
+    // Ports run with X11 off a Mac: there is no driver to choose.
+    const bool onAMac = QRXComputerInformation::isMac();
+    m_form->setRowVisible(m_driversRow, onAMac);
+    const bool macDriverSupported = onAMac && QRXComputerInformation::isComputerMacDriverCompatible();
     m_macDriverRadioButton->setChecked(macDriverSupported);
     m_x11RadioButton->setChecked(!macDriverSupported);
 

@@ -5,6 +5,7 @@
 class NSDependenciesMatrix;
 class QAbstractButton;
 class QComboBox;
+class QFormLayout;
 class QRadioButton;
 class QScrollArea;
 
@@ -21,7 +22,8 @@ public:
 
     // Main thread. Refills the engine list (showing the best engine), turns
     // on the driver this computer supports, turns every dependency off, and
-    // disables the drivers this computer lacks.
+    // disables the drivers this computer lacks. Off a Mac the drivers are
+    // not shown and X11 is on.
     void reload();
 
     // The Mac driver is chosen.
@@ -57,4 +59,6 @@ private:
     QRadioButton *m_macDriverRadioButton = nullptr;
     NSDependenciesMatrix *m_dependenciesCheckBoxes = nullptr;
     QScrollArea *m_dependenciesScroll = nullptr;
+    QFormLayout *m_form = nullptr;
+    int m_driversRow = -1;
 };

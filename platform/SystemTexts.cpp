@@ -238,3 +238,32 @@ QString SystemTexts::noEngineBaseError(const QString &engineBasesFolder)
         .arg(QDir::toNativeSeparators(engineBasesFolder));
 #endif
 }
+
+QString SystemTexts::hybridDiscRipperExplanation()
+{
+#ifdef Q_OS_MACOS
+    return MGLocalized("Copies a hybrid Mac and Windows disc into an ISO image file.");
+#else
+    return MGLocalized("Copies the Windows part of a hybrid disc into an ISO image file.");
+#endif
+}
+
+QString SystemTexts::nativeGamePageIntroduction()
+{
+#ifdef Q_OS_MACOS
+    return MGLocalized("On this page you find the native Mac game \"%1\". ");
+#else
+    return MGLocalized("On this page you find the native game \"%1\". ");
+#endif
+}
+
+QString SystemTexts::nativeGameVersionSentence(bool drmFree)
+{
+#ifdef Q_OS_MACOS
+    return drmFree ? MGLocalized("This is no game port, but the DRM free native Mac version of the game. ")
+                   : MGLocalized("This is no game port, but the native Mac version of the game. ");
+#else
+    return drmFree ? MGLocalized("This is no game port, but the DRM free native version of the game. ")
+                   : MGLocalized("This is no game port, but the native version of the game. ");
+#endif
+}

@@ -53,4 +53,12 @@ public:
     // When no engine base is installed: where one comes from (`engineBasesFolder`
     // here, where no program installs them).
     static QString noEngineBaseError(const QString &engineBasesFolder);
+    // What the Tools tab's disc ripper does: a hybrid disc carries a part
+    // for the Mac and one for Windows, and only the Windows one is copied.
+    static QString hybridDiscRipperExplanation();
+    // A native game's catalogue page begins with these: what the page holds
+    // (%1 the game's name), and that it is the game's own version, DRM free
+    // or not.
+    static QString nativeGamePageIntroduction();
+    static QString nativeGameVersionSentence(bool drmFree);
 };

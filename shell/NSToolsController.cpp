@@ -8,6 +8,7 @@
 #include "library/NSAppsArray.h"
 #include "model/NSExeNeededLibraries.h"
 #include "platform/Localization.h"
+#include "platform/SystemTexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,7 +31,7 @@ NSToolsController::NSToolsController(QWidget *parent) : QWidget(parent)
     m_screenRecorderButton = addTool(MGLocalized("Start Screen Recording"),
                                      MGLocalized("Records the screen into a movie file."), 1, 0);
     m_ripPartitionButton = addTool(MGLocalized("Rip Windows Partition of Disc"),
-                                   MGLocalized("Copies a hybrid Mac and Windows disc into an ISO image file."), 1, 1);
+                                   SystemTexts::hybridDiscRipperExplanation(), 1, 1);
     m_exeLibrariesButton = addTool(MGLocalized("Check EXE Needed Libraries"),
                                    MGLocalized("Lists the libraries a Windows program names."), 2, 0);
     m_compareWrappersButton = addTool(MGLocalized("Compare Two Wrappers"),

@@ -9,6 +9,7 @@
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
 #include "platform/QRXAttributedString.h"
+#include "platform/SystemTexts.h"
 #include "server/NSMGDeveloperClient.h"
 #include "server/NSWebUtilities.h"
 
@@ -385,10 +386,8 @@ QList<DescriptionPiece> defaultDescriptionPieces(const QString &name, const QStr
     });
     QString sentences;
     if (isNative) {
-        sentences += MGLocalized("On this page you find the native Mac game \"%1\". ").arg(name);
-        sentences += withDrm > 0
-            ? MGLocalized("This is no game port, but the native Mac version of the game. ")
-            : MGLocalized("This is no game port, but the DRM free native Mac version of the game. ");
+        sentences += SystemTexts::nativeGamePageIntroduction().arg(name);
+        sentences += SystemTexts::nativeGameVersionSentence(withDrm == 0);
         sentences += MGLocalized("There is no Marrowgate required to play the game and this page only directs to the "
                                  "native game page on %1, ")
                          .arg(joined);

@@ -241,8 +241,11 @@ TEST_F(OptionPanelsTest, TheDriversFollowWhatTheComputerSupports)
         bool macOnAfterReload;
         bool x11Enabled;
         bool macEnabled;
+        bool driversShown = true;
     };
     const Case cases[] = {
+        // Off a Mac ports run with X11: no driver to choose.
+        {"", false, true, false, false},
         {"10.13.6", true, true, true},
         // X11 left the system with 10.14.
         {"10.14", true, false, true},
@@ -260,11 +263,15 @@ TEST_F(OptionPanelsTest, TheDriversFollowWhatTheComputerSupports)
         EXPECT_EQ(panel.macDriver(), c.macOnAfterReload);
         EXPECT_EQ(panel.x11RadioButton()->isEnabled(), c.x11Enabled);
         EXPECT_EQ(panel.macDriverRadioButton()->isEnabled(), c.macEnabled);
+        EXPECT_EQ(panel.macDriverRadioButton()->isVisible(), c.driversShown);
+        EXPECT_EQ(panel.x11RadioButton()->isVisible(), c.driversShown);
     }
 }
 
 TEST_F(OptionPanelsTest, PressingADriverTurnsTheOtherOffWhereThePressedOneWorks)
 {
+    // Only a Mac offers the choice.
+    QRXComputerInformation::setMacOsVersionForTesting(QStringLiteral("10.13.6"), QStringLiteral("X"));
     NSCustomPortView panel;
     panel.show();
     panel.reload();

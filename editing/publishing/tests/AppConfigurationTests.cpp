@@ -135,12 +135,12 @@ TEST(AppConfiguration, TheDefaultDescriptionFollowsSourcesFreeAndNative)
         {{qs("Steam")}, false, false, {qs("The Steam version is tested and is advised to use. "), qs("Notes:\n- None")},
          {gogNote}},
         {{qs("Gametop")}, true, true,
-         {qs("On this page you find the native Mac game \"Game\". This is no game port, but the DRM free native Mac "
+         {qs("On this page you find the native game \"Game\". This is no game port, but the DRM free native "
              "version of the game. There is no Marrowgate required to play the game and this page only directs to the "
              "native game page on Gametop, where you can download the game and play it!\n\n")},
          {qs("WSI file")}},
         {{qs("Mac App Store")}, false, true,
-         {qs("This is no game port, but the native Mac version of the game. "),
+         {qs("This is no game port, but the native version of the game. "),
           qs("where you can purchase the game, download it, and play!")},
          {}},
     };
@@ -170,7 +170,7 @@ TEST(AppConfiguration, ANewNativeAppSendsTheFirstUploadDictionaries)
         EXPECT_TRUE(window.sourceField->isEnabled());
         EXPECT_TRUE(window.sourceLinkField->isEnabled());
         const QString shown = window.description->toPlainText();
-        EXPECT_TRUE(shown.contains(qs("native Mac game \"<APP NAME HERE>\"")));
+        EXPECT_TRUE(shown.contains(qs("native game \"<APP NAME HERE>\"")));
         EXPECT_TRUE(shown.contains(qs("native game page on <SOURCE NAME HERE>")));
         window.nameTextField->setText(qs("Native Game"));
         window.sourceField->setCurrentText(qs("Mac App Store"));
