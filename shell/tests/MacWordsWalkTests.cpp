@@ -79,13 +79,20 @@ const QStringList kMacOnlyWords = {
 
 // A folder word names the Mac's own folder only from the root: the one in
 // the home folder ("~/Applications/") is this system's too.
-// A bundle's extension is one only at the end of a name (not ".apple").
+// A bundle's extension is one only at the end of a name (not ".apple"), and
+// only in a name given as the port's: a path ("~/Desktop/Game.app") names the
+// folder as it really is on the disk here.
 bool namesMacWord(const QString &text, const QString &word)
 {
     if (word.startsWith(QLatin1Char('.'))) {
         for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
             const qsizetype after = at + word.size();
-            if (after >= text.size() || !text.at(after).isLetterOrNumber())
+            if (after < text.size() && text.at(after).isLetterOrNumber())
+                continue;
+            qsizetype start = at;
+            while (start > 0 && text.at(start - 1) != QLatin1Char('"') && text.at(start - 1) != QLatin1Char('\n'))
+                --start;
+            if (!QStringView(text).mid(start, at - start).contains(QLatin1Char('/')))
                 return true;
         }
         return false;
@@ -115,11 +122,6 @@ const std::vector<KnownText> kKnownRemaining = {
     // A catalogue source's name, sent to and matched by the server as it is.
     {"app configuration", "Mac App Store"},
     {"app configuration of a native game", "Mac App Store"},
-    // A port's folder shown by its ".app" name, which the library and the
-    // installation show as they stand for now.
-    {"installation wizard", ".app\""},
-    {"port details", ".app\""},
-    {"remove port question", ".app\""},
 };
 
 bool isKnown(const char *window, const QString &text)
@@ -790,6 +792,27 @@ const Window kWindows[] = {
 };
 
 } // namespace
+
+// The rules the walk reads texts by, apart from any window.
+TEST(MacWordsWalk, AWordCountsOnlyWhereItNamesTheMacsOwnThing)
+{
+    const struct
+    {
+        const char *text;
+        const char *word;
+        bool names;
+    } cases[] = {
+        {"Do you want to remove \"Space Pilot.app\"?", ".app", true},
+        {"Space Pilot.app", ".app", true},
+        {"\"Game\" will be installed at \"~/Desktop/Game.app\".", ".app", false},
+        {"Apple's .apple files", ".app", false},
+        {"Put it in /Applications/ first", "/Applications/", true},
+        {"It goes to ~/Applications/Games", "/Applications/", false},
+        {"Show in Finder", "Finder", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(namesMacWord(QString::fromUtf8(c.text), QString::fromUtf8(c.word)), c.names) << c.text;
+}
 
 TEST(MacWordsWalk, OnlyASwitchThatCantBeUsedAndSaysItIsForAMacKeepsItsWords)
 {
