@@ -649,7 +649,7 @@ void NSAppsArray::refreshLocalPortAtPath(const QString &path, bool isCustomEXE)
         saveLocalAppList();
 }
 
-void NSAppsArray::shouldRemoveLocalPort(const QString &path, const Block &action)
+void NSAppsArray::shouldRemoveLocalPort(const QString &path, const Block &action, const Block &removing)
 {
     const QString fileName = QFileInfo(path).fileName();
     const int answer = QRXAlert::runThreadSafeModalWithAlert([&](QRXModalAlert &alert) {
@@ -690,6 +690,7 @@ void NSAppsArray::shouldRemoveLocalPort(const QString &path, const Block &action
             MGLocalized("\"%1\" isn't inside one of the library folders, so it wasn't removed from the disk.").arg(bundle));
         return;
     }
+    runIfSet(removing);
     // Programs left running would go on in a prefix that is gone, out of
     // sight of everything that finds a port's processes by its bundle.
     if (!link && !NSWorkspaceWineskin::stopWrapperAndWait(bundle)) {
