@@ -731,12 +731,15 @@ void NSAppsArray::clearServerAppsArray()
     m_state->server.reset();
 }
 
-void NSAppsArray::askToKillAllWineskinProcesses()
+void NSAppsArray::askToKillAllWineskinProcesses(const Block &blockInTheEnd)
 {
     if (!QRXAlert::showBooleanAlertOfType(
             AlertTypeWarning, MGLocalized("This will kill all Wineskin related processes. Do you really want to do it?"),
-            false))
+            false)) {
+        if (blockInTheEnd)
+            DispatchQueue::dispatchBlockInMainQueue(blockInTheEnd);
         return;
+    }
     // Wrapper by wrapper: a global sweep of every Wine process would also end
     // Wine programs that have nothing to do with this library.
     std::function<bool(const QString &)> allowed;
@@ -756,8 +759,13 @@ void NSAppsArray::askToKillAllWineskinProcesses()
         if (!path.isEmpty() && !wrappers.contains(path) && NSWorkspaceWineskin::isApplicationRunning(path))
             wrappers.append(path);
     }
-    for (const QString &wrapper : std::as_const(wrappers))
-        NSWorkspaceWineskin::terminateAllWineskinProcessesForWrapper(wrapper);
+    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("killAllWineskinProcesses")),
+                                         DispatchQueue::PriorityNormal, false, [wrappers, blockInTheEnd] {
+        for (const QString &wrapper : wrappers)
+            NSWorkspaceWineskin::terminateAllWineskinProcessesForWrapper(wrapper);
+        if (blockInTheEnd)
+            DispatchQueue::dispatchBlockInMainQueue(blockInTheEnd);
+    });
 }
 
 void NSAppsArray::setRunningWrapperFilter(std::function<bool(const QString &)> filter)

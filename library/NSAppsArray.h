@@ -121,7 +121,9 @@ public:
     void clearServerAppsArray();
     // Asks, then ends the processes of this user's running wrappers, listed or
     // not. Other Wine programs, and wrappers that don't run, are left alone.
-    void askToKillAllWineskinProcesses();
+    // Ending a wrapper's Wine server waits for it: that runs on a queue of its
+    // own, and `blockInTheEnd` follows on the main thread, whatever the answer.
+    void askToKillAllWineskinProcesses(const Block &blockInTheEnd = {});
 
     // The record of a bundle: its Info.plist's "CFBundleName" for a wrapper,
     // else (and when that is missing) its file name without the extension.

@@ -14,6 +14,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -106,8 +107,15 @@ void NSToolsController::clearMarrowgateCaches()
 
 void NSToolsController::killAllWineskinProcesses()
 {
-    if (m_appsArray)
-        m_appsArray->askToKillAllWineskinProcesses();
+    if (!m_appsArray)
+        return;
+    // Off until the wrappers' servers have ended: a second press would only
+    // stop the same ones again.
+    m_killProcessesButton->setEnabled(false);
+    m_appsArray->askToKillAllWineskinProcesses([button = QPointer<QPushButton>(m_killProcessesButton)] {
+        if (button)
+            button->setEnabled(true);
+    });
 }
 
 void NSToolsController::screenRecorderAction(QPushButton *sender)
