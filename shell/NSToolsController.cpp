@@ -7,6 +7,7 @@
 #include "editing/NSWswineBundleCompressor.h"
 #include "library/NSAppsArray.h"
 #include "model/NSExeNeededLibraries.h"
+#include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
 
 #include <QCheckBox>
@@ -125,7 +126,18 @@ void NSToolsController::screenRecorderAction(QPushButton *sender)
 
 void NSToolsController::mountHybridDiscWindowsPartition()
 {
-    NSPartitionRipper::ripWindowsPartition();
+    // Off until the questions are over: the discs are listed by tools that
+    // may take their time.
+    m_ripPartitionButton->setEnabled(false);
+    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("ripWindowsPartition")),
+                                         DispatchQueue::PriorityNormal, false,
+                                         [button = QPointer<QPushButton>(m_ripPartitionButton)] {
+        NSPartitionRipper::ripWindowsPartition();
+        DispatchQueue::dispatchBlockInMainQueue([button] {
+            if (button)
+                button->setEnabled(true);
+        });
+    });
 }
 
 void NSToolsController::checkExeNeededLibraries()

@@ -18,6 +18,7 @@
 #include "tests/support/FileDialogDriver.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/MainLoopGapMeter.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 #include "platform/QRXVideoCardManager.h"
 #include "platform/UserDefaults.h"
@@ -373,6 +374,37 @@ TEST(ToolsTab, KillAllWaitsForTheWineServersOffTheMainThread)
     EXPECT_EQ(alerts.messages(), QStringList{QStringLiteral("This will kill all Wineskin related processes. Do you really want to do it?")});
 }
 
+// The discs are listed by a tool that may take its time (here one that hangs
+// until the test ends it): the window keeps answering, and the button waits
+// for the listing it started.
+TEST(ToolsTab, TheRipperListsTheDiscsOffTheMainThread)
+{
+    const QString bin = TestEnvironment::makeScratchFolder(QStringLiteral("disc-tools"));
+    ASSERT_TRUE(AtomicFile::writeData(bin + QStringLiteral("/lsblk"),
+                                      "#!/bin/sh\necho $$ > '" + bin.toUtf8() + "/lsblk-pid'\nexec sleep 5\n"));
+    ASSERT_TRUE(QFile::setPermissions(bin + QStringLiteral("/lsblk"), QFile::ReadOwner | QFile::ExeOwner));
+    ScopedVariable path("PATH", bin.toUtf8() + ":" + qgetenv("PATH"));
+
+    MainWindow window;
+    NSToolsController *tools = window.toolsController();
+    AlertRecorder alerts;
+    MainLoopGapMeter meter;
+    tools->ripPartitionButton()->click();
+    QFile pidFile(bin + QStringLiteral("/lsblk-pid"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pidFile.exists() && pidFile.size() > 0; }, 10000));
+    const int ticksAtHang = meter.ticks();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return meter.ticks() >= ticksAtHang + 10; }, 10000));
+    EXPECT_FALSE(tools->ripPartitionButton()->isEnabled());
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t lister = pid_t(pidFile.readAll().trimmed().toLongLong());
+    ASSERT_GT(lister, 0);
+    ::kill(lister, SIGTERM);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools->ripPartitionButton()->isEnabled(); }, 20000));
+    EXPECT_LT(meter.longestGapMs(), 250);
+    EXPECT_EQ(alerts.messages(), QStringList{QStringLiteral("Please, insert a disc first and then press that button.")});
+}
+
 TEST(ScreenRecorder, QualityTextsChooseTheirPreset)
 {
     struct Case
@@ -622,6 +654,6 @@ TEST(ToolsTab, TheRipperAndRecorderWindowsAsTheyAreShown)
     seen = false;
     screenshotNextModal(QStringLiteral("ripper-choose-disc"), &seen);
     tools.ripPartitionButton()->click();
+    EXPECT_TRUE(processEventsUntil([&] { return seen; }));
     QRXTask::run({QStringLiteral("losetup"), QStringLiteral("-d"), attached.output.trimmed()});
-    EXPECT_TRUE(seen);
 }
