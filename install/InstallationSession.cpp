@@ -277,13 +277,8 @@ void InstallationSession::discardCreatedWrapperInBackground(std::function<void()
     });
 }
 
-bool InstallationSession::waitForDiscard(int timeoutMs)
+void InstallationSession::waitForDiscard()
 {
     std::unique_lock lock(m_discardEndLock);
-    const auto ended = [this] { return !m_discarding.load(); };
-    if (timeoutMs < 0) {
-        m_discardEnded.wait(lock, ended);
-        return true;
-    }
-    return m_discardEnded.wait_for(lock, std::chrono::milliseconds(timeoutMs), ended);
+    m_discardEnded.wait(lock, [this] { return !m_discarding.load(); });
 }

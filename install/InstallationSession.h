@@ -145,9 +145,8 @@ public:
     void discardCreatedWrapperInBackground(std::function<void()> blockInTheEnd);
     // A discard started in the background hasn't ended yet.
     bool isDiscarding() const { return m_discarding.load(); }
-    // Sleeps until the discard started in the background has ended, at most
-    // `timeoutMs` (-1: as long as it takes); whether it has.
-    bool waitForDiscard(int timeoutMs = -1);
+    // Sleeps until the discard started in the background has ended.
+    void waitForDiscard();
 
 private:
     // One field read or written under the fields' lock.
