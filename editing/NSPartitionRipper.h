@@ -13,7 +13,9 @@
 class NSPartitionRipper
 {
 public:
-    // Asks for the disc and starts the copy. Main thread.
+    // Asks for the disc and starts the copy. Any thread: the questions and the
+    // panel are thread-safe, and the listing waits for its tools, so a window
+    // calls it on a queue.
     static void ripWindowsPartition();
     // The discs with an Apple partition map: device name -> "name (device)".
     static QMap<QString, QString> rippableDiscsList();

@@ -2,6 +2,7 @@
 
 #include "model/NSPortManager.h"
 #include "model/NSWorkspaceWineskin.h"
+#include "platform/DispatchQueue.h"
 #include "platform/QRXFileManager.h"
 #include "platform/SystemPaths.h"
 
@@ -231,6 +232,7 @@ bool InstallationSession::isCreatedWrapper(const QString &path) const
 
 void InstallationSession::discardCreatedWrapper()
 {
+    std::lock_guard discarding(m_discardMutex);
     const QString wrapper = createdWrapperPath();
     if (wrapper.isEmpty())
         return;
@@ -251,4 +253,32 @@ void InstallationSession::discardCreatedWrapper()
     std::lock_guard lock(m_fieldsMutex);
     if (m_createdWrapperPath == wrapper && !QFileInfo::exists(wrapper))
         m_createdWrapperPath.clear();
+}
+
+void InstallationSession::discardCreatedWrapperInBackground(std::function<void()> blockInTheEnd)
+{
+    {
+        std::lock_guard lock(m_discardEndLock);
+        m_discarding.store(true);
+    }
+    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("discardCreatedWrapper")),
+                                         DispatchQueue::PriorityNormal, false,
+                                         [this, blockInTheEnd = std::move(blockInTheEnd)] {
+        discardCreatedWrapper();
+        {
+            std::lock_guard lock(m_discardEndLock);
+            m_discarding.store(false);
+            m_discardEnded.notify_all();
+        }
+        // The session may be gone once the flag is down: the block alone
+        // goes on, and its owner checks that it is still there.
+        if (blockInTheEnd)
+            DispatchQueue::dispatchBlockInMainQueue(blockInTheEnd);
+    });
+}
+
+void InstallationSession::waitForDiscard()
+{
+    std::unique_lock lock(m_discardEndLock);
+    m_discardEnded.wait(lock, [this] { return !m_discarding.load(); });
 }

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <functional>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -136,7 +137,16 @@ public:
     QString createdWrapperPath() const;
     bool isCreatedWrapper(const QString &path) const;
     // Stops and deletes the wrapper this installation made, wherever it now is.
+    // It may wait for the wrapper's Wine server for seconds: never on the
+    // main thread. Two discards never overlap.
     void discardCreatedWrapper();
+    // The same on a queue of its own, returning at once; `blockInTheEnd` is
+    // posted to the main thread once the wrapper is gone.
+    void discardCreatedWrapperInBackground(std::function<void()> blockInTheEnd);
+    // A discard started in the background hasn't ended yet.
+    bool isDiscarding() const { return m_discarding.load(); }
+    // Sleeps until the discard started in the background has ended.
+    void waitForDiscard();
 
 private:
     // One field read or written under the fields' lock.
@@ -180,6 +190,12 @@ private:
     QString m_createdWrapperPath;
     QString m_detailsBeforePreparation;
     std::unique_ptr<QTemporaryDir> m_temporaryFolder;
+
+    // Serialises the discards of the steps' threads and of Cancel.
+    std::mutex m_discardMutex;
+    std::atomic<bool> m_discarding{false};
+    std::mutex m_discardEndLock;
+    std::condition_variable m_discardEnded;
 
     // The condition the entry thread sleeps on until Close.
     std::mutex m_installerLock;

@@ -66,7 +66,8 @@ void WizardStepMachine::refreshInstallerViewAndForwardAutomatically(bool forward
         DispatchQueue::dispatchBlockInMainQueue([this, action, forward, backWasEnabled, outcome] {
             const bool pendingNext = m_session.takePressNextAfterStep();
             NSInstallerWindow *window = m_controller.installerWizard();
-            if (window) {
+            // A Cancel's clean-up keeps them disabled; its end sets them.
+            if (window && !m_controller.isCancelling()) {
                 window->backButton()->setEnabled(backWasEnabled);
                 window->nextButton()->setEnabled(action != WrapperCreation::ActionDestinationSelect
                                                  || !m_session.portUrl().isEmpty());

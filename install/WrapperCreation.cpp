@@ -25,6 +25,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QThread>
@@ -88,7 +89,11 @@ WrapperCreation::~WrapperCreation()
     // threads still use this object. They may need the main thread meanwhile.
     if (m_session.isActive())
         m_session.pressClose();
-    waitProcessingEvents([this] { return !m_session.isActive() && !m_session.isRunningStep(); });
+    // A cancelled installation's wrapper is deleted to the end even when the
+    // program quits meanwhile: no half-made port is left.
+    waitProcessingEvents([this] {
+        return !m_session.isActive() && !m_session.isRunningStep() && !m_session.isDiscarding();
+    });
     m_window.reset();
 }
 
@@ -384,6 +389,9 @@ QUrl WrapperCreation::build(const QString &name, const QImage &icon, quint64 dep
         [&] { openWizard(name, icon, dependencyID, source, portData, fromFile, advancedMode); });
 
     m_session.waitForClose();
+    // A Cancel's clean-up ends before the installation does, so that its
+    // caller never finds a half-deleted wrapper.
+    m_session.waitForDiscard();
     // Close comes only once the Summary's step has ended; wait for its last
     // main-thread part all the same.
     waitProcessingEvents([this] { return !m_session.isRunningStep(); });
@@ -492,14 +500,18 @@ bool WrapperCreation::terminatePortCreationWithAlertOfType(int type, const QStri
 
 void WrapperCreation::installerWindowCancelButtonPressed()
 {
+    if (isCancelling())
+        return; // asked and answered already
     m_steps.holdMoves();
-    const bool cancel = shouldCancelWrapperCreation();
-    if (cancel)
-        cancelInstallation();
-    m_steps.releaseMoves(cancel);
+    if (!shouldCancelWrapperCreation()) {
+        m_steps.releaseMoves(false);
+        return;
+    }
+    // A step that ends during the clean-up moves on only after it.
+    cancelInstallation([this] { m_steps.releaseMoves(true); });
 }
 
-void WrapperCreation::cancelInstallation()
+void WrapperCreation::cancelInstallation(std::function<void()> blockInTheEnd)
 {
     // The steps see the cancellation at once, before the slow clean-up: none
     // goes on into its next part (or question) meanwhile.
@@ -509,11 +521,50 @@ void WrapperCreation::cancelInstallation()
     setInstallerStatusDetails(text("Port creation cancelled."));
     // Also between downloads: the next one, about to start, then stops too.
     terminateDownload();
+    m_cancelling.store(true);
+    showCancelling();
     // Only what this installation made is stopped and deleted: never an
     // existing port at the destination, nor the host of a dependent port.
-    m_session.discardCreatedWrapper();
-    setPortManager(nullptr);
+    // That waits for the wrapper's Wine server: never on the main thread.
+    m_session.discardCreatedWrapperInBackground(
+        [this, alive = std::weak_ptr<int>(m_lifetime), blockInTheEnd = std::move(blockInTheEnd)] {
+            if (alive.expired())
+                return;
+            setPortManager(nullptr);
+            m_cancelling.store(false);
+            endCancelling();
+            moveOnAfterCancel();
+            if (blockInTheEnd)
+                blockInTheEnd();
+        });
+}
 
+void WrapperCreation::showCancelling()
+{
+    NSInstallerWindow *window = m_window.get();
+    if (!window)
+        return;
+    window->setActionTitle(text("Cancelling..."));
+    for (QPushButton *button : {window->cancelButton(), window->backButton(), window->nextButton()})
+        button->setEnabled(false);
+}
+
+void WrapperCreation::endCancelling()
+{
+    NSInstallerWindow *window = m_window.get();
+    if (!window)
+        return;
+    // A step that runs still sets Back and Next itself when it ends.
+    const NSInstallerWizardState::ButtonStates buttons = window->state().buttonStates();
+    window->cancelButton()->setEnabled(buttons.cancelEnabled);
+    if (!isRunningStep()) {
+        window->backButton()->setEnabled(buttons.backEnabled);
+        window->nextButton()->setEnabled(true);
+    }
+}
+
+void WrapperCreation::moveOnAfterCancel()
+{
     const quint64 selected = m_window ? m_window->selectedActionIndex() : ActionSummary;
     const bool workingStep = selected == ActionWsiDownload || selected == ActionWrapperPreparation
                              || selected == ActionWrapperConfigure || selected == ActionSummary;

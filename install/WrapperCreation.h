@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -120,8 +121,15 @@ public:
     // when no wizard is open). Always false, so a caller can return it.
     bool terminatePortCreationWithAlertOfType(int type, const QString &message);
 
-    // Main thread: what Cancel does once the user said Yes.
-    void cancelInstallation();
+    // Main thread: what Cancel does once the user said Yes. The steps see the
+    // cancellation at once; the wrapper made so far is stopped and deleted on
+    // a queue of its own while the window shows that it is cancelling, and
+    // the rest (and `blockInTheEnd`) follows on the main thread once it is
+    // gone.
+    void cancelInstallation(std::function<void()> blockInTheEnd = {});
+    // The wrapper made so far is still being stopped and deleted, or the
+    // wizard has yet to go on after that.
+    bool isCancelling() const { return m_cancelling.load() || m_session.isDiscarding(); }
     // Main thread, for a program that quits after the user's Yes: cancels the
     // running installation without asking again and closes its wizard.
     void abandonInstallation();
@@ -322,6 +330,14 @@ private:
                     const std::optional<NSWineskinPortData> &portData, const QUrl &fromFile, bool advancedMode);
     void closeWizard();
 
+    // Main thread: the window shows that Cancel's clean-up runs, and takes no
+    // button meanwhile; afterwards the buttons are the selection's again.
+    void showCancelling();
+    void endCancelling();
+    // Main thread, once the cancelled installation's wrapper is gone: the
+    // wizard goes on to the Summary where no step of its own will.
+    void moveOnAfterCancel();
+
     // The running installation was cancelled or ended; never outside one, so
     // the operations serve other callers too.
     bool installationCancelled() const { return m_session.cancelled(); }
@@ -345,4 +361,8 @@ private:
     std::unique_ptr<NSCustomPortView> m_customPortView;
     std::unique_ptr<QTextEdit> m_licenseAgreementTextView;
     NSMGUserClient *m_mgUserClient = nullptr;
+    // From a Cancel's Yes to the main thread's part after its clean-up.
+    std::atomic<bool> m_cancelling{false};
+    // What a block posted to the main thread checks: the controller is still there.
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };

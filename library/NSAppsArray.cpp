@@ -650,7 +650,7 @@ void NSAppsArray::refreshLocalPortAtPath(const QString &path, bool isCustomEXE)
         saveLocalAppList();
 }
 
-void NSAppsArray::shouldRemoveLocalPort(const QString &path, const Block &action)
+void NSAppsArray::shouldRemoveLocalPort(const QString &path, const Block &action, const Block &removing)
 {
     // The questions name the port; what goes from the disk is named as the folder it is.
     const QString portName = SystemTexts::portNameOfBundle(path);
@@ -693,6 +693,7 @@ void NSAppsArray::shouldRemoveLocalPort(const QString &path, const Block &action
             MGLocalized("\"%1\" isn't inside one of the library folders, so it wasn't removed from the disk.").arg(bundle));
         return;
     }
+    runIfSet(removing);
     // Programs left running would go on in a prefix that is gone, out of
     // sight of everything that finds a port's processes by its bundle.
     if (!link && !NSWorkspaceWineskin::stopWrapperAndWait(bundle)) {
@@ -733,12 +734,15 @@ void NSAppsArray::clearServerAppsArray()
     m_state->server.reset();
 }
 
-void NSAppsArray::askToKillAllWineskinProcesses()
+void NSAppsArray::askToKillAllWineskinProcesses(const Block &blockInTheEnd)
 {
     if (!QRXAlert::showBooleanAlertOfType(
             AlertTypeWarning, MGLocalized("This will kill all Wineskin related processes. Do you really want to do it?"),
-            false))
+            false)) {
+        if (blockInTheEnd)
+            DispatchQueue::dispatchBlockInMainQueue(blockInTheEnd);
         return;
+    }
     // Wrapper by wrapper: a global sweep of every Wine process would also end
     // Wine programs that have nothing to do with this library.
     std::function<bool(const QString &)> allowed;
@@ -758,8 +762,13 @@ void NSAppsArray::askToKillAllWineskinProcesses()
         if (!path.isEmpty() && !wrappers.contains(path) && NSWorkspaceWineskin::isApplicationRunning(path))
             wrappers.append(path);
     }
-    for (const QString &wrapper : std::as_const(wrappers))
-        NSWorkspaceWineskin::terminateAllWineskinProcessesForWrapper(wrapper);
+    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("killAllWineskinProcesses")),
+                                         DispatchQueue::PriorityNormal, false, [wrappers, blockInTheEnd] {
+        for (const QString &wrapper : wrappers)
+            NSWorkspaceWineskin::terminateAllWineskinProcessesForWrapper(wrapper);
+        if (blockInTheEnd)
+            DispatchQueue::dispatchBlockInMainQueue(blockInTheEnd);
+    });
 }
 
 void NSAppsArray::setRunningWrapperFilter(std::function<bool(const QString &)> filter)

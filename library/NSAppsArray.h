@@ -112,13 +112,18 @@ public:
     // A bundle is deleted only when it really lies inside one of the library
     // folders ("Main Folder"); a link listed as the port is removed itself.
     // A refusal or a failed deletion is told and keeps the port listed.
-    void shouldRemoveLocalPort(const QString &path, const Block &action);
+    // Stopping the port and deleting it may take seconds: on the main thread
+    // only where the caller can wait; `removing` runs just before, once the
+    // user has chosen the disk. Any thread: the questions are thread-safe.
+    static void shouldRemoveLocalPort(const QString &path, const Block &action, const Block &removing = {});
     // Whether the bundle, followed through any links, lies inside a library folder.
     static bool isInsideLibraryFolder(const QString &bundlePath);
     void clearServerAppsArray();
     // Asks, then ends the processes of this user's running wrappers, listed or
     // not. Other Wine programs, and wrappers that don't run, are left alone.
-    void askToKillAllWineskinProcesses();
+    // Ending a wrapper's Wine server waits for it: that runs on a queue of its
+    // own, and `blockInTheEnd` follows on the main thread, whatever the answer.
+    void askToKillAllWineskinProcesses(const Block &blockInTheEnd = {});
 
     // The record of a bundle: its Info.plist's "CFBundleName" for a wrapper,
     // else (and when that is missing) its file name without the extension.

@@ -148,9 +148,29 @@ void PortPageCommands::removeGame()
     if (path.isEmpty() || !model)
         return;
     QPointer<NSDescriptionView> page = m_page;
-    model->shouldRemoveLocalPort(path, [page, path] {
-        if (NSLibraryTabView *library = page ? page->libraryTabView() : nullptr)
-            library->removeLocalApp(path);
+    // Stopping a running port waits for its Wine server, and a prefix takes
+    // a while to delete: on a queue, with the progress panel telling it.
+    const QString name = QFileInfo(path).fileName();
+    runOnQueue(DispatchQueue::queueLabel(QStringLiteral("descriptionViewRemoveGame")), [page, path, name] {
+        bool shown = false;
+        NSAppsArray::shouldRemoveLocalPort(
+            path,
+            [page, path] {
+                DispatchQueue::dispatchBlockInMainQueue([page, path] {
+                    if (NSLibraryTabView *library = page ? page->libraryTabView() : nullptr)
+                        library->removeLocalApp(path);
+                });
+            },
+            [&shown, name] {
+                if (NSProgressView *panel = NSProgressView::sharedInstance()) {
+                    shown = true;
+                    panel->showWithPriority(ProgressPriorityPortPage);
+                    panel->setMessage(MGLocalized("Removing \"%1\"...").arg(name), ProgressPriorityPortPage);
+                    panel->setIndeterminate(true, ProgressPriorityPortPage);
+                }
+            });
+        if (NSProgressView *panel = shown ? NSProgressView::sharedInstance() : nullptr)
+            panel->closeWithPriority(ProgressPriorityPortPage);
     });
 }
 

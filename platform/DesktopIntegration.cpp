@@ -2,6 +2,7 @@
 
 #include "platform/AppInfo.h"
 #include "platform/AtomicFile.h"
+#include "platform/DispatchQueue.h"
 #include "platform/QRXTask.h"
 #include "platform/SystemPaths.h"
 
@@ -43,11 +44,11 @@ bool writeIfChanged(const QString &path, const QString &text, bool *changed)
     return AtomicFile::writeData(path, bytes);
 }
 
-void runIfInstalled(const QString &tool, const QString &folder)
+// The tool's command, or none when the tool isn't installed.
+QStringList commandIfInstalled(const QString &tool, const QString &folder)
 {
     const QString program = QStandardPaths::findExecutable(tool);
-    if (!program.isEmpty())
-        QRXTask::run({program, folder});
+    return program.isEmpty() ? QStringList() : QStringList{program, folder};
 }
 
 } // namespace
@@ -99,9 +100,20 @@ bool DesktopIntegration::registerProgram(const QString &executablePath)
     bool typesChanged = false;
     const bool written = writeIfChanged(desktopEntryPath(), desktopEntryText(executablePath), &entryChanged)
         && writeIfChanged(mimePackagePath(), mimePackageText(), &typesChanged);
+    QList<QStringList> commands;
     if (typesChanged)
-        runIfInstalled(QStringLiteral("update-mime-database"), SystemPaths::dataHome() + QStringLiteral("/mime"));
+        commands.append(commandIfInstalled(QStringLiteral("update-mime-database"), SystemPaths::dataHome() + QStringLiteral("/mime")));
     if (entryChanged)
-        runIfInstalled(QStringLiteral("update-desktop-database"), SystemPaths::dataHome() + QStringLiteral("/applications"));
+        commands.append(commandIfInstalled(QStringLiteral("update-desktop-database"),
+                                           SystemPaths::dataHome() + QStringLiteral("/applications")));
+    commands.removeAll(QStringList());
+    // The tools may take their time over a large database: the caller (the
+    // start, on the main thread) doesn't wait for them.
+    if (!commands.isEmpty())
+        DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("updateDesktopDatabases")),
+                                             DispatchQueue::PriorityBackground, false, [commands] {
+            for (const QStringList &command : commands)
+                QRXTask::run(command);
+        });
     return written;
 }

@@ -14,6 +14,7 @@ public:
     static QString mimePackageText();
 
     // Writes both files when they differ from what they should hold, and asks
-    // the desktop's databases to read them again. NO when a file can't be written.
+    // the desktop's databases to read them again, on a queue of its own
+    // without waiting for them. NO when a file can't be written.
     static bool registerProgram(const QString &executablePath);
 };

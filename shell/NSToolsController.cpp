@@ -7,6 +7,7 @@
 #include "editing/NSWswineBundleCompressor.h"
 #include "library/NSAppsArray.h"
 #include "model/NSExeNeededLibraries.h"
+#include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
 #include "platform/SystemTexts.h"
 
@@ -15,6 +16,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -107,8 +109,15 @@ void NSToolsController::clearMarrowgateCaches()
 
 void NSToolsController::killAllWineskinProcesses()
 {
-    if (m_appsArray)
-        m_appsArray->askToKillAllWineskinProcesses();
+    if (!m_appsArray)
+        return;
+    // Off until the wrappers' servers have ended: a second press would only
+    // stop the same ones again.
+    m_killProcessesButton->setEnabled(false);
+    m_appsArray->askToKillAllWineskinProcesses([button = QPointer<QPushButton>(m_killProcessesButton)] {
+        if (button)
+            button->setEnabled(true);
+    });
 }
 
 void NSToolsController::screenRecorderAction(QPushButton *sender)
@@ -118,7 +127,18 @@ void NSToolsController::screenRecorderAction(QPushButton *sender)
 
 void NSToolsController::mountHybridDiscWindowsPartition()
 {
-    NSPartitionRipper::ripWindowsPartition();
+    // Off until the questions are over: the discs are listed by tools that
+    // may take their time.
+    m_ripPartitionButton->setEnabled(false);
+    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("ripWindowsPartition")),
+                                         DispatchQueue::PriorityNormal, false,
+                                         [button = QPointer<QPushButton>(m_ripPartitionButton)] {
+        NSPartitionRipper::ripWindowsPartition();
+        DispatchQueue::dispatchBlockInMainQueue([button] {
+            if (button)
+                button->setEnabled(true);
+        });
+    });
 }
 
 void NSToolsController::checkExeNeededLibraries()

@@ -28,8 +28,11 @@ public:
     {
     }
 
-    // The wizard is open and no step runs.
-    bool isIdle() const { return m_creator.installerWizard() && !m_creator.isRunningStep(); }
+    // The wizard is open, no step runs and no Cancel's clean-up.
+    bool isIdle() const
+    {
+        return m_creator.installerWizard() && !m_creator.isRunningStep() && !m_creator.isCancelling();
+    }
     bool waitUntilIdle(int timeoutMs = 120000)
     {
         // Posted window changes land before the wizard counts as waiting.

@@ -291,6 +291,7 @@ TEST_F(WrapperConfigurationTest, CancelInTheVideoCardQuestionEndsTheInstallation
     EXPECT_EQ(sureQuestions, 2);
     EXPECT_EQ(creator.installerStatusDetails(), qs("Port creation cancelled."));
     // The wrapper this installation built is gone; nothing reached the destination.
+    ASSERT_TRUE(processEventsUntil([&] { return !creator.isCancelling(); }));
     EXPECT_FALSE(QFileInfo::exists(wrapper));
     EXPECT_FALSE(QFileInfo::exists(destination));
     EXPECT_TRUE(creator.calls().isEmpty());
@@ -590,7 +591,7 @@ TEST_F(WrapperConfigurationTest, CancelDuringTheConfigurationStopsItAndDeletesOn
         ASSERT_TRUE(processEventsUntil([&] { return held.load(); }, 20000));
         recording.installerWindowCancelButtonPressed(); // "Are you sure?" answered Yes
         released = true;
-        ASSERT_TRUE(processEventsUntil([&] { return finished.load(); }, 20000));
+        ASSERT_TRUE(processEventsUntil([&] { return finished.load() && !recording.isCancelling(); }, 20000));
         step.join();
         EXPECT_FALSE(configured);
         EXPECT_EQ(recording.calls().last(), qs(point)) << recording.calls().join(QLatin1Char('|')).toStdString();

@@ -21,6 +21,7 @@
 #include "platform/UserDefaults.h"
 #include "server/NSMarrowgateClient.h"
 
+#include "tests/support/MainLoopGapMeter.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
@@ -36,6 +37,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+
+#include <signal.h>
 
 namespace {
 
@@ -64,6 +67,9 @@ public:
     std::atomic<bool> inConfiguration{false};
     std::atomic<int> portCreations{0};
     std::atomic<int> configurations{0};
+    // The wrapper made gets an engine whose Wine server hangs when it is
+    // told to end its programs; its process number lands in this file.
+    QString hangingServerPidFile;
 
     bool updateWineskin() override { return true; }
     // Nothing is fetched for the master wrapper it stands in for.
@@ -85,6 +91,8 @@ public:
         if (!QFileInfo::exists(path)) {
             QDir().mkpath(path + QStringLiteral("/Contents/MacOS"));
             rememberCreatedWrapper(path);
+            if (!hangingServerPidFile.isEmpty() && !writeHangingEngine(path))
+                return nullptr;
         }
         if (realOverrides && !PortBuilding::makePrefixFiles(path))
             return nullptr;
@@ -95,6 +103,17 @@ public:
         std::shared_ptr<NSPortManager> port = NSPortManager::managerForWrapperAtPath(path);
         setPortManager(port);
         return port;
+    }
+    bool writeHangingEngine(const QString &wrapper) const
+    {
+        const QString bin = wrapper + QStringLiteral("/Contents/Frameworks/wswine.bundle/bin/");
+        const QByteArray pidFile = hangingServerPidFile.toUtf8();
+        return QDir().mkpath(bin) && QDir().mkpath(wrapper + QStringLiteral("/Contents/Resources"))
+            && AtomicFile::writeData(bin + QStringLiteral("wine"), "#!/bin/sh\necho wine-8.0\n")
+            && AtomicFile::writeData(bin + QStringLiteral("wineserver"),
+                                     "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec sleep 5\n")
+            && QFile::setPermissions(bin + QStringLiteral("wine"), QFile::ReadOwner | QFile::ExeOwner)
+            && QFile::setPermissions(bin + QStringLiteral("wineserver"), QFile::ReadOwner | QFile::ExeOwner);
     }
     bool configurePort(NSPortManager &port, const QString &, NSWineskinPortData &portData) override
     {
@@ -462,6 +481,7 @@ TEST_F(WrapperCreationTest, CancelAfterTheWrapperExistsDeletesOnlyAWrapperThisRu
         EXPECT_EQ(alerts.messages().last(),
                   QStringLiteral("Cancelling will stop the wrapper creation and remove what was created until now. Are "
                                  "you sure that you want to cancel the wrapper creation?"));
+        ASSERT_TRUE(processEventsUntil([&] { return !creator.isCancelling(); }));
         EXPECT_EQ(QFileInfo(host).isDir(), !madeByThisRun);
         EXPECT_FALSE(creator.isCreatingPort());
         creator.holdConfiguration = false;
@@ -474,6 +494,70 @@ TEST_F(WrapperCreationTest, CancelAfterTheWrapperExistsDeletesOnlyAWrapperThisRu
         ASSERT_TRUE(run->waitUntilFinished());
         EXPECT_TRUE(run->result().isEmpty());
         QDir(host).removeRecursively();
+    }
+}
+
+// Cancel's clean-up waits for the wrapper's Wine server, here one that hangs
+// until the test ends it: the window keeps answering and shows that it is
+// cancelling meanwhile, and the wrapper is gone at the end, also when the
+// program quits during the clean-up.
+TEST_F(WrapperCreationTest, CancelWaitsForTheWineServerOffTheMainThread)
+{
+    enum class Way { CancelButton, Quit };
+    for (const Way way : {Way::CancelButton, Way::Quit}) {
+        SCOPED_TRACE(way == Way::CancelButton ? "the Cancel button" : "quitting");
+        creator.hangingServerPidFile = TestEnvironment::makeScratchFolder(QStringLiteral("server")) + QStringLiteral("/pid");
+        creator.holdConfiguration = true;
+        auto run = start(makeDescription());
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(driver.waitUntilIdle());
+            if (i == 2) {
+                ASSERT_EQ(driver.selected(), quint64(WrapperCreation::ActionDestinationSelect));
+            }
+            driver.pressNext(); // the last one is Install
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return creator.inConfiguration.load(); }));
+        const QString wrapper = creator.installerPortUrl().toLocalFile();
+        ASSERT_TRUE(QFileInfo(wrapper).isDir());
+
+        MainLoopGapMeter meter;
+        if (way == Way::CancelButton) {
+            driver.pressCancel();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(driver.actionTitle(), QStringLiteral("Cancelling..."));
+            EXPECT_FALSE(driver.cancelEnabled());
+            EXPECT_FALSE(driver.backEnabled());
+            EXPECT_FALSE(driver.nextEnabled());
+        } else {
+            creator.abandonInstallation();
+        }
+        EXPECT_FALSE(creator.isCreatingPort());
+        // The server hangs now; the main loop goes on ticking while it does.
+        QFile pidFile(creator.hangingServerPidFile);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pidFile.exists() && pidFile.size() > 0; }, 10000));
+        const int ticksAtHang = meter.ticks();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return meter.ticks() >= ticksAtHang + 10; }, 10000));
+        EXPECT_TRUE(QFileInfo(wrapper).isDir()) << "nothing is deleted while its server still runs";
+        ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+        const pid_t server = pid_t(pidFile.readAll().trimmed().toLongLong());
+        ASSERT_GT(server, 0);
+        ::kill(server, SIGTERM);
+        creator.holdConfiguration = false;
+
+        if (way == Way::CancelButton) {
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                return driver.isIdle() && driver.selected() == WrapperCreation::ActionSummary && driver.nextEnabled();
+            }, 30000));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(driver.summaryTitle(), QStringLiteral("The installation was cancelled."));
+            EXPECT_EQ(driver.summaryText(), QStringLiteral("Port creation cancelled."));
+            EXPECT_FALSE(QFileInfo::exists(wrapper));
+            driver.pressNext();
+        }
+        ASSERT_TRUE(run->waitUntilFinished());
+        EXPECT_LT(meter.longestGapMs(), 250);
+        EXPECT_TRUE(run->result().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(wrapper)) << "no half-made port is left";
     }
 }
 

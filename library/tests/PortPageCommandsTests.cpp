@@ -15,6 +15,7 @@
 #include "library/PortPageDeveloperActions.h"
 #include "model/NSWineskinEngine.h"
 #include "model/NSWineskinPortData.h"
+#include "model/NSWorkspaceWineskin.h"
 #include "platform/AtomicFile.h"
 #include "platform/PropertyList.h"
 #include "platform/QRXAlert.h"
@@ -26,6 +27,7 @@
 #include "server/NSMarrowgateClient.h"
 #include "server/NSWebUtilities.h"
 #include "shell/widgets/NSColoredButton.h"
+#include "shell/widgets/NSProgressView.h"
 
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/CatalogueServiceFixture.h"
@@ -33,6 +35,7 @@
 #include "tests/support/FakeNotificationService.h"
 #include "tests/support/FileDialogDriver.h"
 #include "tests/support/FixtureHttpServer.h"
+#include "tests/support/MainLoopGapMeter.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -50,6 +53,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QTextDocument>
@@ -60,6 +64,8 @@
 
 #include <memory>
 #include <thread>
+
+#include <signal.h>
 
 namespace {
 
@@ -851,8 +857,59 @@ TEST(PortPageCommands, RemovalFromThePageTakesTheBundleAndTheListEntry)
         return QRXAlertAnswer{request.kind == QRXAlertRequest::Modal ? ModalResponseSecondButton : ModalResponseFirstButton};
     });
     library.page()->removeGame(nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return !QFileInfo::exists(wrapper); }));
     EXPECT_FALSE(QFileInfo::exists(wrapper)) << alerts.messages().join(qs(" | ")).toStdString() << library.page()->selectedGamePath().toStdString();
     EXPECT_TRUE(processEventsUntil([&] { return library.tab->appsArray().localAppsArray().isEmpty(); }));
+    QDir(folder).removeRecursively();
+}
+
+// A running port is stopped before its files go, and its Wine server may take
+// its time to end (here one that hangs until the test ends it): the window
+// keeps answering and the progress panel tells what is going on meanwhile.
+TEST(PortPageCommands, RemovalFromTheDiskStopsTheRunningPortOffTheMainThread)
+{
+    const QString folder = SystemPaths::applicationsFolder();
+    QDir().mkpath(folder);
+    UserDefaults::setObject(QVariantList{folder + QLatin1Char('/')}, NSAppsArray::mainFolderKey);
+    const QString wrapper = makeWineskinWrapper(folder, qs("Busy.app"));
+    const QString serverPid = TestEnvironment::makeScratchFolder(qs("server")) + qs("/pid");
+    const QString bin = wrapper + qs("/Contents/Frameworks/wswine.bundle/bin/");
+    writeExecutable(bin + qs("wine"), "#!/bin/sh\necho wine-8.0\n");
+    writeExecutable(bin + qs("wineserver"), "#!/bin/sh\necho $$ > '" + serverPid.toUtf8() + "'\nexec sleep 5\n");
+    // A program of the port's prefix, as the launcher leaves one running.
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(qs("WINEPREFIX"), wrapper + qs("/Contents/Resources"));
+    program.setProcessEnvironment(environment);
+    program.start(qs("sleep"), {qs("60")});
+    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(processEventsUntil([&] { return NSWorkspaceWineskin::isApplicationRunning(wrapper); }));
+
+    LibraryShowing library(wrapper);
+    NSProgressView panel;
+    panel.setInstanceEqualsToSelf();
+    AlertRecorder alerts;
+    alerts.answerWith([](const QRXAlertRequest &request) {
+        return QRXAlertAnswer{request.kind == QRXAlertRequest::Modal ? ModalResponseSecondButton : ModalResponseFirstButton};
+    });
+    MainLoopGapMeter meter;
+    library.page()->removeGame(nullptr);
+    QFile pidFile(serverPid);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pidFile.exists() && pidFile.size() > 0; }, 10000));
+    const int ticksAtHang = meter.ticks();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return meter.ticks() >= ticksAtHang + 10; }, 10000));
+    EXPECT_EQ(panel.progressStatus()->text(), qs("Removing \"Busy.app\"..."));
+    EXPECT_TRUE(QFileInfo::exists(wrapper)) << "nothing is deleted while the port still runs";
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t server = pid_t(pidFile.readAll().trimmed().toLongLong());
+    ASSERT_GT(server, 0);
+    ::kill(server, SIGTERM);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library.tab->appsArray().localAppsArray().isEmpty(); }, 20000))
+        << alerts.messages().join(qs(" | ")).toStdString();
+    EXPECT_LT(meter.longestGapMs(), 250);
+    EXPECT_FALSE(QFileInfo::exists(wrapper));
+    EXPECT_TRUE(processEventsUntil([&] { return program.state() == QProcess::NotRunning; })) << "the port's program was ended";
     QDir(folder).removeRecursively();
 }
 

@@ -38,6 +38,8 @@
 #include "platform/QRXFilePanel.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FixtureHttpServer.h"
+#include "tests/support/MainLoopGapMeter.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QAction>
@@ -52,6 +54,8 @@
 
 #include <atomic>
 #include <future>
+
+#include <signal.h>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +209,47 @@ TEST_F(AppDelegateTest, StartUpRunsItsStepsInOrder)
     EXPECT_EQ(delegate->window()->mainTabView()->currentIndex(), int(MainWindow::LibraryTab));
     EXPECT_TRUE(alerts.isEmpty());
     EXPECT_TRUE(processEventsUntil([&] { return delegate->hasFinishedRequirementChecks(); }));
+}
+
+// The desktop's databases are read again by tools that may take their time
+// (here one that hangs until the test ends it): the start goes on, and the
+// main loop with it, while they run.
+TEST_F(AppDelegateTest, TheDesktopDatabasesAreUpdatedOffTheMainThread)
+{
+    const QString bin = TestEnvironment::makeScratchFolder(QStringLiteral("database-tools"));
+    const QByteArray record = bin.toUtf8() + "/";
+    ASSERT_TRUE(AtomicFile::writeData(bin + QStringLiteral("/update-mime-database"),
+                                      "#!/bin/sh\necho \"$@\" > '" + record + "mime-args'\necho $$ > '" + record
+                                          + "mime-pid'\nexec sleep 5\n"));
+    ASSERT_TRUE(AtomicFile::writeData(bin + QStringLiteral("/update-desktop-database"),
+                                      "#!/bin/sh\necho \"$@\" > '" + record + "desktop-args'\n"));
+    for (const QString &tool : {QStringLiteral("update-mime-database"), QStringLiteral("update-desktop-database")})
+        ASSERT_TRUE(QFile::setPermissions(bin + QLatin1Char('/') + tool, QFile::ReadOwner | QFile::ExeOwner));
+    ScopedVariable path("PATH", bin.toUtf8() + ":" + qgetenv("PATH"));
+    QFile::remove(DesktopIntegration::mimePackagePath());
+    auto delegate = makeDelegate();
+
+    MainLoopGapMeter meter;
+    delegate->startHandlingUrlEvents();
+    QFile pidFile(bin + QStringLiteral("/mime-pid"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pidFile.exists() && pidFile.size() > 0; }, 10000));
+    const int ticksAtHang = meter.ticks();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return meter.ticks() >= ticksAtHang + 10; }, 10000));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t tool = pid_t(pidFile.readAll().trimmed().toLongLong());
+    ASSERT_GT(tool, 0);
+    ::kill(tool, SIGTERM);
+    const auto recorded = [&](const QString &name) {
+        QFile file(bin + QLatin1Char('/') + name);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorded(QStringLiteral("desktop-args")).isEmpty(); }, 10000));
+    EXPECT_LT(meter.longestGapMs(), 250);
+    EXPECT_EQ(recorded(QStringLiteral("mime-args")), SystemPaths::dataHome() + QStringLiteral("/mime"));
+    EXPECT_EQ(recorded(QStringLiteral("desktop-args")), SystemPaths::dataHome() + QStringLiteral("/applications"));
+    EXPECT_TRUE(QFileInfo::exists(DesktopIntegration::desktopEntryPath()));
+    EXPECT_TRUE(QFileInfo::exists(DesktopIntegration::mimePackagePath()));
+    delegate->stopHandlingUrlEvents();
 }
 
 TEST_F(AppDelegateTest, APortDescriptionAmongTheArgumentsSkipsTheRestOfTheStart)

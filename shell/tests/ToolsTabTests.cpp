@@ -7,6 +7,7 @@
 #include "model/NSWorkspaceWineskin.h"
 
 #include "editing/NSScreenRecorder.h"
+#include "platform/AtomicFile.h"
 #include "platform/QRXFilePanel.h"
 #include "platform/QRXTask.h"
 #include "platform/SystemPaths.h"
@@ -16,6 +17,8 @@
 #include "tests/support/AppleDiscImage.h"
 #include "tests/support/FileDialogDriver.h"
 #include "tests/support/FixtureHttpServer.h"
+#include "tests/support/MainLoopGapMeter.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 #include "platform/QRXVideoCardManager.h"
 #include "platform/UserDefaults.h"
@@ -36,10 +39,12 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 namespace {
@@ -318,6 +323,88 @@ TEST(ToolsTab, KillAllStopsTheRunningWrappersAndStartsNothingForTheOthers)
     EXPECT_TRUE(traces.isEmpty()) << traces.join(QStringLiteral(", ")).toStdString();
 }
 
+// A wrapper's Wine server may take its time to end (here one that hangs until
+// the test ends it): the window keeps answering, and the button waits for the
+// stop it started.
+TEST(ToolsTab, KillAllWaitsForTheWineServersOffTheMainThread)
+{
+    const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("kill-all-hanging"));
+    NSAppsArray::setRunningWrapperFilter([root](const QString &bundle) { return bundle.startsWith(QFileInfo(root).canonicalFilePath()); });
+    const auto clearFilter = qScopeGuard([] { NSAppsArray::setRunningWrapperFilter({}); });
+    const QString running = makeSleepingWrapper(root, QStringLiteral("Running.app"));
+    const QString bin = running + QStringLiteral("/Contents/Frameworks/wswine.bundle/bin/");
+    const QString serverPid = root + QStringLiteral("/server-pid");
+    QDir().mkpath(bin);
+    ASSERT_TRUE(AtomicFile::writeData(bin + QStringLiteral("wine"), "#!/bin/sh\necho wine-8.0\n"));
+    ASSERT_TRUE(AtomicFile::writeData(bin + QStringLiteral("wineserver"),
+                                      "#!/bin/sh\necho $$ > '" + serverPid.toUtf8() + "'\nexec sleep 5\n"));
+    for (const QString &tool : {QStringLiteral("wine"), QStringLiteral("wineserver")})
+        ASSERT_TRUE(QFile::setPermissions(bin + tool, QFile::ReadOwner | QFile::ExeOwner));
+    UserDefaults::setObject(QVariantList{QVariantMap{{NSAppsArray::nameKey, QStringLiteral("Running")}, {NSAppsArray::pathKey, running}}},
+                            NSAppsArray::appListKey);
+
+    MainWindow window;
+    NSToolsController *tools = window.toolsController();
+    ASSERT_TRUE(tools && tools->appsArray());
+    tools->appsArray()->loadLocalAppsBlock({});
+    QProcess launcher;
+    launcher.start(running + QStringLiteral("/Contents/MacOS/WineskinLauncher"), {QStringLiteral("300")});
+    ASSERT_TRUE(launcher.waitForStarted());
+    const auto stopLauncher = qScopeGuard([&launcher] { launcher.kill(); launcher.waitForFinished(); });
+    ASSERT_TRUE(NSWorkspaceWineskin::isApplicationRunning(running));
+
+    AlertRecorder alerts;
+    alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseFirstButton}; });
+    MainLoopGapMeter meter;
+    tools->killProcessesButton()->click();
+    QFile pidFile(serverPid);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pidFile.exists() && pidFile.size() > 0; }, 10000));
+    const int ticksAtHang = meter.ticks();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return meter.ticks() >= ticksAtHang + 10; }, 10000));
+    EXPECT_FALSE(tools->killProcessesButton()->isEnabled());
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t server = pid_t(pidFile.readAll().trimmed().toLongLong());
+    ASSERT_GT(server, 0);
+    ::kill(server, SIGTERM);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools->killProcessesButton()->isEnabled(); }, 20000));
+    EXPECT_LT(meter.longestGapMs(), 250);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return launcher.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_FALSE(NSWorkspaceWineskin::isApplicationRunning(running));
+    EXPECT_EQ(alerts.messages(), QStringList{QStringLiteral("This will kill all Wineskin related processes. Do you really want to do it?")});
+}
+
+// The discs are listed by a tool that may take its time (here one that hangs
+// until the test ends it): the window keeps answering, and the button waits
+// for the listing it started.
+TEST(ToolsTab, TheRipperListsTheDiscsOffTheMainThread)
+{
+    const QString bin = TestEnvironment::makeScratchFolder(QStringLiteral("disc-tools"));
+    ASSERT_TRUE(AtomicFile::writeData(bin + QStringLiteral("/lsblk"),
+                                      "#!/bin/sh\necho $$ > '" + bin.toUtf8() + "/lsblk-pid'\nexec sleep 5\n"));
+    ASSERT_TRUE(QFile::setPermissions(bin + QStringLiteral("/lsblk"), QFile::ReadOwner | QFile::ExeOwner));
+    ScopedVariable path("PATH", bin.toUtf8() + ":" + qgetenv("PATH"));
+
+    MainWindow window;
+    NSToolsController *tools = window.toolsController();
+    AlertRecorder alerts;
+    MainLoopGapMeter meter;
+    tools->ripPartitionButton()->click();
+    QFile pidFile(bin + QStringLiteral("/lsblk-pid"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pidFile.exists() && pidFile.size() > 0; }, 10000));
+    const int ticksAtHang = meter.ticks();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return meter.ticks() >= ticksAtHang + 10; }, 10000));
+    EXPECT_FALSE(tools->ripPartitionButton()->isEnabled());
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t lister = pid_t(pidFile.readAll().trimmed().toLongLong());
+    ASSERT_GT(lister, 0);
+    ::kill(lister, SIGTERM);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools->ripPartitionButton()->isEnabled(); }, 20000));
+    EXPECT_LT(meter.longestGapMs(), 250);
+    EXPECT_EQ(alerts.messages(), QStringList{QStringLiteral("Please, insert a disc first and then press that button.")});
+}
+
 TEST(ScreenRecorder, QualityTextsChooseTheirPreset)
 {
     struct Case
@@ -567,6 +654,6 @@ TEST(ToolsTab, TheRipperAndRecorderWindowsAsTheyAreShown)
     seen = false;
     screenshotNextModal(QStringLiteral("ripper-choose-disc"), &seen);
     tools.ripPartitionButton()->click();
+    EXPECT_TRUE(processEventsUntil([&] { return seen; }));
     QRXTask::run({QStringLiteral("losetup"), QStringLiteral("-d"), attached.output.trimmed()});
-    EXPECT_TRUE(seen);
 }
