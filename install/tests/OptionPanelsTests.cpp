@@ -86,13 +86,21 @@ protected:
             titles.append(button->text());
         return titles;
     }
-    // A matrix sized as the options panel shows it.
+    // A matrix sized as the options panel shows it, once its catalogue is there.
     std::unique_ptr<NSDependenciesMatrix> builtMatrix()
     {
         auto matrix = std::make_unique<NSDependenciesMatrix>();
         matrix->resize(380, 200);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !matrix->isLoading(); }, 20000));
         matrix->reloadButtonsMatrix();
         return matrix;
+    }
+    // The panel's reload, once the engines and the catalogue it fetches are in.
+    static void reloaded(NSCustomPortView &panel)
+    {
+        panel.reload();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !panel.isLoadingEngines() && !panel.dependenciesCheckBoxes()->isLoading(); }, 20000));
     }
 
     FixtureHttpServer server;
@@ -213,7 +221,7 @@ TEST_F(OptionPanelsTest, ReloadOffersTheEnginesBestFirstAndClearsTheChoices)
 
     NSCustomPortView panel;
     panel.engineBox()->addItem(QStringLiteral("WS1Wine0.9"));
-    panel.reload();
+    reloaded(panel);
     QStringList offered;
     for (int i = 0; i < panel.engineBox()->count(); ++i)
         offered.append(panel.engineBox()->itemText(i));
@@ -224,7 +232,7 @@ TEST_F(OptionPanelsTest, ReloadOffersTheEnginesBestFirstAndClearsTheChoices)
     EXPECT_EQ(titlesOf(*panel.dependenciesCheckBoxes()), (QStringList{"Origin", "Steam"}));
     panel.dependenciesCheckBoxes()->setSelectedCheckBoxes({"Steam"});
     EXPECT_EQ(panel.DRMs(), 1u);
-    panel.reload();
+    reloaded(panel);
     EXPECT_TRUE(panel.dependenciesCheckBoxes()->selectedCheckBoxes().isEmpty());
     EXPECT_EQ(panel.DRMs(), 0u);
 
@@ -254,7 +262,7 @@ TEST_F(OptionPanelsTest, TheDriversFollowWhatTheComputerSupports)
         QRXComputerInformation::setMacOsVersionForTesting(QString::fromLatin1(c.version), QStringLiteral("X"));
         NSCustomPortView panel;
         panel.show();
-        panel.reload();
+        reloaded(panel);
         EXPECT_EQ(panel.macDriverRadioButton()->isChecked(), c.macOnAfterReload);
         EXPECT_EQ(panel.x11RadioButton()->isChecked(), !c.macOnAfterReload);
         EXPECT_EQ(panel.macDriver(), c.macOnAfterReload);
@@ -267,7 +275,7 @@ TEST_F(OptionPanelsTest, PressingADriverTurnsTheOtherOffWhereThePressedOneWorks)
 {
     NSCustomPortView panel;
     panel.show();
-    panel.reload();
+    reloaded(panel);
     ASSERT_TRUE(panel.macDriverRadioButton()->isChecked());
 
     panel.x11RadioButton()->click();
@@ -287,7 +295,7 @@ TEST_F(OptionPanelsTest, PressingADriverTurnsTheOtherOffWhereThePressedOneWorks)
     // Without Mac-driver support X11 starts on, and pressing it leaves the
     // Mac driver off.
     QRXComputerInformation::setMacOsVersionForTesting(QStringLiteral("10.6.8"), QStringLiteral("X"));
-    panel.reload();
+    reloaded(panel);
     EXPECT_TRUE(panel.x11RadioButton()->isChecked());
     EXPECT_FALSE(panel.macDriverRadioButton()->isEnabled());
     panel.x11RadioButton()->click();
@@ -305,7 +313,7 @@ TEST_F(OptionPanelsTest, AStepOnAWorkerReadsThePanelThroughTheMainThread)
     setCatalogue({"A", "B", "C"});
     storeEngine(QStringLiteral("WS11WineCX64Bit19.0.1"));
     NSCustomPortView panel;
-    panel.reload();
+    reloaded(panel);
     panel.dependenciesCheckBoxes()->setSelectedCheckBoxes({"A", "C"});
     panel.x11RadioButton()->click();
 
@@ -371,7 +379,7 @@ TEST_F(OptionPanelsTest, ThePanelFitsTheWizardsCustomViewInLightAndDark)
         window->setSelectedActionIndex(3);
         window->setActionBoxMode(3);
         window->setActionTitle(QStringLiteral("Installation Advanced Settings"));
-        panel->reload();
+        reloaded(*panel);
         panel->dependenciesCheckBoxes()->setSelectedCheckBoxes({"Steam", ".NET 4.8"});
         window->setActionCustomView(panel.get());
         window->show();
