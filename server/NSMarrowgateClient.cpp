@@ -577,21 +577,28 @@ QString NSMarrowgateClient::iconCacheFolder()
 
 QImage NSMarrowgateClient::serverIconForAppWithID(const QVariant &appID, const QString &atPath)
 {
-    // One icon at a time in the whole program, cache reads included, so a
-    // grid asking for a page of icons doesn't flood the server.
-    QMutexLocker locker(&iconMutex);
     const std::optional<qint64> id = positiveCatalogueID(appID);
     if (!id)
         return {};
     const QString cachePath = iconCacheFolder() + QLatin1Char('/') + QString::number(*id) + QStringLiteral(".png");
-    const QFileInfo cacheFile(cachePath);
-    QImage cached;
-    bool stale = true;
-    if (cacheFile.exists() && cached.load(cachePath)) {
+    // The cached icon, and whether it is still fresh.
+    const auto readCache = [&cachePath](QImage &cached) {
+        const QFileInfo cacheFile(cachePath);
+        if (!cacheFile.exists() || !cached.load(cachePath))
+            return false;
         const QDateTime made = cacheFile.birthTime().isValid() ? cacheFile.birthTime() : cacheFile.lastModified();
-        stale = made.secsTo(currentDate()) > kIconFreshness;
-    }
-    if (!cached.isNull() && !stale)
+        return made.secsTo(currentDate()) <= kIconFreshness;
+    };
+    QImage cached;
+    // A fresh icon never waits for another one's download.
+    if (readCache(cached))
+        return cached;
+
+    // One download at a time in the whole program, so a grid asking for a
+    // page of icons doesn't flood the server.
+    QMutexLocker locker(&iconMutex);
+    // Asked twice at once, the icon is downloaded by the first asker only.
+    if (readCache(cached))
         return cached;
 
     for (int attempt = 1; attempt <= kIconAttempts; ++attempt) {
