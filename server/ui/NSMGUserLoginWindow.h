@@ -35,7 +35,8 @@ public:
     // modally until a login succeeds or the user cancels.
     void performUserLogin(QObject *sender = nullptr);
     // The login button: on success, remembers the credentials when asked and
-    // closes the window; on failure the window stays open.
+    // closes the window; on failure the window stays open. The service is
+    // asked away from the main thread, the button off until it answers.
     void loginWithUsernameAndPasswordFields(QObject *sender = nullptr);
     void cancelLogin(QObject *sender = nullptr);
 
@@ -52,4 +53,5 @@ private:
     QPushButton *m_cancelButton = nullptr;
     bool m_windowOpen = false;
     bool m_inModalLoop = false;
+    bool m_loggingIn = false;
 };
