@@ -51,7 +51,7 @@ protected:
         runLoginWindow([&] {
             type(user, password);
             window.rememberMeCheckbox()->setChecked(rememberMe);
-            window.loginButton()->click();
+            clickLogIn();
         });
         ASSERT_TRUE(client.isConnected());
     }
@@ -116,7 +116,7 @@ TEST_F(UserClientKeyringTest, TheWindowRecallsRememberedCredentialsButOnlyTheSer
     EXPECT_TRUE(loginRequests().size() == 1) << "recalling asks no server";
 
     // Opened again and logged in with what was recalled.
-    runLoginWindow([&] { window.loginButton()->click(); });
+    runLoginWindow([&] { clickLogIn(); });
     EXPECT_TRUE(client.isConnected());
     EXPECT_EQ(client.username(), kUser);
     EXPECT_EQ(loginRequests().size(), 2);
@@ -151,7 +151,7 @@ TEST_F(WithoutKeychain, RememberingFailsWithAnAlertAndKeepsNothing)
     runLoginWindow([&] {
         type(kUser, kPassword);
         window.rememberMeCheckbox()->setChecked(true);
-        window.loginButton()->click();
+        clickLogIn();
     });
     // The login itself stands; only remembering it failed.
     EXPECT_TRUE(client.isConnected());
