@@ -2,6 +2,7 @@
 
 #include "server/ui/NSDependenciesMatrix.h"
 #include "model/NSWineskinEngine.h"
+#include "platform/BackgroundAnswer.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
 #include "platform/QRXComputerInformation.h"
@@ -12,6 +13,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -31,6 +33,7 @@ NSCustomPortView::NSCustomPortView(QWidget *parent)
     m_engineBox->setEditable(true);
     m_engineBox->setInsertPolicy(QComboBox::NoInsert);
     m_engineBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(m_engineBox->lineEdit(), &QLineEdit::textEdited, this, [this] { m_engineChosen = true; });
 
     // A pair that the actions below keep exclusive, so that a computer that
     // supports one driver only can keep the other off whatever is pressed.
@@ -40,6 +43,13 @@ NSCustomPortView::NSCustomPortView(QWidget *parent)
     connect(m_macDriverRadioButton, &QAbstractButton::clicked, this,
             [this] { pressMacDriverRadioButton(m_macDriverRadioButton); });
 
+    // A catalogue that arrives after the panel is laid out is built again at
+    // the width the panel shows it at, with the boxes that are on kept.
+    connect(m_dependenciesCheckBoxes, &NSDependenciesMatrix::catalogueLoaded, this, [this] {
+        const QStringList on = m_dependenciesCheckBoxes->selectedCheckBoxes();
+        fitDependenciesWidth();
+        m_dependenciesCheckBoxes->setSelectedCheckBoxes(on);
+    });
     m_dependenciesScroll->setWidget(m_dependenciesCheckBoxes);
     m_dependenciesScroll->setWidgetResizable(true);
     m_dependenciesScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -72,10 +82,18 @@ NSCustomPortView::NSCustomPortView(QWidget *parent)
 void NSCustomPortView::reload()
 {
     m_engineBox->clear();
-    m_engineBox->addItems(NSWineskinEngine::getListOfAvailableEngines());
-    m_engineBox->setCurrentIndex(m_engineBox->count() > 0 ? 0 : -1);
-    if (m_engineBox->count() == 0)
-        m_engineBox->setEditText(QString());
+    m_engineBox->setEditText(QString());
+    m_engineBox->lineEdit()->setPlaceholderText(MGLocalized("Loading…"));
+    m_loadingEngines = true;
+    m_engineChosen = false;
+    const quint64 generation = ++m_reloadGeneration;
+    // The downloadable engines come from the listings.
+    BackgroundAnswer::compute<QStringList>(this, QStringLiteral("customPortLoadEngines"),
+                                           &NSWineskinEngine::getListOfAvailableEngines,
+                                           [this, generation](const QStringList &engines) {
+                                               if (generation == m_reloadGeneration)
+                                                   takeEngines(engines);
+                                           });
 
     // Ports run with X11 off a Mac: there is no driver to choose.
     const bool onAMac = QRXComputerInformation::isMac();
@@ -92,6 +110,29 @@ void NSCustomPortView::reload()
 
     m_macDriverRadioButton->setEnabled(macDriverSupported);
     m_x11RadioButton->setEnabled(QRXComputerInformation::isComputerX11Compatible());
+}
+
+void NSCustomPortView::takeEngines(const QStringList &engines)
+{
+    const QString chosen = m_engineBox->currentText();
+    m_engineBox->clear();
+    m_engineBox->addItems(engines);
+    m_engineBox->lineEdit()->setPlaceholderText(QString());
+    if (m_engineChosen) {
+        m_engineBox->setEditText(chosen);
+    } else {
+        m_engineBox->setCurrentIndex(m_engineBox->count() > 0 ? 0 : -1);
+        if (m_engineBox->count() == 0)
+            m_engineBox->setEditText(QString());
+    }
+    m_loadingEngines = false;
+    emit enginesLoaded();
+}
+
+void NSCustomPortView::setEngineText(const QString &text)
+{
+    m_engineChosen = true;
+    m_engineBox->setEditText(text);
 }
 
 bool NSCustomPortView::macDriver() const

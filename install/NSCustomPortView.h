@@ -23,8 +23,13 @@ public:
     // Main thread. Refills the engine list (showing the best engine), turns
     // on the driver this computer supports, turns every dependency off, and
     // disables the drivers this computer lacks. Off a Mac the drivers are
-    // not shown and X11 is on.
+    // not shown and X11 is on. The engine list may have to be fetched: the
+    // box says "Loading…" until it answers, and never waits.
     void reload();
+    // The engine the box shows; kept when the engine list arrives after it.
+    void setEngineText(const QString &text);
+    // The engine list asked for by the last reload is still being fetched.
+    bool isLoadingEngines() const { return m_loadingEngines; }
 
     // The Mac driver is chosen.
     bool macDriver() const;
@@ -43,6 +48,10 @@ public:
     QRadioButton *macDriverRadioButton() const { return m_macDriverRadioButton; }
     NSDependenciesMatrix *dependenciesCheckBoxes() const { return m_dependenciesCheckBoxes; }
 
+signals:
+    // The engine list asked for by the last reload is in the box.
+    void enginesLoaded();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -53,6 +62,7 @@ private:
     void applyFieldColours();
     // The matrix as wide as the list's visible part.
     void fitDependenciesWidth();
+    void takeEngines(const QStringList &engines);
 
     QComboBox *m_engineBox = nullptr;
     QRadioButton *m_x11RadioButton = nullptr;
@@ -61,4 +71,9 @@ private:
     QScrollArea *m_dependenciesScroll = nullptr;
     QFormLayout *m_form = nullptr;
     int m_driversRow = -1;
+    // Counts the reloads, so that an older list arriving late is dropped.
+    quint64 m_reloadGeneration = 0;
+    bool m_loadingEngines = false;
+    // An engine set or typed since the reload, which the list doesn't replace.
+    bool m_engineChosen = false;
 };

@@ -391,7 +391,7 @@ void WizardStepMachine::reloadAdvancedSettingsView()
             return;
         panel->x11RadioButton()->setChecked(!portData->useMacDriver());
         panel->macDriverRadioButton()->setChecked(portData->useMacDriver());
-        panel->engineBox()->setEditText(portData->engine() ? portData->engine()->engineName() : QString());
+        panel->setEngineText(portData->engine() ? portData->engine()->engineName() : QString());
         panel->dependenciesCheckBoxes()->setSelectedCheckBoxes(portData->dependencies());
     });
 }

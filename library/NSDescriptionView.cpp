@@ -8,6 +8,7 @@
 #include "library/NSLibraryView.h"
 #include "library/PortPageCommands.h"
 #include "library/PortPageDeveloperActions.h"
+#include "platform/BackgroundAnswer.h"
 #include "library/PortPageInstallation.h"
 #include "library/PortRunner.h"
 #include "library/RunningPorts.h"
@@ -86,20 +87,11 @@ void setStarsValue(QLabel *indicator, double value)
     indicator->setText(starsText(value));
 }
 
-// Work that may wait on the network, away from the main thread, its answer
-// brought back to the page while it still exists.
+// The page's video addresses may wait on the network.
 void computeOffMainThreadThen(QObject *page, const std::function<QString()> &work,
                               const std::function<void(const QString &)> &then)
 {
-    QPointer<QObject> alive = page;
-    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("descriptionViewLoadVideo")),
-                                         DispatchQueue::PriorityNormal, false, [alive, work, then] {
-                                             const QString answer = work();
-                                             DispatchQueue::dispatchBlockInMainQueue([alive, answer, then] {
-                                                 if (alive)
-                                                     then(answer);
-                                             });
-                                         });
+    BackgroundAnswer::compute<QString>(page, QStringLiteral("descriptionViewLoadVideo"), work, then);
 }
 
 } // namespace

@@ -25,13 +25,6 @@ namespace {
 
 const QString kVoteSuccess = QStringLiteral("Success!");
 
-// Tells the user when the requirements say the card's problem is worth it.
-void alertWhenRequired(const QString &requirementMessage, const QString &alertText)
-{
-    if (NSMarrowgateClient::marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(requirementMessage))
-        QRXAlert::showAlertOfType(AlertTypeError, alertText);
-}
-
 } // namespace
 
 NSVotingPanel::NSVotingPanel(QWidget *parent)
@@ -231,6 +224,24 @@ void NSVotingPanel::applyVote(QObject *)
                     QRXAlert::showAlertOfType(AlertTypeError, *reply);
                 }
                 emit panel->voteAnswered(reply.value_or(QString()));
+            });
+        });
+}
+
+void NSVotingPanel::alertWhenRequired(const QString &requirementMessage, const QString &alertText)
+{
+    ++m_requirementChecks;
+    m_voteButton->setEnabled(false);
+    QPointer<NSVotingPanel> panel = this;
+    // The alerts wait for the user on the main thread; this queue waits for them.
+    DispatchQueue::dispatchQueueWithName(
+        DispatchQueue::queueLabel(QStringLiteral("votingPanelCheckRequirement")), DispatchQueue::PriorityNormal, false,
+        [panel, requirementMessage, alertText] {
+            if (NSMarrowgateClient::marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(requirementMessage))
+                QRXAlert::showAlertOfType(AlertTypeError, alertText);
+            DispatchQueue::dispatchBlockInMainQueue([panel] {
+                if (panel && --panel->m_requirementChecks == 0)
+                    panel->m_voteButton->setEnabled(true);
             });
         });
 }

@@ -68,6 +68,11 @@ signals:
     void voteAnswered(const QString &reply);
 
 private:
+    // Tells the user when the requirements say the card's problem is worth
+    // it. The requirements may have to be fetched: they are asked away from
+    // the main thread, the Vote button off until they answer.
+    void alertWhenRequired(const QString &requirementMessage, const QString &alertText);
+
     NSVotingStarPicker *m_picker;
     QPushButton *m_voteButton;
     QPushButton *m_cancelButton;
@@ -77,4 +82,5 @@ private:
     std::unique_ptr<NSMGUserLoginWindow> m_ownLoginWindow;
     std::optional<QRXVideoCard> m_videoCard;
     qint64 m_appID = 0;
+    int m_requirementChecks = 0;
 };

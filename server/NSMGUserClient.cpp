@@ -1,5 +1,6 @@
 #include "server/NSMGUserClient.h"
 
+#include "platform/BackgroundAnswer.h"
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
 #include "platform/QRXJson.h"
@@ -84,4 +85,27 @@ bool NSMGUserClient::loginWithStoredUsernameAndPassword()
     showLoginError(error.isEmpty() ? MGLocalized("Unknown error during login.")
                                    : MGLocalized("Error during login: %1").arg(error));
     return concludeLogin(false);
+}
+
+void NSMGUserClient::loginWithUsernameInBackground(const QString &username, const QString &password, QObject *receiver,
+                                                   std::function<void(bool accepted)> done)
+{
+    if (username.isEmpty() || password.isEmpty()) {
+        done(false);
+        return;
+    }
+    // The check runs on an account of its own, so that nothing this one
+    // holds changes off the main thread.
+    BackgroundAnswer::compute<bool>(
+        receiver, QStringLiteral("userLogin"),
+        [username, password] {
+            NSMGUserClient checking;
+            return checking.loginWithUsername(username, password);
+        },
+        [this, username, password, done = std::move(done)](const bool &accepted) {
+            setUsername(username);
+            setPassword(password);
+            concludeLogin(accepted);
+            done(isConnected());
+        });
 }

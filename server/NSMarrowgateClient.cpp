@@ -12,6 +12,7 @@
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSWebUtilities.h"
 #include "platform/AtomicFile.h"
+#include "platform/BackgroundAnswer.h"
 #include "platform/HttpTransfer.h"
 #include "platform/QRXJson.h"
 #include "platform/NSImageSuperImageClient.h"
@@ -20,6 +21,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/UserDefaultsKeys.h"
 #include "platform/ServiceSettings.h"
+#include "platform/SharedFetch.h"
 #include "platform/SystemPaths.h"
 #include "platform/SystemTexts.h"
 
@@ -43,15 +45,10 @@ namespace {
 // Every catalogue and listing request gives up after this long.
 constexpr double kServiceTimeout = 10.0;
 
-QMutex dependencyMutex;
-std::optional<QVariantList> loadedDependencies;
-QMutex newestWrapperMutex;
-QString newestWrapper;
-QMutex requirementsMutex;
-bool requirementsFetched = false;
-QVariantMap requirementsDocument;
-QMutex engineTableMutex;
-std::optional<QMap<QString, QString>> engineTable;
+SharedFetch<QVariantList> dependencies;
+SharedFetch<QString> newestWrapper;
+SharedFetch<QVariantMap> requirementsDocument;
+SharedFetch<QMap<QString, QString>> engineTable;
 
 const QString kGenresPath = QStringLiteral("api/appGenres1.0.php");
 const QString kListPath = QStringLiteral("api/listApps1.0.php");
@@ -67,8 +64,7 @@ constexpr double kGenresTimeout = 2.0;
 constexpr qint64 kIconFreshness = 172800;
 constexpr int kIconAttempts = 3;
 
-QMutex genresMutex;
-std::optional<QVariantMap> keptGenres;
+SharedFetch<QVariantMap> genres;
 QMutex iconMutex;
 QMutex clockMutex;
 QDateTime testingDate;
@@ -276,17 +272,16 @@ bool NSMarrowgateClient::useUnofficialWineskin()
 
 QString NSMarrowgateClient::newestWineskinWrapperVersion()
 {
-    QMutexLocker locker(&newestWrapperMutex);
-    if (!newestWrapper.isEmpty())
-        return newestWrapper;
-    if (!reachable(ServiceSettings::wrapperToolSiteURL()) || ServiceSettings::listingMirrorURL().isEmpty())
-        return {};
-    const QString text = listingText(
-        fetchListing(ServiceSettings::listingMirrorURL() + QStringLiteral("Wrapper/NewestVersion.txt"), randomNumber()));
-    // The version names the master wrapper's file in the wrapper tool's folder.
-    if (text.size() >= 9 && text.startsWith(QStringLiteral("Wineskin")) && SystemPaths::isSingleFileName(text))
-        newestWrapper = text;
-    return newestWrapper;
+    return newestWrapper.value([]() -> SharedFetch<QString>::Answer {
+        if (!reachable(ServiceSettings::wrapperToolSiteURL()) || ServiceSettings::listingMirrorURL().isEmpty())
+            return {QString(), false};
+        const QString text = listingText(
+            fetchListing(ServiceSettings::listingMirrorURL() + QStringLiteral("Wrapper/NewestVersion.txt"), randomNumber()));
+        // The version names the master wrapper's file in the wrapper tool's folder.
+        if (text.size() >= 9 && text.startsWith(QStringLiteral("Wineskin")) && SystemPaths::isSingleFileName(text))
+            return {text, true};
+        return {QString(), false};
+    });
 }
 
 QString NSMarrowgateClient::urlForNewestWineskinWrapperVersion()
@@ -332,26 +327,29 @@ QMap<QString, QString> NSMarrowgateClient::wineskinEnginesAvailableForDownloadAt
 
 QMap<QString, QString> NSMarrowgateClient::wineskinEnginesAvailableForDownload()
 {
-    QMutexLocker locker(&engineTableMutex);
-    if (engineTable)
-        return *engineTable;
-    const bool siteReachable = reachable(ServiceSettings::wrapperToolSiteURL());
-    const bool catalogueReachable = reachable(ServiceSettings::catalogueServerURL());
-    if (!siteReachable && !catalogueReachable)
-        return {}; // tried again on the next call
-    QMap<QString, QString> table;
-    auto merge = [&table](const QMap<QString, QString> &source) {
-        for (auto it = source.cbegin(); it != source.cend(); ++it)
-            table.insert(it.key(), it.value());
-    };
-    if (reachable(ServiceSettings::listingMirrorURL()))
-        merge(wineskinEnginesAvailableForDownloadAtYorlenServer());
-    if (siteReachable)
-        merge(wineskinEnginesAvailableForDownloadAtWineskinWebsite());
-    if (catalogueReachable)
-        merge(wineskinEnginesAvailableForDownloadAtMarrowgateWebsite());
-    engineTable = table;
-    return table;
+    return engineTable.value([]() -> SharedFetch<QMap<QString, QString>>::Answer {
+        const bool siteReachable = reachable(ServiceSettings::wrapperToolSiteURL());
+        const bool catalogueReachable = reachable(ServiceSettings::catalogueServerURL());
+        if (!siteReachable && !catalogueReachable)
+            return {{}, false}; // tried again on the next call
+        QMap<QString, QString> table;
+        auto merge = [&table](const QMap<QString, QString> &source) {
+            for (auto it = source.cbegin(); it != source.cend(); ++it)
+                table.insert(it.key(), it.value());
+        };
+        if (reachable(ServiceSettings::listingMirrorURL()))
+            merge(wineskinEnginesAvailableForDownloadAtYorlenServer());
+        if (siteReachable)
+            merge(wineskinEnginesAvailableForDownloadAtWineskinWebsite());
+        if (catalogueReachable)
+            merge(wineskinEnginesAvailableForDownloadAtMarrowgateWebsite());
+        return {table, true};
+    });
+}
+
+std::optional<QMap<QString, QString>> NSMarrowgateClient::loadedWineskinEnginesAvailableForDownload()
+{
+    return engineTable.kept();
 }
 
 QString NSMarrowgateClient::newestEngineBaseVersion()
@@ -383,10 +381,22 @@ QString NSMarrowgateClient::dependencyServiceAddress()
 
 QVariantList NSMarrowgateClient::portsDependencies()
 {
-    QMutexLocker locker(&dependencyMutex);
-    if (!loadedDependencies)
-        loadedDependencies = loadDependencies();
-    return *loadedDependencies;
+    return dependencies.value([] { return SharedFetch<QVariantList>::Answer{loadDependencies(), true}; });
+}
+
+std::optional<QVariantList> NSMarrowgateClient::loadedPortsDependencies()
+{
+    return dependencies.kept();
+}
+
+void NSMarrowgateClient::portsDependenciesThen(QObject *receiver, std::function<void(const QVariantList &)> then)
+{
+    if (const std::optional<QVariantList> loaded = dependencies.kept()) {
+        then(*loaded);
+        return;
+    }
+    BackgroundAnswer::compute<QVariantList>(receiver, QStringLiteral("loadPortsDependencies"), &portsDependencies,
+                                            std::move(then));
 }
 
 std::optional<QVariantMap> NSMarrowgateClient::portsDependencyOfName(const QString &name)
@@ -428,8 +438,13 @@ QMap<QString, QString> NSMarrowgateClient::engineTableFromListing(const QString 
 
 QStringList NSMarrowgateClient::portsDependencyNames()
 {
+    return portsDependencyNamesOf(portsDependencies());
+}
+
+QStringList NSMarrowgateClient::portsDependencyNamesOf(const QVariantList &catalogue)
+{
     QStringList names;
-    for (const QVariant &record : portsDependencies())
+    for (const QVariant &record : catalogue)
         names.append(record.toMap().value(QStringLiteral("name")).toString());
     return names;
 }
@@ -462,15 +477,13 @@ std::optional<QVariant> NSMarrowgateClient::appsListFromURLPath(const QString &u
 
 QVariantMap NSMarrowgateClient::appsGenres()
 {
-    // Held through the fetch, so that windows built at once ask the service once.
-    QMutexLocker locker(&genresMutex);
-    if (keptGenres)
-        return *keptGenres;
-    const std::optional<QVariant> reply = appsListFromJsonLink(pathForURLPath(kGenresPath, {}), kGenresTimeout);
-    if (!reply || reply->typeId() != QMetaType::QVariantMap)
-        return {};
-    keptGenres = reply->toMap();
-    return *keptGenres;
+    // Windows built at once share one request.
+    return genres.value([]() -> SharedFetch<QVariantMap>::Answer {
+        const std::optional<QVariant> reply = appsListFromJsonLink(pathForURLPath(kGenresPath, {}), kGenresTimeout);
+        if (!reply || reply->typeId() != QMetaType::QVariantMap)
+            return {{}, false};
+        return {reply->toMap(), true};
+    });
 }
 
 std::optional<QVariantList> NSMarrowgateClient::serverAppsList(QString *failure)
@@ -564,21 +577,28 @@ QString NSMarrowgateClient::iconCacheFolder()
 
 QImage NSMarrowgateClient::serverIconForAppWithID(const QVariant &appID, const QString &atPath)
 {
-    // One icon at a time in the whole program, cache reads included, so a
-    // grid asking for a page of icons doesn't flood the server.
-    QMutexLocker locker(&iconMutex);
     const std::optional<qint64> id = positiveCatalogueID(appID);
     if (!id)
         return {};
     const QString cachePath = iconCacheFolder() + QLatin1Char('/') + QString::number(*id) + QStringLiteral(".png");
-    const QFileInfo cacheFile(cachePath);
-    QImage cached;
-    bool stale = true;
-    if (cacheFile.exists() && cached.load(cachePath)) {
+    // The cached icon, and whether it is still fresh.
+    const auto readCache = [&cachePath](QImage &cached) {
+        const QFileInfo cacheFile(cachePath);
+        if (!cacheFile.exists() || !cached.load(cachePath))
+            return false;
         const QDateTime made = cacheFile.birthTime().isValid() ? cacheFile.birthTime() : cacheFile.lastModified();
-        stale = made.secsTo(currentDate()) > kIconFreshness;
-    }
-    if (!cached.isNull() && !stale)
+        return made.secsTo(currentDate()) <= kIconFreshness;
+    };
+    QImage cached;
+    // A fresh icon never waits for another one's download.
+    if (readCache(cached))
+        return cached;
+
+    // One download at a time in the whole program, so a grid asking for a
+    // page of icons doesn't flood the server.
+    QMutexLocker locker(&iconMutex);
+    // Asked twice at once, the icon is downloaded by the first asker only.
+    if (readCache(cached))
         return cached;
 
     for (int attempt = 1; attempt <= kIconAttempts; ++attempt) {
@@ -639,38 +659,38 @@ QString NSMarrowgateClient::requirementKeyForKeyPath(const QStringList &keyPath)
 
 QVariant NSMarrowgateClient::marrowgateRequirement(const QStringList &keyPath)
 {
-    // Concurrent first callers wait here for the one fetch of the run.
-    QMutexLocker locker(&requirementsMutex);
-    if (!requirementsFetched) {
-        requirementsFetched = true;
+    // Concurrent first callers share the one fetch of the run.
+    const QVariantMap document = requirementsDocument.value([]() -> SharedFetch<QVariantMap>::Answer {
         const QString address = requirementsDocumentAddress();
         if (address.isEmpty()) {
             qInfo("No requirements document: %s isn't set, so every requirement gate passes in this run.",
                   qPrintable(ServiceSettings::kCatalogueServerURL));
-        } else {
-            HttpRequest request;
-            request.url = QUrl(address);
-            request.timeoutSeconds = kServiceTimeout;
-            const HttpReply reply = HttpTransfer::perform(request);
-            QString why;
-            if (!reply.succeeded() || reply.data.isEmpty()) {
-                NSGoogleAnalytics::sendError(reply.failure, reply.error, address, reply.status);
-                why = reply.succeeded()      ? QStringLiteral("an empty reply")
-                    : !reply.error.isEmpty() ? reply.error
-                                             : QStringLiteral("status %1").arg(reply.status);
-            } else if (const std::optional<QVariantMap> document = requirementsFromJsonData(reply.data, &why)) {
-                requirementsDocument = *document;
-            } else {
-                NSGoogleAnalytics::sendError(HttpFailure::Other, QStringLiteral("Invalid JSON"), address, reply.status);
-            }
-            // Every gate then passes: an unreadable document must never lock
-            // anyone out of the program.
-            if (!why.isNull())
-                qWarning("The requirements document %s couldn't be read (%s); every requirement gate passes in this run.",
-                         qPrintable(address), qPrintable(why));
+            return {{}, true};
         }
-    }
-    return requirementsDocument.value(requirementKeyForKeyPath(keyPath));
+        HttpRequest request;
+        request.url = QUrl(address);
+        request.timeoutSeconds = kServiceTimeout;
+        const HttpReply reply = HttpTransfer::perform(request);
+        QString why;
+        QVariantMap read;
+        if (!reply.succeeded() || reply.data.isEmpty()) {
+            NSGoogleAnalytics::sendError(reply.failure, reply.error, address, reply.status);
+            why = reply.succeeded()      ? QStringLiteral("an empty reply")
+                : !reply.error.isEmpty() ? reply.error
+                                         : QStringLiteral("status %1").arg(reply.status);
+        } else if (const std::optional<QVariantMap> parsed = requirementsFromJsonData(reply.data, &why)) {
+            read = *parsed;
+        } else {
+            NSGoogleAnalytics::sendError(HttpFailure::Other, QStringLiteral("Invalid JSON"), address, reply.status);
+        }
+        // Every gate then passes: an unreadable document must never lock
+        // anyone out of the program.
+        if (!why.isNull())
+            qWarning("The requirements document %s couldn't be read (%s); every requirement gate passes in this run.",
+                     qPrintable(address), qPrintable(why));
+        return {read, true};
+    });
+    return document.value(requirementKeyForKeyPath(keyPath));
 }
 
 std::optional<QVariantMap> NSMarrowgateClient::requirementsFromJsonData(const QByteArray &bytes, QString *why)
@@ -765,24 +785,10 @@ bool NSMarrowgateClient::marrowgateVersionMeetsVideoCardRequirementAlertWithMess
 
 void NSMarrowgateClient::resetCachesForTesting()
 {
-    {
-        QMutexLocker locker(&requirementsMutex);
-        requirementsFetched = false;
-        requirementsDocument.clear();
-    }
-    {
-        QMutexLocker locker(&dependencyMutex);
-        loadedDependencies.reset();
-    }
-    {
-        QMutexLocker locker(&newestWrapperMutex);
-        newestWrapper.clear();
-    }
-    {
-        QMutexLocker locker(&genresMutex);
-        keptGenres.reset();
-    }
+    requirementsDocument.forget();
+    dependencies.forget();
+    newestWrapper.forget();
+    genres.forget();
+    engineTable.forget();
     setCurrentDateForTesting({});
-    QMutexLocker locker(&engineTableMutex);
-    engineTable.reset();
 }

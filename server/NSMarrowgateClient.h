@@ -10,10 +10,15 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
+class QObject;
+
 // The client of the catalogue service. Calls are synchronous on the caller's
-// thread; what it loads once per run it keeps for the rest of the run.
+// thread, so the main thread asks only through the forms that never wait;
+// what it loads once per run it keeps for the rest of the run, and callers
+// that ask while it is being fetched share that one fetch.
 class NSMarrowgateClient
 {
 public:
@@ -21,9 +26,17 @@ public:
     // order): from the service, else its disk copy, else the copy shipped with
     // the program; empty when none of them reads.
     static QVariantList portsDependencies();
+    // What this run has loaded of the catalogue; nothing until a fetch has
+    // ended. Never waits.
+    static std::optional<QVariantList> loadedPortsDependencies();
+    // Gives the catalogue to `then` on the main thread while `receiver`
+    // exists: at once when this run has loaded it, else when the fetch under
+    // way (or a new one) answers. Never waits.
+    static void portsDependenciesThen(QObject *receiver, std::function<void(const QVariantList &)> then);
     static std::optional<QVariantMap> portsDependencyOfName(const QString &name);
     // The names of the catalogue's records, in catalogue order.
     static QStringList portsDependencyNames();
+    static QStringList portsDependencyNamesOf(const QVariantList &catalogue);
     // The records of one source of the dependency catalogue: an array of
     // records that each have a name; nothing for anything else.
     static std::optional<QVariantList> portsDependenciesFromJsonData(const QByteArray &bytes);
@@ -37,6 +50,8 @@ public:
     // Engine name -> archive address, merged from the mirror, the wrapper
     // tool's site and the service (a later source wins).
     static QMap<QString, QString> wineskinEnginesAvailableForDownload();
+    // What this run has loaded of that table; nothing until it is loaded.
+    static std::optional<QMap<QString, QString>> loadedWineskinEnginesAvailableForDownload();
     static QMap<QString, QString> wineskinEnginesAvailableForDownloadAtYorlenServer();
     static QMap<QString, QString> wineskinEnginesAvailableForDownloadAtWineskinWebsite();
     static QMap<QString, QString> wineskinEnginesAvailableForDownloadAtMarrowgateWebsite();

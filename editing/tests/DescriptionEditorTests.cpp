@@ -11,23 +11,30 @@
 #include "model/NSWineskinEngine.h"
 #include "model/NSWineskinPortData.h"
 #include "server/ui/NSDependenciesMatrix.h"
+#include "platform/Localization.h"
+#include "platform/UserDefaults.h"
 
 #include "install/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/MainLoopGapMeter.h"
+#include "tests/support/SilentServer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -510,4 +517,46 @@ TEST(DescriptionEditor, Screenshots)
         editor.cancel();
     }});
     EXPECT_EQ(run.result, nullptr);
+}
+
+TEST(DescriptionEditor, TheDependenciesTabAnswersWhileTheCatalogueServerHangsAndKeepsWhatWasChecked)
+{
+    AlertRecorder alerts;
+    auto silent = std::make_unique<SilentServer>();
+    ASSERT_TRUE(silent->isListening());
+    UserDefaults::setObject(silent->url(), qs("catalogueServerURL"));
+    NSWineskinPortData data = validDescription();
+    data.setDependencies({qs("GOG Galaxy")});
+
+    MainLoopGapMeter meter;
+    NSWSIConfiguration editor;
+    const auto showsLoading = [&editor] {
+        const QList<QLabel *> labels = editor.dependenciesMatrix->findChildren<QLabel *>();
+        return editor.dependenciesMatrix->checkBoxes().isEmpty()
+            && std::any_of(labels.cbegin(), labels.cend(), [&editor](const QLabel *label) {
+                   return label->isVisibleTo(editor.dependenciesMatrix) && label->text() == MGLocalized("Loading…");
+               });
+    };
+    // Finished before the catalogue answers: the description keeps its dependencies.
+    const EditorRun early = runEditor(editor, data, QString(), {[&] {
+        const int ticksAtShowing = meter.ticks();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return meter.ticks() >= ticksAtShowing + 5; }, 30000));
+        EXPECT_TRUE(showsLoading());
+        editor.finishButtonPressed();
+    }});
+    ASSERT_EQ(early.result, &data);
+    EXPECT_LT(meter.longestGapMs(), 250);
+    EXPECT_EQ(data.dependencies(), QStringList{qs("GOG Galaxy")});
+
+    // The server gone, the catalogue the program has fills the tab in, with
+    // the description's dependency on.
+    silent.reset();
+    const EditorRun filled = runEditor(editor, data, QString(), {[&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.dependenciesMatrix->checkBoxes().isEmpty(); }, 20000));
+        EXPECT_FALSE(showsLoading());
+        EXPECT_EQ(editor.dependenciesMatrix->selectedCheckBoxes(), QStringList{qs("GOG Galaxy")});
+        editor.cancel();
+    }});
+    EXPECT_EQ(filled.result, nullptr);
+    EXPECT_LT(meter.longestGapMs(), 250);
 }

@@ -6,11 +6,14 @@
 #include "model/NSWineskinEngine.h"
 #include "platform/AtomicFile.h"
 #include "platform/DispatchQueue.h"
+#include "platform/Localization.h"
 #include "platform/ui/QRXAppearance.h"
 #include "platform/QRXComputerInformation.h"
 #include "platform/UserDefaults.h"
 #include "server/NSMarrowgateClient.h"
 #include "tests/support/FixtureHttpServer.h"
+#include "tests/support/MainLoopGapMeter.h"
+#include "tests/support/SilentServer.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QAbstractButton>
@@ -22,11 +25,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -86,13 +92,21 @@ protected:
             titles.append(button->text());
         return titles;
     }
-    // A matrix sized as the options panel shows it.
+    // A matrix sized as the options panel shows it, once its catalogue is there.
     std::unique_ptr<NSDependenciesMatrix> builtMatrix()
     {
         auto matrix = std::make_unique<NSDependenciesMatrix>();
         matrix->resize(380, 200);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !matrix->isLoading(); }, 20000));
         matrix->reloadButtonsMatrix();
         return matrix;
+    }
+    // The panel's reload, once the engines and the catalogue it fetches are in.
+    static void reloaded(NSCustomPortView &panel)
+    {
+        panel.reload();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !panel.isLoadingEngines() && !panel.dependenciesCheckBoxes()->isLoading(); }, 20000));
     }
 
     FixtureHttpServer server;
@@ -213,7 +227,7 @@ TEST_F(OptionPanelsTest, ReloadOffersTheEnginesBestFirstAndClearsTheChoices)
 
     NSCustomPortView panel;
     panel.engineBox()->addItem(QStringLiteral("WS1Wine0.9"));
-    panel.reload();
+    reloaded(panel);
     QStringList offered;
     for (int i = 0; i < panel.engineBox()->count(); ++i)
         offered.append(panel.engineBox()->itemText(i));
@@ -224,7 +238,7 @@ TEST_F(OptionPanelsTest, ReloadOffersTheEnginesBestFirstAndClearsTheChoices)
     EXPECT_EQ(titlesOf(*panel.dependenciesCheckBoxes()), (QStringList{"Origin", "Steam"}));
     panel.dependenciesCheckBoxes()->setSelectedCheckBoxes({"Steam"});
     EXPECT_EQ(panel.DRMs(), 1u);
-    panel.reload();
+    reloaded(panel);
     EXPECT_TRUE(panel.dependenciesCheckBoxes()->selectedCheckBoxes().isEmpty());
     EXPECT_EQ(panel.DRMs(), 0u);
 
@@ -257,7 +271,7 @@ TEST_F(OptionPanelsTest, TheDriversFollowWhatTheComputerSupports)
         QRXComputerInformation::setMacOsVersionForTesting(QString::fromLatin1(c.version), QStringLiteral("X"));
         NSCustomPortView panel;
         panel.show();
-        panel.reload();
+        reloaded(panel);
         EXPECT_EQ(panel.macDriverRadioButton()->isChecked(), c.macOnAfterReload);
         EXPECT_EQ(panel.x11RadioButton()->isChecked(), !c.macOnAfterReload);
         EXPECT_EQ(panel.macDriver(), c.macOnAfterReload);
@@ -274,7 +288,7 @@ TEST_F(OptionPanelsTest, PressingADriverTurnsTheOtherOffWhereThePressedOneWorks)
     QRXComputerInformation::setMacOsVersionForTesting(QStringLiteral("10.13.6"), QStringLiteral("X"));
     NSCustomPortView panel;
     panel.show();
-    panel.reload();
+    reloaded(panel);
     ASSERT_TRUE(panel.macDriverRadioButton()->isChecked());
 
     panel.x11RadioButton()->click();
@@ -294,7 +308,7 @@ TEST_F(OptionPanelsTest, PressingADriverTurnsTheOtherOffWhereThePressedOneWorks)
     // Without Mac-driver support X11 starts on, and pressing it leaves the
     // Mac driver off.
     QRXComputerInformation::setMacOsVersionForTesting(QStringLiteral("10.6.8"), QStringLiteral("X"));
-    panel.reload();
+    reloaded(panel);
     EXPECT_TRUE(panel.x11RadioButton()->isChecked());
     EXPECT_FALSE(panel.macDriverRadioButton()->isEnabled());
     panel.x11RadioButton()->click();
@@ -312,7 +326,7 @@ TEST_F(OptionPanelsTest, AStepOnAWorkerReadsThePanelThroughTheMainThread)
     setCatalogue({"A", "B", "C"});
     storeEngine(QStringLiteral("WS11WineCX64Bit19.0.1"));
     NSCustomPortView panel;
-    panel.reload();
+    reloaded(panel);
     panel.dependenciesCheckBoxes()->setSelectedCheckBoxes({"A", "C"});
     panel.x11RadioButton()->click();
 
@@ -378,7 +392,7 @@ TEST_F(OptionPanelsTest, ThePanelFitsTheWizardsCustomViewInLightAndDark)
         window->setSelectedActionIndex(3);
         window->setActionBoxMode(3);
         window->setActionTitle(QStringLiteral("Installation Advanced Settings"));
-        panel->reload();
+        reloaded(*panel);
         panel->dependenciesCheckBoxes()->setSelectedCheckBoxes({"Steam", ".NET 4.8"});
         window->setActionCustomView(panel.get());
         window->show();
@@ -402,4 +416,68 @@ TEST_F(OptionPanelsTest, ThePanelFitsTheWizardsCustomViewInLightAndDark)
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->parentWidget(), nullptr);
     }
+}
+
+namespace {
+
+// The panel's waiting state: "Loading…" in place of the dependency boxes and
+// in the engine box.
+bool showsLoading(const NSCustomPortView &panel)
+{
+    const QList<QLabel *> labels = panel.dependenciesCheckBoxes()->findChildren<QLabel *>();
+    const bool boxesLoading = panel.dependenciesCheckBoxes()->checkBoxes().isEmpty()
+        && std::any_of(labels.cbegin(), labels.cend(), [&panel](const QLabel *label) {
+               return label->isVisibleTo(&panel) && label->text() == MGLocalized("Loading…");
+           });
+    return boxesLoading && panel.engineBox()->lineEdit()->placeholderText() == MGLocalized("Loading…");
+}
+
+bool filledIn(const NSCustomPortView &panel, int boxes)
+{
+    return panel.dependenciesCheckBoxes()->checkBoxes().size() == boxes && panel.engineBox()->count() > 0
+        && panel.engineBox()->lineEdit()->placeholderText().isEmpty();
+}
+
+} // namespace
+
+TEST_F(OptionPanelsTest, TheWizardAnswersWhileTheCatalogueServerHangsAndFillsInOnceOneAnswers)
+{
+    storeEngine(QStringLiteral("WS11WineCX64Bit19.0.1"));
+    server.setReply("/api/enginesList1.0.php", FixtureHttpServer::Reply::text("WS10Wine4.0.tar.7z\n"));
+    setCatalogue({"Steam", "Origin"});
+    auto silent = std::make_unique<SilentServer>();
+    ASSERT_TRUE(silent->isListening());
+    UserDefaults::setObject(silent->url(), QStringLiteral("catalogueServerURL"));
+
+    NoOwner owner;
+    std::unique_ptr<NSInstallerWindow> window(NSInstallerWindow::newInstallerWindowWithDelegate(&owner));
+    window->setActionBoxMode(3);
+    auto waiting = std::make_unique<NSCustomPortView>();
+    window->setActionCustomView(waiting.get());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    MainLoopGapMeter meter;
+    waiting->reload();
+    const int ticksAfterReload = meter.ticks();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return meter.ticks() >= ticksAfterReload + 5; }, 30000));
+    EXPECT_LT(meter.longestGapMs(), 250);
+    EXPECT_TRUE(showsLoading(*waiting));
+
+    // With a server that answers the panel fills in.
+    UserDefaults::setObject(server.baseUrl() + QStringLiteral("/"), QStringLiteral("catalogueServerURL"));
+    NSMarrowgateClient::resetCachesForTesting();
+    auto answered = std::make_unique<NSCustomPortView>();
+    window->setActionCustomView(answered.get());
+    answered->reload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return filledIn(*answered, 2); }, 20000));
+    EXPECT_EQ(titlesOf(*answered->dependenciesCheckBoxes()), (QStringList{"Origin", "Steam"}));
+    EXPECT_EQ(answered->engineBox()->findText(QStringLiteral("WS11WineCX64Bit19.0.1")) >= 0, true);
+    EXPECT_LT(meter.longestGapMs(), 250);
+
+    // The hanging server gone, the first panel's fetches end too and it
+    // fills in from what the program has.
+    silent.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return filledIn(*waiting, 2); }, 20000));
+    window.reset();
 }

@@ -10,10 +10,13 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/FixtureHttpServer.h"
+#include "tests/support/MainLoopGapMeter.h"
+#include "tests/support/SilentServer.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -188,8 +191,38 @@ TEST_F(VotingTest, NoVoteWithoutAnAccountOrAKnownCard)
     panel.applyVote();
     panel.setVideoCard(std::nullopt);
     panel.applyVote();
-    QCoreApplication::processEvents();
+    // The card's alerts come once the requirements have answered.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.requests.size() == 4 && panel.voteButton()->isEnabled(); }, 20000));
+    QStringList cardAlerts = alerts.messages().mid(1);
+    cardAlerts.sort();
+    EXPECT_EQ(cardAlerts, (QStringList{qs("We couldn't detect your video card type."), qs("We couldn't detect your video card type."),
+                                       qs("We couldn't detect your video card vendor and/or device ID.")}));
     EXPECT_TRUE(catalogue->voteRequests().isEmpty());
+}
+
+TEST_F(VotingTest, TheVoteButtonAnswersWhileTheCatalogueServerHangs)
+{
+    // An unknown card asks the requirements whether to say so.
+    auto silent = std::make_unique<SilentServer>();
+    ASSERT_TRUE(silent->isListening());
+    UserDefaults::setObject(silent->url(), qs("catalogueServerURL"));
+    panel.setVideoCard(card("Card", "", "0x10de", "0x1c03"));
+    panel.show();
+
+    MainLoopGapMeter meter;
+    panel.voteButton()->click();
+    const int ticksAfterClick = meter.ticks();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return meter.ticks() >= ticksAfterClick + 5; }, 30000));
+    EXPECT_LT(meter.longestGapMs(), 250);
+    EXPECT_FALSE(panel.voteButton()->isEnabled()) << "the button waits with the panel";
+    EXPECT_TRUE(alerts.requests.isEmpty());
+
+    // The server gone, the requirements answer (every gate passes) and the
+    // panel tells why it can't vote.
+    silent.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.requests.isEmpty() && panel.voteButton()->isEnabled(); }, 20000));
+    EXPECT_EQ(alerts.messages(), QStringList{qs("We couldn't detect your video card type.")});
+    EXPECT_LT(meter.longestGapMs(), 250);
 }
 
 TEST_F(VotingTest, StartingAVoteAsksForTheCardOnlyWhenThereAreSeveral)

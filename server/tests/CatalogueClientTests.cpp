@@ -20,7 +20,10 @@
 
 #include <limits>
 
+#include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 
 namespace {
 
@@ -525,4 +528,48 @@ TEST_F(CatalogueIconTest, IconsAreFetchedOneAtATime)
     EXPECT_FALSE(second.get().isNull());
     EXPECT_GE(timer.elapsed(), 1150) << "the second download waits for the first";
     EXPECT_EQ(iconRequests(), 2);
+}
+
+TEST_F(CatalogueIconTest, AFreshCachedIconDoesntWaitForAnotherIconsDownload)
+{
+    ASSERT_TRUE(AtomicFile::writeData(cachePath(502), blue));
+    // The first icon's download held at the server until the test lets it go
+    // (or a bound passes, so that a wrong wait fails instead of hanging).
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool arrived = false;
+    bool released = false;
+    bool answered = false;
+    server.setHandler([&](const FixtureHttpServer::Request &request) -> std::optional<Reply> {
+        if (!request.path.endsWith("Icon.png"))
+            return std::nullopt;
+        std::unique_lock lock(mutex);
+        arrived = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(5), [&] { return released; });
+        answered = true;
+        Reply icon = Reply::text(red);
+        icon.contentType = "image/png";
+        return icon;
+    });
+    const QString from = address;
+    auto downloading = std::async(std::launch::async, [from] { return NSMarrowgateClient::serverIconForAppWithID(501, from); });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return arrived; }));
+    }
+
+    const QImage cachedIcon = icon(502);
+    bool answeredMeanwhile = true;
+    {
+        std::lock_guard lock(mutex);
+        answeredMeanwhile = answered;
+        released = true;
+        changed.notify_all();
+    }
+    EXPECT_FALSE(answeredMeanwhile) << "the cached icon waited for the other icon's download";
+    ASSERT_FALSE(cachedIcon.isNull());
+    EXPECT_EQ(colorOf(cachedIcon), QColor(Qt::blue).rgb());
+    EXPECT_FALSE(downloading.get().isNull());
+    EXPECT_EQ(iconRequests(), 1);
 }

@@ -1,10 +1,12 @@
 #include "server/NSMarrowgateClient.h"
+#include "server/ui/NSDependenciesMatrix.h"
 #include "platform/AppInfo.h"
 #include "platform/AtomicFile.h"
 #include "platform/UserDefaults.h"
 
 #include "server/tests/AnalyticsEndpoint.h"
 #include "tests/support/FixtureHttpServer.h"
+#include "tests/support/MainLoopGapMeter.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -12,8 +14,14 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSet>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -130,4 +138,99 @@ TEST_F(DependencyCatalogueTest, AReplyThatIsNoCatalogueKeepsTheCacheAndIsReporte
         EXPECT_EQ(hit.value(QStringLiteral("ea")), QStringLiteral("Dependencies list - Not a list of dependencies"));
         EXPECT_EQ(hit.value(QStringLiteral("el")), NSMarrowgateClient::dependencyServiceAddress());
     }
+}
+
+namespace {
+
+// Holds the requests of one path at the server until the test lets them go
+// (or a bound passes, so that a client that waits wrongly fails instead of
+// hanging), counting them.
+class HeldReplies
+{
+public:
+    HeldReplies(FixtureHttpServer &server, const QByteArray &path)
+    {
+        server.setHandler([this, path](const FixtureHttpServer::Request &request) -> std::optional<FixtureHttpServer::Reply> {
+            if (request.path != path)
+                return std::nullopt;
+            std::unique_lock lock(m_mutex);
+            ++m_arrived;
+            m_changed.notify_all();
+            m_changed.wait_for(lock, std::chrono::seconds(5), [this] { return m_released; });
+            return std::nullopt;
+        });
+    }
+    int arrived() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_arrived;
+    }
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_arrived = 0;
+    bool m_released = false;
+};
+
+} // namespace
+
+TEST_F(DependencyCatalogueTest, CallersAtOnceShareOneFetchAndTheWindowDoesntWaitForIt)
+{
+    server.setReply("/api/mgDependencies1.0.json", FixtureHttpServer::Reply::text(kCatalogue));
+    HeldReplies held(server, "/api/mgDependencies1.0.json");
+
+    QVariantList first;
+    QVariantList second;
+    std::thread firstCaller([&] { first = NSMarrowgateClient::portsDependencies(); });
+    ASSERT_TRUE(processEventsUntil([&] { return held.arrived() == 1; }));
+    std::thread secondCaller([&] { second = NSMarrowgateClient::portsDependencies(); });
+
+    // The dependency boxes of a window, asked for while the fetch is under way.
+    MainLoopGapMeter meter;
+    NSDependenciesMatrix matrix;
+    matrix.resize(380, 200);
+    matrix.reloadButtonsMatrix();
+    const int ticksAfterReload = meter.ticks();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return meter.ticks() >= ticksAfterReload + 5; }, 10000));
+    EXPECT_LT(meter.longestGapMs(), 250);
+    EXPECT_TRUE(matrix.checkBoxes().isEmpty());
+
+    held.release();
+    firstCaller.join();
+    secondCaller.join();
+    EXPECT_EQ(first.size(), 3);
+    EXPECT_EQ(second, first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return matrix.checkBoxes().size() == 3; }, 10000));
+    EXPECT_EQ(server.requestsTo("/api/mgDependencies1.0.json").size(), 1);
+
+    // Kept: a later caller has it at once, without asking the server again.
+    EXPECT_EQ(NSMarrowgateClient::portsDependencies(), first);
+    EXPECT_EQ(server.requestsTo("/api/mgDependencies1.0.json").size(), 1);
+}
+
+TEST_F(DependencyCatalogueTest, ACallerWithTheCatalogueKeptIsNotHeldByAFetchUnderWay)
+{
+    // The catalogue kept, and another of the client's fetches under way.
+    server.setReply("/api/mgDependencies1.0.json", FixtureHttpServer::Reply::text(kCatalogue));
+    const QVariantList kept = NSMarrowgateClient::portsDependencies();
+    HeldReplies held(server, "/api/appGenres1.0.php");
+    std::thread genresCaller([] { NSMarrowgateClient::appsGenres(); });
+    ASSERT_TRUE(processEventsUntil([&] { return held.arrived() == 1; }));
+
+    MainLoopGapMeter meter;
+    NSDependenciesMatrix matrix;
+    matrix.resize(380, 200);
+    matrix.reloadButtonsMatrix();
+    EXPECT_EQ(matrix.checkBoxes().size(), 3);
+    EXPECT_EQ(NSMarrowgateClient::portsDependencies(), kept);
+    EXPECT_LT(meter.longestGapMs(), 250);
+    held.release();
+    genresCaller.join();
 }

@@ -52,7 +52,7 @@ protected:
         runLoginWindow([&] {
             type(user, password);
             window.rememberMeCheckbox()->setChecked(rememberMe);
-            window.loginButton()->click();
+            clickLogIn();
         });
         ASSERT_TRUE(client.isConnected());
         // Remembering is the keychain's answer away: here once it is in the defaults.
@@ -126,7 +126,7 @@ TEST_F(UserClientKeyringTest, TheWindowRecallsRememberedCredentialsButOnlyTheSer
     runLoginWindow([&] {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !window.passwordField()->text().isEmpty(); },
                                     KeychainAnswers::kTimeoutMs));
-        window.loginButton()->click();
+        clickLogIn();
     });
     EXPECT_TRUE(client.isConnected());
     EXPECT_EQ(client.username(), kUser);
@@ -204,7 +204,7 @@ TEST_F(WithoutKeychain, RememberingFailsWithAnAlertAndKeepsNothing)
     runLoginWindow([&] {
         type(kUser, kPassword);
         window.rememberMeCheckbox()->setChecked(true);
-        window.loginButton()->click();
+        clickLogIn();
     });
     // The login itself stands; only remembering it failed, as the keychain
     // tells a moment later.

@@ -1,6 +1,10 @@
 #include "install/tests/WizardScreenshots.h"
 #include "platform/ServiceSettings.h"
 #include "server/tests/UserClientFixture.h"
+#include "tests/support/MainLoopGapMeter.h"
+#include "tests/support/SilentServer.h"
+
+#include <QTest>
 
 // The forum login against the fixture server's login service. Nothing here
 // remembers credentials, so the keychain isn't reached; what goes through it
@@ -123,12 +127,14 @@ TEST_F(UserClientTest, TheWindowStaysOpenAfterARefusalAndClosesOnSuccess)
 
         type(kUser, QStringLiteral("wrong"));
         window.loginButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.loginButton()->isEnabled(); }, 20000));
         openAfterRefusal = window.loginWindow()->isVisible();
         EXPECT_FALSE(client.isConnected());
         EXPECT_EQ(window.usernameField()->text(), kUser) << "the typed name stays for another try";
 
         window.passwordField()->setText(kPassword);
         window.loginButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loginWindow()->isVisible(); }, 20000));
     });
     EXPECT_TRUE(openAfterEmptyFields);
     EXPECT_TRUE(openAfterRefusal);
@@ -153,4 +159,38 @@ TEST_F(UserClientTest, CancelClosesTheWindowWithoutLoggingIn)
     EXPECT_FALSE(client.isConnected());
     EXPECT_TRUE(loginRequests().isEmpty());
     EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(UserClientTest, TheWindowAnswersWhileTheLoginServiceHangsAndLogsInOnceItAnswers)
+{
+    auto silent = std::make_unique<SilentServer>();
+    ASSERT_TRUE(silent->isListening());
+    UserDefaults::setObject(silent->url(), QStringLiteral("catalogueServerURL"));
+    qint64 longestGap = 0;
+    bool waitedWithTheButtonOff = false;
+    runLoginWindow([&] {
+        type(kUser, kPassword);
+        MainLoopGapMeter meter;
+        window.loginButton()->click();
+        const int ticksAfterClick = meter.ticks();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return meter.ticks() >= ticksAfterClick + 5; }, 30000));
+        waitedWithTheButtonOff = !window.loginButton()->isEnabled() && window.loginWindow()->isVisible();
+        // The hanging server gone, the try fails and the window stays for another.
+        silent.reset();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.loginButton()->isEnabled(); }, 20000));
+        EXPECT_TRUE(window.loginWindow()->isVisible());
+        EXPECT_FALSE(client.isConnected());
+
+        // With the service answering, the same window logs in.
+        UserDefaults::setObject(server.baseUrl() + QStringLiteral("/"), QStringLiteral("catalogueServerURL"));
+        window.loginButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loginWindow()->isVisible(); }, 20000));
+        longestGap = meter.longestGapMs();
+    });
+    EXPECT_LT(longestGap, 250);
+    EXPECT_TRUE(waitedWithTheButtonOff);
+    EXPECT_TRUE(client.isConnected());
+    EXPECT_EQ(client.username(), kUser);
+    EXPECT_EQ(alerts.size(), 1u) << "the failed try is told";
+    EXPECT_EQ(loginRequests().size(), 1);
 }

@@ -3,6 +3,8 @@
 #include "server/NSMGUserClient.h"
 #include "server/ui/NSMGUserLoginWindow.h"
 #include "server/NSWebUtilities.h"
+
+#include <QTest>
 #include "platform/QRXAlert.h"
 #include "platform/UserDefaults.h"
 
@@ -64,6 +66,14 @@ protected:
         });
         opened.start(10);
         window.performUserLogin();
+    }
+
+    // The Log In button, with the service's answer waited for: the login is
+    // asked away from the main thread.
+    void clickLogIn()
+    {
+        window.loginButton()->click();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return window.loginButton()->isEnabled(); }, 20000));
     }
 
     void type(const QString &user, const QString &password)

@@ -1,40 +1,66 @@
 #include "server/ui/NSDependenciesMatrix.h"
 
 #include "platform/DispatchQueue.h"
+#include "platform/Localization.h"
 #include "server/NSMarrowgateClient.h"
 
 #include <QAbstractButton>
+#include <QPair>
 
 NSDependenciesMatrix::NSDependenciesMatrix(QWidget *parent)
     : NSButtonsMatrix(parent)
 {
+    // A catalogue this run has is there at once; the owner builds the boxes.
+    if (const std::optional<QVariantList> loaded = NSMarrowgateClient::loadedPortsDependencies()) {
+        m_catalogueNames = NSMarrowgateClient::portsDependencyNamesOf(*loaded);
+        return;
+    }
+    setPlaceholderText(MGLocalized("Loading…"));
+    NSMarrowgateClient::portsDependenciesThen(this, [this](const QVariantList &catalogue) { takeCatalogue(catalogue); });
+}
+
+void NSDependenciesMatrix::takeCatalogue(const QVariantList &catalogue)
+{
+    m_catalogueNames = NSMarrowgateClient::portsDependencyNamesOf(catalogue);
+    setPlaceholderText(QString());
+    reloadButtonsMatrix();
+    setSelectedCheckBoxesWithItemsArray(m_wanted);
+    emit catalogueLoaded();
 }
 
 QStringList NSDependenciesMatrix::checkBoxesItems() const
 {
-    return NSMarrowgateClient::portsDependencyNames();
+    return m_catalogueNames.value_or(QStringList());
 }
 
 void NSDependenciesMatrix::unselectAll()
 {
+    m_wanted.clear();
     setSelectedCheckBoxesWithItemsArray({});
 }
 
 void NSDependenciesMatrix::setSelectedCheckBoxes(const QStringList &names)
 {
+    m_wanted = names;
     reloadButtonsMatrix();
     setSelectedCheckBoxesWithItemsArray(names);
 }
 
 QStringList NSDependenciesMatrix::selectedCheckBoxes() const
 {
+    // Until the boxes are there, what they will show: a description saved
+    // meanwhile keeps its dependencies.
+    if (isLoading())
+        return m_wanted;
     return selectedCheckBoxesItems();
 }
 
 quint64 NSDependenciesMatrix::intValue() const
 {
-    const QStringList checked = DispatchQueue::returnThreadSafeBlock<QStringList>([this] { return selectedCheckBoxes(); });
-    return dependencyMaskOfNames(checked, NSMarrowgateClient::portsDependencyNames());
+    // The boxes and the catalogue they were built from, read together.
+    const QPair<QStringList, QStringList> state = DispatchQueue::returnThreadSafeBlock<QPair<QStringList, QStringList>>(
+        [this] { return qMakePair(selectedCheckBoxes(), checkBoxesItems()); });
+    return dependencyMaskOfNames(state.first, state.second);
 }
 
 quint64 NSDependenciesMatrix::dependencyBitAtIndex(qsizetype index)

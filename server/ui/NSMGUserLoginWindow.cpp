@@ -70,11 +70,25 @@ void NSMGUserLoginWindow::performUserLogin(QObject *)
 
 void NSMGUserLoginWindow::loginWithUsernameAndPasswordFields(QObject *)
 {
-    if (!m_client.loginWithUsername(m_usernameField->text(), m_passwordField->text()))
+    if (m_loggingIn)
         return;
-    if (m_rememberMeCheckbox->isChecked())
-        m_client.saveUsernameAndPasswordInKeychain();
-    endModalLoop(QDialog::Accepted);
+    m_loggingIn = true;
+    m_loginButton->setEnabled(false);
+    m_client.loginWithUsernameInBackground(m_usernameField->text(), m_passwordField->text(), m_loginWindow.get(),
+                                           [this](bool accepted) {
+                                               m_loggingIn = false;
+                                               m_loginButton->setEnabled(true);
+                                               if (!accepted)
+                                                   return;
+                                               // Closed while the service was asked: not logged in.
+                                               if (!m_loginWindow->isVisible()) {
+                                                   m_client.logoff();
+                                                   return;
+                                               }
+                                               if (m_rememberMeCheckbox->isChecked())
+                                                   m_client.saveUsernameAndPasswordInKeychain();
+                                               endModalLoop(QDialog::Accepted);
+                                           });
 }
 
 void NSMGUserLoginWindow::cancelLogin(QObject *)

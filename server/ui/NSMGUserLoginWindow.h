@@ -37,7 +37,8 @@ public:
     // modally until a login succeeds or the user cancels.
     void performUserLogin(QObject *sender = nullptr);
     // The login button: on success, remembers the credentials when asked and
-    // closes the window; on failure the window stays open.
+    // closes the window; on failure the window stays open. The service is
+    // asked away from the main thread, the button off until it answers.
     void loginWithUsernameAndPasswordFields(QObject *sender = nullptr);
     void cancelLogin(QObject *sender = nullptr);
 
@@ -56,4 +57,5 @@ private:
     bool m_inModalLoop = false;
     // Counts the window's closings: a recall answered after one is dropped.
     int m_closings = 0;
+    bool m_loggingIn = false;
 };

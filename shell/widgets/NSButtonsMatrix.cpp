@@ -3,6 +3,7 @@
 #include "shell/widgets/NSRadioButton.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
 
@@ -90,6 +91,8 @@ void NSButtonsMatrix::reloadButtonsMatrix()
     // handler of one of these very buttons.
     const QList<QWidget *> old = findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
     for (QWidget *child : old) {
+        if (child == m_placeholder)
+            continue;
         child->hide();
         child->setParent(nullptr);
         child->deleteLater();
@@ -111,7 +114,38 @@ void NSButtonsMatrix::reloadButtonsMatrix()
         button->show();
     }
     m_builtSize = QSize(width(), int(std::ceil(grid.rows * checkBoxHeight())));
+    showPlaceholderIfEmpty();
     updateGeometry();
+}
+
+void NSButtonsMatrix::setPlaceholderText(const QString &text)
+{
+    if (!m_placeholder) {
+        if (text.isEmpty())
+            return;
+        m_placeholder = new QLabel(this);
+        m_placeholder->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    m_placeholder->setText(text);
+    showPlaceholderIfEmpty();
+    updateGeometry();
+}
+
+QString NSButtonsMatrix::placeholderText() const
+{
+    return m_placeholder ? m_placeholder->text() : QString();
+}
+
+void NSButtonsMatrix::showPlaceholderIfEmpty()
+{
+    if (!m_placeholder)
+        return;
+    const bool shown = m_checkBoxes.isEmpty() && !m_placeholder->text().isEmpty();
+    if (shown) {
+        m_placeholder->setGeometry(0, 0, std::max(width(), m_placeholder->sizeHint().width()), m_placeholder->sizeHint().height());
+        m_placeholder->raise();
+    }
+    m_placeholder->setVisible(shown);
 }
 
 void NSButtonsMatrix::placeButtons()
@@ -171,6 +205,8 @@ double NSButtonsMatrix::widthFittingWidestTitle(const QStringList &titles)
 
 QSize NSButtonsMatrix::sizeHint() const
 {
+    if (m_checkBoxes.isEmpty() && m_placeholder && !m_placeholder->isHidden())
+        return QSize(std::max(m_builtSize.width(), m_placeholder->sizeHint().width()), m_placeholder->sizeHint().height());
     if (m_builtSize.isValid())
         return m_builtSize;
     return QSize(int(std::ceil(std::max(checkBoxMinWidth(), 1.0))), 0);

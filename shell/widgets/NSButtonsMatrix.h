@@ -8,6 +8,7 @@
 #include <optional>
 
 class QAbstractButton;
+class QLabel;
 
 // Button types of a matrix, by the numbers the choice lists give.
 enum NSButtonType : unsigned {
@@ -72,6 +73,11 @@ public:
     // The titles of the buttons that are on (partly on counts), in index order.
     QStringList selectedCheckBoxesItems() const;
 
+    // A line shown in place of the buttons while there are none ("Loading…"
+    // while the titles are being fetched); an empty text shows nothing.
+    void setPlaceholderText(const QString &text);
+    QString placeholderText() const;
+
     QList<QAbstractButton *> checkBoxes() const;
     void setCheckBoxes(const QList<QAbstractButton *> &checkBoxes);
 
@@ -87,8 +93,10 @@ protected:
 
 private:
     void placeButtons();
+    void showPlaceholderIfEmpty();
 
     QList<QAbstractButton *> m_checkBoxes;
+    QLabel *m_placeholder = nullptr;
     QSize m_builtSize;
 };
 

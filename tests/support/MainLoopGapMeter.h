@@ -1,32 +1,43 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QObject>
 #include <QTimer>
 
 #include <algorithm>
 
-// Measures how well the main loop answers: a timer ticks every 20 ms on the
-// main thread, and the longest time between two ticks is kept. Work that
-// blocks the main thread shows as one long gap.
+// Measures how long the main loop goes without answering: a timer posted at
+// a short interval ticks only while the loop runs events, so the longest gap
+// between two ticks is the longest the window could not have been answered.
+// A blocking call on the main thread between two ticks shows as that gap.
 class MainLoopGapMeter
 {
 public:
-    MainLoopGapMeter()
+    explicit MainLoopGapMeter(int intervalMs = 20)
     {
-        m_sinceTick.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longestGapMs = std::max(m_longestGapMs, m_sinceTick.restart());
-            ++m_ticks;
-        });
-        m_timer.start(20);
+        m_timer.setInterval(intervalMs);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { tick(); });
+        m_clock.start();
+        m_timer.start();
     }
 
-    qint64 longestGapMs() const { return m_longestGapMs; }
+    // The longest gap so far, counting the time since the last tick.
+    qint64 longestGapMs() const { return std::max(m_longest, m_clock.elapsed() - m_lastTick); }
     int ticks() const { return m_ticks; }
 
 private:
+    void tick()
+    {
+        const qint64 now = m_clock.elapsed();
+        m_longest = std::max(m_longest, now - m_lastTick);
+        m_lastTick = now;
+        ++m_ticks;
+    }
+
     QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-    qint64 m_longestGapMs = 0;
+    QElapsedTimer m_clock;
+    qint64 m_lastTick = 0;
+    qint64 m_longest = 0;
     int m_ticks = 0;
 };
