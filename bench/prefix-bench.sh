@@ -7,6 +7,7 @@
 #
 #   bench/prefix-bench.sh <path of prefix-bench> <path of WineskinLauncher> [runs]
 set -euo pipefail
+. "$(dirname "$0")/targets.sh"
 
 bench=${1:?usage: $0 <path of prefix-bench> <path of WineskinLauncher> [runs]}
 launcher=${2:?usage: $0 <path of prefix-bench> <path of WineskinLauncher> [runs]}
@@ -40,5 +41,7 @@ bare_s=$(printf '%s\n' "${bare[@]}" | median)
 ratio=$(printf '%s\n' "${ratios[@]}" | median)
 echo "Wine prefix creation into a fresh folder, ${runs} pairs, medians:"
 echo "  through our launcher        $(awk -v s="$ours_s" 'BEGIN { printf "%.0f", s * 1000 }') ms"
-echo "  wine64 wineboot --init      $(awk -v s="$bare_s" 'BEGIN { printf "%.0f", s * 1000 }') ms"
+echo "  wineboot --init, regedit    $(awk -v s="$bare_s" 'BEGIN { printf "%.0f", s * 1000 }') ms"
 echo "  time ratio ${ratio}x of the bare Wine's   (target: at most 1.1x)"
+at_most "the prefix creation's time ratio to the bare Wine's" "$ratio" 1.1
+exit $bench_missed

@@ -11,6 +11,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
+#include "platform/QRXComputerInformation.h"
 #include "platform/QRXFileManager.h"
 #include "platform/SystemPaths.h"
 #include "server/NSGoogleAnalytics.h"
@@ -319,7 +320,9 @@ QString WrapperBuilder::createWinePrefixAtPort(NSPortManager &port, const std::o
         closer->start();
     });
 
-    if (engine && engine->is64Bit()) {
+    // The Mac driver exists on a Mac only: elsewhere the prefix keeps the
+    // driver the defaults name, as the port runs with X11.
+    if (engine && engine->is64Bit() && QRXComputerInformation::isMac()) {
         const QString defaults = wrapper + QStringLiteral("/Wineskin.app/Contents/Resources/remakedefaults.reg");
         if (QRXFileManager::regularFileExistsAtPath(defaults)) {
             if (const auto registry = NSWineRegistry::registriesFromFileAtPath(defaults);

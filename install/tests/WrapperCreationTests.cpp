@@ -919,3 +919,29 @@ TEST(WrapperCreationValidation, ADescriptionNamingAnEngineOutsideTheStoreIsDamag
     EXPECT_FALSE(creator.shouldInstallPortData(std::nullopt));
     EXPECT_EQ(alerts.messages(), QStringList{QStringLiteral("That WSI file is corrupted or the format is invalid.")});
 }
+
+// The wrapper's registry defaults name the Mac driver for a 64-bit engine
+// only on a Mac: here the prefix keeps the driver the defaults name, as the
+// port runs with X11.
+TEST(WrapperCreationPrefix, TheDefaultsNameTheMacDriverOnlyOnAMac)
+{
+    const QString defaultsText = QStringLiteral("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\Drivers]\n\"Graphics\"=\"x11\"\n");
+    for (const bool mac : {false, true}) {
+        SCOPED_TRACE(mac ? "on a Mac" : "here");
+        QRXComputerInformation::setMacOsVersionForTesting(mac ? QStringLiteral("10.15.7") : QString());
+        const QString wrapper = TestEnvironment::makeScratchFolder(QStringLiteral("defaults")) + QStringLiteral("/Game.app");
+        const QString defaults = wrapper + QStringLiteral("/Wineskin.app/Contents/Resources/remakedefaults.reg");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(defaults).path()));
+        ASSERT_TRUE(AtomicFile::writeText(defaults, defaultsText));
+        const std::shared_ptr<NSPortManager> port = NSPortManager::managerForWrapperAtPath(wrapper);
+        ASSERT_TRUE(port);
+        WrapperCreation creator;
+        creator.createWinePrefixAtPort(*port, NSWineskinEngine::wineskinEngineWithString(QStringLiteral("WS11WineCX64Bit19.0.1")));
+        QFile file(defaults);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        EXPECT_EQ(written.contains("\"Graphics\"=\"mac\""), mac) << written.constData();
+        EXPECT_EQ(written.contains("\"Graphics\"=\"x11\""), !mac) << written.constData();
+    }
+    QRXComputerInformation::setMacOsVersionForTesting(QString());
+}
