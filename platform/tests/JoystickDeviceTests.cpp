@@ -1,3 +1,4 @@
+#include "tests/support/Eventually.h"
 #include "tests/support/JoystickFixtures.h"
 
 #include "platform/InputEventStreamParser.h"
@@ -216,10 +217,10 @@ TEST(JoystickTest, LowBatteryIsAnnouncedOnceAfterEachFullLevel)
     const QRXJoystickPtr joystick = joystickWith({{QStringLiteral("Product"), QStringLiteral("Pad")}});
     joystick->setBattery(0.05f);
     joystick->setBattery(0.03f);
-    QTRY_COMPARE(shown, QStringList{QStringLiteral("Pad: Battery at 5%")});
+    ASSERT_EVENTUALLY_EQ(shown, QStringList{QStringLiteral("Pad: Battery at 5%")}, 5000);
     joystick->setBattery(1.0f);
     joystick->setBattery(0.1f);
-    QTRY_COMPARE(shown.size(), 2);
+    ASSERT_EVENTUALLY_EQ(shown.size(), 2, 5000);
     EXPECT_EQ(shown.last(), QStringLiteral("Pad: Battery at 10%"));
     const QRXJoystickPtr half = joystickWith({{QStringLiteral("Product"), QStringLiteral("Half")}});
     half->setBattery(0.5f);

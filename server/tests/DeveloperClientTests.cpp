@@ -7,6 +7,7 @@
 #include "server/NSMGDeveloperClient.h"
 
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/FtpFixtureServer.h"
 
 #include <QDir>
@@ -207,7 +208,7 @@ TEST_F(DeveloperClient, TheLaunchLoginRunsOnAWorkerAndNeedsTheServersYes)
         connected = value;
     });
     EXPECT_FALSE(client().isConnected()); // not before the server said yes
-    QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
+    ASSERT_EVENTUALLY(answered, 20000);
     EXPECT_TRUE(connected);
     EXPECT_TRUE(client().isConnected());
 
@@ -219,7 +220,7 @@ TEST_F(DeveloperClient, TheLaunchLoginRunsOnAWorkerAndNeedsTheServersYes)
         answered = true;
         connected = value;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
+    ASSERT_EVENTUALLY(answered, 20000);
     EXPECT_FALSE(connected);
     EXPECT_FALSE(client().isConnected());
 }
