@@ -194,6 +194,9 @@ public:
     QString createWinePrefixAtPort(NSPortManager &port, const std::optional<NSWineskinEngine> &engine);
     // Ends the engine's Mono and Gecko installers of that wrapper.
     static void automaticallyCloseGeckoAndMonoInstallers(const QString &wrapperPath);
+    // The pause between two tries of a wrapper's move (a second); tests of a
+    // move that can't succeed don't wait for it.
+    void setMoveRetryPause(std::chrono::milliseconds pause) { m_builder.setMoveRetryPause(pause); }
     bool shouldSaveMacDriver(bool macDriver, const std::optional<NSWineskinEngine> &engine);
 
     // --- Winetricks --------------------------------------------------------------

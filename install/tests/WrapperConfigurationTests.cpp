@@ -128,6 +128,8 @@ protected:
         // With the program the fixture's description names.
         ASSERT_TRUE(makePrefixFiles(wrapper, {qs("Game/game.exe")}));
         destination = SystemPaths::applicationsFolder() + qs("/Fixture Game.app");
+        // A move that fails here fails on every try.
+        creator.setMoveRetryPause(std::chrono::milliseconds(0));
     }
     void TearDown() override
     {
