@@ -122,6 +122,10 @@ TEST(WineLogView, ErrorAndFixmeLinesAreColouredWithTheirNumbersAndLibrariesHighl
 
 namespace {
 
+// The file read every 50 ms instead of every second: the test waits for
+// several reads.
+constexpr int kFastRefreshMs = 50;
+
 // Counts the reads of its file.
 class ReadCountingLogView : public NSWineLogView
 {
@@ -143,7 +147,7 @@ TEST(WineLogView, TheViewFollowsTheFileAndStartsOverWhenItShrinks)
     const QString log = scratchLog("follow");
     ReadCountingLogView view;
     view.resize(500, 120);
-    view.loadWineLogAtPath(log);
+    view.loadWineLogAtPath(log, kFastRefreshMs);
     EXPECT_TRUE(view.isRefreshing());
     EXPECT_TRUE(view.toPlainText().isEmpty()) << "a log not yet written shows nothing";
 
@@ -180,7 +184,7 @@ TEST(WineLogView, TheViewFollowsTheFileAndStartsOverWhenItShrinks)
     // A view that still follows the file reads it twice after the change: a
     // whole interval has passed, in which a view still refreshing would have read it too.
     ReadCountingLogView follower;
-    follower.loadWineLogAtPath(log);
+    follower.loadWineLogAtPath(log, kFastRefreshMs);
     view.stopRefreshing();
     EXPECT_FALSE(view.isRefreshing());
     const int readsBefore = view.reads;
