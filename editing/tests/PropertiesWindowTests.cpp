@@ -14,6 +14,7 @@
 #include "install/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WidgetLayout.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -751,8 +752,19 @@ TEST_F(PropertiesWindowTest, Screenshot)
     NSPropertiesWindow window;
     window.loadDataFromWrapperAtPath(wrapper.path);
     window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The loaded port, every field of it on the window.
+    EXPECT_EQ(window.nameField()->text(), qs("Screenshot Port"));
+    EXPECT_EQ(window.versionField()->text(), qs("1.2"));
+    EXPECT_TRUE(window.runField()->text().contains(qs("game.exe"))) << window.runField()->text().toStdString();
+    EXPECT_TRUE(window.descriptionField()->toPlainText().contains(qs("An adventure through strange lands.")));
+    EXPECT_TRUE(shownWholeAndApart(window,
+                                   {window.nameField(), window.versionField(), window.runField(), window.imageField(),
+                                    window.descriptionField(), window.wineSystemTrayField(), window.helveticaNeueField(),
+                                    window.highQualityModeCheckBox(), window.fullResolutionModeButton(),
+                                    window.windowedModeButton(), window.defaultModeButton()},
+                                   "properties-window"));
     saveWizardScreenshot(window, qs("properties-window"));
-    SUCCEED();
 }
 
 }
