@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <mutex>
+#include <string>
 
 using namespace PortBuilding;
 
@@ -173,6 +175,20 @@ protected:
 
 }
 
+namespace {
+
+// A row's name as the test's: its letters and digits, the rest as "_".
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case> &info)
+{
+    std::string name;
+    for (const char c : std::string(info.param.name))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+}
+
 TEST_F(WrapperConfigurationTest, TheStepsRunInTheirOrderAndTheWrapperEndsAtItsDestination)
 {
     NSWineskinPortData data = description({
@@ -211,65 +227,76 @@ TEST_F(WrapperConfigurationTest, TheStepsRunInTheirOrderAndTheWrapperEndsAtItsDe
     EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
 }
 
-TEST_F(WrapperConfigurationTest, TheVideoCardIsAskedForOnlyAmongTwoOrMoreDrivenCards)
+namespace {
+
+struct TheVideoCardIsAskedForOnlyAmongTwoOrMoreDrivenCardsCase
 {
-    struct Case
-    {
-        const char *name;
-        QList<Card> cards;
-        bool chooseOnInstall;
-        int pick; // the radio button the user turns on; -1: no question expected
-        QString deviceWritten;
-    };
-    const QList<Case> cases = {
-        {"one card", {kNvidia}, true, -1, qs("dword:00001c03")},
-        {"two cards, not asked for", {kNvidia, kIntel}, false, -1, qs("dword:00001c03")},
-        {"two cards, the first kept", {kNvidia, kIntel}, true, 0, QString()},
-        {"two cards, the other picked", {kNvidia, kIntel}, true, 1, QString()},
-    };
-    for (const Case &test : cases) {
-        SCOPED_TRACE(test.name);
-        SetUp();
-        alerts.clear();
-        QRXComputerInformation::setSystemRootForTesting(systemWithCards(test.cards));
-        UserDefaults::setObject(test.chooseOnInstall ? 1 : 0, qs("Choose video card on install"));
-        QStringList listed;
-        alerts.answerWith([&](const QRXAlertRequest &request) {
-            if (request.message == qs("Video card") && request.alert) {
-                auto *matrix = qobject_cast<QRXVideoCardsRadioMatrix *>(request.alert->accessoryView());
-                if (matrix) {
-                    for (QAbstractButton *button : matrix->checkBoxes())
-                        listed << button->text();
-                    matrix->selectRadioButtonAtIndex(test.pick);
-                }
-            }
-            return QRXAlertAnswer{ModalResponseFirstButton};
-        });
-        NSWineskinPortData data = description();
-        ASSERT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
-        QString expected = test.deviceWritten;
-        if (test.pick >= 0) {
-            ASSERT_EQ(alerts.requests.size(), 1) << alerts.messages().join(QLatin1Char('|')).toStdString();
-            EXPECT_EQ(alerts.requests[0].informativeText,
-                      qs("Select with which video card do you want to run \"Fixture Game\"."));
-            EXPECT_EQ(alerts.requests[0].buttons, (QStringList{qs("Confirm"), qs("Cancel")}));
-            // Sorted by name, as the list shows them.
-            QStringList names;
-            for (const QRXVideoCard &card : QRXVideoCardManager::videoCardsWithKext())
-                names << card.veryDescriptiveName();
-            names.sort();
-            EXPECT_EQ(listed, names);
-            const QString picked = listed.value(test.pick);
-            for (const QRXVideoCard &card : QRXVideoCardManager::videoCardsWithKext())
-                if (card.veryDescriptiveName() == picked)
-                    expected = qs("dword:0000") + card.deviceID().mid(2);
-        } else {
-            EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
-        }
-        EXPECT_TRUE(userRegistry().contains(qs("\"VideoPciDeviceID\"=") + expected)) << userRegistry().toStdString();
-        TearDown();
-    }
+    const char *name;
+    QList<Card> cards;
+    bool chooseOnInstall;
+    int pick; // the radio button the user turns on; -1: no question expected
+    QString deviceWritten;
+};
+const QList<TheVideoCardIsAskedForOnlyAmongTwoOrMoreDrivenCardsCase> kTheVideoCardIsAskedForOnlyAmongTwoOrMoreDrivenCardsCases = {
+    {"one card", {kNvidia}, true, -1, qs("dword:00001c03")},
+    {"two cards, not asked for", {kNvidia, kIntel}, false, -1, qs("dword:00001c03")},
+    {"two cards, the first kept", {kNvidia, kIntel}, true, 0, QString()},
+    {"two cards, the other picked", {kNvidia, kIntel}, true, 1, QString()},
+};
+
+class TheVideoCardIsAskedForOnlyAmongTwoOrMoreDrivenCards
+    : public WrapperConfigurationTest
+    , public ::testing::WithParamInterface<TheVideoCardIsAskedForOnlyAmongTwoOrMoreDrivenCardsCase>
+{
+};
+
 }
+
+TEST_P(TheVideoCardIsAskedForOnlyAmongTwoOrMoreDrivenCards, EachCase)
+{
+    const TheVideoCardIsAskedForOnlyAmongTwoOrMoreDrivenCardsCase &test = GetParam();
+    alerts.clear();
+    QRXComputerInformation::setSystemRootForTesting(systemWithCards(test.cards));
+    UserDefaults::setObject(test.chooseOnInstall ? 1 : 0, qs("Choose video card on install"));
+    QStringList listed;
+    alerts.answerWith([&](const QRXAlertRequest &request) {
+        if (request.message == qs("Video card") && request.alert) {
+            auto *matrix = qobject_cast<QRXVideoCardsRadioMatrix *>(request.alert->accessoryView());
+            if (matrix) {
+                for (QAbstractButton *button : matrix->checkBoxes())
+                    listed << button->text();
+                matrix->selectRadioButtonAtIndex(test.pick);
+            }
+        }
+        return QRXAlertAnswer{ModalResponseFirstButton};
+    });
+    NSWineskinPortData data = description();
+    ASSERT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
+    QString expected = test.deviceWritten;
+    if (test.pick >= 0) {
+        ASSERT_EQ(alerts.requests.size(), 1) << alerts.messages().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(alerts.requests[0].informativeText,
+                  qs("Select with which video card do you want to run \"Fixture Game\"."));
+        EXPECT_EQ(alerts.requests[0].buttons, (QStringList{qs("Confirm"), qs("Cancel")}));
+        // Sorted by name, as the list shows them.
+        QStringList names;
+        for (const QRXVideoCard &card : QRXVideoCardManager::videoCardsWithKext())
+            names << card.veryDescriptiveName();
+        names.sort();
+        EXPECT_EQ(listed, names);
+        const QString picked = listed.value(test.pick);
+        for (const QRXVideoCard &card : QRXVideoCardManager::videoCardsWithKext())
+            if (card.veryDescriptiveName() == picked)
+                expected = qs("dword:0000") + card.deviceID().mid(2);
+    } else {
+        EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_TRUE(userRegistry().contains(qs("\"VideoPciDeviceID\"=") + expected)) << userRegistry().toStdString();
+
+}
+
+INSTANTIATE_TEST_SUITE_P(WrapperConfiguration, TheVideoCardIsAskedForOnlyAmongTwoOrMoreDrivenCards, ::testing::ValuesIn(kTheVideoCardIsAskedForOnlyAmongTwoOrMoreDrivenCardsCases),
+                         caseName<TheVideoCardIsAskedForOnlyAmongTwoOrMoreDrivenCardsCase>);
 
 TEST_F(WrapperConfigurationTest, CancelInTheVideoCardQuestionEndsTheInstallationUnlessTheUserGoesOn)
 {
@@ -331,93 +358,115 @@ TEST_F(WrapperConfigurationTest, AVideoMemoryTypedOnceServesTheNextInstallations
     }
 }
 
-TEST_F(WrapperConfigurationTest, WindowDecorationIsWrittenOnlyForAPortThatKeepsX11)
+namespace {
+
+struct WindowDecorationIsWrittenOnlyForAPortThatKeepsX11Case
 {
-    struct Case
-    {
-        const char *name;
-        bool onMac; // the engine question is a Mac's only: ports run with X11 elsewhere
-        const char *engine;
-        bool macDriver;
-        bool decorate;
-        bool refuse; // the answer to the question about the engine
-        bool asked;
-        bool decorationWritten;
-        bool macDriverAfter;
-    };
-    const QList<Case> cases = {
-        {"Mac driver kept", true, "WS11WineCX64Bit19.0.1", true, true, false, false, false, true},
-        {"Mac driver refused for X11", true, "WS9Wine1.4.1", true, true, true, true, true, false},
-        {"Mac driver kept against the engine's advice", true, "WS9Wine1.4.1", true, true, false, true, false, true},
-        {"X11 asked for", true, "WS11WineCX64Bit19.0.1", false, false, false, false, true, false},
-        {"off a Mac an engine without the Mac driver keeps X11 unasked", false, "WS9Wine1.4.1", true, true, false,
-         false, true, false},
-        {"off a Mac a Mac driver the engine has is kept", false, "WS11WineCX64Bit19.0.1", true, true, false, false,
-         false, true},
-    };
-    for (const Case &test : cases) {
-        SCOPED_TRACE(test.name);
-        SetUp();
-        QRXComputerInformation::setMacOsVersionForTesting(test.onMac ? qs("10.13.6") : QString(), qs("17G65"));
-        alerts.clear();
-        alerts.answerWith([&](const QRXAlertRequest &request) {
-            if (request.informativeText.contains(qs("its engine version is incompatible")))
-                return QRXAlertAnswer{test.refuse ? ModalResponseFirstButton : ModalResponseSecondButton};
-            return QRXAlertAnswer{ModalResponseFirstButton};
-        });
-        NSWineskinPortData data = description({{qs("Engine"), qs(test.engine)},
-                                               {qs("MacDriver"), test.macDriver},
-                                               {qs("Decorate"), test.decorate}});
-        ASSERT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
-        QRXComputerInformation::setMacOsVersionForTesting(QString());
-        EXPECT_EQ(data.useMacDriver(), test.macDriverAfter);
-        bool asked = false;
-        for (const QRXAlertRequest &request : alerts.requests)
-            asked = asked || request.informativeText.contains(qs("should use Mac Driver"));
-        EXPECT_EQ(asked, test.asked);
-        const QString registry = userRegistry();
-        EXPECT_EQ(registry.contains(qs("\"Decorated\"=")), test.decorationWritten) << registry.toStdString();
-        if (test.decorationWritten) {
-            EXPECT_TRUE(registry.contains(test.decorate ? qs("\"Decorated\"=\"Y\"") : qs("\"Decorated\"=\"N\"")));
-        }
-        TearDown();
-    }
+    const char *name;
+    bool onMac; // the engine question is a Mac's only: ports run with X11 elsewhere
+    const char *engine;
+    bool macDriver;
+    bool decorate;
+    bool refuse; // the answer to the question about the engine
+    bool asked;
+    bool decorationWritten;
+    bool macDriverAfter;
+};
+const QList<WindowDecorationIsWrittenOnlyForAPortThatKeepsX11Case> kWindowDecorationIsWrittenOnlyForAPortThatKeepsX11Cases = {
+    {"Mac driver kept", true, "WS11WineCX64Bit19.0.1", true, true, false, false, false, true},
+    {"Mac driver refused for X11", true, "WS9Wine1.4.1", true, true, true, true, true, false},
+    {"Mac driver kept against the engine's advice", true, "WS9Wine1.4.1", true, true, false, true, false, true},
+    {"X11 asked for", true, "WS11WineCX64Bit19.0.1", false, false, false, false, true, false},
+    {"off a Mac an engine without the Mac driver keeps X11 unasked", false, "WS9Wine1.4.1", true, true, false,
+     false, true, false},
+    {"off a Mac a Mac driver the engine has is kept", false, "WS11WineCX64Bit19.0.1", true, true, false, false,
+     false, true},
+};
+
+class WindowDecorationIsWrittenOnlyForAPortThatKeepsX11
+    : public WrapperConfigurationTest
+    , public ::testing::WithParamInterface<WindowDecorationIsWrittenOnlyForAPortThatKeepsX11Case>
+{
+};
+
 }
 
-TEST_F(WrapperConfigurationTest, WildcardExePathsAreWrittenOnlyOnceTheInstallerHasRun)
+TEST_P(WindowDecorationIsWrittenOnlyForAPortThatKeepsX11, EachCase)
 {
-    struct Case
-    {
-        const char *name;
-        const char *path;
-        QString recordedBeforeInstaller;
-        QString recordedAfter;
-    };
-    const QList<Case> cases = {
-        {"a fixed path", "\"C:/Game/game.exe\"", qs("/Game/game.exe"), qs("/Game/game.exe")},
-        {"a wildcard path", "\"C:/Program Files/*/game.exe\"", qs("/nothing.exe"), qs("/Program Files/Studio/game.exe")},
-    };
-    for (const Case &test : cases) {
-        SCOPED_TRACE(test.name);
-        SetUp();
-        QString beforeInstaller;
-        creator.hook = [&](const QString &call) -> std::optional<QStringList> {
-            if (call.startsWith(qs("installer "))) {
-                beforeInstaller = infoPlist(wrapper).value(qs("Program Name and Path")).toString();
-                // What the installer installs.
-                EXPECT_TRUE(makePrefixFiles(wrapper, {qs("Program Files/Studio/game.exe")}));
-            }
-            return QStringList();
-        };
-        NSWineskinPortData data = description(
-            {{qs("Original Installer Needed"), true},
-             {qs("EXEs"), QVariantList{QVariantMap{{qs("main"), 1}, {qs("name"), qs("Fixture Game")}, {qs("path"), qs(test.path)}}}}});
-        ASSERT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
-        EXPECT_EQ(beforeInstaller, test.recordedBeforeInstaller);
-        EXPECT_EQ(infoPlist(destination).value(qs("Program Name and Path")).toString(), test.recordedAfter);
-        TearDown();
+    const WindowDecorationIsWrittenOnlyForAPortThatKeepsX11Case &test = GetParam();
+    QRXComputerInformation::setMacOsVersionForTesting(test.onMac ? qs("10.13.6") : QString(), qs("17G65"));
+    alerts.clear();
+    alerts.answerWith([&](const QRXAlertRequest &request) {
+        if (request.informativeText.contains(qs("its engine version is incompatible")))
+            return QRXAlertAnswer{test.refuse ? ModalResponseFirstButton : ModalResponseSecondButton};
+        return QRXAlertAnswer{ModalResponseFirstButton};
+    });
+    NSWineskinPortData data = description({{qs("Engine"), qs(test.engine)},
+                                           {qs("MacDriver"), test.macDriver},
+                                           {qs("Decorate"), test.decorate}});
+    ASSERT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
+    QRXComputerInformation::setMacOsVersionForTesting(QString());
+    EXPECT_EQ(data.useMacDriver(), test.macDriverAfter);
+    bool asked = false;
+    for (const QRXAlertRequest &request : alerts.requests)
+        asked = asked || request.informativeText.contains(qs("should use Mac Driver"));
+    EXPECT_EQ(asked, test.asked);
+    const QString registry = userRegistry();
+    EXPECT_EQ(registry.contains(qs("\"Decorated\"=")), test.decorationWritten) << registry.toStdString();
+    if (test.decorationWritten) {
+        EXPECT_TRUE(registry.contains(test.decorate ? qs("\"Decorated\"=\"Y\"") : qs("\"Decorated\"=\"N\"")));
     }
+
 }
+
+INSTANTIATE_TEST_SUITE_P(WrapperConfiguration, WindowDecorationIsWrittenOnlyForAPortThatKeepsX11, ::testing::ValuesIn(kWindowDecorationIsWrittenOnlyForAPortThatKeepsX11Cases),
+                         caseName<WindowDecorationIsWrittenOnlyForAPortThatKeepsX11Case>);
+
+namespace {
+
+struct WildcardExePathsAreWrittenOnlyOnceTheInstallerHasRunCase
+{
+    const char *name;
+    const char *path;
+    QString recordedBeforeInstaller;
+    QString recordedAfter;
+};
+const QList<WildcardExePathsAreWrittenOnlyOnceTheInstallerHasRunCase> kWildcardExePathsAreWrittenOnlyOnceTheInstallerHasRunCases = {
+    {"a fixed path", "\"C:/Game/game.exe\"", qs("/Game/game.exe"), qs("/Game/game.exe")},
+    {"a wildcard path", "\"C:/Program Files/*/game.exe\"", qs("/nothing.exe"), qs("/Program Files/Studio/game.exe")},
+};
+
+class WildcardExePathsAreWrittenOnlyOnceTheInstallerHasRun
+    : public WrapperConfigurationTest
+    , public ::testing::WithParamInterface<WildcardExePathsAreWrittenOnlyOnceTheInstallerHasRunCase>
+{
+};
+
+}
+
+TEST_P(WildcardExePathsAreWrittenOnlyOnceTheInstallerHasRun, EachCase)
+{
+    const WildcardExePathsAreWrittenOnlyOnceTheInstallerHasRunCase &test = GetParam();
+    QString beforeInstaller;
+    creator.hook = [&](const QString &call) -> std::optional<QStringList> {
+        if (call.startsWith(qs("installer "))) {
+            beforeInstaller = infoPlist(wrapper).value(qs("Program Name and Path")).toString();
+            // What the installer installs.
+            EXPECT_TRUE(makePrefixFiles(wrapper, {qs("Program Files/Studio/game.exe")}));
+        }
+        return QStringList();
+    };
+    NSWineskinPortData data = description(
+        {{qs("Original Installer Needed"), true},
+         {qs("EXEs"), QVariantList{QVariantMap{{qs("main"), 1}, {qs("name"), qs("Fixture Game")}, {qs("path"), qs(test.path)}}}}});
+    ASSERT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
+    EXPECT_EQ(beforeInstaller, test.recordedBeforeInstaller);
+    EXPECT_EQ(infoPlist(destination).value(qs("Program Name and Path")).toString(), test.recordedAfter);
+
+}
+
+INSTANTIATE_TEST_SUITE_P(WrapperConfiguration, WildcardExePathsAreWrittenOnlyOnceTheInstallerHasRun, ::testing::ValuesIn(kWildcardExePathsAreWrittenOnlyOnceTheInstallerHasRunCases),
+                         caseName<WildcardExePathsAreWrittenOnlyOnceTheInstallerHasRunCase>);
 
 TEST_F(WrapperConfigurationTest, DependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtras)
 {
@@ -483,58 +532,69 @@ TEST_F(WrapperConfigurationTest, DependenciesGoInCatalogueOrderAndOneMayTakeTheP
     NSMarrowgateClient::resetCachesForTesting();
 }
 
-TEST_F(WrapperConfigurationTest, GogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsks)
+namespace {
+
+struct GogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsksCase
 {
+    const char *name;
+    const char *source;
+    bool galaxy;
+    bool leftOverRemoved;
+};
+const QList<GogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsksCase> kGogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsksCases = {
+    {"a GOG port without GOG Galaxy", "GOG", false, true},
+    {"a GOG port with GOG Galaxy", "GOG", true, false},
+    {"a port of another store", "Other", false, false},
+};
+
+class GogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsks
+    : public WrapperConfigurationTest
+    , public ::testing::WithParamInterface<GogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsksCase>
+{
+};
+
+}
+
+TEST_P(GogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsks, EachCase)
+{
+    const GogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsksCase &test = GetParam();
     const QByteArray catalogueJson = R"([{"name": "GOG Galaxy"}])";
     QDir().mkpath(QFileInfo(NSMarrowgateClient::dependencyCachePath()).absolutePath());
     ASSERT_TRUE(AtomicFile::writeData(NSMarrowgateClient::dependencyCachePath(), catalogueJson));
     NSMarrowgateClient::resetCachesForTesting();
     catalogue.server().setReply("/catalogueServerURL/api/mgDependencies1.0.json",
                                 FixtureHttpServer::Reply::text(catalogueJson));
-    struct Case
-    {
-        const char *name;
-        const char *source;
-        bool galaxy;
-        bool leftOverRemoved;
-    };
-    const QList<Case> cases = {
-        {"a GOG port without GOG Galaxy", "GOG", false, true},
-        {"a GOG port with GOG Galaxy", "GOG", true, false},
-        {"a port of another store", "Other", false, false},
-    };
-    for (const Case &test : cases) {
-        SCOPED_TRACE(test.name);
-        SetUp();
-        const QString driveC = wrapper + qs("/Contents/Resources/drive_c");
-        ASSERT_TRUE(makePrefixFiles(wrapper, {qs("ProgramData/Microsoft/config.dat"), qs("ProgramData/Shared/both.txt"),
-                                              qs("users/Public/Shared/public.txt")}));
-        creator.hook = [&](const QString &call) -> std::optional<QStringList> {
-            if (call.startsWith(qs("installer "))) {
-                EXPECT_TRUE(makePrefixFiles(wrapper, {qs("Program Files/GOG Galaxy/GalaxyClient.exe")}));
-            }
-            return QStringList();
-        };
-        NSWineskinPortData data = description({{qs("Source"), qs(test.source)}, {qs("Original Installer Needed"), true}});
-        data.setDependencies(test.galaxy ? QStringList{qs("GOG Galaxy")} : QStringList());
-        ASSERT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
-
-        const QString placed = destination + qs("/Contents/Resources/drive_c");
-        EXPECT_EQ(QFileInfo::exists(placed + qs("/Program Files/GOG Galaxy")), !test.leftOverRemoved);
-        EXPECT_EQ(QFileInfo(placed + qs("/ProgramData")).isSymLink(), test.galaxy);
-        if (test.galaxy) {
-            EXPECT_EQ(QFileInfo(placed + qs("/ProgramData")).symLinkTarget(), placed + qs("/users/Public"));
-            // Moved unless the shared folder had its own already.
-            EXPECT_TRUE(QFileInfo(placed + qs("/users/Public/Microsoft/config.dat")).isFile());
-            EXPECT_TRUE(QFileInfo(placed + qs("/users/Public/Shared/public.txt")).isFile());
-        } else {
-            EXPECT_TRUE(QFileInfo(placed + qs("/ProgramData/Microsoft/config.dat")).isFile());
+    const QString driveC = wrapper + qs("/Contents/Resources/drive_c");
+    ASSERT_TRUE(makePrefixFiles(wrapper, {qs("ProgramData/Microsoft/config.dat"), qs("ProgramData/Shared/both.txt"),
+                                          qs("users/Public/Shared/public.txt")}));
+    creator.hook = [&](const QString &call) -> std::optional<QStringList> {
+        if (call.startsWith(qs("installer "))) {
+            EXPECT_TRUE(makePrefixFiles(wrapper, {qs("Program Files/GOG Galaxy/GalaxyClient.exe")}));
         }
-        TearDown();
+        return QStringList();
+    };
+    NSWineskinPortData data = description({{qs("Source"), qs(test.source)}, {qs("Original Installer Needed"), true}});
+    data.setDependencies(test.galaxy ? QStringList{qs("GOG Galaxy")} : QStringList());
+    ASSERT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
+
+    const QString placed = destination + qs("/Contents/Resources/drive_c");
+    EXPECT_EQ(QFileInfo::exists(placed + qs("/Program Files/GOG Galaxy")), !test.leftOverRemoved);
+    EXPECT_EQ(QFileInfo(placed + qs("/ProgramData")).isSymLink(), test.galaxy);
+    if (test.galaxy) {
+        EXPECT_EQ(QFileInfo(placed + qs("/ProgramData")).symLinkTarget(), placed + qs("/users/Public"));
+        // Moved unless the shared folder had its own already.
+        EXPECT_TRUE(QFileInfo(placed + qs("/users/Public/Microsoft/config.dat")).isFile());
+        EXPECT_TRUE(QFileInfo(placed + qs("/users/Public/Shared/public.txt")).isFile());
+    } else {
+        EXPECT_TRUE(QFileInfo(placed + qs("/ProgramData/Microsoft/config.dat")).isFile());
     }
+
     QFile::remove(NSMarrowgateClient::dependencyCachePath());
     NSMarrowgateClient::resetCachesForTesting();
 }
+
+INSTANTIATE_TEST_SUITE_P(WrapperConfiguration, GogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsks, ::testing::ValuesIn(kGogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsksCases),
+                         caseName<GogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsksCase>);
 
 TEST_F(WrapperConfigurationTest, AFailedMoveIsAFailureAndTheWrapperIsKeptWhereTheMessageSays)
 {
@@ -647,68 +707,81 @@ TEST_F(WrapperConfigurationTest, APortWhoseDescriptionNamesNoProgramIsNamedAfter
     }
 }
 
-TEST_F(WrapperConfigurationTest, TheNotificationGoesOutOnlyOnceTheWrapperIsAtItsDestination)
+namespace {
+
+struct TheNotificationGoesOutOnlyOnceTheWrapperIsAtItsDestinationCase
 {
+    const char *name;
+    bool mainExeFound;
+    bool moveFails;
+    bool notified;
+};
+const QList<TheNotificationGoesOutOnlyOnceTheWrapperIsAtItsDestinationCase> kTheNotificationGoesOutOnlyOnceTheWrapperIsAtItsDestinationCases = {
+    {"configured and moved", true, false, true},
+    {"no main EXE", false, false, false},
+    {"the move failed", true, true, false},
+};
+
+class TheNotificationGoesOutOnlyOnceTheWrapperIsAtItsDestination
+    : public WrapperConfigurationTest
+    , public ::testing::WithParamInterface<TheNotificationGoesOutOnlyOnceTheWrapperIsAtItsDestinationCase>
+{
+};
+
+}
+
+TEST_P(TheNotificationGoesOutOnlyOnceTheWrapperIsAtItsDestination, EachCase)
+{
+    const TheNotificationGoesOutOnlyOnceTheWrapperIsAtItsDestinationCase &test = GetParam();
     QString reason;
     if (!FakeNotificationService::ensureSessionBus(&reason))
         GTEST_SKIP() << qPrintable(reason);
     FakeNotificationService service;
     ASSERT_TRUE(service.isRegistered());
 
-    struct Case
-    {
-        const char *name;
-        bool mainExeFound;
-        bool moveFails;
-        bool notified;
-    };
-    const QList<Case> cases = {
-        {"configured and moved", true, false, true},
-        {"no main EXE", false, false, false},
-        {"the move failed", true, true, false},
-    };
+
+
     int before = 0;
-    for (const Case &test : cases) {
-        SCOPED_TRACE(test.name);
-        SetUp();
-        const QString program = wrapper + qs("/Contents/Resources/drive_c/Game/game.exe");
-        ASSERT_TRUE(makePrefixFiles(wrapper, {qs("Game/game.exe")}));
-        creator.hook = [&](const QString &call) -> std::optional<QStringList> {
-            if (call.startsWith(qs("main exe ")))
-                return test.mainExeFound ? QStringList{program} : QStringList{qs("")};
-            return QStringList();
-        };
-        if (test.moveFails) {
-            const QString chosen = folder + qs("/Chosen");
-            ASSERT_TRUE(AtomicFile::writeData(chosen, "not a folder"));
-            destination = chosen + qs("/Fixture Game.app");
-        }
-        NSWineskinPortData data = description();
-        EXPECT_EQ(configure(data), !test.moveFails) << creator.installerStatusDetails().toStdString();
-        const auto sent = service.notifications();
-        ASSERT_EQ(sent.size(), before + (test.notified ? 1 : 0));
-        if (test.notified) {
-            const auto &notification = sent.last();
-            EXPECT_EQ(notification.summary, qs("Fixture Game"));
-            EXPECT_EQ(notification.body, qs("Installed successfully"));
-            EXPECT_EQ(notification.actions, (QStringList{QRXUserNotificationCenter::actionKey, qs("Play")}));
-            // Its Play names where the port now is.
-            QVariantMap clicked;
-            struct Recorder : QRXUserNotificationCenterDelegate
-            {
-                QVariantMap *clicked;
-                void userNotificationActionButtonClicked(const QVariantMap &userInfo) override { *clicked = userInfo; }
-            } recorder;
-            recorder.clicked = &clicked;
-            QRXUserNotificationCenter &center = QRXUserNotificationCenter::defaultUserNotificationCenter();
-            QRXUserNotificationCenterDelegate *previous = center.delegate();
-            center.setDelegate(&recorder);
-            service.invokeAction(notification.id, QRXUserNotificationCenter::actionKey);
-            EXPECT_TRUE(processEventsUntil([&] { return !clicked.isEmpty(); }, 10000));
-            center.setDelegate(previous);
-            EXPECT_EQ(clicked.value(qs("path")).toString(), destination);
-        }
-        before = int(sent.size());
-        TearDown();
+    const QString program = wrapper + qs("/Contents/Resources/drive_c/Game/game.exe");
+    ASSERT_TRUE(makePrefixFiles(wrapper, {qs("Game/game.exe")}));
+    creator.hook = [&](const QString &call) -> std::optional<QStringList> {
+        if (call.startsWith(qs("main exe ")))
+            return test.mainExeFound ? QStringList{program} : QStringList{qs("")};
+        return QStringList();
+    };
+    if (test.moveFails) {
+        const QString chosen = folder + qs("/Chosen");
+        ASSERT_TRUE(AtomicFile::writeData(chosen, "not a folder"));
+        destination = chosen + qs("/Fixture Game.app");
     }
+    NSWineskinPortData data = description();
+    EXPECT_EQ(configure(data), !test.moveFails) << creator.installerStatusDetails().toStdString();
+    const auto sent = service.notifications();
+    ASSERT_EQ(sent.size(), before + (test.notified ? 1 : 0));
+    if (test.notified) {
+        const auto &notification = sent.last();
+        EXPECT_EQ(notification.summary, qs("Fixture Game"));
+        EXPECT_EQ(notification.body, qs("Installed successfully"));
+        EXPECT_EQ(notification.actions, (QStringList{QRXUserNotificationCenter::actionKey, qs("Play")}));
+        // Its Play names where the port now is.
+        QVariantMap clicked;
+        struct Recorder : QRXUserNotificationCenterDelegate
+        {
+            QVariantMap *clicked;
+            void userNotificationActionButtonClicked(const QVariantMap &userInfo) override { *clicked = userInfo; }
+        } recorder;
+        recorder.clicked = &clicked;
+        QRXUserNotificationCenter &center = QRXUserNotificationCenter::defaultUserNotificationCenter();
+        QRXUserNotificationCenterDelegate *previous = center.delegate();
+        center.setDelegate(&recorder);
+        service.invokeAction(notification.id, QRXUserNotificationCenter::actionKey);
+        EXPECT_TRUE(processEventsUntil([&] { return !clicked.isEmpty(); }, 10000));
+        center.setDelegate(previous);
+        EXPECT_EQ(clicked.value(qs("path")).toString(), destination);
+    }
+    before = int(sent.size());
+
 }
+
+INSTANTIATE_TEST_SUITE_P(WrapperConfiguration, TheNotificationGoesOutOnlyOnceTheWrapperIsAtItsDestination, ::testing::ValuesIn(kTheNotificationGoesOutOnlyOnceTheWrapperIsAtItsDestinationCases),
+                         caseName<TheNotificationGoesOutOnlyOnceTheWrapperIsAtItsDestinationCase>);
