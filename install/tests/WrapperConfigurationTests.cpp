@@ -123,13 +123,7 @@ protected:
         ASSERT_TRUE(catalogue.ready());
         QRXComputerInformation::setSystemRootForTesting(systemWithCards({kNvidia}));
         UserDefaults::setObject(QVariantList{SystemPaths::applicationsFolder() + QLatin1Char('/')}, qs("Main Folder"));
-        QDir().mkpath(SystemPaths::applicationsFolder());
-        folder = TestEnvironment::makeScratchFolder(qs("configuration"));
-        wrapper = folder + qs("/building.app");
-        ASSERT_TRUE(makeMasterWrapper(wrapper, kWrapperVersion));
-        // With the program the fixture's description names.
-        ASSERT_TRUE(makePrefixFiles(wrapper, {qs("Game/game.exe")}));
-        destination = SystemPaths::applicationsFolder() + qs("/Fixture Game.app");
+        prepareWrapper();
         // A move that fails here fails on every try.
         creator.setMoveRetryPause(std::chrono::milliseconds(0));
     }
@@ -138,6 +132,25 @@ protected:
         creator.stopConfiguring();
         QRXComputerInformation::setSystemRootForTesting({});
         QDir(SystemPaths::applicationsFolder()).removeRecursively();
+    }
+    // The next installation on the same computer: a new wrapper, and nothing
+    // of the last one at the destination; what the computer remembers stays.
+    void startAnotherInstallation()
+    {
+        creator.stopConfiguring();
+        QDir(SystemPaths::applicationsFolder()).removeRecursively();
+        prepareWrapper();
+    }
+    // A master wrapper copy being built, and where it goes.
+    void prepareWrapper()
+    {
+        QDir().mkpath(SystemPaths::applicationsFolder());
+        folder = TestEnvironment::makeScratchFolder(qs("configuration"));
+        wrapper = folder + qs("/building.app");
+        ASSERT_TRUE(makeMasterWrapper(wrapper, kWrapperVersion));
+        // With the program the fixture's description names.
+        ASSERT_TRUE(makePrefixFiles(wrapper, {qs("Game/game.exe")}));
+        destination = SystemPaths::applicationsFolder() + qs("/Fixture Game.app");
     }
 
     static NSWineskinPortData description(const QVariantMap &extra = {})
@@ -331,7 +344,8 @@ TEST_F(WrapperConfigurationTest, AVideoMemoryTypedOnceServesTheNextInstallations
     int asked = 0;
     for (const bool first : {true, false}) {
         SCOPED_TRACE(first ? "first installation" : "second installation");
-        SetUp();
+        if (!first)
+            startAnotherInstallation();
         alerts.clear();
         QRXComputerInformation::setSystemRootForTesting(TestEnvironment::makeScratchFolder(qs("no-cards")));
         alerts.answerWith([&](const QRXAlertRequest &request) {
@@ -354,7 +368,6 @@ TEST_F(WrapperConfigurationTest, AVideoMemoryTypedOnceServesTheNextInstallations
         }
         EXPECT_EQ(asked, 1);
         EXPECT_TRUE(userRegistry().contains(qs("\"VideoMemorySize\"=\"1536\""))) << userRegistry().toStdString();
-        TearDown();
     }
 }
 
@@ -468,8 +481,40 @@ TEST_P(WildcardExePathsAreWrittenOnlyOnceTheInstallerHasRun, EachCase)
 INSTANTIATE_TEST_SUITE_P(WrapperConfiguration, WildcardExePathsAreWrittenOnlyOnceTheInstallerHasRun, ::testing::ValuesIn(kWildcardExePathsAreWrittenOnlyOnceTheInstallerHasRunCases),
                          caseName<WildcardExePathsAreWrittenOnlyOnceTheInstallerHasRunCase>);
 
-TEST_F(WrapperConfigurationTest, DependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtras)
+namespace {
+
+struct DependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtrasCase
 {
+    const char *name;
+    QStringList dependencies;
+    QStringList calls;
+};
+const QList<DependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtrasCase> kDependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtrasCases = {
+    {"a store client instead of the installer and extras",
+     {qs("Runtime"), qs("Steam")},
+     {qs("winetricks winxp"), qs("dependency Steam"), qs("dependency Runtime"), qs("winetricks corefonts"),
+      qs("main exe \"C:/Steam.exe\" \"C:/Runtime.exe\"")}},
+    {"a runtime with the installer and extras",
+     {qs("Runtime")},
+     {qs("winetricks winxp"), qs("dependency Runtime"), qs("extras C:/before.dll"), qs("installer setup.exe"),
+      qs("extras "), qs("winetricks corefonts"), qs("main exe \"C:/Runtime.exe\"")}},
+    {"one the catalogue doesn't list",
+     {qs("Unlisted Store")},
+     {qs("winetricks winxp"), qs("extras C:/before.dll"), qs("installer setup.exe"), qs("extras "),
+      qs("winetricks corefonts"), qs("main exe ")}},
+};
+
+class DependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtras
+    : public WrapperConfigurationTest
+    , public ::testing::WithParamInterface<DependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtrasCase>
+{
+};
+
+}
+
+TEST_P(DependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtras, EachCase)
+{
+    const DependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtrasCase &test = GetParam();
     const QByteArray catalogueJson = R"([
         {"name": "Steam", "ignore-installers-and-extras": true},
         {"name": "Runtime"},
@@ -480,57 +525,35 @@ TEST_F(WrapperConfigurationTest, DependenciesGoInCatalogueOrderAndOneMayTakeTheP
     NSMarrowgateClient::resetCachesForTesting();
     catalogue.server().setReply("/catalogueServerURL/api/mgDependencies1.0.json",
                                 FixtureHttpServer::Reply::text(catalogueJson));
+    RecordingCreation recording;
+    recording.hook = [](const QString &call) -> std::optional<QStringList> {
+        if (call.startsWith(qs("dependency ")))
+            return QStringList{qs("\"C:/%1.exe\"").arg(call.mid(11))};
+        return QStringList();
+    };
+    alerts.clear();
+    NSWineskinPortData data = description({
+        {qs("Winetricks"), QStringList{qs("winxp"), qs("Install App"), qs("corefonts")}},
+        {qs("Original Installer Needed"), true},
+        {qs("Original Installer Name"), qs("setup.exe")},
+        {qs("Before Extra Files"), QVariantList{QVariantMap{{qs("origin"), qs("http://127.0.0.1:1/a.dll")},
+                                                            {qs("destiny"), qs("C:/before.dll")}}}},
+    });
+    data.setDependencies(test.dependencies);
+    recording.startConfiguring(wrapper);
+    port = NSPortManager::managerForWrapperAtPath(wrapper);
+    EXPECT_TRUE(offTheMainThread([&] { return recording.configurePort(*port, destination, data); }))
+        << recording.installerStatusDetails().toStdString();
+    recording.stopConfiguring();
+    EXPECT_EQ(recording.calls(), test.calls);
+    EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
 
-    struct Case
-    {
-        const char *name;
-        QStringList dependencies;
-        QStringList calls;
-    };
-    const QList<Case> cases = {
-        {"a store client instead of the installer and extras",
-         {qs("Runtime"), qs("Steam")},
-         {qs("winetricks winxp"), qs("dependency Steam"), qs("dependency Runtime"), qs("winetricks corefonts"),
-          qs("main exe \"C:/Steam.exe\" \"C:/Runtime.exe\"")}},
-        {"a runtime with the installer and extras",
-         {qs("Runtime")},
-         {qs("winetricks winxp"), qs("dependency Runtime"), qs("extras C:/before.dll"), qs("installer setup.exe"),
-          qs("extras "), qs("winetricks corefonts"), qs("main exe \"C:/Runtime.exe\"")}},
-        {"one the catalogue doesn't list",
-         {qs("Unlisted Store")},
-         {qs("winetricks winxp"), qs("extras C:/before.dll"), qs("installer setup.exe"), qs("extras "),
-          qs("winetricks corefonts"), qs("main exe ")}},
-    };
-    for (const Case &test : cases) {
-        SCOPED_TRACE(test.name);
-        RecordingCreation recording;
-        recording.hook = [](const QString &call) -> std::optional<QStringList> {
-            if (call.startsWith(qs("dependency ")))
-                return QStringList{qs("\"C:/%1.exe\"").arg(call.mid(11))};
-            return QStringList();
-        };
-        alerts.clear();
-        NSWineskinPortData data = description({
-            {qs("Winetricks"), QStringList{qs("winxp"), qs("Install App"), qs("corefonts")}},
-            {qs("Original Installer Needed"), true},
-            {qs("Original Installer Name"), qs("setup.exe")},
-            {qs("Before Extra Files"), QVariantList{QVariantMap{{qs("origin"), qs("http://127.0.0.1:1/a.dll")},
-                                                                {qs("destiny"), qs("C:/before.dll")}}}},
-        });
-        data.setDependencies(test.dependencies);
-        SetUp();
-        recording.startConfiguring(wrapper);
-        port = NSPortManager::managerForWrapperAtPath(wrapper);
-        EXPECT_TRUE(offTheMainThread([&] { return recording.configurePort(*port, destination, data); }))
-            << recording.installerStatusDetails().toStdString();
-        recording.stopConfiguring();
-        EXPECT_EQ(recording.calls(), test.calls);
-        EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
-        TearDown();
-    }
     QFile::remove(NSMarrowgateClient::dependencyCachePath());
     NSMarrowgateClient::resetCachesForTesting();
 }
+
+INSTANTIATE_TEST_SUITE_P(WrapperConfiguration, DependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtras, ::testing::ValuesIn(kDependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtrasCases),
+                         caseName<DependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtrasCase>);
 
 namespace {
 
@@ -614,98 +637,128 @@ TEST_F(WrapperConfigurationTest, AFailedMoveIsAFailureAndTheWrapperIsKeptWhereTh
     EXPECT_FALSE(QFileInfo::exists(wrapper));
 }
 
-TEST_F(WrapperConfigurationTest, CancelDuringTheConfigurationStopsItAndDeletesOnlyThisInstallationsWrapper)
+namespace {
+
+// Where the cancel comes: the step the configuration is in.
+class CancelDuringTheConfigurationStopsItAndDeletesOnlyThisInstallationsWrapper
+    : public WrapperConfigurationTest
+    , public ::testing::WithParamInterface<const char *>
 {
+};
+
+}
+
+TEST_P(CancelDuringTheConfigurationStopsItAndDeletesOnlyThisInstallationsWrapper, AtEachStep)
+{
+    const char *const point = GetParam();
     // A port another installation made stays whatever happens.
     const QString other = SystemPaths::applicationsFolder() + qs("/Other Port.app");
-    for (const char *point : {"winetricks winxp", "extras C:/before.dll", "installer setup.exe", "winetricks corefonts"}) {
-        SCOPED_TRACE(point);
-        SetUp();
-        ASSERT_TRUE(makeMasterWrapper(other, kWrapperVersion));
-        alerts.clear();
-        RecordingCreation recording;
-        std::atomic<bool> held{false};
-        std::atomic<bool> released{false};
-        recording.hook = [&](const QString &call) -> std::optional<QStringList> {
-            if (call == qs(point)) {
-                held = true;
-                while (!released.load())
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            return QStringList();
-        };
-        NSWineskinPortData data = description({
-            {qs("Winetricks"), QStringList{qs("winxp"), qs("Install App"), qs("corefonts")}},
-            {qs("Original Installer Needed"), true},
-            {qs("Original Installer Name"), qs("setup.exe")},
-            {qs("Before Extra Files"), QVariantList{QVariantMap{{qs("origin"), qs("http://127.0.0.1:1/a.dll")},
-                                                                {qs("destiny"), qs("C:/before.dll")}}}},
-        });
-        recording.startConfiguring(wrapper);
-        port = NSPortManager::managerForWrapperAtPath(wrapper);
-        std::atomic<bool> finished{false};
-        bool configured = true;
-        std::thread step([&] {
-            configured = recording.configurePort(*port, destination, data);
-            finished = true;
-        });
-        ASSERT_TRUE(processEventsUntil([&] { return held.load(); }, 20000));
-        recording.installerWindowCancelButtonPressed(); // "Are you sure?" answered Yes
-        released = true;
-        ASSERT_TRUE(processEventsUntil([&] { return finished.load(); }, 20000));
-        step.join();
-        EXPECT_FALSE(configured);
-        EXPECT_EQ(recording.calls().last(), qs(point)) << recording.calls().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(recording.installerStatusDetails(), qs("Port creation cancelled."));
-        EXPECT_FALSE(QFileInfo::exists(wrapper));
-        EXPECT_FALSE(QFileInfo::exists(destination));
-        EXPECT_TRUE(QFileInfo(other + qs("/Contents/MacOS/WineskinLauncher")).isFile());
-        TearDown();
-    }
+    ASSERT_TRUE(makeMasterWrapper(other, kWrapperVersion));
+    alerts.clear();
+    RecordingCreation recording;
+    std::atomic<bool> held{false};
+    std::atomic<bool> released{false};
+    recording.hook = [&](const QString &call) -> std::optional<QStringList> {
+        if (call == qs(point)) {
+            held = true;
+            while (!released.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return QStringList();
+    };
+    NSWineskinPortData data = description({
+        {qs("Winetricks"), QStringList{qs("winxp"), qs("Install App"), qs("corefonts")}},
+        {qs("Original Installer Needed"), true},
+        {qs("Original Installer Name"), qs("setup.exe")},
+        {qs("Before Extra Files"), QVariantList{QVariantMap{{qs("origin"), qs("http://127.0.0.1:1/a.dll")},
+                                                            {qs("destiny"), qs("C:/before.dll")}}}},
+    });
+    recording.startConfiguring(wrapper);
+    port = NSPortManager::managerForWrapperAtPath(wrapper);
+    std::atomic<bool> finished{false};
+    bool configured = true;
+    std::thread step([&] {
+        configured = recording.configurePort(*port, destination, data);
+        finished = true;
+    });
+    ASSERT_TRUE(processEventsUntil([&] { return held.load(); }, 20000));
+    recording.installerWindowCancelButtonPressed(); // "Are you sure?" answered Yes
+    released = true;
+    ASSERT_TRUE(processEventsUntil([&] { return finished.load(); }, 20000));
+    step.join();
+    EXPECT_FALSE(configured);
+    EXPECT_EQ(recording.calls().last(), qs(point)) << recording.calls().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(recording.installerStatusDetails(), qs("Port creation cancelled."));
+    EXPECT_FALSE(QFileInfo::exists(wrapper));
+    EXPECT_FALSE(QFileInfo::exists(destination));
+    EXPECT_TRUE(QFileInfo(other + qs("/Contents/MacOS/WineskinLauncher")).isFile());
 }
+
+INSTANTIATE_TEST_SUITE_P(WrapperConfiguration, CancelDuringTheConfigurationStopsItAndDeletesOnlyThisInstallationsWrapper,
+                         ::testing::Values("winetricks winxp", "extras C:/before.dll", "installer setup.exe",
+                                           "winetricks corefonts"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             std::string name;
+                             for (const char *c = info.param; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
 
 // A description that names no program: the notification and the messages
 // name the port as the installation was started, after the catalogue entry.
-TEST_F(WrapperConfigurationTest, APortWhoseDescriptionNamesNoProgramIsNamedAfterItsEntry)
+namespace {
+
+struct APortWhoseDescriptionNamesNoProgramCase
 {
+    const char *name;
+    bool mainExeFound;
+};
+const APortWhoseDescriptionNamesNoProgramCase kAPortWhoseDescriptionNamesNoProgramCases[] = {
+    {"the program is found", true}, {"the program isn't found", false}};
+
+class APortWhoseDescriptionNamesNoProgramIsNamedAfterItsEntry
+    : public WrapperConfigurationTest
+    , public ::testing::WithParamInterface<APortWhoseDescriptionNamesNoProgramCase>
+{
+};
+
+}
+
+TEST_P(APortWhoseDescriptionNamesNoProgramIsNamedAfterItsEntry, EachCase)
+{
+    const APortWhoseDescriptionNamesNoProgramCase &test = GetParam();
     QString reason;
     if (!FakeNotificationService::ensureSessionBus(&reason))
         GTEST_SKIP() << qPrintable(reason);
     FakeNotificationService service;
     ASSERT_TRUE(service.isRegistered());
 
-    const struct
-    {
-        const char *name;
-        bool mainExeFound;
-    } cases[] = {{"the program is found", true}, {"the program isn't found", false}};
-    for (const auto &test : cases) {
-        SCOPED_TRACE(test.name);
-        SetUp();
-        const QString program = wrapper + qs("/Contents/Resources/drive_c/Game/game.exe");
-        creator.hook = [&](const QString &call) -> std::optional<QStringList> {
-            if (call.startsWith(qs("main exe ")))
-                return test.mainExeFound ? QStringList{program} : QStringList{qs("")};
-            return QStringList();
-        };
-        creator.setInstallerPortName(qs("Space Ranger"));
-        NSWineskinPortData data = description({{qs("EXEs"), QVariantList()}});
-        ASSERT_TRUE(data.mainExeName().isEmpty());
-        const qsizetype before = service.notifications().size();
-        configure(data);
-        const auto sent = service.notifications();
-        if (test.mainExeFound) {
-            ASSERT_EQ(sent.size(), before + 1) << creator.installerStatusDetails().toStdString();
-            EXPECT_EQ(sent.last().summary, qs("Space Ranger"));
-            EXPECT_EQ(sent.last().body, qs("Installed successfully"));
-        } else {
-            EXPECT_EQ(sent.size(), before);
-            EXPECT_TRUE(creator.installerStatusDetails().contains(qs("Space Ranger main EXE couldn't be found!")))
-                << creator.installerStatusDetails().toStdString();
-        }
-        TearDown();
+    const QString program = wrapper + qs("/Contents/Resources/drive_c/Game/game.exe");
+    creator.hook = [&](const QString &call) -> std::optional<QStringList> {
+        if (call.startsWith(qs("main exe ")))
+            return test.mainExeFound ? QStringList{program} : QStringList{qs("")};
+        return QStringList();
+    };
+    creator.setInstallerPortName(qs("Space Ranger"));
+    NSWineskinPortData data = description({{qs("EXEs"), QVariantList()}});
+    ASSERT_TRUE(data.mainExeName().isEmpty());
+    const qsizetype before = service.notifications().size();
+    configure(data);
+    const auto sent = service.notifications();
+    if (test.mainExeFound) {
+        ASSERT_EQ(sent.size(), before + 1) << creator.installerStatusDetails().toStdString();
+        EXPECT_EQ(sent.last().summary, qs("Space Ranger"));
+        EXPECT_EQ(sent.last().body, qs("Installed successfully"));
+    } else {
+        EXPECT_EQ(sent.size(), before);
+        EXPECT_TRUE(creator.installerStatusDetails().contains(qs("Space Ranger main EXE couldn't be found!")))
+            << creator.installerStatusDetails().toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(WrapperConfiguration, APortWhoseDescriptionNamesNoProgramIsNamedAfterItsEntry,
+                         ::testing::ValuesIn(kAPortWhoseDescriptionNamesNoProgramCases),
+                         caseName<APortWhoseDescriptionNamesNoProgramCase>);
 
 namespace {
 
