@@ -533,6 +533,11 @@ TEST(InstallerWindowKeeperTest, ItFiresEverySecondUntilStoppedAndFindsOnlyTheWra
     EXPECT_TRUE(processEventsUntil([&] { return keeper.firings() >= 3; }, 5000));
     keeper.stop();
     const int fired = keeper.firings();
-    processEventsUntil([] { return false; }, 300);
+    // A keeper started now fires twice: a whole interval has passed, in which
+    // a stopped keeper that went on would have fired too.
+    InstallerWindowKeeper running;
+    running.start(InstallerWindowKeeper::userInfo(wrapper, std::nullopt, qs("GOG")), 100);
+    EXPECT_TRUE(processEventsUntil([&] { return running.firings() >= 2; }, 5000));
+    running.stop();
     EXPECT_EQ(keeper.firings(), fired) << "a stopped keeper fires no more";
 }

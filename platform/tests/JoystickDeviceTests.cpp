@@ -225,9 +225,13 @@ TEST(JoystickTest, LowBatteryIsAnnouncedOnceAfterEachFullLevel)
     const QRXJoystickPtr half = joystickWith({{QStringLiteral("Product"), QStringLiteral("Half")}});
     half->setBattery(0.5f);
     half->setBattery(0.05f);
-    QCoreApplication::processEvents();
-    QTest::qWait(20);
-    EXPECT_EQ(shown.size(), 2);
+    // An announcement after it comes the same way: had the half-full pad's
+    // fall been announced, it would be shown before.
+    joystick->setBattery(1.0f);
+    joystick->setBattery(0.05f);
+    ASSERT_EVENTUALLY_EQ(shown.size(), 3, 5000);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Pad: Battery at 5%"), QStringLiteral("Pad: Battery at 10%"),
+                                  QStringLiteral("Pad: Battery at 5%")}));
     EXPECT_FLOAT_EQ(half->battery(), 0.05f);
     QRXUserNotificationCenter::setPresenter({});
 }
