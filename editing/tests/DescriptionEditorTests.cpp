@@ -14,6 +14,7 @@
 
 #include "install/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/TestStrings.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -32,11 +33,6 @@
 #include <optional>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 const char *const kValidRegistry = "[Software\\\\Wine\\\\Direct3D]\n\"VideoMemorySize\"=\"512\"";
 

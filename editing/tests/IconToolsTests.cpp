@@ -6,6 +6,7 @@
 #include "install/tests/WizardScreenshots.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -20,11 +21,6 @@
 #include <cmath>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QImage filled(const QColor &colour, int width, int height)
 {

@@ -10,6 +10,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QFile>
 #include <QScrollBar>
@@ -20,11 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QString scratchLog(const char *name)
 {

@@ -13,6 +13,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,11 +26,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QByteArray kScript = "#!/bin/sh\n"
                            "w_metadata vcrun2010 dlls \\\n    title=\"Visual C++ 2010 libraries\" \\\n"

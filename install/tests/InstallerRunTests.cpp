@@ -19,6 +19,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,11 +31,6 @@
 #include <deque>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 bool writeFile(const QString &path, const QByteArray &contents,
                QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner)

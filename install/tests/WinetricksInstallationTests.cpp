@@ -12,6 +12,7 @@
 #include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -25,8 +26,6 @@
 using PortBuilding::offTheMainThreadWithWine;
 
 namespace {
-
-QString qs(const char *text) { return QString::fromUtf8(text); }
 
 QByteArray sha256(const QByteArray &data) { return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex(); }
 QByteArray sha1(const QByteArray &data) { return QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex(); }

@@ -11,6 +11,7 @@
 #include "platform/QRXVideoCardManager.h"
 
 #include "tests/support/FakeNotificationService.h"
+#include "tests/support/TestStrings.h"
 
 #include <QAbstractButton>
 
@@ -24,8 +25,6 @@
 using namespace PortBuilding;
 
 namespace {
-
-QString qs(const char *text) { return QString::fromUtf8(text); }
 
 QString readText(const QString &path)
 {

@@ -36,6 +36,7 @@
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,11 +64,6 @@
 #include <thread>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QString readText(const QString &path)
 {

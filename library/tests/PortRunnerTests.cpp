@@ -25,6 +25,7 @@
 #include "tests/support/Eventually.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -49,11 +50,6 @@ public slots:
 };
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QString readAll(const QString &path)
 {

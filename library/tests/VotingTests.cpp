@@ -10,6 +10,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/FixtureHttpServer.h"
+#include "tests/support/TestStrings.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -19,11 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QString kVoter = qs("alice");
 const QString kVoterPassword = qs("s3cret wörd&=?");

@@ -9,6 +9,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/FtpFixtureServer.h"
+#include "tests/support/TestStrings.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,11 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QString kName = QStringLiteral("dev");
 const QString kPassword = QStringLiteral("pässwörd €1"); // not ASCII, with a blank

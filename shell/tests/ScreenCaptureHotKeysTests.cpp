@@ -21,6 +21,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -40,8 +41,6 @@
 #include <memory>
 
 namespace {
-
-QString qs(const char *text) { return QString::fromUtf8(text); }
 
 bool hasDisplay()
 {

@@ -12,6 +12,7 @@
 
 #include "install/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/TestStrings.h"
 #include "tests/support/WidgetLayout.h"
 
 #include <QAbstractButton>
@@ -31,11 +32,6 @@
 #include <functional>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QImage icon()
 {
