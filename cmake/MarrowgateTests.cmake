@@ -4,7 +4,8 @@
 # start with the platform's windows registered and nothing above them; the
 # others with every layer wired as the program wires them. WINE marks the
 # tests that run this system's Wine, in executables of their own with the
-# label "wine", so that `ctest -LE wine` runs everything else in moments.
+# label "wine", so that `ctest -LE wine` runs everything else in about half a
+# minute.
 # XVFB runs it on a display of its own (xvfb-run) with the xcb platform, for
 # the web engine; as root the engine's sandbox can't start, so it is switched
 # off there, in the tests' environment only. In a sanitizer build the engine's

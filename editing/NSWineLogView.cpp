@@ -72,10 +72,10 @@ NSWineLogView::NSWineLogView(QWidget *parent)
     setFont(font);
 }
 
-void NSWineLogView::loadWineLogAtPath(const QString &path)
+void NSWineLogView::loadWineLogAtPath(const QString &path, int refreshIntervalMs)
 {
     setSpinnerVisible(true);
-    showTextFileAtPath(path, NoFixedEncoding, RefreshIntervalMs / 1000.0);
+    showTextFileAtPath(path, NoFixedEncoding, refreshIntervalMs / 1000.0);
 }
 
 bool NSWineLogView::isValidLogEntry(const QString &line)

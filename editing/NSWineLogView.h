@@ -31,8 +31,9 @@ public:
 
     explicit NSWineLogView(QWidget *parent = nullptr);
 
-    // Follows the file: shown now and again every second.
-    void loadWineLogAtPath(const QString &path);
+    // Follows the file: shown now and again every interval (a second; tests
+    // that follow a file through several changes read it more often).
+    void loadWineLogAtPath(const QString &path, int refreshIntervalMs = RefreshIntervalMs);
     // Asks where and writes the filtered text there; NO when nothing was
     // written (cancelled, or the write failed, which the user is told).
     bool exportAsLogFile();

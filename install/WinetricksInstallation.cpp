@@ -496,7 +496,7 @@ bool WinetricksInstallation::downloadFileAtURL(const QString &url, const QString
         QFile::remove(target);
         if (m_session.cancelled())
             break;
-        QThread::sleep(1);
+        QThread::msleep(static_cast<unsigned long>(m_downloadRoundPause.count()));
     }
     if (downloadedInLastRound) {
         addFailure(MGLocalized("The checksum of \"%1\" from the winetrick \"%2\" doesn't match with the one specified "

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 
 class InstallationSession;
@@ -54,7 +55,11 @@ public:
     void downloadHelperWinetrick(const QString &helper, const QString &script);
 
     // YES when the file is in the cache folder and matches the checksum.
+    // A round that fails waits before the next (a second: a server that
+    // refused a burst of requests may take the next).
     bool downloadFileAtURL(const QString &url, const QString &name, const QString &checksum, const QString &winetrick);
+    // Tests of downloads that can't succeed don't wait between the rounds.
+    void setDownloadRoundPause(std::chrono::milliseconds pause) { m_downloadRoundPause = pause; }
     void downloadFileFromMarrowgateWebsiteToWinetrick(const QString &file, const QString &winetrick);
     // YES for a file that matches, or a checksum that isn't one (empty, or of
     // a length other than SHA-1's or SHA-256's); a file that doesn't match,
@@ -83,6 +88,7 @@ private:
 
     WrapperCreation &m_controller;
     InstallationSession &m_session;
+    std::chrono::milliseconds m_downloadRoundPause = std::chrono::seconds(1);
     // What is being walked now, so a cycle of calls ends.
     QSet<QString> m_walkedWinetricks;
     QSet<QString> m_walkedHelpers;

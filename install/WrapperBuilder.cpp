@@ -126,7 +126,7 @@ bool WrapperBuilder::moveWrapper(NSPortManager &port, const QString &to, int att
             return true;
         }
         if (attempt + 1 < attempts && !m_session.cancelled())
-            QThread::sleep(1);
+            QThread::msleep(static_cast<unsigned long>(m_moveRetryPause.count()));
     }
     return false;
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -31,6 +32,9 @@ public:
     static void automaticallyCloseGeckoAndMonoInstallers(const QString &wrapperPath);
     // Moves the wrapper and its handle; tries again after a pause.
     bool moveWrapper(NSPortManager &port, const QString &to, int attempts, QString *error);
+    // Something still holding the wrapper (a Wine process on its way out)
+    // has let go after a second.
+    void setMoveRetryPause(std::chrono::milliseconds pause) { m_moveRetryPause = pause; }
 
 private:
     bool isLastWinePrefixCreationTry() const;
@@ -41,4 +45,5 @@ private:
 
     WrapperCreation &m_controller;
     InstallationSession &m_session;
+    std::chrono::milliseconds m_moveRetryPause = std::chrono::seconds(1);
 };

@@ -203,6 +203,11 @@ public:
     QString createWinePrefixAtPort(NSPortManager &port, const std::optional<NSWineskinEngine> &engine);
     // Ends the engine's Mono and Gecko installers of that wrapper.
     static void automaticallyCloseGeckoAndMonoInstallers(const QString &wrapperPath);
+    // The pause between two tries of a wrapper's move (a second); tests of a
+    // move that can't succeed don't wait for it.
+    void setMoveRetryPause(std::chrono::milliseconds pause) { m_builder.setMoveRetryPause(pause); }
+    // The pause between two rounds of a winetrick's file download (a second).
+    void setDownloadRoundPause(std::chrono::milliseconds pause) { m_winetricks.setDownloadRoundPause(pause); }
     bool shouldSaveMacDriver(bool macDriver, const std::optional<NSWineskinEngine> &engine);
 
     // --- Winetricks --------------------------------------------------------------

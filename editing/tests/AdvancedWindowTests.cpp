@@ -13,6 +13,7 @@
 
 #include "install/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/TestStrings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,11 +26,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 NSWineskinPortData filledDescription()
 {

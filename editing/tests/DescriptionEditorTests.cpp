@@ -18,6 +18,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/MainLoopGapMeter.h"
 #include "tests/support/SilentServer.h"
+#include "tests/support/TestStrings.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -39,11 +40,6 @@
 #include <optional>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 const char *const kValidRegistry = "[Software\\\\Wine\\\\Direct3D]\n\"VideoMemorySize\"=\"512\"";
 

@@ -15,6 +15,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FileDialogDriver.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
@@ -38,11 +39,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QVariantMap drive(const char *letter, const char *kind, const char *place)
 {

@@ -1,6 +1,7 @@
 #include "editing/NSFunctionalTextView.h"
 
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/TestStrings.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -8,11 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // Selects characters [from, to) of the view's text.
 void select(NSFunctionalTextView &view, int from, int to)

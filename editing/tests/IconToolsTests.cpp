@@ -6,6 +6,7 @@
 #include "install/tests/WizardScreenshots.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -20,11 +21,6 @@
 #include <cmath>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QImage filled(const QColor &colour, int width, int height)
 {
@@ -105,6 +101,9 @@ TEST(DropIconView, WebPicturesArriveWithoutHoldingTheMainThread)
     picture.delayMs = 1500;
     server.setReply("/icons/yellow.png", picture);
     server.setReply("/page.html", FixtureHttpServer::Reply::text("<html></html>"));
+    FixtureHttpServer::Reply late = picture;
+    late.delayMs = 200;
+    server.setReply("/icons/late.png", late);
     ASSERT_TRUE(server.start());
 
     NSDropIconView view;
@@ -136,11 +135,18 @@ TEST(DropIconView, WebPicturesArriveWithoutHoldingTheMainThread)
     EXPECT_TRUE(view.image().isNull());
     EXPECT_TRUE(delegate.received.last().isNull());
 
-    // A fetch the well doesn't live to see is dropped.
+    // A fetch the well doesn't live to see is dropped. The same fetch for a
+    // well that lives, started after it, ends after it: by then the dropped
+    // one has come back to a well that is gone.
     auto *shortLived = new NSDropIconView;
-    shortLived->loadIconFromWebLink(server.urlFor(qs("/icons/yellow.png")));
+    shortLived->loadIconFromWebLink(server.urlFor(qs("/icons/late.png")));
     delete shortLived;
-    QTest::qWait(1800);
+    ended.clear();
+    view.concludeDrop(server.urlFor(qs("/icons/late.png")));
+    ASSERT_TRUE(ended.wait(10000));
+    ASSERT_EQ(delegate.received.size(), 4);
+    EXPECT_EQ(delegate.received.last().pixelColor(5, 5), QColor(Qt::yellow));
+    EXPECT_EQ(server.requestsTo("/icons/late.png").size(), 2);
 }
 
 TEST(DropIconView, TheMenuOffersWhatIsConnected)

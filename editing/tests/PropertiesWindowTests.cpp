@@ -14,6 +14,8 @@
 #include "install/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
+#include "tests/support/WidgetLayout.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -26,11 +28,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 void writeFile(const QString &path, const QByteArray &data)
 {
@@ -751,8 +748,19 @@ TEST_F(PropertiesWindowTest, Screenshot)
     NSPropertiesWindow window;
     window.loadDataFromWrapperAtPath(wrapper.path);
     window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The loaded port, every field of it on the window.
+    EXPECT_EQ(window.nameField()->text(), qs("Screenshot Port"));
+    EXPECT_EQ(window.versionField()->text(), qs("1.2"));
+    EXPECT_TRUE(window.runField()->text().contains(qs("game.exe"))) << window.runField()->text().toStdString();
+    EXPECT_TRUE(window.descriptionField()->toPlainText().contains(qs("An adventure through strange lands.")));
+    EXPECT_TRUE(shownWholeAndApart(window,
+                                   {window.nameField(), window.versionField(), window.runField(), window.imageField(),
+                                    window.descriptionField(), window.wineSystemTrayField(), window.helveticaNeueField(),
+                                    window.highQualityModeCheckBox(), window.fullResolutionModeButton(),
+                                    window.windowedModeButton(), window.defaultModeButton()},
+                                   "properties-window"));
     saveWizardScreenshot(window, qs("properties-window"));
-    SUCCEED();
 }
 
 }

@@ -3,6 +3,7 @@
 #include "editing/NSWSIRegistryEditor.h"
 
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/TestStrings.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -13,11 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 TEST(RegistryEditor, TextsAreAcceptedAsAWhole)
 {

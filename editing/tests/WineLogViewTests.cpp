@@ -8,7 +8,9 @@
 
 #include "install/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QFile>
 #include <QScrollBar>
@@ -19,11 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QString scratchLog(const char *name)
 {
@@ -119,12 +116,34 @@ TEST(WineLogView, ErrorAndFixmeLinesAreColouredWithTheirNumbersAndLibrariesHighl
     saveWizardScreenshot(view, qs("wine-log-view-colours"));
 }
 
+namespace {
+
+// The file read every 50 ms instead of every second: the test waits for
+// several reads.
+constexpr int kFastRefreshMs = 50;
+
+// Counts the reads of its file.
+class ReadCountingLogView : public NSWineLogView
+{
+public:
+    int reads = 0;
+
+protected:
+    void reloadTextFileForTimer() override
+    {
+        ++reads;
+        NSWineLogView::reloadTextFileForTimer();
+    }
+};
+
+}
+
 TEST(WineLogView, TheViewFollowsTheFileAndStartsOverWhenItShrinks)
 {
     const QString log = scratchLog("follow");
-    NSWineLogView view;
+    ReadCountingLogView view;
     view.resize(500, 120);
-    view.loadWineLogAtPath(log);
+    view.loadWineLogAtPath(log, kFastRefreshMs);
     EXPECT_TRUE(view.isRefreshing());
     EXPECT_TRUE(view.toPlainText().isEmpty()) << "a log not yet written shows nothing";
 
@@ -132,8 +151,8 @@ TEST(WineLogView, TheViewFollowsTheFileAndStartsOverWhenItShrinks)
     for (int i = 0; i < 40; ++i)
         lines += "fixme:line " + QByteArray::number(i) + "\n";
     ASSERT_TRUE(AtomicFile::writeData(log, lines));
-    QTRY_VERIFY_WITH_TIMEOUT(view.toPlainText().contains(qs("fixme:line 39")), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum(), 2000);
+    ASSERT_EVENTUALLY(view.toPlainText().contains(qs("fixme:line 39")), 5000);
+    ASSERT_EVENTUALLY_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum(), 2000);
 
     // A selection made while the log grows stays where it is.
     QTextCursor selection(view.document());
@@ -141,27 +160,35 @@ TEST(WineLogView, TheViewFollowsTheFileAndStartsOverWhenItShrinks)
     selection.setPosition(8, QTextCursor::KeepAnchor);
     view.setTextCursor(selection);
     ASSERT_TRUE(AtomicFile::writeData(log, lines + "err:line 40\n"));
-    QTRY_VERIFY_WITH_TIMEOUT(view.toPlainText().contains(qs("err:line 40")), 5000);
+    ASSERT_EVENTUALLY(view.toPlainText().contains(qs("err:line 40")), 5000);
     EXPECT_EQ(view.textCursor().selectionStart(), 3);
     EXPECT_EQ(view.textCursor().selectionEnd(), 8);
 
     // A new run's shorter log: the place goes back to the start, the view to the end.
     ASSERT_TRUE(AtomicFile::writeData(log, "err:fresh run\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(view.toPlainText(), qs("err:fresh run\n"), 5000);
+    ASSERT_EVENTUALLY_EQ(view.toPlainText(), qs("err:fresh run\n"), 5000);
     EXPECT_EQ(view.textCursor().selectionStart(), 0);
     EXPECT_EQ(view.textCursor().selectionEnd(), 0);
     EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
 
     // Gone: an empty view, tried again while followed.
     ASSERT_TRUE(QFile::remove(log));
-    QTRY_VERIFY_WITH_TIMEOUT(view.toPlainText().isEmpty(), 5000);
+    ASSERT_EVENTUALLY(view.toPlainText().isEmpty(), 5000);
     ASSERT_TRUE(AtomicFile::writeData(log, "fixme:back\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(view.toPlainText(), qs("fixme:back\n"), 5000);
+    ASSERT_EVENTUALLY_EQ(view.toPlainText(), qs("fixme:back\n"), 5000);
 
+    // A view that still follows the file reads it twice after the change: a
+    // whole interval has passed, in which a view still refreshing would have read it too.
+    ReadCountingLogView follower;
+    follower.loadWineLogAtPath(log, kFastRefreshMs);
     view.stopRefreshing();
     EXPECT_FALSE(view.isRefreshing());
+    const int readsBefore = view.reads;
     ASSERT_TRUE(AtomicFile::writeData(log, "fixme:after the stop\n"));
-    QTest::qWait(1500);
+    const int followerReads = follower.reads;
+    ASSERT_EVENTUALLY(follower.reads >= followerReads + 2, 5000);
+    EXPECT_EQ(follower.toPlainText(), qs("fixme:after the stop\n"));
+    EXPECT_EQ(view.reads, readsBefore);
     EXPECT_EQ(view.toPlainText(), qs("fixme:back\n")) << "a still view keeps its last text";
 }
 

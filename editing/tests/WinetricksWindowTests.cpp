@@ -14,8 +14,10 @@
 
 #include "install/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/SilentServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,11 +31,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QByteArray kScript = "#!/bin/sh\n"
                            "w_metadata vcrun2010 dlls \\\n    title=\"Visual C++ 2010 libraries\" \\\n"
@@ -101,7 +98,7 @@ protected:
     void TearDown() override
     {
         EXPECT_TRUE(AtomicFile::writeData(wrapper + qs("/release"), ""));
-        QTRY_VERIFY_WITH_TIMEOUT(!window.isInstallingWinetrick(), 10000);
+        ASSERT_EVENTUALLY(!window.isInstallingWinetrick(), 10000);
     }
     void release() { ASSERT_TRUE(AtomicFile::writeData(wrapper + qs("/release"), "")); }
 
@@ -218,13 +215,13 @@ TEST_F(WinetricksWindowTest, TheVerbsGoToTheLauncherInOrderWhileTheLogIsShownLiv
     EXPECT_TRUE(window.winetricksOutputWindow()->isVisible());
     EXPECT_TRUE(window.isVisible()) << "the window stays open";
 
-    QTRY_COMPARE_WITH_TIMEOUT(readAll(wrapper + qs("/arguments")), qs("WSS-winetricks corefonts d3dx9 winxp\n"), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(window.winetricksOutputText()->toPlainText(), qs("installing corefonts\n"), 5000);
+    ASSERT_EVENTUALLY_EQ(readAll(wrapper + qs("/arguments")), qs("WSS-winetricks corefonts d3dx9 winxp\n"), 5000);
+    ASSERT_EVENTUALLY_EQ(window.winetricksOutputText()->toPlainText(), qs("installing corefonts\n"), 5000);
     EXPECT_TRUE(window.winetricksOutputText()->isRefreshing());
     saveWizardScreenshot(*window.winetricksOutputWindow(), qs("winetricks-output-installing"));
 
     release();
-    QTRY_VERIFY_WITH_TIMEOUT(!window.isInstallingWinetrick(), 10000);
+    ASSERT_EVENTUALLY(!window.isInstallingWinetrick(), 10000);
     EXPECT_EQ(window.winetricksOutputWindowCloseButton()->text(), qs("Done"));
     EXPECT_FALSE(window.winetricksOutputText()->isRefreshing());
     EXPECT_EQ(window.winetricksOutputText()->toPlainText(), qs("installing corefonts\nwinetricks ended\n"))
@@ -240,7 +237,7 @@ TEST_F(WinetricksWindowTest, AnsweringNoHidesTheLogAndTheInstallationGoesOn)
 {
     window.winetricksListField()->setText(qs("win7"));
     window.installWinetricks();
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(wrapper + qs("/arguments")), 5000);
+    ASSERT_EVENTUALLY(QFile::exists(wrapper + qs("/arguments")), 5000);
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer(ModalResponseSecondButton); });
     window.winetricksOutputWindowCloseButton()->click();
     ASSERT_EQ(alerts.requests.size(), 2);
@@ -250,7 +247,7 @@ TEST_F(WinetricksWindowTest, AnsweringNoHidesTheLogAndTheInstallationGoesOn)
     EXPECT_TRUE(NSWorkspaceWineskin::isApplicationRunning(wrapper)) << "the launcher still runs";
 
     release();
-    QTRY_VERIFY_WITH_TIMEOUT(!window.isInstallingWinetrick(), 10000);
+    ASSERT_EVENTUALLY(!window.isInstallingWinetrick(), 10000);
     EXPECT_EQ(window.winetricksOutputWindowCloseButton()->text(), qs("Done"));
 }
 
@@ -261,11 +258,11 @@ TEST_F(WinetricksWindowTest, CancellingStopsThisWrappersRunAndNoOtherWrapper)
     QProcess otherRun;
     otherRun.start(other + qs("/Contents/MacOS/WineskinLauncher"), {qs("WSS-winetricks"), qs("corefonts")});
     ASSERT_TRUE(otherRun.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(NSWorkspaceWineskin::isApplicationRunning(other), 5000);
+    ASSERT_EVENTUALLY(NSWorkspaceWineskin::isApplicationRunning(other), 5000);
 
     window.winetricksListField()->setText(qs("winxp"));
     window.installWinetricks();
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(wrapper + qs("/arguments")), 5000);
+    ASSERT_EVENTUALLY(QFile::exists(wrapper + qs("/arguments")), 5000);
     window.winetricksOutputWindowCloseButton()->click();
     ASSERT_EQ(alerts.requests.size(), 2);
     EXPECT_EQ(alerts.requests[1].message,
@@ -275,7 +272,7 @@ TEST_F(WinetricksWindowTest, CancellingStopsThisWrappersRunAndNoOtherWrapper)
     EXPECT_FALSE(window.winetricksOutputWindow()->isVisible());
 
     // The launcher is killed without ever being let go: the run ends.
-    QTRY_VERIFY_WITH_TIMEOUT(!window.isInstallingWinetrick(), 10000);
+    ASSERT_EVENTUALLY(!window.isInstallingWinetrick(), 10000);
     EXPECT_EQ(window.winetricksOutputWindowCloseButton()->text(), qs("Done"));
     EXPECT_FALSE(NSWorkspaceWineskin::isApplicationRunning(wrapper));
     EXPECT_FALSE(readAll(NSWinetricksWindow::winetricksLogPathOfWrapper(wrapper)).contains(qs("winetricks ended")));

@@ -9,6 +9,7 @@
 #include "install/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,11 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 void writeFile(const QString &path, const QByteArray &data)
 {

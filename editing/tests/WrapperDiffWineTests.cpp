@@ -4,6 +4,7 @@
 #include "platform/WineLocator.h"
 
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 #include "tests/support/WineFixture.h"
 
 #include <QDir>
@@ -11,11 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // Two wrappers from one prefix; the second then set to Windows XP by the
 // winetrick and given a Direct3D override, as a port author would.

@@ -14,6 +14,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,8 +26,6 @@
 using namespace ExtrasWrapper;
 
 namespace {
-
-QString qs(const char *text) { return QString::fromUtf8(text); }
 
 QVariantMap placed(const QString &origin, const QString &destiny)
 {

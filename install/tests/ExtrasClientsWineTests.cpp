@@ -17,6 +17,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 #include "tests/support/WineFixture.h"
 
 #include <QDir>
@@ -27,8 +28,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString qs(const char *text) { return QString::fromUtf8(text); }
 
 QByteArray windowsProgram(const char *name)
 {

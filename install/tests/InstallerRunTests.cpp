@@ -19,6 +19,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,11 +31,6 @@
 #include <deque>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 bool writeFile(const QString &path, const QByteArray &contents,
                QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner)
@@ -533,6 +529,11 @@ TEST(InstallerWindowKeeperTest, ItFiresEverySecondUntilStoppedAndFindsOnlyTheWra
     EXPECT_TRUE(processEventsUntil([&] { return keeper.firings() >= 3; }, 5000));
     keeper.stop();
     const int fired = keeper.firings();
-    processEventsUntil([] { return false; }, 300);
+    // A keeper started now fires twice: a whole interval has passed, in which
+    // a stopped keeper that went on would have fired too.
+    InstallerWindowKeeper running;
+    running.start(InstallerWindowKeeper::userInfo(wrapper, std::nullopt, qs("GOG")), 100);
+    EXPECT_TRUE(processEventsUntil([&] { return running.firings() >= 2; }, 5000));
+    running.stop();
     EXPECT_EQ(keeper.firings(), fired) << "a stopped keeper fires no more";
 }

@@ -13,6 +13,7 @@
 
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 #include "tests/support/WineFixture.h"
 
 #include <QDir>
@@ -36,11 +37,6 @@ namespace {
 
 constexpr int kWineTimeoutMs = 300000;
 const QString kWinPrograms = QStringLiteral(MG_WINPROGRAMS_DIR);
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QString readText(const QString &path)
 {

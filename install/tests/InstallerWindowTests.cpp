@@ -615,8 +615,10 @@ TEST(InstallerWindowThreads, SettersPostedToAWindowThatIsGoneAreDropped)
     window->setActionTitle(QStringLiteral("never shown"));
     window->setActionProgressIndicatorValue(300);
     delete window;
+    // What this checks: the posted setters run here and find the window gone;
+    // one that touched it would be a use of freed memory (a crash, or the
+    // sanitizer's report in its build).
     settle();
-    SUCCEED();
 }
 
 namespace {

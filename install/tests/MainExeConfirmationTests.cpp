@@ -12,6 +12,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,8 +22,6 @@
 using namespace ExtrasWrapper;
 
 namespace {
-
-QString qs(const char *text) { return QString::fromUtf8(text); }
 
 // A wrapper whose recorded main EXE is `recorded` and whose drive C holds
 // the files given (paths under drive C).

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -546,53 +547,67 @@ TEST(WrapperNaming, TheGamesFolderIsTheFirstWritableMainFolderAndTakenNamesAreSk
     UserDefaults::removeObjectForKey(QStringLiteral("Main Folder"));
 }
 
-TEST_F(PortBuildingTest, CancelBetweenThePartsOfThePreparationStopsThePartsAfterIt)
+namespace {
+
+struct CancelBetweenThePartsCase
 {
-    const QByteArray enginePath = "/listingMirrorURL/Engines/" + kEngine.toUtf8() + ".tar.7z";
-    struct Case
-    {
-        const char *name;
-        HeldPreparation::Point point;
-        int engineDownloads;
-    };
-    const Case cases[] = {
-        {"after the master wrapper update", HeldPreparation::AfterUpdate, 0},
-        {"before the engine's download", HeldPreparation::BeforeEngine, 0},
-        {"after the engine preparation", HeldPreparation::AfterEngine, 1},
-    };
-    for (const Case &test : cases) {
-        SCOPED_TRACE(test.name);
-        SetUp();
-        // The master wrapper is current; the engine is still to be downloaded.
-        ASSERT_TRUE(makeMasterWrapper(WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion
-                                          + QStringLiteral(".app"),
-                                      kWrapperVersion));
-        catalogue.server().clearRequests();
-        HeldPreparation held(test.point);
-        WizardDriver heldDriver(held);
-        InstallationRun run([&] {
-            return held.installServerWsiAtUrl(Catalogue::descriptionAddress(), QStringLiteral("Fixture Game"), QImage(), 0,
-                                              QStringLiteral("Other"), false);
-        });
-        while (heldDriver.waitUntilIdle() && heldDriver.selected() != WrapperCreation::ActionDestinationSelect)
-            heldDriver.pressNext();
-        ASSERT_EQ(heldDriver.selected(), quint64(WrapperCreation::ActionDestinationSelect));
-        heldDriver.pressNext(); // Install
-        ASSERT_TRUE(processEventsUntil([&] { return held.held.load(); }, kWineTimeoutMs));
-        heldDriver.pressCancel();
-        held.released = true;
-        ASSERT_TRUE(heldDriver.waitUntilIdle(kWineTimeoutMs));
-        EXPECT_EQ(heldDriver.selected(), quint64(WrapperCreation::ActionSummary));
-        EXPECT_EQ(heldDriver.summaryTitle(), QStringLiteral("The installation was cancelled."));
-        EXPECT_EQ(heldDriver.summaryText(), QStringLiteral("Port creation cancelled."));
-        heldDriver.pressNext();
-        ASSERT_TRUE(run.waitUntilFinished(kWineTimeoutMs));
-        EXPECT_TRUE(run.result().isEmpty());
-        EXPECT_EQ(held.portCreations.load(), 0);
-        EXPECT_EQ(catalogue.server().requestsTo(enginePath).size(), test.engineDownloads);
-        EXPECT_TRUE(entriesOf(SystemPaths::applicationsFolder()).isEmpty());
-    }
+    const char *name;
+    HeldPreparation::Point point;
+    int engineDownloads;
+};
+const CancelBetweenThePartsCase kCancelBetweenThePartsCases[] = {
+    {"after_the_master_wrapper_update", HeldPreparation::AfterUpdate, 0},
+    {"before_the_engine_download", HeldPreparation::BeforeEngine, 0},
+    {"after_the_engine_preparation", HeldPreparation::AfterEngine, 1},
+};
+
+class CancelBetweenThePartsOfThePreparationStopsThePartsAfterIt
+    : public PortBuildingTest
+    , public ::testing::WithParamInterface<CancelBetweenThePartsCase>
+{
+};
+
 }
+
+TEST_P(CancelBetweenThePartsOfThePreparationStopsThePartsAfterIt, EachCase)
+{
+    const CancelBetweenThePartsCase &test = GetParam();
+    const QByteArray enginePath = "/listingMirrorURL/Engines/" + kEngine.toUtf8() + ".tar.7z";
+    // The master wrapper is current; the engine is still to be downloaded.
+    ASSERT_TRUE(makeMasterWrapper(WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion
+                                      + QStringLiteral(".app"),
+                                  kWrapperVersion));
+    catalogue.server().clearRequests();
+    HeldPreparation held(test.point);
+    WizardDriver heldDriver(held);
+    InstallationRun run([&] {
+        return held.installServerWsiAtUrl(Catalogue::descriptionAddress(), QStringLiteral("Fixture Game"), QImage(), 0,
+                                          QStringLiteral("Other"), false);
+    });
+    while (heldDriver.waitUntilIdle() && heldDriver.selected() != WrapperCreation::ActionDestinationSelect)
+        heldDriver.pressNext();
+    ASSERT_EQ(heldDriver.selected(), quint64(WrapperCreation::ActionDestinationSelect));
+    heldDriver.pressNext(); // Install
+    ASSERT_TRUE(processEventsUntil([&] { return held.held.load(); }, kWineTimeoutMs));
+    heldDriver.pressCancel();
+    held.released = true;
+    ASSERT_TRUE(heldDriver.waitUntilIdle(kWineTimeoutMs));
+    EXPECT_EQ(heldDriver.selected(), quint64(WrapperCreation::ActionSummary));
+    EXPECT_EQ(heldDriver.summaryTitle(), QStringLiteral("The installation was cancelled."));
+    EXPECT_EQ(heldDriver.summaryText(), QStringLiteral("Port creation cancelled."));
+    heldDriver.pressNext();
+    ASSERT_TRUE(run.waitUntilFinished(kWineTimeoutMs));
+    EXPECT_TRUE(run.result().isEmpty());
+    EXPECT_EQ(held.portCreations.load(), 0);
+    EXPECT_EQ(catalogue.server().requestsTo(enginePath).size(), test.engineDownloads);
+    EXPECT_TRUE(entriesOf(SystemPaths::applicationsFolder()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(PortBuilding, CancelBetweenThePartsOfThePreparationStopsThePartsAfterIt,
+                         ::testing::ValuesIn(kCancelBetweenThePartsCases),
+                         [](const ::testing::TestParamInfo<CancelBetweenThePartsCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(PortBuildingTest, ADependentPortGoesIntoItsHostWhereItStands)
 {

@@ -17,6 +17,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,8 +30,6 @@
 using namespace ExtrasWrapper;
 
 namespace {
-
-QString qs(const char *text) { return QString::fromUtf8(text); }
 
 const QString kClientHeader = qs("[Software\\\\Client]");
 const QString kMachineHeader = qs("[Software\\\\Client\\\\Machine]");

@@ -12,10 +12,10 @@
 #include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -26,8 +26,6 @@
 using PortBuilding::offTheMainThreadWithWine;
 
 namespace {
-
-QString qs(const char *text) { return QString::fromUtf8(text); }
 
 QByteArray sha256(const QByteArray &data) { return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex(); }
 QByteArray sha1(const QByteArray &data) { return QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex(); }
@@ -75,6 +73,8 @@ protected:
         ASSERT_TRUE(server.start());
         catalogue = std::make_unique<CatalogueServiceFixture>(server);
         UserDefaults::setObject(server.baseUrl() + qs("/archive/"), ServiceSettings::kWebArchivePrefix);
+        // The rounds of a download that can't succeed follow each other at once.
+        creator.setDownloadRoundPause(std::chrono::milliseconds(0));
     }
     QString url(const char *path) const { return server.baseUrl() + qs(path); }
     void serve(const char *path, const QByteArray &body) { server.setReply(path, FixtureHttpServer::Reply::text(body)); }
@@ -404,12 +404,10 @@ TEST_F(WinetricksInstallationTest, AWrongChecksumIsRefusedAndTheArchiveServesWhe
     const QString direct = url("/files/wrong.exe");
     server.setReply(("/archive/" + direct).toUtf8(), FixtureHttpServer::Reply::text("the wrong bytes too"));
 
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_FALSE(offTheMainThreadWithWine([&] {
         return creator.downloadFileAtURL(direct, qs("wrong.exe"), QString::fromLatin1(sha256(good)), qs("trick"));
     }));
-    EXPECT_GE(timer.elapsed(), 2900) << "three rounds, a second apart";
+    // Three rounds, each of both addresses.
     EXPECT_EQ(requests(direct.mid(server.baseUrl().size())), 3);
     EXPECT_EQ(requests(qs("/archive/") + direct), 3);
     EXPECT_FALSE(QFile::exists(cacheFile(qs("trick"), qs("wrong.exe")))) << "a file that fails its check is deleted";

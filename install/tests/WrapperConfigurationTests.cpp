@@ -11,19 +11,20 @@
 #include "platform/QRXVideoCardManager.h"
 
 #include "tests/support/FakeNotificationService.h"
+#include "tests/support/TestStrings.h"
 
 #include <QAbstractButton>
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <mutex>
+#include <string>
 
 using namespace PortBuilding;
 
 namespace {
-
-QString qs(const char *text) { return QString::fromUtf8(text); }
 
 QString readText(const QString &path)
 {
@@ -121,6 +122,27 @@ protected:
         ASSERT_TRUE(catalogue.ready());
         QRXComputerInformation::setSystemRootForTesting(systemWithCards({kNvidia}));
         UserDefaults::setObject(QVariantList{SystemPaths::applicationsFolder() + QLatin1Char('/')}, qs("Main Folder"));
+        prepareWrapper();
+        // A move that fails here fails on every try.
+        creator.setMoveRetryPause(std::chrono::milliseconds(0));
+    }
+    void TearDown() override
+    {
+        creator.stopConfiguring();
+        QRXComputerInformation::setSystemRootForTesting({});
+        QDir(SystemPaths::applicationsFolder()).removeRecursively();
+    }
+    // The next installation on the same computer: a new wrapper, and nothing
+    // of the last one at the destination; what the computer remembers stays.
+    void startAnotherInstallation()
+    {
+        creator.stopConfiguring();
+        QDir(SystemPaths::applicationsFolder()).removeRecursively();
+        prepareWrapper();
+    }
+    // A master wrapper copy being built, and where it goes.
+    void prepareWrapper()
+    {
         QDir().mkpath(SystemPaths::applicationsFolder());
         folder = TestEnvironment::makeScratchFolder(qs("configuration"));
         wrapper = folder + qs("/building.app");
@@ -128,12 +150,6 @@ protected:
         // With the program the fixture's description names.
         ASSERT_TRUE(makePrefixFiles(wrapper, {qs("Game/game.exe")}));
         destination = SystemPaths::applicationsFolder() + qs("/Fixture Game.app");
-    }
-    void TearDown() override
-    {
-        creator.stopConfiguring();
-        QRXComputerInformation::setSystemRootForTesting({});
-        QDir(SystemPaths::applicationsFolder()).removeRecursively();
     }
 
     static NSWineskinPortData description(const QVariantMap &extra = {})
@@ -168,6 +184,20 @@ protected:
     QString destination;
     std::shared_ptr<NSPortManager> port;
 };
+
+}
+
+namespace {
+
+// A row's name as the test's: its letters and digits, the rest as "_".
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case> &info)
+{
+    std::string name;
+    for (const char c : std::string(info.param.name))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
 
 }
 
@@ -209,65 +239,76 @@ TEST_F(WrapperConfigurationTest, TheStepsRunInTheirOrderAndTheWrapperEndsAtItsDe
     EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
 }
 
-TEST_F(WrapperConfigurationTest, TheVideoCardIsAskedForOnlyAmongTwoOrMoreDrivenCards)
+namespace {
+
+struct TheVideoCardIsAskedForOnlyAmongTwoOrMoreDrivenCardsCase
 {
-    struct Case
-    {
-        const char *name;
-        QList<Card> cards;
-        bool chooseOnInstall;
-        int pick; // the radio button the user turns on; -1: no question expected
-        QString deviceWritten;
-    };
-    const QList<Case> cases = {
-        {"one card", {kNvidia}, true, -1, qs("dword:00001c03")},
-        {"two cards, not asked for", {kNvidia, kIntel}, false, -1, qs("dword:00001c03")},
-        {"two cards, the first kept", {kNvidia, kIntel}, true, 0, QString()},
-        {"two cards, the other picked", {kNvidia, kIntel}, true, 1, QString()},
-    };
-    for (const Case &test : cases) {
-        SCOPED_TRACE(test.name);
-        SetUp();
-        alerts.clear();
-        QRXComputerInformation::setSystemRootForTesting(systemWithCards(test.cards));
-        UserDefaults::setObject(test.chooseOnInstall ? 1 : 0, qs("Choose video card on install"));
-        QStringList listed;
-        alerts.answerWith([&](const QRXAlertRequest &request) {
-            if (request.message == qs("Video card") && request.alert) {
-                auto *matrix = qobject_cast<QRXVideoCardsRadioMatrix *>(request.alert->accessoryView());
-                if (matrix) {
-                    for (QAbstractButton *button : matrix->checkBoxes())
-                        listed << button->text();
-                    matrix->selectRadioButtonAtIndex(test.pick);
-                }
-            }
-            return QRXAlertAnswer{ModalResponseFirstButton};
-        });
-        NSWineskinPortData data = description();
-        ASSERT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
-        QString expected = test.deviceWritten;
-        if (test.pick >= 0) {
-            ASSERT_EQ(alerts.requests.size(), 1) << alerts.messages().join(QLatin1Char('|')).toStdString();
-            EXPECT_EQ(alerts.requests[0].informativeText,
-                      qs("Select with which video card do you want to run \"Fixture Game\"."));
-            EXPECT_EQ(alerts.requests[0].buttons, (QStringList{qs("Confirm"), qs("Cancel")}));
-            // Sorted by name, as the list shows them.
-            QStringList names;
-            for (const QRXVideoCard &card : QRXVideoCardManager::videoCardsWithKext())
-                names << card.veryDescriptiveName();
-            names.sort();
-            EXPECT_EQ(listed, names);
-            const QString picked = listed.value(test.pick);
-            for (const QRXVideoCard &card : QRXVideoCardManager::videoCardsWithKext())
-                if (card.veryDescriptiveName() == picked)
-                    expected = qs("dword:0000") + card.deviceID().mid(2);
-        } else {
-            EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
-        }
-        EXPECT_TRUE(userRegistry().contains(qs("\"VideoPciDeviceID\"=") + expected)) << userRegistry().toStdString();
-        TearDown();
-    }
+    const char *name;
+    QList<Card> cards;
+    bool chooseOnInstall;
+    int pick; // the radio button the user turns on; -1: no question expected
+    QString deviceWritten;
+};
+const QList<TheVideoCardIsAskedForOnlyAmongTwoOrMoreDrivenCardsCase> kTheVideoCardIsAskedForOnlyAmongTwoOrMoreDrivenCardsCases = {
+    {"one card", {kNvidia}, true, -1, qs("dword:00001c03")},
+    {"two cards, not asked for", {kNvidia, kIntel}, false, -1, qs("dword:00001c03")},
+    {"two cards, the first kept", {kNvidia, kIntel}, true, 0, QString()},
+    {"two cards, the other picked", {kNvidia, kIntel}, true, 1, QString()},
+};
+
+class TheVideoCardIsAskedForOnlyAmongTwoOrMoreDrivenCards
+    : public WrapperConfigurationTest
+    , public ::testing::WithParamInterface<TheVideoCardIsAskedForOnlyAmongTwoOrMoreDrivenCardsCase>
+{
+};
+
 }
+
+TEST_P(TheVideoCardIsAskedForOnlyAmongTwoOrMoreDrivenCards, EachCase)
+{
+    const TheVideoCardIsAskedForOnlyAmongTwoOrMoreDrivenCardsCase &test = GetParam();
+    alerts.clear();
+    QRXComputerInformation::setSystemRootForTesting(systemWithCards(test.cards));
+    UserDefaults::setObject(test.chooseOnInstall ? 1 : 0, qs("Choose video card on install"));
+    QStringList listed;
+    alerts.answerWith([&](const QRXAlertRequest &request) {
+        if (request.message == qs("Video card") && request.alert) {
+            auto *matrix = qobject_cast<QRXVideoCardsRadioMatrix *>(request.alert->accessoryView());
+            if (matrix) {
+                for (QAbstractButton *button : matrix->checkBoxes())
+                    listed << button->text();
+                matrix->selectRadioButtonAtIndex(test.pick);
+            }
+        }
+        return QRXAlertAnswer{ModalResponseFirstButton};
+    });
+    NSWineskinPortData data = description();
+    ASSERT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
+    QString expected = test.deviceWritten;
+    if (test.pick >= 0) {
+        ASSERT_EQ(alerts.requests.size(), 1) << alerts.messages().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(alerts.requests[0].informativeText,
+                  qs("Select with which video card do you want to run \"Fixture Game\"."));
+        EXPECT_EQ(alerts.requests[0].buttons, (QStringList{qs("Confirm"), qs("Cancel")}));
+        // Sorted by name, as the list shows them.
+        QStringList names;
+        for (const QRXVideoCard &card : QRXVideoCardManager::videoCardsWithKext())
+            names << card.veryDescriptiveName();
+        names.sort();
+        EXPECT_EQ(listed, names);
+        const QString picked = listed.value(test.pick);
+        for (const QRXVideoCard &card : QRXVideoCardManager::videoCardsWithKext())
+            if (card.veryDescriptiveName() == picked)
+                expected = qs("dword:0000") + card.deviceID().mid(2);
+    } else {
+        EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_TRUE(userRegistry().contains(qs("\"VideoPciDeviceID\"=") + expected)) << userRegistry().toStdString();
+
+}
+
+INSTANTIATE_TEST_SUITE_P(WrapperConfiguration, TheVideoCardIsAskedForOnlyAmongTwoOrMoreDrivenCards, ::testing::ValuesIn(kTheVideoCardIsAskedForOnlyAmongTwoOrMoreDrivenCardsCases),
+                         caseName<TheVideoCardIsAskedForOnlyAmongTwoOrMoreDrivenCardsCase>);
 
 TEST_F(WrapperConfigurationTest, CancelInTheVideoCardQuestionEndsTheInstallationUnlessTheUserGoesOn)
 {
@@ -303,7 +344,8 @@ TEST_F(WrapperConfigurationTest, AVideoMemoryTypedOnceServesTheNextInstallations
     int asked = 0;
     for (const bool first : {true, false}) {
         SCOPED_TRACE(first ? "first installation" : "second installation");
-        SetUp();
+        if (!first)
+            startAnotherInstallation();
         alerts.clear();
         QRXComputerInformation::setSystemRootForTesting(TestEnvironment::makeScratchFolder(qs("no-cards")));
         alerts.answerWith([&](const QRXAlertRequest &request) {
@@ -326,100 +368,153 @@ TEST_F(WrapperConfigurationTest, AVideoMemoryTypedOnceServesTheNextInstallations
         }
         EXPECT_EQ(asked, 1);
         EXPECT_TRUE(userRegistry().contains(qs("\"VideoMemorySize\"=\"1536\""))) << userRegistry().toStdString();
-        TearDown();
     }
 }
 
-TEST_F(WrapperConfigurationTest, WindowDecorationIsWrittenOnlyForAPortThatKeepsX11)
+namespace {
+
+struct WindowDecorationIsWrittenOnlyForAPortThatKeepsX11Case
 {
-    struct Case
-    {
-        const char *name;
-        bool onMac; // the engine question is a Mac's only: ports run with X11 elsewhere
-        const char *engine;
-        bool macDriver;
-        bool decorate;
-        bool refuse; // the answer to the question about the engine
-        bool asked;
-        bool decorationWritten;
-        bool macDriverAfter;
-    };
-    const QList<Case> cases = {
-        {"Mac driver kept", true, "WS11WineCX64Bit19.0.1", true, true, false, false, false, true},
-        {"Mac driver refused for X11", true, "WS9Wine1.4.1", true, true, true, true, true, false},
-        {"Mac driver kept against the engine's advice", true, "WS9Wine1.4.1", true, true, false, true, false, true},
-        {"X11 asked for", true, "WS11WineCX64Bit19.0.1", false, false, false, false, true, false},
-        {"off a Mac an engine without the Mac driver keeps X11 unasked", false, "WS9Wine1.4.1", true, true, false,
-         false, true, false},
-        {"off a Mac a Mac driver the engine has is kept", false, "WS11WineCX64Bit19.0.1", true, true, false, false,
-         false, true},
-    };
-    for (const Case &test : cases) {
-        SCOPED_TRACE(test.name);
-        SetUp();
-        QRXComputerInformation::setMacOsVersionForTesting(test.onMac ? qs("10.13.6") : QString(), qs("17G65"));
-        alerts.clear();
-        alerts.answerWith([&](const QRXAlertRequest &request) {
-            if (request.informativeText.contains(qs("its engine version is incompatible")))
-                return QRXAlertAnswer{test.refuse ? ModalResponseFirstButton : ModalResponseSecondButton};
-            return QRXAlertAnswer{ModalResponseFirstButton};
-        });
-        NSWineskinPortData data = description({{qs("Engine"), qs(test.engine)},
-                                               {qs("MacDriver"), test.macDriver},
-                                               {qs("Decorate"), test.decorate}});
-        ASSERT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
-        QRXComputerInformation::setMacOsVersionForTesting(QString());
-        EXPECT_EQ(data.useMacDriver(), test.macDriverAfter);
-        bool asked = false;
-        for (const QRXAlertRequest &request : alerts.requests)
-            asked = asked || request.informativeText.contains(qs("should use Mac Driver"));
-        EXPECT_EQ(asked, test.asked);
-        const QString registry = userRegistry();
-        EXPECT_EQ(registry.contains(qs("\"Decorated\"=")), test.decorationWritten) << registry.toStdString();
-        if (test.decorationWritten) {
-            EXPECT_TRUE(registry.contains(test.decorate ? qs("\"Decorated\"=\"Y\"") : qs("\"Decorated\"=\"N\"")));
+    const char *name;
+    bool onMac; // the engine question is a Mac's only: ports run with X11 elsewhere
+    const char *engine;
+    bool macDriver;
+    bool decorate;
+    bool refuse; // the answer to the question about the engine
+    bool asked;
+    bool decorationWritten;
+    bool macDriverAfter;
+};
+const QList<WindowDecorationIsWrittenOnlyForAPortThatKeepsX11Case> kWindowDecorationIsWrittenOnlyForAPortThatKeepsX11Cases = {
+    {"Mac driver kept", true, "WS11WineCX64Bit19.0.1", true, true, false, false, false, true},
+    {"Mac driver refused for X11", true, "WS9Wine1.4.1", true, true, true, true, true, false},
+    {"Mac driver kept against the engine's advice", true, "WS9Wine1.4.1", true, true, false, true, false, true},
+    {"X11 asked for", true, "WS11WineCX64Bit19.0.1", false, false, false, false, true, false},
+    {"off a Mac an engine without the Mac driver keeps X11 unasked", false, "WS9Wine1.4.1", true, true, false,
+     false, true, false},
+    {"off a Mac a Mac driver the engine has is kept", false, "WS11WineCX64Bit19.0.1", true, true, false, false,
+     false, true},
+};
+
+class WindowDecorationIsWrittenOnlyForAPortThatKeepsX11
+    : public WrapperConfigurationTest
+    , public ::testing::WithParamInterface<WindowDecorationIsWrittenOnlyForAPortThatKeepsX11Case>
+{
+};
+
+}
+
+TEST_P(WindowDecorationIsWrittenOnlyForAPortThatKeepsX11, EachCase)
+{
+    const WindowDecorationIsWrittenOnlyForAPortThatKeepsX11Case &test = GetParam();
+    QRXComputerInformation::setMacOsVersionForTesting(test.onMac ? qs("10.13.6") : QString(), qs("17G65"));
+    alerts.clear();
+    alerts.answerWith([&](const QRXAlertRequest &request) {
+        if (request.informativeText.contains(qs("its engine version is incompatible")))
+            return QRXAlertAnswer{test.refuse ? ModalResponseFirstButton : ModalResponseSecondButton};
+        return QRXAlertAnswer{ModalResponseFirstButton};
+    });
+    NSWineskinPortData data = description({{qs("Engine"), qs(test.engine)},
+                                           {qs("MacDriver"), test.macDriver},
+                                           {qs("Decorate"), test.decorate}});
+    ASSERT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
+    QRXComputerInformation::setMacOsVersionForTesting(QString());
+    EXPECT_EQ(data.useMacDriver(), test.macDriverAfter);
+    bool asked = false;
+    for (const QRXAlertRequest &request : alerts.requests)
+        asked = asked || request.informativeText.contains(qs("should use Mac Driver"));
+    EXPECT_EQ(asked, test.asked);
+    const QString registry = userRegistry();
+    EXPECT_EQ(registry.contains(qs("\"Decorated\"=")), test.decorationWritten) << registry.toStdString();
+    if (test.decorationWritten) {
+        EXPECT_TRUE(registry.contains(test.decorate ? qs("\"Decorated\"=\"Y\"") : qs("\"Decorated\"=\"N\"")));
+    }
+
+}
+
+INSTANTIATE_TEST_SUITE_P(WrapperConfiguration, WindowDecorationIsWrittenOnlyForAPortThatKeepsX11, ::testing::ValuesIn(kWindowDecorationIsWrittenOnlyForAPortThatKeepsX11Cases),
+                         caseName<WindowDecorationIsWrittenOnlyForAPortThatKeepsX11Case>);
+
+namespace {
+
+struct WildcardExePathsAreWrittenOnlyOnceTheInstallerHasRunCase
+{
+    const char *name;
+    const char *path;
+    QString recordedBeforeInstaller;
+    QString recordedAfter;
+};
+const QList<WildcardExePathsAreWrittenOnlyOnceTheInstallerHasRunCase> kWildcardExePathsAreWrittenOnlyOnceTheInstallerHasRunCases = {
+    {"a fixed path", "\"C:/Game/game.exe\"", qs("/Game/game.exe"), qs("/Game/game.exe")},
+    {"a wildcard path", "\"C:/Program Files/*/game.exe\"", qs("/nothing.exe"), qs("/Program Files/Studio/game.exe")},
+};
+
+class WildcardExePathsAreWrittenOnlyOnceTheInstallerHasRun
+    : public WrapperConfigurationTest
+    , public ::testing::WithParamInterface<WildcardExePathsAreWrittenOnlyOnceTheInstallerHasRunCase>
+{
+};
+
+}
+
+TEST_P(WildcardExePathsAreWrittenOnlyOnceTheInstallerHasRun, EachCase)
+{
+    const WildcardExePathsAreWrittenOnlyOnceTheInstallerHasRunCase &test = GetParam();
+    QString beforeInstaller;
+    creator.hook = [&](const QString &call) -> std::optional<QStringList> {
+        if (call.startsWith(qs("installer "))) {
+            beforeInstaller = infoPlist(wrapper).value(qs("Program Name and Path")).toString();
+            // What the installer installs.
+            EXPECT_TRUE(makePrefixFiles(wrapper, {qs("Program Files/Studio/game.exe")}));
         }
-        TearDown();
-    }
+        return QStringList();
+    };
+    NSWineskinPortData data = description(
+        {{qs("Original Installer Needed"), true},
+         {qs("EXEs"), QVariantList{QVariantMap{{qs("main"), 1}, {qs("name"), qs("Fixture Game")}, {qs("path"), qs(test.path)}}}}});
+    ASSERT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
+    EXPECT_EQ(beforeInstaller, test.recordedBeforeInstaller);
+    EXPECT_EQ(infoPlist(destination).value(qs("Program Name and Path")).toString(), test.recordedAfter);
+
 }
 
-TEST_F(WrapperConfigurationTest, WildcardExePathsAreWrittenOnlyOnceTheInstallerHasRun)
+INSTANTIATE_TEST_SUITE_P(WrapperConfiguration, WildcardExePathsAreWrittenOnlyOnceTheInstallerHasRun, ::testing::ValuesIn(kWildcardExePathsAreWrittenOnlyOnceTheInstallerHasRunCases),
+                         caseName<WildcardExePathsAreWrittenOnlyOnceTheInstallerHasRunCase>);
+
+namespace {
+
+struct DependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtrasCase
 {
-    struct Case
-    {
-        const char *name;
-        const char *path;
-        QString recordedBeforeInstaller;
-        QString recordedAfter;
-    };
-    const QList<Case> cases = {
-        {"a fixed path", "\"C:/Game/game.exe\"", qs("/Game/game.exe"), qs("/Game/game.exe")},
-        {"a wildcard path", "\"C:/Program Files/*/game.exe\"", qs("/nothing.exe"), qs("/Program Files/Studio/game.exe")},
-    };
-    for (const Case &test : cases) {
-        SCOPED_TRACE(test.name);
-        SetUp();
-        QString beforeInstaller;
-        creator.hook = [&](const QString &call) -> std::optional<QStringList> {
-            if (call.startsWith(qs("installer "))) {
-                beforeInstaller = infoPlist(wrapper).value(qs("Program Name and Path")).toString();
-                // What the installer installs.
-                EXPECT_TRUE(makePrefixFiles(wrapper, {qs("Program Files/Studio/game.exe")}));
-            }
-            return QStringList();
-        };
-        NSWineskinPortData data = description(
-            {{qs("Original Installer Needed"), true},
-             {qs("EXEs"), QVariantList{QVariantMap{{qs("main"), 1}, {qs("name"), qs("Fixture Game")}, {qs("path"), qs(test.path)}}}}});
-        ASSERT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
-        EXPECT_EQ(beforeInstaller, test.recordedBeforeInstaller);
-        EXPECT_EQ(infoPlist(destination).value(qs("Program Name and Path")).toString(), test.recordedAfter);
-        TearDown();
-    }
+    const char *name;
+    QStringList dependencies;
+    QStringList calls;
+};
+const QList<DependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtrasCase> kDependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtrasCases = {
+    {"a store client instead of the installer and extras",
+     {qs("Runtime"), qs("Steam")},
+     {qs("winetricks winxp"), qs("dependency Steam"), qs("dependency Runtime"), qs("winetricks corefonts"),
+      qs("main exe \"C:/Steam.exe\" \"C:/Runtime.exe\"")}},
+    {"a runtime with the installer and extras",
+     {qs("Runtime")},
+     {qs("winetricks winxp"), qs("dependency Runtime"), qs("extras C:/before.dll"), qs("installer setup.exe"),
+      qs("extras "), qs("winetricks corefonts"), qs("main exe \"C:/Runtime.exe\"")}},
+    {"one the catalogue doesn't list",
+     {qs("Unlisted Store")},
+     {qs("winetricks winxp"), qs("extras C:/before.dll"), qs("installer setup.exe"), qs("extras "),
+      qs("winetricks corefonts"), qs("main exe ")}},
+};
+
+class DependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtras
+    : public WrapperConfigurationTest
+    , public ::testing::WithParamInterface<DependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtrasCase>
+{
+};
+
 }
 
-TEST_F(WrapperConfigurationTest, DependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtras)
+TEST_P(DependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtras, EachCase)
 {
+    const DependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtrasCase &test = GetParam();
     const QByteArray catalogueJson = R"([
         {"name": "Steam", "ignore-installers-and-extras": true},
         {"name": "Runtime"},
@@ -430,110 +525,99 @@ TEST_F(WrapperConfigurationTest, DependenciesGoInCatalogueOrderAndOneMayTakeTheP
     NSMarrowgateClient::resetCachesForTesting();
     catalogue.server().setReply("/catalogueServerURL/api/mgDependencies1.0.json",
                                 FixtureHttpServer::Reply::text(catalogueJson));
+    RecordingCreation recording;
+    recording.hook = [](const QString &call) -> std::optional<QStringList> {
+        if (call.startsWith(qs("dependency ")))
+            return QStringList{qs("\"C:/%1.exe\"").arg(call.mid(11))};
+        return QStringList();
+    };
+    alerts.clear();
+    NSWineskinPortData data = description({
+        {qs("Winetricks"), QStringList{qs("winxp"), qs("Install App"), qs("corefonts")}},
+        {qs("Original Installer Needed"), true},
+        {qs("Original Installer Name"), qs("setup.exe")},
+        {qs("Before Extra Files"), QVariantList{QVariantMap{{qs("origin"), qs("http://127.0.0.1:1/a.dll")},
+                                                            {qs("destiny"), qs("C:/before.dll")}}}},
+    });
+    data.setDependencies(test.dependencies);
+    recording.startConfiguring(wrapper);
+    port = NSPortManager::managerForWrapperAtPath(wrapper);
+    EXPECT_TRUE(offTheMainThread([&] { return recording.configurePort(*port, destination, data); }))
+        << recording.installerStatusDetails().toStdString();
+    recording.stopConfiguring();
+    EXPECT_EQ(recording.calls(), test.calls);
+    EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
 
-    struct Case
-    {
-        const char *name;
-        QStringList dependencies;
-        QStringList calls;
-    };
-    const QList<Case> cases = {
-        {"a store client instead of the installer and extras",
-         {qs("Runtime"), qs("Steam")},
-         {qs("winetricks winxp"), qs("dependency Steam"), qs("dependency Runtime"), qs("winetricks corefonts"),
-          qs("main exe \"C:/Steam.exe\" \"C:/Runtime.exe\"")}},
-        {"a runtime with the installer and extras",
-         {qs("Runtime")},
-         {qs("winetricks winxp"), qs("dependency Runtime"), qs("extras C:/before.dll"), qs("installer setup.exe"),
-          qs("extras "), qs("winetricks corefonts"), qs("main exe \"C:/Runtime.exe\"")}},
-        {"one the catalogue doesn't list",
-         {qs("Unlisted Store")},
-         {qs("winetricks winxp"), qs("extras C:/before.dll"), qs("installer setup.exe"), qs("extras "),
-          qs("winetricks corefonts"), qs("main exe ")}},
-    };
-    for (const Case &test : cases) {
-        SCOPED_TRACE(test.name);
-        RecordingCreation recording;
-        recording.hook = [](const QString &call) -> std::optional<QStringList> {
-            if (call.startsWith(qs("dependency ")))
-                return QStringList{qs("\"C:/%1.exe\"").arg(call.mid(11))};
-            return QStringList();
-        };
-        alerts.clear();
-        NSWineskinPortData data = description({
-            {qs("Winetricks"), QStringList{qs("winxp"), qs("Install App"), qs("corefonts")}},
-            {qs("Original Installer Needed"), true},
-            {qs("Original Installer Name"), qs("setup.exe")},
-            {qs("Before Extra Files"), QVariantList{QVariantMap{{qs("origin"), qs("http://127.0.0.1:1/a.dll")},
-                                                                {qs("destiny"), qs("C:/before.dll")}}}},
-        });
-        data.setDependencies(test.dependencies);
-        SetUp();
-        recording.startConfiguring(wrapper);
-        port = NSPortManager::managerForWrapperAtPath(wrapper);
-        EXPECT_TRUE(offTheMainThread([&] { return recording.configurePort(*port, destination, data); }))
-            << recording.installerStatusDetails().toStdString();
-        recording.stopConfiguring();
-        EXPECT_EQ(recording.calls(), test.calls);
-        EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
-        TearDown();
-    }
     QFile::remove(NSMarrowgateClient::dependencyCachePath());
     NSMarrowgateClient::resetCachesForTesting();
 }
 
-TEST_F(WrapperConfigurationTest, GogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsks)
+INSTANTIATE_TEST_SUITE_P(WrapperConfiguration, DependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtras, ::testing::ValuesIn(kDependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtrasCases),
+                         caseName<DependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtrasCase>);
+
+namespace {
+
+struct GogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsksCase
 {
+    const char *name;
+    const char *source;
+    bool galaxy;
+    bool leftOverRemoved;
+};
+const QList<GogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsksCase> kGogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsksCases = {
+    {"a GOG port without GOG Galaxy", "GOG", false, true},
+    {"a GOG port with GOG Galaxy", "GOG", true, false},
+    {"a port of another store", "Other", false, false},
+};
+
+class GogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsks
+    : public WrapperConfigurationTest
+    , public ::testing::WithParamInterface<GogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsksCase>
+{
+};
+
+}
+
+TEST_P(GogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsks, EachCase)
+{
+    const GogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsksCase &test = GetParam();
     const QByteArray catalogueJson = R"([{"name": "GOG Galaxy"}])";
     QDir().mkpath(QFileInfo(NSMarrowgateClient::dependencyCachePath()).absolutePath());
     ASSERT_TRUE(AtomicFile::writeData(NSMarrowgateClient::dependencyCachePath(), catalogueJson));
     NSMarrowgateClient::resetCachesForTesting();
     catalogue.server().setReply("/catalogueServerURL/api/mgDependencies1.0.json",
                                 FixtureHttpServer::Reply::text(catalogueJson));
-    struct Case
-    {
-        const char *name;
-        const char *source;
-        bool galaxy;
-        bool leftOverRemoved;
-    };
-    const QList<Case> cases = {
-        {"a GOG port without GOG Galaxy", "GOG", false, true},
-        {"a GOG port with GOG Galaxy", "GOG", true, false},
-        {"a port of another store", "Other", false, false},
-    };
-    for (const Case &test : cases) {
-        SCOPED_TRACE(test.name);
-        SetUp();
-        const QString driveC = wrapper + qs("/Contents/Resources/drive_c");
-        ASSERT_TRUE(makePrefixFiles(wrapper, {qs("ProgramData/Microsoft/config.dat"), qs("ProgramData/Shared/both.txt"),
-                                              qs("users/Public/Shared/public.txt")}));
-        creator.hook = [&](const QString &call) -> std::optional<QStringList> {
-            if (call.startsWith(qs("installer "))) {
-                EXPECT_TRUE(makePrefixFiles(wrapper, {qs("Program Files/GOG Galaxy/GalaxyClient.exe")}));
-            }
-            return QStringList();
-        };
-        NSWineskinPortData data = description({{qs("Source"), qs(test.source)}, {qs("Original Installer Needed"), true}});
-        data.setDependencies(test.galaxy ? QStringList{qs("GOG Galaxy")} : QStringList());
-        ASSERT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
-
-        const QString placed = destination + qs("/Contents/Resources/drive_c");
-        EXPECT_EQ(QFileInfo::exists(placed + qs("/Program Files/GOG Galaxy")), !test.leftOverRemoved);
-        EXPECT_EQ(QFileInfo(placed + qs("/ProgramData")).isSymLink(), test.galaxy);
-        if (test.galaxy) {
-            EXPECT_EQ(QFileInfo(placed + qs("/ProgramData")).symLinkTarget(), placed + qs("/users/Public"));
-            // Moved unless the shared folder had its own already.
-            EXPECT_TRUE(QFileInfo(placed + qs("/users/Public/Microsoft/config.dat")).isFile());
-            EXPECT_TRUE(QFileInfo(placed + qs("/users/Public/Shared/public.txt")).isFile());
-        } else {
-            EXPECT_TRUE(QFileInfo(placed + qs("/ProgramData/Microsoft/config.dat")).isFile());
+    const QString driveC = wrapper + qs("/Contents/Resources/drive_c");
+    ASSERT_TRUE(makePrefixFiles(wrapper, {qs("ProgramData/Microsoft/config.dat"), qs("ProgramData/Shared/both.txt"),
+                                          qs("users/Public/Shared/public.txt")}));
+    creator.hook = [&](const QString &call) -> std::optional<QStringList> {
+        if (call.startsWith(qs("installer "))) {
+            EXPECT_TRUE(makePrefixFiles(wrapper, {qs("Program Files/GOG Galaxy/GalaxyClient.exe")}));
         }
-        TearDown();
+        return QStringList();
+    };
+    NSWineskinPortData data = description({{qs("Source"), qs(test.source)}, {qs("Original Installer Needed"), true}});
+    data.setDependencies(test.galaxy ? QStringList{qs("GOG Galaxy")} : QStringList());
+    ASSERT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
+
+    const QString placed = destination + qs("/Contents/Resources/drive_c");
+    EXPECT_EQ(QFileInfo::exists(placed + qs("/Program Files/GOG Galaxy")), !test.leftOverRemoved);
+    EXPECT_EQ(QFileInfo(placed + qs("/ProgramData")).isSymLink(), test.galaxy);
+    if (test.galaxy) {
+        EXPECT_EQ(QFileInfo(placed + qs("/ProgramData")).symLinkTarget(), placed + qs("/users/Public"));
+        // Moved unless the shared folder had its own already.
+        EXPECT_TRUE(QFileInfo(placed + qs("/users/Public/Microsoft/config.dat")).isFile());
+        EXPECT_TRUE(QFileInfo(placed + qs("/users/Public/Shared/public.txt")).isFile());
+    } else {
+        EXPECT_TRUE(QFileInfo(placed + qs("/ProgramData/Microsoft/config.dat")).isFile());
     }
+
     QFile::remove(NSMarrowgateClient::dependencyCachePath());
     NSMarrowgateClient::resetCachesForTesting();
 }
+
+INSTANTIATE_TEST_SUITE_P(WrapperConfiguration, GogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsks, ::testing::ValuesIn(kGogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsksCases),
+                         caseName<GogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsksCase>);
 
 TEST_F(WrapperConfigurationTest, AFailedMoveIsAFailureAndTheWrapperIsKeptWhereTheMessageSays)
 {
@@ -553,161 +637,204 @@ TEST_F(WrapperConfigurationTest, AFailedMoveIsAFailureAndTheWrapperIsKeptWhereTh
     EXPECT_FALSE(QFileInfo::exists(wrapper));
 }
 
-TEST_F(WrapperConfigurationTest, CancelDuringTheConfigurationStopsItAndDeletesOnlyThisInstallationsWrapper)
+namespace {
+
+// Where the cancel comes: the step the configuration is in.
+class CancelDuringTheConfigurationStopsItAndDeletesOnlyThisInstallationsWrapper
+    : public WrapperConfigurationTest
+    , public ::testing::WithParamInterface<const char *>
 {
+};
+
+}
+
+TEST_P(CancelDuringTheConfigurationStopsItAndDeletesOnlyThisInstallationsWrapper, AtEachStep)
+{
+    const char *const point = GetParam();
     // A port another installation made stays whatever happens.
     const QString other = SystemPaths::applicationsFolder() + qs("/Other Port.app");
-    for (const char *point : {"winetricks winxp", "extras C:/before.dll", "installer setup.exe", "winetricks corefonts"}) {
-        SCOPED_TRACE(point);
-        SetUp();
-        ASSERT_TRUE(makeMasterWrapper(other, kWrapperVersion));
-        alerts.clear();
-        RecordingCreation recording;
-        std::atomic<bool> held{false};
-        std::atomic<bool> released{false};
-        recording.hook = [&](const QString &call) -> std::optional<QStringList> {
-            if (call == qs(point)) {
-                held = true;
-                while (!released.load())
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            return QStringList();
-        };
-        NSWineskinPortData data = description({
-            {qs("Winetricks"), QStringList{qs("winxp"), qs("Install App"), qs("corefonts")}},
-            {qs("Original Installer Needed"), true},
-            {qs("Original Installer Name"), qs("setup.exe")},
-            {qs("Before Extra Files"), QVariantList{QVariantMap{{qs("origin"), qs("http://127.0.0.1:1/a.dll")},
-                                                                {qs("destiny"), qs("C:/before.dll")}}}},
-        });
-        recording.startConfiguring(wrapper);
-        port = NSPortManager::managerForWrapperAtPath(wrapper);
-        std::atomic<bool> finished{false};
-        bool configured = true;
-        std::thread step([&] {
-            configured = recording.configurePort(*port, destination, data);
-            finished = true;
-        });
-        ASSERT_TRUE(processEventsUntil([&] { return held.load(); }, 20000));
-        recording.installerWindowCancelButtonPressed(); // "Are you sure?" answered Yes
-        released = true;
-        ASSERT_TRUE(processEventsUntil([&] { return finished.load() && !recording.isCancelling(); }, 20000));
-        step.join();
-        EXPECT_FALSE(configured);
-        EXPECT_EQ(recording.calls().last(), qs(point)) << recording.calls().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(recording.installerStatusDetails(), qs("Port creation cancelled."));
-        EXPECT_FALSE(QFileInfo::exists(wrapper));
-        EXPECT_FALSE(QFileInfo::exists(destination));
-        EXPECT_TRUE(QFileInfo(other + qs("/Contents/MacOS/WineskinLauncher")).isFile());
-        TearDown();
-    }
+    ASSERT_TRUE(makeMasterWrapper(other, kWrapperVersion));
+    alerts.clear();
+    RecordingCreation recording;
+    std::atomic<bool> held{false};
+    std::atomic<bool> released{false};
+    recording.hook = [&](const QString &call) -> std::optional<QStringList> {
+        if (call == qs(point)) {
+            held = true;
+            while (!released.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return QStringList();
+    };
+    NSWineskinPortData data = description({
+        {qs("Winetricks"), QStringList{qs("winxp"), qs("Install App"), qs("corefonts")}},
+        {qs("Original Installer Needed"), true},
+        {qs("Original Installer Name"), qs("setup.exe")},
+        {qs("Before Extra Files"), QVariantList{QVariantMap{{qs("origin"), qs("http://127.0.0.1:1/a.dll")},
+                                                            {qs("destiny"), qs("C:/before.dll")}}}},
+    });
+    recording.startConfiguring(wrapper);
+    port = NSPortManager::managerForWrapperAtPath(wrapper);
+    std::atomic<bool> finished{false};
+    bool configured = true;
+    std::thread step([&] {
+        configured = recording.configurePort(*port, destination, data);
+        finished = true;
+    });
+    ASSERT_TRUE(processEventsUntil([&] { return held.load(); }, 20000));
+    recording.installerWindowCancelButtonPressed(); // "Are you sure?" answered Yes
+    released = true;
+    ASSERT_TRUE(processEventsUntil([&] { return finished.load() && !recording.isCancelling(); }, 20000));
+    step.join();
+    EXPECT_FALSE(configured);
+    EXPECT_EQ(recording.calls().last(), qs(point)) << recording.calls().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(recording.installerStatusDetails(), qs("Port creation cancelled."));
+    EXPECT_FALSE(QFileInfo::exists(wrapper));
+    EXPECT_FALSE(QFileInfo::exists(destination));
+    EXPECT_TRUE(QFileInfo(other + qs("/Contents/MacOS/WineskinLauncher")).isFile());
 }
+
+INSTANTIATE_TEST_SUITE_P(WrapperConfiguration, CancelDuringTheConfigurationStopsItAndDeletesOnlyThisInstallationsWrapper,
+                         ::testing::Values("winetricks winxp", "extras C:/before.dll", "installer setup.exe",
+                                           "winetricks corefonts"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             std::string name;
+                             for (const char *c = info.param; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
 
 // A description that names no program: the notification and the messages
 // name the port as the installation was started, after the catalogue entry.
-TEST_F(WrapperConfigurationTest, APortWhoseDescriptionNamesNoProgramIsNamedAfterItsEntry)
+namespace {
+
+struct APortWhoseDescriptionNamesNoProgramCase
 {
+    const char *name;
+    bool mainExeFound;
+};
+const APortWhoseDescriptionNamesNoProgramCase kAPortWhoseDescriptionNamesNoProgramCases[] = {
+    {"the program is found", true}, {"the program isn't found", false}};
+
+class APortWhoseDescriptionNamesNoProgramIsNamedAfterItsEntry
+    : public WrapperConfigurationTest
+    , public ::testing::WithParamInterface<APortWhoseDescriptionNamesNoProgramCase>
+{
+};
+
+}
+
+TEST_P(APortWhoseDescriptionNamesNoProgramIsNamedAfterItsEntry, EachCase)
+{
+    const APortWhoseDescriptionNamesNoProgramCase &test = GetParam();
     QString reason;
     if (!FakeNotificationService::ensureSessionBus(&reason))
         GTEST_SKIP() << qPrintable(reason);
     FakeNotificationService service;
     ASSERT_TRUE(service.isRegistered());
 
-    const struct
-    {
-        const char *name;
-        bool mainExeFound;
-    } cases[] = {{"the program is found", true}, {"the program isn't found", false}};
-    for (const auto &test : cases) {
-        SCOPED_TRACE(test.name);
-        SetUp();
-        const QString program = wrapper + qs("/Contents/Resources/drive_c/Game/game.exe");
-        creator.hook = [&](const QString &call) -> std::optional<QStringList> {
-            if (call.startsWith(qs("main exe ")))
-                return test.mainExeFound ? QStringList{program} : QStringList{qs("")};
-            return QStringList();
-        };
-        creator.setInstallerPortName(qs("Space Ranger"));
-        NSWineskinPortData data = description({{qs("EXEs"), QVariantList()}});
-        ASSERT_TRUE(data.mainExeName().isEmpty());
-        const qsizetype before = service.notifications().size();
-        configure(data);
-        const auto sent = service.notifications();
-        if (test.mainExeFound) {
-            ASSERT_EQ(sent.size(), before + 1) << creator.installerStatusDetails().toStdString();
-            EXPECT_EQ(sent.last().summary, qs("Space Ranger"));
-            EXPECT_EQ(sent.last().body, qs("Installed successfully"));
-        } else {
-            EXPECT_EQ(sent.size(), before);
-            EXPECT_TRUE(creator.installerStatusDetails().contains(qs("Space Ranger main EXE couldn't be found!")))
-                << creator.installerStatusDetails().toStdString();
-        }
-        TearDown();
+    const QString program = wrapper + qs("/Contents/Resources/drive_c/Game/game.exe");
+    creator.hook = [&](const QString &call) -> std::optional<QStringList> {
+        if (call.startsWith(qs("main exe ")))
+            return test.mainExeFound ? QStringList{program} : QStringList{qs("")};
+        return QStringList();
+    };
+    creator.setInstallerPortName(qs("Space Ranger"));
+    NSWineskinPortData data = description({{qs("EXEs"), QVariantList()}});
+    ASSERT_TRUE(data.mainExeName().isEmpty());
+    const qsizetype before = service.notifications().size();
+    configure(data);
+    const auto sent = service.notifications();
+    if (test.mainExeFound) {
+        ASSERT_EQ(sent.size(), before + 1) << creator.installerStatusDetails().toStdString();
+        EXPECT_EQ(sent.last().summary, qs("Space Ranger"));
+        EXPECT_EQ(sent.last().body, qs("Installed successfully"));
+    } else {
+        EXPECT_EQ(sent.size(), before);
+        EXPECT_TRUE(creator.installerStatusDetails().contains(qs("Space Ranger main EXE couldn't be found!")))
+            << creator.installerStatusDetails().toStdString();
     }
 }
 
-TEST_F(WrapperConfigurationTest, TheNotificationGoesOutOnlyOnceTheWrapperIsAtItsDestination)
+INSTANTIATE_TEST_SUITE_P(WrapperConfiguration, APortWhoseDescriptionNamesNoProgramIsNamedAfterItsEntry,
+                         ::testing::ValuesIn(kAPortWhoseDescriptionNamesNoProgramCases),
+                         caseName<APortWhoseDescriptionNamesNoProgramCase>);
+
+namespace {
+
+struct TheNotificationGoesOutOnlyOnceTheWrapperIsAtItsDestinationCase
 {
+    const char *name;
+    bool mainExeFound;
+    bool moveFails;
+    bool notified;
+};
+const QList<TheNotificationGoesOutOnlyOnceTheWrapperIsAtItsDestinationCase> kTheNotificationGoesOutOnlyOnceTheWrapperIsAtItsDestinationCases = {
+    {"configured and moved", true, false, true},
+    {"no main EXE", false, false, false},
+    {"the move failed", true, true, false},
+};
+
+class TheNotificationGoesOutOnlyOnceTheWrapperIsAtItsDestination
+    : public WrapperConfigurationTest
+    , public ::testing::WithParamInterface<TheNotificationGoesOutOnlyOnceTheWrapperIsAtItsDestinationCase>
+{
+};
+
+}
+
+TEST_P(TheNotificationGoesOutOnlyOnceTheWrapperIsAtItsDestination, EachCase)
+{
+    const TheNotificationGoesOutOnlyOnceTheWrapperIsAtItsDestinationCase &test = GetParam();
     QString reason;
     if (!FakeNotificationService::ensureSessionBus(&reason))
         GTEST_SKIP() << qPrintable(reason);
     FakeNotificationService service;
     ASSERT_TRUE(service.isRegistered());
 
-    struct Case
-    {
-        const char *name;
-        bool mainExeFound;
-        bool moveFails;
-        bool notified;
-    };
-    const QList<Case> cases = {
-        {"configured and moved", true, false, true},
-        {"no main EXE", false, false, false},
-        {"the move failed", true, true, false},
-    };
+
+
     int before = 0;
-    for (const Case &test : cases) {
-        SCOPED_TRACE(test.name);
-        SetUp();
-        const QString program = wrapper + qs("/Contents/Resources/drive_c/Game/game.exe");
-        ASSERT_TRUE(makePrefixFiles(wrapper, {qs("Game/game.exe")}));
-        creator.hook = [&](const QString &call) -> std::optional<QStringList> {
-            if (call.startsWith(qs("main exe ")))
-                return test.mainExeFound ? QStringList{program} : QStringList{qs("")};
-            return QStringList();
-        };
-        if (test.moveFails) {
-            const QString chosen = folder + qs("/Chosen");
-            ASSERT_TRUE(AtomicFile::writeData(chosen, "not a folder"));
-            destination = chosen + qs("/Fixture Game.app");
-        }
-        NSWineskinPortData data = description();
-        EXPECT_EQ(configure(data), !test.moveFails) << creator.installerStatusDetails().toStdString();
-        const auto sent = service.notifications();
-        ASSERT_EQ(sent.size(), before + (test.notified ? 1 : 0));
-        if (test.notified) {
-            const auto &notification = sent.last();
-            EXPECT_EQ(notification.summary, qs("Fixture Game"));
-            EXPECT_EQ(notification.body, qs("Installed successfully"));
-            EXPECT_EQ(notification.actions, (QStringList{QRXUserNotificationCenter::actionKey, qs("Play")}));
-            // Its Play names where the port now is.
-            QVariantMap clicked;
-            struct Recorder : QRXUserNotificationCenterDelegate
-            {
-                QVariantMap *clicked;
-                void userNotificationActionButtonClicked(const QVariantMap &userInfo) override { *clicked = userInfo; }
-            } recorder;
-            recorder.clicked = &clicked;
-            QRXUserNotificationCenter &center = QRXUserNotificationCenter::defaultUserNotificationCenter();
-            QRXUserNotificationCenterDelegate *previous = center.delegate();
-            center.setDelegate(&recorder);
-            service.invokeAction(notification.id, QRXUserNotificationCenter::actionKey);
-            EXPECT_TRUE(processEventsUntil([&] { return !clicked.isEmpty(); }, 10000));
-            center.setDelegate(previous);
-            EXPECT_EQ(clicked.value(qs("path")).toString(), destination);
-        }
-        before = int(sent.size());
-        TearDown();
+    const QString program = wrapper + qs("/Contents/Resources/drive_c/Game/game.exe");
+    ASSERT_TRUE(makePrefixFiles(wrapper, {qs("Game/game.exe")}));
+    creator.hook = [&](const QString &call) -> std::optional<QStringList> {
+        if (call.startsWith(qs("main exe ")))
+            return test.mainExeFound ? QStringList{program} : QStringList{qs("")};
+        return QStringList();
+    };
+    if (test.moveFails) {
+        const QString chosen = folder + qs("/Chosen");
+        ASSERT_TRUE(AtomicFile::writeData(chosen, "not a folder"));
+        destination = chosen + qs("/Fixture Game.app");
     }
+    NSWineskinPortData data = description();
+    EXPECT_EQ(configure(data), !test.moveFails) << creator.installerStatusDetails().toStdString();
+    const auto sent = service.notifications();
+    ASSERT_EQ(sent.size(), before + (test.notified ? 1 : 0));
+    if (test.notified) {
+        const auto &notification = sent.last();
+        EXPECT_EQ(notification.summary, qs("Fixture Game"));
+        EXPECT_EQ(notification.body, qs("Installed successfully"));
+        EXPECT_EQ(notification.actions, (QStringList{QRXUserNotificationCenter::actionKey, qs("Play")}));
+        // Its Play names where the port now is.
+        QVariantMap clicked;
+        struct Recorder : QRXUserNotificationCenterDelegate
+        {
+            QVariantMap *clicked;
+            void userNotificationActionButtonClicked(const QVariantMap &userInfo) override { *clicked = userInfo; }
+        } recorder;
+        recorder.clicked = &clicked;
+        QRXUserNotificationCenter &center = QRXUserNotificationCenter::defaultUserNotificationCenter();
+        QRXUserNotificationCenterDelegate *previous = center.delegate();
+        center.setDelegate(&recorder);
+        service.invokeAction(notification.id, QRXUserNotificationCenter::actionKey);
+        EXPECT_TRUE(processEventsUntil([&] { return !clicked.isEmpty(); }, 10000));
+        center.setDelegate(previous);
+        EXPECT_EQ(clicked.value(qs("path")).toString(), destination);
+    }
+    before = int(sent.size());
+
 }
+
+INSTANTIATE_TEST_SUITE_P(WrapperConfiguration, TheNotificationGoesOutOnlyOnceTheWrapperIsAtItsDestination, ::testing::ValuesIn(kTheNotificationGoesOutOnlyOnceTheWrapperIsAtItsDestinationCases),
+                         caseName<TheNotificationGoesOutOnlyOnceTheWrapperIsAtItsDestinationCase>);

@@ -1,3 +1,4 @@
+#include "tests/support/Eventually.h"
 #include "tests/support/JoystickFixtures.h"
 
 #include "joysticks/NSJoystickComponentsManager.h"
@@ -80,7 +81,7 @@ TEST_F(JoystickTablesTest, ComponentsShowDefaultNamesInMemoryUntilOneIsEdited)
     const QVariantMap written = namesFile().value(padIdentifier).toMap();
     EXPECT_EQ(written.value(QStringLiteral("Keys")).toMap().value(QStringLiteral("304")), QStringLiteral("Jump"));
     EXPECT_EQ(written.value(QStringLiteral("Keys")).toMap().value(QStringLiteral("305")), QStringLiteral("Button 2"));
-    QTRY_COMPARE(table.item(0, 1)->text(), QStringLiteral("Jump"));
+    ASSERT_EVENTUALLY_EQ(table.item(0, 1)->text(), QStringLiteral("Jump"), 5000);
     // None keeps the rows shown.
     table.loadComponentsOfJoystick(nullptr);
     EXPECT_EQ(table.rowCount(), 18);
@@ -98,7 +99,7 @@ TEST_F(JoystickTablesTest, ComponentsSelectTheMovedControlOnly)
         return rows;
     };
     table.performActionWithJoystick(pad, BTN_EAST, 1);
-    QTRY_COMPARE(selectedRows(), QList<int>{1});
+    ASSERT_EVENTUALLY_EQ(selectedRows(), QList<int>{1}, 5000);
     table.performActionWithJoystick(pad, BTN_EAST, 0); // back at rest
     QTest::qWait(10);
     EXPECT_EQ(selectedRows(), QList<int>{1});
@@ -108,7 +109,7 @@ TEST_F(JoystickTablesTest, ComponentsSelectTheMovedControlOnly)
     QTest::qWait(10);
     EXPECT_EQ(selectedRows(), QList<int>{1});
     table.performActionWithJoystick(pad, axis, -3);
-    QTRY_COMPARE(selectedRows(), QList<int>{axisRow});
+    ASSERT_EVENTUALLY_EQ(selectedRows(), QList<int>{axisRow}, 5000);
     // Another device changes nothing.
     const QRXJoystickPtr other = observer.joystickWithDeviceRef(controllers.connectPlaystation4());
     table.performActionWithJoystick(other, BTN_SOUTH, 1);
@@ -166,7 +167,7 @@ TEST_F(JoystickTablesTest, MappingKindsWriteTheirEncodingsAtOnce)
         order << entry.toMap().value(QStringLiteral("ID")).toUInt();
     EXPECT_EQ(order, (QList<uint>{pad->elements().at(hatRow)->identifier(), pad->elements().at(leverRow)->identifier()}));
     // The table's cells are lists to choose from.
-    QTRY_VERIFY(qobject_cast<QComboBox *>(table.cellWidget(leverRow, NSJoystickMappingManager::ReplacerColumn)));
+    ASSERT_EVENTUALLY(qobject_cast<QComboBox *>(table.cellWidget(leverRow, NSJoystickMappingManager::ReplacerColumn)), 5000);
 }
 
 TEST_F(JoystickTablesTest, MappingEditsKeepInvertOtherDevicesAndUnchangedFiles)

@@ -1,3 +1,4 @@
+#include "tests/support/Eventually.h"
 #include "tests/support/JoystickFixtures.h"
 
 #include "joysticks/NSJoystickComponentsManager.h"
@@ -83,7 +84,7 @@ TEST_F(JoysticksManagerTest, ListsDevicesUnderTheirNamesAndRenamesThem)
 {
     NSJoysticksManager manager;
     controllers.connect(QStringLiteral("xbox360-pad.json"));
-    QTRY_COMPARE(manager.joystickTable()->rowCount(), 1);
+    ASSERT_EVENTUALLY_EQ(manager.joystickTable()->rowCount(), 1, 5000);
     EXPECT_EQ(manager.joystickTable()->item(0, 0)->text(), QStringLiteral("Microsoft X-Box 360 pad (Microsoft Corp.)"));
     // Listed in memory, not written.
     EXPECT_EQ(observer.joystickNamesEntry(padIdentifier).value(QStringLiteral("Name")),
@@ -96,7 +97,7 @@ TEST_F(JoysticksManagerTest, ListsDevicesUnderTheirNamesAndRenamesThem)
     QTest::qWait(20);
     EXPECT_EQ(manager.joystickTable()->rowCount(), 1);
     manager.setNameOfDevice(QStringLiteral("My Pad"), 0);
-    QTRY_COMPARE(manager.joystickTable()->rowCount(), 2);
+    ASSERT_EVENTUALLY_EQ(manager.joystickTable()->rowCount(), 2, 5000);
     EXPECT_EQ(manager.joystickTable()->item(0, 0)->text(), QStringLiteral("My Pad"));
     const QVariantMap written =
         PropertyList::readDictionaryFromFile(QRXJoystickObserver::joystickNamesFilePath()).value_or(QVariantMap());
@@ -107,11 +108,11 @@ TEST_F(JoysticksManagerTest, AGivenUpRenameFollowsTheDevicesAgain)
 {
     NSJoysticksManager manager;
     controllers.connect(QStringLiteral("xbox360-pad.json"));
-    QTRY_COMPARE(manager.joystickTable()->rowCount(), 1);
+    ASSERT_EVENTUALLY_EQ(manager.joystickTable()->rowCount(), 1, 5000);
     ASSERT_TRUE(manager.shouldEditDeviceAtRow(0));
     emit manager.joystickTable()->itemDelegate()->closeEditor(nullptr);
     controllers.connectPlaystation4();
-    QTRY_COMPARE(manager.joystickTable()->rowCount(), 2);
+    ASSERT_EVENTUALLY_EQ(manager.joystickTable()->rowCount(), 2, 5000);
     EXPECT_FALSE(QFileInfo::exists(QRXJoystickObserver::joystickNamesFilePath()));
 }
 
@@ -144,7 +145,7 @@ TEST_F(JoysticksManagerTest, SelectionAndWindowsChooseWhoHearsTheControls)
 {
     NSJoysticksManager manager;
     controllers.connect(QStringLiteral("xbox360-pad.json"));
-    QTRY_COMPARE(manager.joystickTable()->rowCount(), 1);
+    ASSERT_EVENTUALLY_EQ(manager.joystickTable()->rowCount(), 1, 5000);
     manager.showJoysticksManagerForPort(port);
     EXPECT_EQ(observer.actionDelegate(), &manager);
     manager.joystickTable()->selectRow(0);

@@ -3,6 +3,8 @@
 #include "platform/UserDefaults.h"
 #include "platform/UserDefaultsKeys.h"
 
+#include "tests/support/Eventually.h"
+
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -26,7 +28,7 @@ using Keys = QSet<std::uint16_t>;
 void centrePointer()
 {
     QRXDeviceSimulator::moveCursorToScreenPoint({400, 400});
-    QTRY_COMPARE(QRXDeviceSimulator::cursorPosition(), QPoint(400, 400));
+    ASSERT_EVENTUALLY_EQ(QRXDeviceSimulator::cursorPosition(), QPoint(400, 400), 5000);
 }
 
 } // namespace
@@ -99,7 +101,7 @@ TEST(KeyRemapTest, CursorTimerRunsWhileTheAxisIsAwayFromRest)
     EXPECT_EQ(QRXJoystickKeyRemap::cursorAxisX(), 255);
     const int start = QRXDeviceSimulator::cursorPosition().x();
     // The steps go on by themselves, and a step changes no shared value.
-    QTRY_VERIFY(QRXDeviceSimulator::cursorPosition().x() > start + 20);
+    ASSERT_EVENTUALLY(QRXDeviceSimulator::cursorPosition().x() > start + 20, 5000);
     EXPECT_EQ(QRXJoystickKeyRemap::cursorAxisX(), 255);
     EXPECT_EQ(QRXJoystickKeyRemap::cursorAxisXElement(), axis);
     EXPECT_TRUE(remap->isContinuousMousePositionUpdateRunning());
@@ -133,7 +135,7 @@ TEST(KeyRemapTest, AHatMovesTheCursorOneStepADirectionAndNotAtRest)
     EXPECT_EQ(QRXJoystickKeyRemap::cursorAxisX(), 0);
     EXPECT_EQ(QRXJoystickKeyRemap::cursorAxisY(), -1);
     EXPECT_TRUE(remap->isContinuousMousePositionUpdateRunning());
-    QTRY_VERIFY(QRXDeviceSimulator::cursorPosition().y() < 380);
+    ASSERT_EVENTUALLY(QRXDeviceSimulator::cursorPosition().y() < 380, 5000);
     EXPECT_EQ(QRXDeviceSimulator::cursorPosition().x(), 400);
     remap->setKeyState(8, hat);
     EXPECT_FALSE(remap->isContinuousMousePositionUpdateRunning());

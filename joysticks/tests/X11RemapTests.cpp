@@ -1,3 +1,4 @@
+#include "tests/support/Eventually.h"
 #include "tests/support/JoystickFixtures.h"
 
 #include "install/tests/WizardScreenshots.h"
@@ -52,7 +53,7 @@ TEST(X11RemapTest, ARecordedControllerStreamTypesKeysAndMovesThePointer)
         QRXHIDDevice::deviceWithCapabilities(recordedCapabilities(QStringLiteral("xbox360-pad.json")), HIDUsageGamePad);
     controllers.keep(pad);
     QRXDeviceObserver::sharedObserver().attachStream(pad, stream[0], QRXDeviceStreamKind::InputEvents);
-    QTRY_VERIFY(QRXJoystickObserver::sharedObserver().joystickWithDeviceRef(pad));
+    ASSERT_EVENTUALLY(QRXJoystickObserver::sharedObserver().joystickWithDeviceRef(pad), 5000);
     NSJoysticksManager manager;
     manager.startJoysticksMappingFromFile(mapping);
     const auto send = [&stream](const QByteArray &records) {
@@ -72,9 +73,9 @@ TEST(X11RemapTest, ARecordedControllerStreamTypesKeysAndMovesThePointer)
 
     // The stick to the right moves the pointer right until it is let go.
     QRXDeviceSimulator::moveCursorToScreenPoint({300, 300});
-    QTRY_COMPARE(QRXDeviceSimulator::cursorPosition(), QPoint(300, 300));
+    ASSERT_EVENTUALLY_EQ(QRXDeviceSimulator::cursorPosition(), QPoint(300, 300), 5000);
     send(InputEventStreamParser::record(EV_ABS, ABS_X, 32767));
-    QTRY_VERIFY(QRXDeviceSimulator::cursorPosition().x() > 360);
+    ASSERT_EVENTUALLY(QRXDeviceSimulator::cursorPosition().x() > 360, 5000);
     EXPECT_EQ(QRXDeviceSimulator::cursorPosition().y(), 300);
     send(InputEventStreamParser::record(EV_ABS, ABS_X, 0));
     QTest::qWait(60);
@@ -84,7 +85,7 @@ TEST(X11RemapTest, ARecordedControllerStreamTypesKeysAndMovesThePointer)
 
     // Held when the port ends, released by the stop.
     send(InputEventStreamParser::record(EV_KEY, BTN_SOUTH, 1));
-    QTRY_COMPARE(game.keyEvents(5).size(), 5);
+    ASSERT_EVENTUALLY_EQ(game.keyEvents(5).size(), 5, 5000);
     manager.stopJoysticksMapping();
     EXPECT_EQ(game.keyEvents(6).value(5), QStringLiteral("-space"));
     send(InputEventStreamParser::record(EV_KEY, BTN_SOUTH, 0));
@@ -162,7 +163,7 @@ TEST(X11RemapTest, JoysticksWindowScreenshot)
     controllers.connectPlaystation4();
     NSJoysticksManager manager;
     manager.showJoysticksManagerForPort(port);
-    QTRY_COMPARE(manager.joystickTable()->rowCount(), 2);
+    ASSERT_EVENTUALLY_EQ(manager.joystickTable()->rowCount(), 2, 5000);
     manager.joystickTable()->selectRow(0);
     saveWizardScreenshot(*manager.joysticksManagerWindow(), QStringLiteral("joysticks-window"));
     manager.configureJoystickMapping();

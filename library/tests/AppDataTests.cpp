@@ -11,6 +11,7 @@
 
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -29,11 +30,6 @@
 #include <vector>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 constexpr const char *kDescriptionPath = "/api/appDescription1.0.php";
 constexpr const char *kRatingsPath = "/api/appRating1.0.php";

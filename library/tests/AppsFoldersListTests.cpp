@@ -10,6 +10,7 @@
 
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -23,11 +24,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QStringList storedFolders()
 {

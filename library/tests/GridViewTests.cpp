@@ -6,6 +6,7 @@
 #include "library/NSLibraryListView.h"
 #include "library/NSLibraryTabView.h"
 #include "library/NSPageSelector.h"
+#include "platform/DispatchQueue.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "server/NSWebUtilities.h"
@@ -34,6 +35,9 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -365,6 +369,22 @@ TEST(GridView, LocalTilesAndAMissingPort)
     EXPECT_NEAR(grid->tiles().at(1)->itemNameField()->font().pointSizeF(), 5.47, 0.01);
 }
 
+namespace {
+
+// Waits until what the grid had handed its icon queue by the time the main
+// thread's events so far have run has run there and answered: every request
+// those loads make has reached the server.
+bool iconLoadsDone(NSLibraryGridView *grid)
+{
+    const auto done = std::make_shared<std::atomic<bool>>(false);
+    DispatchQueue::dispatchBlockInMainQueue([grid, done] {
+        grid->threadItemLoadImage().async([done] { DispatchQueue::dispatchBlockInMainQueue([done] { *done = true; }); });
+    });
+    return processEventsUntil([&] { return done->load(); });
+}
+
+}
+
 // A catalogue tile off screen asks for nothing; once on screen its icon is
 // fetched once, and a page change lets go of the icons it no longer shows.
 TEST(GridView, IconsOnlyForTilesOnScreen)
@@ -382,7 +402,7 @@ TEST(GridView, IconsOnlyForTilesOnScreen)
     NSLibraryGridView *grid = library.grid;
     grid->start();
     ASSERT_TRUE(processEventsUntil([&] { return grid->tiles().size() == 12; }));
-    QTest::qWait(200);
+    ASSERT_TRUE(iconLoadsDone(grid));
     const QByteArray firstIcon = "/wsis/porter/game-6000/Icon.png";
     EXPECT_TRUE(library.server.requestsTo(firstIcon).isEmpty());
     for (NSLibraryGridItem *tile : grid->tiles())
@@ -394,7 +414,7 @@ TEST(GridView, IconsOnlyForTilesOnScreen)
         return std::all_of(tiles.begin(), tiles.end(), [](auto *t) { return t->hasIcon(); });
     }));
     grid->selectedPage(1);
-    QTest::qWait(100);
+    ASSERT_TRUE(iconLoadsDone(grid));
     EXPECT_EQ(library.server.requestsTo(firstIcon).size(), 1);
 
     grid->selectedPage(2);
@@ -441,7 +461,7 @@ TEST(GridView, FilesDroppedOnTheGrid)
     const QString other = makeWrapper(root, QStringLiteral("Other"));
     files.setUrls({QUrl::fromLocalFile(other)});
     EXPECT_FALSE(drop());
-    QTest::qWait(50);
+    // The list takes a dropped bundle before the drop returns, if at all.
     EXPECT_EQ(library.tab->appsArray().localAppsArray().size(), 1);
 }
 

@@ -17,6 +17,7 @@
 #include "model/NSWineskinPortData.h"
 #include "model/NSWorkspaceWineskin.h"
 #include "platform/AtomicFile.h"
+#include "platform/DispatchQueue.h"
 #include "platform/PropertyList.h"
 #include "platform/QRXAlert.h"
 #include "platform/QRXFileManager.h"
@@ -38,6 +39,7 @@
 #include "tests/support/MainLoopGapMeter.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -68,11 +70,6 @@
 #include <signal.h>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QString readText(const QString &path)
 {
@@ -390,8 +387,14 @@ TEST(PortPageCommands, AMissingDriveIsToldWithItsUpperCaseLetter)
     odd.setData(int('/'));
     page.openDrive(&odd);
     EXPECT_TRUE(alerts.requests.isEmpty());
-    QTest::qWait(200);
-    EXPECT_TRUE(xdgOpen.opened().isEmpty());
+    // A drive opened after it: anything the odd tag had opened would have been opened first.
+    QAction driveC;
+    driveC.setData(int('c'));
+    page.openDrive(&driveC);
+    ASSERT_TRUE(processEventsUntil([&] { return !xdgOpen.opened().isEmpty(); }));
+    ASSERT_EQ(xdgOpen.opened().size(), 1) << xdgOpen.opened().join(qs("|")).toStdString();
+    EXPECT_EQ(QDir::cleanPath(xdgOpen.opened().first()), wrapper + qs("/Contents/Resources/dosdevices/c:"));
+    EXPECT_TRUE(alerts.requests.isEmpty());
 }
 
 // --- The settings application and the port details -------------------------------------------
@@ -499,13 +502,20 @@ TEST(PortPageCommands, TheWindowsToolsRunTheLauncherWithTheirFlag)
     }
     EXPECT_EQ(launcherCalls(wrapper), expected);
 
+    // No flag, and a page without a port: a tool run after them is the only
+    // new call (a run without a flag would note an empty line).
     page.runSelectedWrapperWithFlag(QString());
-    QFile::remove(wrapper + qs("/Contents/MacOS/WineskinLauncher"));
-    page.taskManager(nullptr);
     NSDescriptionView empty;
     empty.taskManager(nullptr);
-    QTest::qWait(300);
-    EXPECT_EQ(launcherCalls(wrapper), expected);
+    page.wineConfiguration(nullptr);
+    expected.append(qs("WSS-winecfg"));
+    ASSERT_TRUE(processEventsUntil([&] { return launcherCalls(wrapper).size() == expected.size(); }));
+    EXPECT_EQ(readText(wrapper + qs("/launcher-calls")), expected.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+
+    // Without a launcher the command returns at once. A run of the missing
+    // launcher would leave no trace to look for: this only shows it doesn't fail.
+    QFile::remove(wrapper + qs("/Contents/MacOS/WineskinLauncher"));
+    page.taskManager(nullptr);
 }
 
 // --- Engines ----------------------------------------------------------------------------------------
@@ -719,7 +729,11 @@ TEST_F(EngineReplacementTest, TheEngineIsDownloadedOnlyWhenTheStoreLacksIt)
 // in it goes in; a cancelled question changes nothing.
 TEST_F(EngineReplacementTest, TheChosenEngineReplacesTheShownPortsEngine)
 {
+    // The cancelled question picks another engine than the confirmed one:
+    // had the cancel replaced the engine too, the port could end with it.
+    const QString cancelledEngine = qs("WS11WineCX64Bit21.0.1");
     stock(kOtherEngine);
+    stock(cancelledEngine);
     stock(CatalogueFixture::kEngine);
     const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
     NSDescriptionView page;
@@ -741,13 +755,12 @@ TEST_F(EngineReplacementTest, TheChosenEngineReplacesTheShownPortsEngine)
                 offered.append(combo->itemText(i));
             firstSelected = combo->currentText();
             comboSize = combo->size();
-            combo->setCurrentText(kOtherEngine);
+            combo->setCurrentText(confirm ? kOtherEngine : cancelledEngine);
         }
         return QRXAlertAnswer{confirm ? ModalResponseFirstButton : ModalResponseSecondButton};
     });
     page.replaceEngine(nullptr);
     ASSERT_TRUE(processEventsUntil([&] { return !alerts.requests.isEmpty(); }, 20000));
-    QTest::qWait(300);
     EXPECT_EQ(engineOf(wrapper), CatalogueFixture::kEngine);
     EXPECT_TRUE(offered.contains(kOtherEngine) && offered.contains(CatalogueFixture::kEngine)) << offered.join(qs(",")).toStdString();
     EXPECT_EQ(firstSelected, offered.value(0));
@@ -756,7 +769,8 @@ TEST_F(EngineReplacementTest, TheChosenEngineReplacesTheShownPortsEngine)
 
     confirm = true;
     page.replaceEngine(nullptr);
-    EXPECT_TRUE(processEventsUntil([&] { return launcherCalls(wrapper).size() == 2; }, 30000));
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return launcherCalls(wrapper).size() == 2 && engineOf(wrapper) == kOtherEngine; }, 30000));
     EXPECT_EQ(engineOf(wrapper), kOtherEngine);
 }
 
@@ -807,8 +821,9 @@ TEST(PortPageCommands, ExportWritesTheEditedDescriptionAsWsi2)
     bool answered = false;
     answerTheEditorWhenItShows(page.wsiConfigurationWindow(), false, answered);
     page.exportAsWsi2(nullptr);
+    // The editor answers inside the page's own call, which asks for the panel
+    // right after it: the wait ends only once that call has returned.
     ASSERT_TRUE(processEventsUntil([&] { return answered; }));
-    QTest::qWait(100);
     EXPECT_TRUE(panels.isEmpty());
 
     answerTheEditorWhenItShows(page.wsiConfigurationWindow(), true, answered);
@@ -1102,7 +1117,10 @@ TEST(PortPageCommands, TheCompletionReloadsTheEntryFromTheCatalogue)
         const auto buffered = NSAppData::serverAppsBufferObjectForKey(42);
         return buffered && buffered->appName() == qs("Space Pilot Gold");
     }));
-    QTest::qWait(100);
+    // What the change posted for the closed page runs before the resolver goes.
+    bool drained = false;
+    DispatchQueue::dispatchBlockInMainQueue([&] { drained = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return drained; }));
     NSWebUtilities::setHostResolver({});
 }
 

@@ -13,6 +13,8 @@
 
 #include "install/tests/PortBuildingFixture.h"
 
+#include "tests/support/TestStrings.h"
+
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,11 +32,6 @@
 using namespace PortBuilding;
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QString readAll(const QString &path)
 {

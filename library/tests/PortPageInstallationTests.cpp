@@ -25,6 +25,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -75,11 +76,6 @@ public slots:
 };
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QByteArray kPortFile = R"({"WSI Version": "2.1", "Creator": "Porter", "Creator Mail": "porter@example.test",
     "Engine": "WS11WineCX64Bit19.0.1", "EXEs": [{"main": 1, "name": "Fixture Game", "path": "C:/game.exe"}]})";

@@ -7,6 +7,7 @@
 #include "editing/NSWineLogView.h"
 #include "library/NSAppData.h"
 #include "library/NSDescriptionView.h"
+#include "library/RunningPorts.h"
 #include "model/NSPathUtilities.h"
 #include "model/NSWorkspaceWineskin.h"
 #include "platform/AtomicFile.h"
@@ -21,8 +22,10 @@
 #include "server/NSMarrowgateClient.h"
 #include "platform/UserDefaults.h"
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -47,11 +50,6 @@ public slots:
 };
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QString readAll(const QString &path)
 {
@@ -159,7 +157,7 @@ TEST_F(PortRunnerTest, EachKindOfBundleRunsItsOwnProgram)
     // A Wineskin wrapper: its launcher.
     const QString wrapper = makeWrapper(qs("Wrapper"));
     EXPECT_TRUE(page.runAppAtPath(wrapper));
-    QTRY_COMPARE_WITH_TIMEOUT(log.lines(), QStringList{qs("launcher ")}, 5000);
+    ASSERT_EVENTUALLY_EQ(log.lines(), QStringList{qs("launcher ")}, 5000);
 
     // A custom-EXE bundle: its CustomEXE, and nothing when that is missing.
     const QString customExe = folder + qs("/Custom.app");
@@ -168,14 +166,14 @@ TEST_F(PortRunnerTest, EachKindOfBundleRunsItsOwnProgram)
     EXPECT_FALSE(page.runAppAtPath(customExe));
     writeScript(customExe + qs("/Contents/MacOS/CustomEXE"), noting(log.path(), "customexe"));
     EXPECT_TRUE(page.runAppAtPath(customExe));
-    QTRY_COMPARE_WITH_TIMEOUT(log.lines().value(1), qs("customexe "), 5000);
+    ASSERT_EVENTUALLY_EQ(log.lines().value(1), qs("customexe "), 5000);
 
     // A bundle with an executable of its own, and one whose name leads out of it.
     const QString native = folder + qs("/Native.app");
     writeScript(native + qs("/Contents/MacOS/native"), noting(log.path(), "native"));
     ASSERT_TRUE(PropertyList::writeToFile(native + qs("/Contents/Info.plist"), QVariantMap{{qs("CFBundleExecutable"), qs("native")}}));
     EXPECT_TRUE(page.runAppAtPath(native));
-    QTRY_COMPARE_WITH_TIMEOUT(log.lines().value(2), qs("native "), 5000);
+    ASSERT_EVENTUALLY_EQ(log.lines().value(2), qs("native "), 5000);
     ASSERT_TRUE(PropertyList::writeToFile(native + qs("/Contents/Info.plist"),
                                           QVariantMap{{qs("CFBundleExecutable"), qs("../../../fntoggle")}}));
     EXPECT_FALSE(page.runAppAtPath(native));
@@ -188,8 +186,12 @@ TEST_F(PortRunnerTest, EachKindOfBundleRunsItsOwnProgram)
     EXPECT_TRUE(page.runAppAtPath(boxer));
     QDesktopServices::unsetUrlHandler(qs("file"));
     EXPECT_EQ(opener.opened, QList<QUrl>{QUrl::fromLocalFile(boxer)});
-    QTest::qWait(300);
-    EXPECT_EQ(log.lines().size(), 3) << "nothing else ran: " << log.lines().join(qs("|")).toStdString();
+    // A run after them, and its end: anything they had started would have started before it.
+    ASSERT_TRUE(PropertyList::writeToFile(native + qs("/Contents/Info.plist"), QVariantMap{{qs("CFBundleExecutable"), qs("native")}}));
+    EXPECT_TRUE(page.runAppAtPath(native));
+    ASSERT_EVENTUALLY(log.lines().size() >= 4 && !RunningPorts::shared().isRunning(native), 5000);
+    EXPECT_EQ(log.lines(), (QStringList{qs("launcher "), qs("customexe "), qs("native "), qs("native ")}))
+        << "nothing else ran: " << log.lines().join(qs("|")).toStdString();
     EXPECT_TRUE(messages().isEmpty()) << messages().join(qs("|")).toStdString();
 }
 
@@ -204,7 +206,7 @@ TEST_F(PortRunnerTest, MissingProgramsAreToldAndNothingRuns)
     QDir().mkpath(wrapper + qs("/Contents/Resources/drive_c/Game"));
     writeFile(wrapper + qs("/Contents/Resources/drive_c/Game/game.exe"), "MZ");
     EXPECT_TRUE(page.portRunner().runAppAtPath(wrapper, wrapper + qs("/Contents/MacOS/WineskinLauncher")));
-    QTRY_COMPARE_WITH_TIMEOUT(log.lines(), QStringList{qs("launcher ")}, 5000);
+    ASSERT_EVENTUALLY_EQ(log.lines(), QStringList{qs("launcher ")}, 5000);
 }
 
 TEST_F(PortRunnerTest, TheFnKeysAndTheJoystickMappingSurroundTheRun)
@@ -219,7 +221,7 @@ TEST_F(PortRunnerTest, TheFnKeysAndTheJoystickMappingSurroundTheRun)
 
     ASSERT_TRUE(page.runAppAtPath(native));
     const QStringList order{qs("start ") + mapping, qs("fntoggle on"), qs("run "), qs("fntoggle off"), qs("stop")};
-    QTRY_COMPARE_WITH_TIMEOUT(log.lines(), order, 5000);
+    ASSERT_EVENTUALLY_EQ(log.lines(), order, 5000);
 
     // Keys that already act as function keys are left alone; no mapping file, no mapping.
     const QString root = TestEnvironment::makeScratchFolder(qs("sysroot"));
@@ -227,9 +229,10 @@ TEST_F(PortRunnerTest, TheFnKeysAndTheJoystickMappingSurroundTheRun)
     QRXComputerInformation::setSystemRootForTesting(root);
     ASSERT_TRUE(QFile::remove(mapping));
     ASSERT_TRUE(page.runAppAtPath(native));
-    QTRY_COMPARE_WITH_TIMEOUT(log.lines(), order + QStringList{qs("run ")}, 5000);
-    QTest::qWait(300);
-    EXPECT_EQ(log.lines().size(), 6);
+    ASSERT_EVENTUALLY_EQ(log.lines(), order + QStringList{qs("run ")}, 5000);
+    // The run ends after what would come after the program.
+    ASSERT_EVENTUALLY(!RunningPorts::shared().isRunning(native), 5000);
+    EXPECT_EQ(log.lines(), order + QStringList{qs("run ")});
 }
 
 TEST_F(PortRunnerTest, TheScreenSettingIsStoredInItsNormalForm)
@@ -248,7 +251,7 @@ TEST_F(PortRunnerTest, TheScreenSettingIsStoredInItsNormalForm)
     const QString wrapper = makeWrapper(qs("Screen"), {{qs("Resolution"), qs("bogusx8sleep1")}});
     ASSERT_TRUE(page.runAppAtPath(wrapper));
     EXPECT_EQ(plistOf(wrapper).value(qs("Resolution")).toString(), qs("novdx8sleep1"));
-    QTRY_COMPARE_WITH_TIMEOUT(log.lines(), QStringList{qs("launcher ")}, 5000);
+    ASSERT_EVENTUALLY_EQ(log.lines(), QStringList{qs("launcher ")}, 5000);
 }
 
 TEST_F(PortRunnerTest, OldWrappersStopLookingForGpuInformationFromHighSierraOn)
@@ -269,7 +272,7 @@ TEST_F(PortRunnerTest, OldWrappersStopLookingForGpuInformationFromHighSierraOn)
     const QString wrapper = makeWrapper(qs("Gpu"), {{qs("CFBundleVersion"), qs("Wineskin 2.6.2")}, {qs("Try To Use GPU Info"), 1}});
     ASSERT_TRUE(page.runAppAtPath(wrapper));
     EXPECT_EQ(plistOf(wrapper).value(qs("Try To Use GPU Info")), QVariant(0));
-    QTRY_COMPARE_WITH_TIMEOUT(log.lines(), QStringList{qs("launcher ")}, 5000);
+    ASSERT_EVENTUALLY_EQ(log.lines(), QStringList{qs("launcher ")}, 5000);
 }
 
 TEST_F(PortRunnerTest, ASteamPortOnAnOldWindowsIsOfferedWindows7)
@@ -300,7 +303,7 @@ TEST_F(PortRunnerTest, ASteamPortOnAnOldWindowsIsOfferedWindows7)
     for (const auto &[name, version, steam] : {std::tuple{"Seven", "6.1", true}, std::tuple{"NoSteam", "5.1", false}}) {
         log.note(qs("--"));
         ASSERT_TRUE(page.runAppAtPath(makeSteamPort(qs(name), version, steam)));
-        QTRY_COMPARE_WITH_TIMEOUT(log.lines().last(), qs("launcher "), 5000);
+        ASSERT_EVENTUALLY_EQ(log.lines().last(), qs("launcher "), 5000);
     }
     EXPECT_EQ(steamQuestions(), 0);
 
@@ -309,7 +312,7 @@ TEST_F(PortRunnerTest, ASteamPortOnAnOldWindowsIsOfferedWindows7)
     answer = [](const QRXAlertRequest &) { return QRXAlertAnswer(ModalResponseSecondButton); };
     log.note(qs("--"));
     ASSERT_TRUE(page.runAppAtPath(xp));
-    QTRY_COMPARE_WITH_TIMEOUT(log.lines().last(), qs("launcher "), 5000);
+    ASSERT_EVENTUALLY_EQ(log.lines().last(), qs("launcher "), 5000);
     ASSERT_EQ(steamQuestions(), 1);
     const QRXAlertRequest &question = alerts.requests.last();
     EXPECT_EQ(question.message, qs("The Windows version in your port is incompatible with the latest version of Steam. Do "
@@ -322,8 +325,8 @@ TEST_F(PortRunnerTest, ASteamPortOnAnOldWindowsIsOfferedWindows7)
     answer = {};
     log.note(qs("--"));
     ASSERT_TRUE(page.runAppAtPath(xp));
-    QTRY_COMPARE_WITH_TIMEOUT(log.lines().mid(log.lines().lastIndexOf(qs("--")) + 1),
-                              (QStringList{qs("launcher WSS-winetricks win7"), qs("launcher ")}), 5000);
+    ASSERT_EVENTUALLY_EQ(log.lines().mid(log.lines().lastIndexOf(qs("--")) + 1),
+                         (QStringList{qs("launcher WSS-winetricks win7"), qs("launcher ")}), 5000);
     // The failed change is told before the run.
     EXPECT_TRUE(messages().contains(qs("The Windows version of your port couldn't be changed to Windows 7, so Steam may "
                                        "not work in it. The port will run as it is.")));
@@ -339,14 +342,14 @@ TEST_F(PortRunnerTest, AnOutdatedWrapperIsOfferedTheUpdateAndAFailureIsToldBefor
 
     // The same version: no question.
     ASSERT_TRUE(page.runAppAtPath(makeWrapper(qs("Current"))));
-    QTRY_COMPARE_WITH_TIMEOUT(log.lines(), QStringList{qs("launcher ")}, 5000);
+    ASSERT_EVENTUALLY_EQ(log.lines(), QStringList{qs("launcher ")}, 5000);
     EXPECT_TRUE(messages().isEmpty());
 
     // Declined: the port runs unchanged.
     const QString old = makeWrapper(qs("Old"), {{qs("CFBundleVersion"), qs("Wineskin 2.8")}, {qs("Own"), qs("kept")}});
     answer = [](const QRXAlertRequest &) { return QRXAlertAnswer(ModalResponseSecondButton); };
     ASSERT_TRUE(page.runAppAtPath(old));
-    QTRY_COMPARE_WITH_TIMEOUT(log.lines().size(), 2, 5000);
+    ASSERT_EVENTUALLY_EQ(log.lines().size(), 2, 5000);
     EXPECT_EQ(log.lines().last(), qs("launcher "));
     ASSERT_EQ(messages().size(), 1);
     EXPECT_EQ(messages().first(), qs("Your wrapper is at the version Wineskin-2.8 while the most recent one is "
@@ -363,7 +366,7 @@ TEST_F(PortRunnerTest, AnOutdatedWrapperIsOfferedTheUpdateAndAFailureIsToldBefor
     writeScript(old + qs("/Contents/Frameworks/wswine.bundle/bin/wine"), "exit 0\n");
     answer = {};
     ASSERT_TRUE(page.runAppAtPath(old));
-    QTRY_COMPARE_WITH_TIMEOUT(log.lines().size(), 5, 5000);
+    ASSERT_EVENTUALLY_EQ(log.lines().size(), 5, 5000);
     EXPECT_EQ(log.lines().mid(2), (QStringList{qs("master-launcher WSS-InstallICE"), qs("master-launcher WSS-wineboot"),
                                                qs("master-launcher ")}))
         << "the updated wrapper runs its new launcher";
@@ -377,7 +380,7 @@ TEST_F(PortRunnerTest, AnOutdatedWrapperIsOfferedTheUpdateAndAFailureIsToldBefor
     const QString other = makeWrapper(qs("Other"), {{qs("CFBundleVersion"), qs("Wineskin 2.7")}});
     alerts.clear();
     ASSERT_TRUE(page.runAppAtPath(other));
-    QTRY_COMPARE_WITH_TIMEOUT(log.lines().size(), 6, 5000);
+    ASSERT_EVENTUALLY_EQ(log.lines().size(), 6, 5000);
     EXPECT_EQ(log.lines().last(), qs("launcher "));
     EXPECT_EQ(messages().value(1), qs("Your wrapper couldn't be updated to the version Wineskin-2.9.1.1. It will run at "
                                       "the version it has."));
@@ -401,7 +404,7 @@ TEST_F(PortRunnerTest, TheNewestWrapperVersionIsAskedOfTheListingWhileThePageGoe
     timer.start();
     ASSERT_TRUE(page.runAppAtPath(old));
     EXPECT_LT(timer.elapsed(), 1000) << "the main thread never waits for the listing";
-    QTRY_COMPARE_WITH_TIMEOUT(log.lines(), QStringList{qs("launcher ")}, 10000);
+    ASSERT_EVENTUALLY_EQ(log.lines(), QStringList{qs("launcher ")}, 10000);
     EXPECT_GE(timer.elapsed(), 1500);
     EXPECT_EQ(messages(), QStringList{qs("Your wrapper is at the version Wineskin-2.8 while the most recent one is "
                                          "Wineskin-2.9.1.1. It might only work in your computer if you are using the "
@@ -418,12 +421,12 @@ TEST_F(PortRunnerTest, TheDebugRunShowsItsLogFilteredUntilItEnds)
                 "while [ ! -e \"$here/release\" ]; do sleep 0.05; done\necho \"$@\" > \"$here/arguments\"\n"
                 "echo 'err:the last line' >> \"$here/Contents/Resources/Logs/LastRunWine.log\"\n");
     page.portRunner().runDebugModeOfWrapper(wrapper);
-    QTRY_VERIFY_WITH_TIMEOUT(page.debugWindow()->isVisible(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(page.debugTextView()->toPlainText(), qs("fixme:d3d:x 0x10\nerr:module:KERNEL32.DLL\n"), 5000);
+    ASSERT_EVENTUALLY(page.debugWindow()->isVisible(), 5000);
+    ASSERT_EVENTUALLY_EQ(page.debugTextView()->toPlainText(), qs("fixme:d3d:x 0x10\nerr:module:KERNEL32.DLL\n"), 5000);
     EXPECT_TRUE(page.debugTextView()->isRefreshing());
     saveWizardScreenshot(*page.debugWindow(), qs("debug-log-window"));
     writeFile(wrapper + qs("/release"), "");
-    QTRY_VERIFY_WITH_TIMEOUT(!page.debugTextView()->isRefreshing(), 5000);
+    ASSERT_EVENTUALLY(!page.debugTextView()->isRefreshing(), 5000);
     EXPECT_EQ(readAll(wrapper + qs("/arguments")), qs("debug\n"));
     EXPECT_EQ(page.debugTextView()->toPlainText(), qs("fixme:d3d:x 0x10\nerr:module:KERNEL32.DLL\nerr:the last line\n"))
         << "the final log is shown";
@@ -431,7 +434,7 @@ TEST_F(PortRunnerTest, TheDebugRunShowsItsLogFilteredUntilItEnds)
     page.debugWindow()->hide();
 
     page.portRunner().runDebugModeOfWrapper(folder + qs("/Nothing.app"));
-    QTRY_COMPARE_WITH_TIMEOUT(messages(), QStringList{qs("Not a valid Wineskin wrapper!")}, 5000);
+    ASSERT_EVENTUALLY_EQ(messages(), QStringList{qs("Not a valid Wineskin wrapper!")}, 5000);
 }
 
 TEST_F(PortRunnerTest, ForceCloseAsksFirstAndEndsOnlyThatWrapper)
@@ -453,10 +456,15 @@ TEST_F(PortRunnerTest, ForceCloseAsksFirstAndEndsOnlyThatWrapper)
     page.portRunner().forceCloseGame(closed);
     ASSERT_EQ(messages(), QStringList{qs("This will kill every process related with that app. Do you really want to do it?")});
     EXPECT_FALSE(alerts.requests.last().highlighting) << "No is the default";
-    QTest::qWait(300);
-    EXPECT_EQ(first.state(), QProcess::Running);
-
+    // A third wrapper closed after it: had No closed the first too, it would have ended by then.
+    QProcess third;
+    const QString marker = runningWrapper(qs("Marker"), third);
     answer = {};
+    page.portRunner().forceCloseGame(marker);
+    EXPECT_TRUE(third.waitForFinished(10000));
+    EXPECT_TRUE(NSWorkspaceWineskin::isApplicationRunning(closed));
+    EXPECT_FALSE(first.waitForFinished(0));
+
     page.portRunner().forceCloseGame(closed);
     EXPECT_TRUE(first.waitForFinished(10000));
     EXPECT_EQ(second.state(), QProcess::Running) << "the other wrapper keeps running";
@@ -623,7 +631,7 @@ TEST_F(PortRunnerTest, AModExeRunsInThePortAndOtherChoicesAreCopiedToTheChosenFo
         return choices.isEmpty() ? QStringList() : choices.takeFirst();
     });
     page.portRunner().installModPatchAtWrapper(wrapper);
-    QTRY_COMPARE_WITH_TIMEOUT(log.lines(), QStringList{qs("launcher ") + mods + qs("/PATCH.EXE")}, 5000);
+    ASSERT_EVENTUALLY_EQ(log.lines(), QStringList{qs("launcher ") + mods + qs("/PATCH.EXE")}, 5000);
     ASSERT_EQ(panels.size(), 1);
     EXPECT_EQ(panels[0].title, qs("Select the Mod/Patch file(s) and/or folder(s)"));
     EXPECT_TRUE(panels[0].allowsMultipleSelection);
@@ -632,7 +640,7 @@ TEST_F(PortRunnerTest, AModExeRunsInThePortAndOtherChoicesAreCopiedToTheChosenFo
     const QString driveC = wrapper + qs("/Contents/Resources/drive_c");
     choices = {{mods + qs("/PATCH.EXE"), mods + qs("/second.exe")}, {driveC}};
     page.portRunner().installModPatchAtWrapper(wrapper);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(driveC + qs("/second.exe")), 5000);
+    ASSERT_EVENTUALLY(QFileInfo::exists(driveC + qs("/second.exe")), 5000);
     EXPECT_TRUE(QFileInfo::exists(driveC + qs("/PATCH.EXE")));
     ASSERT_EQ(panels.size(), 3);
     EXPECT_EQ(panels[2].title, qs("Select the destination"));

@@ -11,6 +11,7 @@
 
 #include "install/tests/PortBuildingFixture.h"
 #include "tests/support/CatalogueServiceFixture.h"
+#include "tests/support/TestStrings.h"
 
 #include <QLineEdit>
 #include <QProcess>
@@ -25,11 +26,6 @@
 using namespace PortBuilding;
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QString readAll(const QString &path)
 {

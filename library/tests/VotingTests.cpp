@@ -12,6 +12,7 @@
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/MainLoopGapMeter.h"
 #include "tests/support/SilentServer.h"
+#include "tests/support/TestStrings.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -22,11 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QString kVoter = qs("alice");
 const QString kVoterPassword = qs("s3cret wörd&=?");

@@ -19,6 +19,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "model/tests/WrapperFixtures.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QDate>
 #include <QDir>
@@ -30,11 +31,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 void writeFile(const QString &path, const QByteArray &data)
 {

@@ -10,6 +10,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/ShellLinkWriter.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -20,11 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // A text holding NULs and other control characters, as a shortcut's bytes read.
 QString bytesText(const char *text, size_t size)

@@ -8,6 +8,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/ShellLinkWriter.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -16,11 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QByteArray shortcutTo(const char *target)
 {

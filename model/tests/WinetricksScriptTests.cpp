@@ -9,6 +9,7 @@
 #include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,8 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString qs(const char *text) { return QString::fromUtf8(text); }
 
 QString debianScript()
 {

@@ -14,6 +14,7 @@
 #include "model/tests/WrapperFixtures.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 #include "tests/support/WineFixture.h"
 
 #include <QBuffer>
@@ -26,11 +27,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QString kWinPrograms = QStringLiteral(MG_WINPROGRAMS_DIR);
 

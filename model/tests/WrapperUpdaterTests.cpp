@@ -12,6 +12,7 @@
 
 #include "model/tests/WrapperUpdateFixtures.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,11 +27,6 @@
 using namespace WrapperUpdate;
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 void writeBundle(const QString &bundle, const QByteArray &launcher, const QVariantMap &plist)
 {

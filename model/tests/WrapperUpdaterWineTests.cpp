@@ -10,6 +10,7 @@
 
 #include "model/tests/WrapperUpdateFixtures.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 #include "tests/support/WineFixture.h"
 
 #include <QDir>
@@ -18,15 +19,6 @@
 #include <gtest/gtest.h>
 
 using namespace WrapperUpdate;
-
-namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-} // namespace
 
 TEST(WrapperUpdaterWine, TheUpdatedWrapperRunsItsProgramWithItsSettingsAndOverrides)
 {

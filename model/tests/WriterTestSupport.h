@@ -4,6 +4,7 @@
 // and the records a description holds.
 
 #include "platform/PropertyList.h"
+#include "tests/support/TestStrings.h"
 #include "tests/support/WineFixture.h"
 
 #include <QDir>
@@ -16,11 +17,6 @@
 #include <filesystem>
 
 namespace WriterTesting {
-
-inline QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 inline QString readText(const QString &path)
 {

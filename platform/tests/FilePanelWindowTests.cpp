@@ -5,6 +5,7 @@
 
 #include "tests/support/FileDialogDriver.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,11 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // A folder with bundles, descriptions, a plain folder and another file.
 QString makeChoices()

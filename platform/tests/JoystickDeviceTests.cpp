@@ -1,3 +1,4 @@
+#include "tests/support/Eventually.h"
 #include "tests/support/JoystickFixtures.h"
 
 #include "platform/InputEventStreamParser.h"
@@ -217,17 +218,21 @@ TEST(JoystickTest, LowBatteryIsAnnouncedOnceAfterEachFullLevel)
     const QRXJoystickPtr joystick = joystickWith({{QStringLiteral("Product"), QStringLiteral("Pad")}});
     joystick->setBattery(0.05f);
     joystick->setBattery(0.03f);
-    QTRY_COMPARE(shown, QStringList{QStringLiteral("Pad: Battery at 5%")});
+    ASSERT_EVENTUALLY_EQ(shown, QStringList{QStringLiteral("Pad: Battery at 5%")}, 5000);
     joystick->setBattery(1.0f);
     joystick->setBattery(0.1f);
-    QTRY_COMPARE(shown.size(), 2);
+    ASSERT_EVENTUALLY_EQ(shown.size(), 2, 5000);
     EXPECT_EQ(shown.last(), QStringLiteral("Pad: Battery at 10%"));
     const QRXJoystickPtr half = joystickWith({{QStringLiteral("Product"), QStringLiteral("Half")}});
     half->setBattery(0.5f);
     half->setBattery(0.05f);
-    QCoreApplication::processEvents();
-    QTest::qWait(20);
-    EXPECT_EQ(shown.size(), 2);
+    // An announcement after it comes the same way: had the half-full pad's
+    // fall been announced, it would be shown before.
+    joystick->setBattery(1.0f);
+    joystick->setBattery(0.05f);
+    ASSERT_EVENTUALLY_EQ(shown.size(), 3, 5000);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Pad: Battery at 5%"), QStringLiteral("Pad: Battery at 10%"),
+                                  QStringLiteral("Pad: Battery at 5%")}));
     EXPECT_FLOAT_EQ(half->battery(), 0.05f);
     QRXUserNotificationCenter::setPresenter({});
 }

@@ -1,3 +1,4 @@
+#include "tests/support/Eventually.h"
 #include "tests/support/JoystickFixtures.h"
 
 #include "platform/InputEventStreamParser.h"
@@ -190,7 +191,7 @@ TEST_F(JoystickObserverTest, RecordedStreamsAreReadOnTheObserversThread)
                                + InputEventStreamParser::record(EV_ABS, ABS_HAT0Y, 1)
                                + InputEventStreamParser::record(EV_SYN, SYN_REPORT, 0);
     ASSERT_EQ(::write(events[1], records.constData(), size_t(records.size())), records.size());
-    QTRY_COMPARE(delegate.calls().size(), 2);
+    ASSERT_EVENTUALLY_EQ(delegate.calls().size(), 2, 5000);
     EXPECT_EQ(delegate.keysAndValues(), (Calls{{BTN_EAST, 1}, {QRXHIDDevice::cookieOfAxis(ABS_HAT0X), 4}}));
 
     // Reports through a packet socket, one report a read, as hidraw gives them.
@@ -209,13 +210,13 @@ TEST_F(JoystickObserverTest, RecordedStreamsAreReadOnTheObserversThread)
     const QByteArray bluetooth = playstation4Report(state, true);
     ASSERT_EQ(::write(reports[1], usb.constData(), size_t(usb.size())), usb.size());
     ASSERT_EQ(::write(reports[1], bluetooth.constData(), size_t(bluetooth.size())), bluetooth.size());
-    QTRY_COMPARE(delegate.calls().size(), 3);
+    ASSERT_EVENTUALLY_EQ(delegate.calls().size(), 3, 5000);
     EXPECT_EQ(delegate.keysAndValues(), (Calls{{8, 1}, {8, 0}, {22, 90}}));
 
     // The end of a stream is the device's removal.
     ::close(events[1]);
     ::close(reports[1]);
-    QTRY_VERIFY(!joystickOf(pad) && !joystickOf(ps4));
+    ASSERT_EVENTUALLY(!joystickOf(pad) && !joystickOf(ps4), 5000);
 }
 
 TEST_F(JoystickObserverTest, DisabledKeyCaptureListsNoDeviceButReadsTheNames)

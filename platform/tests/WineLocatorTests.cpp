@@ -1,15 +1,8 @@
 #include "platform/WineLocator.h"
 
+#include "tests/support/TestStrings.h"
+
 #include <gtest/gtest.h>
-
-namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-}
 
 // Overrides the user gave stay, with the added ones after them (Wine takes
 // the last entry for a DLL); an entry given again isn't repeated.

@@ -1,14 +1,14 @@
 // Which words of a winetricks call are verbs of Debian's real script.
 #include "platform/WinetricksVerbs.h"
 
+#include "tests/support/TestStrings.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString qs(const char *text) { return QString::fromUtf8(text); }
 
 class WinetricksVerbsTest : public ::testing::Test
 {

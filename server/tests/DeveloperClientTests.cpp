@@ -6,8 +6,10 @@
 #include "server/NSMGDeveloperClient.h"
 
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/KeychainAnswers.h"
 #include "tests/support/FtpFixtureServer.h"
+#include "tests/support/TestStrings.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,11 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QString kName = QStringLiteral("dev");
 const QString kPassword = QStringLiteral("pässwörd €1"); // not ASCII, with a blank
@@ -215,7 +212,7 @@ TEST_F(DeveloperClient, TheLaunchLoginRunsOnAWorkerAndNeedsTheServersYes)
         connected = value;
     });
     EXPECT_FALSE(client().isConnected()); // not before the server said yes
-    QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
+    ASSERT_EVENTUALLY(answered, 20000);
     EXPECT_TRUE(connected);
     EXPECT_TRUE(client().isConnected());
 
@@ -227,7 +224,7 @@ TEST_F(DeveloperClient, TheLaunchLoginRunsOnAWorkerAndNeedsTheServersYes)
         answered = true;
         connected = value;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
+    ASSERT_EVENTUALLY(answered, 20000);
     EXPECT_FALSE(connected);
     EXPECT_FALSE(client().isConnected());
 }

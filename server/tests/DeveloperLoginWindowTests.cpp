@@ -9,6 +9,7 @@
 #include "server/ui/NSMGDeveloperLoginWindow.h"
 
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/KeychainAnswers.h"
 #include "tests/support/FtpFixtureServer.h"
 
@@ -66,7 +67,7 @@ protected:
             whileOpen();
             stillOpen = window.isVisible();
             if (stillOpen) {
-                QTRY_VERIFY_WITH_TIMEOUT(!window.isChecking(), 30000);
+                EXPECT_EVENTUALLY(!window.isChecking(), 30000);
                 window.cancelButton()->click();
             }
         });
@@ -134,7 +135,7 @@ TEST_F(DeveloperLoginWindow, AnAcceptedLoginClosesTheWindowAndRemembersOnlyWhenA
             // The check is on its way: the window waits, open and modal.
             checkingShown = window.isChecking() && window.checkingLabel()->isVisible() && window.isVisible()
                 && controlsEnabled(window) == std::vector<bool>(5, false);
-            QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 20000);
+            ASSERT_EVENTUALLY(!window.isVisible(), 20000);
         });
         EXPECT_TRUE(checkingShown);
         EXPECT_FALSE(stillOpen);
@@ -183,7 +184,7 @@ TEST_F(DeveloperLoginWindow, ARefusedLoginLeavesTheWindowOpenAndTheAccountAsItWa
             type(c.name, c.password);
             window.rememberMeCheckbox()->setChecked(true);
             window.loginButton()->click();
-            QTRY_VERIFY_WITH_TIMEOUT(!window.isChecking(), 20000);
+            ASSERT_EVENTUALLY(!window.isChecking(), 20000);
             EXPECT_TRUE(window.isVisible());
             EXPECT_EQ(controlsEnabled(window), std::vector<bool>(5, true));
             EXPECT_FALSE(window.checkingLabel()->isVisible());
@@ -202,7 +203,7 @@ TEST_F(DeveloperLoginWindow, WithoutAnUploadHostLogInNamesTheSettingAndTheWindow
     const bool stillOpen = runLoginWindow([&] {
         type(kName, kPassword);
         window.loginButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!window.isChecking(), 20000);
+        ASSERT_EVENTUALLY(!window.isChecking(), 20000);
         EXPECT_TRUE(window.isVisible());
     });
     EXPECT_TRUE(stillOpen);
@@ -226,7 +227,7 @@ TEST_F(DeveloperLoginWindow, WhileTheServerThinksTheWindowAnswersAndCantBeClosed
         window.loginButton()->click();
         ticker.start(10);
         // The main loop runs on while the worker waits for the server.
-        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 10, 5000);
+        ASSERT_EVENTUALLY(ticks >= 10, 5000);
         EXPECT_TRUE(window.isChecking());
         saveWizardScreenshot(window, QStringLiteral("developer-login-checking"));
         QTest::keyClick(&window, Qt::Key_Escape);
@@ -235,7 +236,7 @@ TEST_F(DeveloperLoginWindow, WhileTheServerThinksTheWindowAnswersAndCantBeClosed
         EXPECT_TRUE(window.isVisible());
         // The server goes away: the check fails and the window is usable again.
         silent.close();
-        QTRY_VERIFY_WITH_TIMEOUT(!window.isChecking(), 40000);
+        ASSERT_EVENTUALLY(!window.isChecking(), 40000);
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(controlsEnabled(window), std::vector<bool>(5, true));
     });
@@ -252,7 +253,7 @@ TEST_F(DeveloperLoginWindow, AServerWithoutTlsIsToldAndGetsNoAccount)
     runLoginWindow([&] {
         type(kName, kPassword);
         window.loginButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!window.isChecking(), 20000);
+        ASSERT_EVENTUALLY(!window.isChecking(), 20000);
         EXPECT_TRUE(window.isVisible());
     });
     ASSERT_EQ(alerts.requests.size(), 1);

@@ -10,6 +10,7 @@
 #include "platform/QRXComputerInformation.h"
 
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -24,8 +25,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString qs(const char *text) { return QString::fromUtf8(text); }
 
 QAbstractButton *buttonWithText(QWidget &dialog, const QStringList &texts)
 {

@@ -19,6 +19,7 @@
 
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -30,8 +31,6 @@
 #include <optional>
 
 namespace {
-
-QString qs(const char *text) { return QString::fromUtf8(text); }
 
 // 16-bit capable without the Mac Driver; Steam and GOG Galaxy, the Mac
 // Driver; Origin and Uplay; 64-bit with Steam and the Mac Driver.

@@ -15,6 +15,8 @@
 #include "library/NSLibraryTabView.h"
 #include "model/tests/WrapperFixtures.h"
 
+#include "tests/support/TestStrings.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -26,8 +28,6 @@
 using namespace PortBuilding;
 
 namespace {
-
-QString qs(const char *text) { return QString::fromUtf8(text); }
 
 QString winProgram(const char *name) { return QStringLiteral(MG_WINPROGRAMS_DIR "/") + qs(name); }
 

@@ -13,6 +13,7 @@
 #include "shell/MainWindow.h"
 
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/FtpFixtureServer.h"
 #include "tests/support/KeychainAnswers.h"
 
@@ -89,7 +90,7 @@ protected:
             login->passwordField()->setText(kPassword);
             login->rememberMeCheckbox()->setChecked(true);
             login->loginButton()->click();
-            QTRY_VERIFY_WITH_TIMEOUT(!login->isVisible(), 20000);
+            EXPECT_EVENTUALLY(!login->isVisible(), 20000);
         });
         opened.start(10);
         ASSERT_NE(loginCommand(), nullptr);
@@ -108,10 +109,10 @@ protected:
         if (folder.isEmpty() || !screen || QGuiApplication::platformName() != QLatin1String("xcb"))
             return;
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         const QRect place = window.menuBar()->actionGeometry(menu->menuAction());
         menu->popup(window.menuBar()->mapToGlobal(place.bottomLeft()));
-        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
         QTest::qWait(100);
         QDir().mkpath(folder);
         screen->grabWindow(0).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
@@ -122,7 +123,7 @@ protected:
     {
         bool shown = false;
         window.libraryTabSelector()->appsArray().loadToArrayAppsFromTab(tab, QString(), [&] { shown = true; });
-        QTRY_VERIFY(shown);
+        ASSERT_EVENTUALLY(shown, 5000);
         ASSERT_EQ(window.libraryTabSelector()->appsArray().tabType(), tab);
     }
 
@@ -184,7 +185,7 @@ TEST_F(DeveloperAccount, TheDeveloperMenuTakesTheSixthPlaceWhenThereIsOne)
 
     // Logoff takes away its own menu, not whatever stands at that place.
     account().logoffUserAction();
-    QTRY_COMPARE(menuTitles(), before);
+    ASSERT_EVENTUALLY_EQ(menuTitles(), before, 5000);
 }
 
 TEST_F(DeveloperAccount, ASecondLoginKeepsOneDeveloperMenuAndANameStaysAsTyped)
@@ -203,9 +204,9 @@ TEST_F(DeveloperAccount, ASecondLoginKeepsOneDeveloperMenuAndANameStaysAsTyped)
         answered = true;
         EXPECT_TRUE(accepted);
     });
-    QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
+    ASSERT_EVENTUALLY(answered, 20000);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Marrowgate - Developer Mode [%1 dev %2]"));
-    QTRY_COMPARE(menuTitles().count(QStringLiteral("Developer")), 1);
+    ASSERT_EVENTUALLY_EQ(menuTitles().count(QStringLiteral("Developer")), 1, 5000);
     EXPECT_EQ(client().username(), odd);
 }
 
@@ -234,7 +235,7 @@ TEST_F(DeveloperAccount, LogoffEndsTheDeveloperModeAndForgetsTheAccount)
         account().shownDeveloperMenu()->actions().first()->trigger(); // Logoff
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Marrowgate"));
         EXPECT_FALSE(account().isInDeveloperMode());
-        QTRY_COMPARE(menuTitles(), before);
+        ASSERT_EVENTUALLY_EQ(menuTitles(), before, 5000);
         EXPECT_EQ(window.libraryTabSelector()->addApplicationButton()->isVisibleTo(window.libraryTabSelector()),
                   c.addButtonShown);
         EXPECT_TRUE(loginCommand()->isEnabled());

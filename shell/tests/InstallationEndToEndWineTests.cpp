@@ -13,6 +13,7 @@
 #include "platform/QRXUserNotificationCenter.h"
 
 #include "tests/support/FakeNotificationService.h"
+#include "tests/support/TestStrings.h"
 
 #include <QRegularExpression>
 
@@ -22,8 +23,6 @@
 using namespace PortBuilding;
 
 namespace {
-
-QString qs(const char *text) { return QString::fromUtf8(text); }
 
 QString testInstaller() { return QStringLiteral(MG_WINPROGRAMS_DIR) + qs("/testinstaller.exe"); }
 

@@ -14,18 +14,13 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FakeNotificationService.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-QString qs(const char *text) { return QString::fromUtf8(text); }
-
-}
 
 TEST(InstallationNotification, ItsPlayButtonRunsThePortWhereItIs)
 {

@@ -17,6 +17,7 @@
 
 #include "install/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/WidgetLayout.h"
 
 #include <QAction>
 #include <QApplication>
@@ -319,7 +320,18 @@ TEST_F(PreferencesWindowTest, Screenshots)
                                         window.toolbar()->screenCaptureItem(), window.toolbar()->homeTabItem()};
         for (QAction *item : items) {
             item->trigger();
-            saveWizardScreenshot(window, QStringLiteral("preferences-%1-%2").arg(item->data().toString().toLower().replace(QLatin1Char(' '), QLatin1Char('-')), mode));
+            const QString name = QStringLiteral("preferences-%1-%2")
+                                     .arg(item->data().toString().toLower().replace(QLatin1Char(' '), QLatin1Char('-')), mode);
+            // The item's page, and everything on it, whole on the window.
+            QWidget *page = window.tabView()->currentWidget();
+            ASSERT_TRUE(page);
+            QList<const QWidget *> shown{page};
+            for (const QWidget *child : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (child->isVisibleTo(page))
+                    shown.append(child);
+            EXPECT_GT(shown.size(), 1) << name.toStdString() << ": an empty page";
+            EXPECT_TRUE(shownWholeAndApart(window, shown, name.toStdString()));
+            saveWizardScreenshot(window, name);
         }
     }
     QRXAppearance::setApplicationAppearance(QRXAppearance::NSAppearanceNameAqua);

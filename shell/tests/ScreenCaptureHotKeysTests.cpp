@@ -19,7 +19,9 @@
 #include "platform/ui/QRXKeyCaptureField.h"
 
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -39,8 +41,6 @@
 #include <memory>
 
 namespace {
-
-QString qs(const char *text) { return QString::fromUtf8(text); }
 
 bool hasDisplay()
 {
@@ -206,7 +206,7 @@ TEST(ScreenCapturePaths, AFailedCaptureTakesAwayTheFileThatHeldItsName)
     const bool started = ScreenCapture::startScreenshotAtPath(held) && ScreenCapture::startScreenshotAtPath(odd);
     qputenv("DISPLAY", display);
     ASSERT_TRUE(started);
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(held) && !QFileInfo::exists(odd), 20000);
+    ASSERT_EVENTUALLY(!QFileInfo::exists(held) && !QFileInfo::exists(odd), 20000);
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(held).absolutePath() + qs("/pwned")));
     EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + qs("/pwned")));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/Eventually.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>

@@ -12,12 +12,15 @@
 
 #include "install/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/TestStrings.h"
+#include "tests/support/WidgetLayout.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -29,11 +32,6 @@
 #include <functional>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QImage icon()
 {
@@ -528,6 +526,14 @@ TEST(AppConfiguration, Screenshot)
     NSWineskinPortData data = portWithMainExe("The Game");
     data.setPortGenres({qs("Puzzle")});
     whenShown(window, [&] {
+        // The entry's fields, its genres and its two buttons.
+        EXPECT_TRUE(shownWholeAndApart(window,
+                                       {window.nameTextField, window.iconImageView, window.dependencyIDTextField,
+                                        window.countryField, window.sourceField, window.sourceLinkField,
+                                        window.freeToPlayCheckBox, window.vipCheckBox, window.trailerLink,
+                                        window.crossoverLink, window.description, window.genresMatrix,
+                                        window.confirmButton, window.cancelButton},
+                                       "catalogue-entry-editor"));
         saveWizardScreenshot(window, qs("catalogue-entry-editor"));
         window.cancel();
     });

@@ -20,6 +20,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/FtpFixtureServer.h"
+#include "tests/support/TestStrings.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -53,11 +54,6 @@ inline void PrintTo(const QString &text, std::ostream *out)
 QT_END_NAMESPACE
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QString kDeveloper = qs("dev");
 const QString kPassword = qs("pässwörd €1");

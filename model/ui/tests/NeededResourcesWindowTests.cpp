@@ -10,6 +10,7 @@
 #include "shell/widgets/NSProgressView.h"
 
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WebLinkCatcher.h"
 
@@ -153,7 +154,7 @@ TEST_F(NeededResourcesWindowTest, AMissingMasterWrapperIsFixedOffTheMainThreadAn
     // Through the table's own double-click, as the user gives it.
     emit window.table()->cellDoubleClicked(Window::MasterWrapperRow, Window::SymbolColumn);
     EXPECT_TRUE(window.isFixing());
-    QTRY_COMPARE_WITH_TIMEOUT(shared.panel.progressStatus()->text(), QStringLiteral("Updating Wineskin..."), 5000);
+    ASSERT_EVENTUALLY_EQ(shared.panel.progressStatus()->text(), QStringLiteral("Updating Wineskin..."), 5000);
     EXPECT_TRUE(shared.panel.dialogPriority() & ProgressPriorityNeededResources);
     // A second double-click while it downloads starts nothing more.
     emit window.table()->cellDoubleClicked(Window::MasterWrapperRow, Window::TextColumn);
@@ -161,7 +162,7 @@ TEST_F(NeededResourcesWindowTest, AMissingMasterWrapperIsFixedOffTheMainThreadAn
     ASSERT_TRUE(reloaded.wait(30000));
     EXPECT_EQ(counted.updates.load(), 1);
     EXPECT_FALSE(counted.updatedOnMainThread.load());
-    QTRY_COMPARE_WITH_TIMEOUT(shared.panel.dialogPriority() & ProgressPriorityNeededResources, 0, 5000);
+    ASSERT_EVENTUALLY_EQ(shared.panel.dialogPriority() & ProgressPriorityNeededResources, 0, 5000);
     EXPECT_EQ(WrapperCreation::currentWineskinWrapperVersion(), CatalogueFixture::kWrapperVersion);
     EXPECT_EQ(shownRow(window, Window::MasterWrapperRow),
               (QStringList{QStringLiteral("Wineskin Master Wrapper is Updated"), QStringLiteral("✓"),
@@ -196,7 +197,7 @@ TEST_F(NeededResourcesWindowTest, AFailedUpdateLeavesTheRowMissing)
     EXPECT_EQ(counted.updates.load(), 1);
     EXPECT_EQ(shownRow(window, Window::MasterWrapperRow).at(Window::SymbolColumn), QStringLiteral("✕"));
     EXPECT_TRUE(WrapperCreation::currentWineskinWrapperVersion().isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(shared.panel.dialogPriority() & ProgressPriorityNeededResources, 0, 5000);
+    ASSERT_EVENTUALLY_EQ(shared.panel.dialogPriority() & ProgressPriorityNeededResources, 0, 5000);
 }
 
 TEST_F(NeededResourcesWindowTest, AnUnwritableHomeOpensTheHelpPageAndStaysMissingUntilReloaded)
@@ -220,7 +221,7 @@ TEST_F(NeededResourcesWindowTest, AnUnwritableHomeOpensTheHelpPageAndStaysMissin
               (QStringList{QStringLiteral("Home Folder is Writable"), QStringLiteral("✕"),
                            QStringLiteral("Double-click to Fix")}));
     EXPECT_FALSE(window.shouldEditTableColumn(Window::TextColumn, Window::HomeFolderRow));
-    QTRY_COMPARE_WITH_TIMEOUT(links.opened, QStringList{QStringLiteral("https://help.example.test/repair-home")}, 5000);
+    ASSERT_EVENTUALLY_EQ(links.opened, QStringList{QStringLiteral("https://help.example.test/repair-home")}, 5000);
     // Repaired, the row still shows what it found until the window is opened again.
     QTest::qWait(50);
     EXPECT_EQ(shownRow(window, Window::HomeFolderRow).at(Window::SymbolColumn), QStringLiteral("✕"));

@@ -5,6 +5,7 @@
 #include "platform/launcher/WrapperEngine.h"
 
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,11 +21,6 @@ inline void PrintTo(const QString &text, std::ostream *stream)
 }
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QByteArray kUserReg = QByteArrayLiteral(
     "WINE REGISTRY Version 2\n"

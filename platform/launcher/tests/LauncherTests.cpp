@@ -4,6 +4,7 @@
 
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStrings.h"
 #include "tests/support/WineFixture.h"
 
 #include <QDir>
@@ -27,11 +28,6 @@ inline void PrintTo(const QString &text, std::ostream *stream)
 // Windows programs built with mingw-w64.
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QString winProgram(const char *name)
 {

@@ -332,8 +332,10 @@ TEST(ProgressView, AChangePostedToAPanelThatIsGoneIsDropped)
     w->panel->showWithPriority(2);
     w->panel->setMessage(QStringLiteral("too late"), 2);
     w.reset();
-    settle(); // nothing may run against the destroyed panel
-    SUCCEED();
+    // What this checks: the posted changes run here and find the panel gone;
+    // one that touched it would be a use of freed memory (a crash, or the
+    // sanitizer's report in its build).
+    settle();
 }
 
 TEST(ProgressView, ThemeColoursAndTheirFallbacks)

@@ -1,15 +1,8 @@
 #include "shell/widgets/WebEngineSandbox.h"
 
+#include "tests/support/TestStrings.h"
+
 #include <gtest/gtest.h>
-
-namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-}
 
 // As root the engine starts without its sandbox, unless the user switched it
 // off already; the user's own Chromium flags are never touched.

@@ -18,6 +18,8 @@
 #include "shell/widgets/NSSegmentedControl.h"
 #include "tests/democatalogue/tests/DemoCatalogueServing.h"
 
+#include "tests/support/TestStrings.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -39,11 +41,6 @@
 using namespace PortBuilding;
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // A click where a user clicks: the middle of the widget, through its events.
 void click(QWidget *widget)
