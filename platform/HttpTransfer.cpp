@@ -1,6 +1,7 @@
 #include "platform/HttpTransfer.h"
 
 #include "platform/Localization.h"
+#include "platform/MainThreadCheck.h"
 
 #include <curl/curl.h>
 
@@ -200,6 +201,7 @@ int HttpTransfer::run(void *handle, void *state, bool &cancelled)
 
 HttpReply HttpTransfer::perform(const HttpRequest &request)
 {
+    MainThreadCheck::assertNotOnMainThread("HttpTransfer::perform");
     HttpReply reply;
     const QString scheme = request.url.scheme().toLower();
     if (!request.url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {

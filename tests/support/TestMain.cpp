@@ -1,4 +1,6 @@
 #include "tests/support/SharedStateReset.h"
+#include "tests/support/StallDetector.h"
+#include "tests/support/TestApplication.h"
 #include "tests/support/TestEnvironment.h"
 
 #include "platform/ui/PlatformUi.h"
@@ -14,7 +16,6 @@
 #include "shell/widgets/QRXWebView.h"
 #endif
 
-#include <QApplication>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -38,7 +39,8 @@ void resetHigherLayers()
 }
 
 // Every test executable runs with a private home and a QApplication on the
-// offscreen platform, so widgets and alerts work without a display.
+// offscreen platform, so widgets and alerts work without a display, and with
+// a watchdog on its main thread's event loop.
 int main(int argc, char **argv)
 {
     TestEnvironment environment;
@@ -46,7 +48,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The web views' engine draws with the application's OpenGL contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
 #ifdef MG_TEST_ALL_LAYERS
     LayerServices::registerAll();
     // The web engine needs a display: it runs in the tests on one of their
@@ -65,5 +67,8 @@ int main(int argc, char **argv)
 #else
     testing::UnitTest::GetInstance()->listeners().Append(new SharedStateReset);
 #endif
+    // Last, so that its end of a test comes first: the reset that follows
+    // isn't the test's own time.
+    testing::UnitTest::GetInstance()->listeners().Append(new StallDetector);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,47 @@
+// The tests the stall detector's own tests run and watch: one whose handler
+// holds the main thread, and two that take as long without stalling it.
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+// Stands for a handler that waits for the network or a child process; its
+// name is what the stack must show, so it is kept a frame of its own (the
+// empty statement after the wait keeps the compiler from jumping to it).
+[[gnu::noinline]] void holdTheMainThreadInAHandler()
+{
+    QThread::msleep(400);
+    asm volatile("" ::: "memory");
+}
+
+TEST(StallSubject, HandlerThatHoldsTheMainThread)
+{
+    bool done = false;
+    QTimer::singleShot(0, qApp, [&] {
+        holdTheMainThreadInAHandler();
+        done = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 30000));
+}
+
+TEST(StallSubject, HandlerWhoseLoopKeepsAnswering)
+{
+    bool done = false;
+    QTimer::singleShot(0, qApp, [&] {
+        QEventLoop loop;
+        QTimer::singleShot(400, &loop, &QEventLoop::quit);
+        loop.exec();
+        done = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 30000));
+}
+
+TEST(StallSubject, TestCodeOutsideTheEventLoop)
+{
+    QThread::msleep(400);
+    SUCCEED() << "the test's own wait, outside any handler, is no stall";
+}
