@@ -18,6 +18,19 @@
 #include <execinfo.h>
 #include <pthread.h>
 
+// QtCore's hook around every signal's emission, which QTest's signal dumper
+// uses too; its declaration is in no public header.
+struct QSignalSpyCallbackSet
+{
+    using BeginCallback = void (*)(QObject *caller, int signalOrMethodIndex, void **argv);
+    using EndCallback = void (*)(QObject *caller, int signalOrMethodIndex);
+    BeginCallback signalBegin;
+    BeginCallback slotBegin;
+    EndCallback signalEnd;
+    EndCallback slotEnd;
+};
+Q_CORE_EXPORT void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet *callbackSet);
+
 namespace {
 
 constexpr std::int64_t kDefaultLimitMs = 250;
@@ -59,6 +72,22 @@ void captureFrames(int)
     errno = savedErrno;
 }
 
+// A signal a test body emits (a button's click(), a model's change) runs the
+// program's slots as a handler would; signals of other threads don't count.
+void signalBegins(QObject *, int, void **)
+{
+    if (pthread_equal(pthread_self(), g_mainThread))
+        StallDetector::enterHandler();
+}
+
+void signalEnds(QObject *, int)
+{
+    if (pthread_equal(pthread_self(), g_mainThread))
+        StallDetector::leaveHandler();
+}
+
+QSignalSpyCallbackSet g_signalCallbacks{signalBegins, nullptr, signalEnds, nullptr};
+
 QString demangled(const char *name)
 {
     int status = 0;
@@ -91,6 +120,7 @@ StallDetector::StallDetector()
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(signalNumber(), &action, nullptr);
+    qt_register_signal_spy_callbacks(&g_signalCallbacks);
 
     m_watchdog = std::thread([this] { watch(); });
 }
@@ -247,7 +277,8 @@ std::vector<void *> StallDetector::captureMainThreadStack() const
 QString StallDetector::describe(const Stall &stall, const QString &testName) const
 {
     QString text = QStringLiteral("The main thread stalled for %1 ms in %2 (the limit is %3 ms, MG_STALL_LIMIT_MS): "
-                                  "an event's handler held it. Its stack when the limit passed:")
+                                  "an event's handler or a signal's slot held it. Its stack when the limit passed (a frame without a "
+                                  "source line is named by the nearest symbol its library exports):")
                        .arg(stall.durationNs / 1000000)
                        .arg(testName)
                        .arg(m_limitNs / 1000000);

@@ -15,16 +15,18 @@
 
 // Watches the main thread's event loop while each test runs: a watchdog
 // thread posts to the main thread every few milliseconds, and when the main
-// thread hasn't answered for longer than the limit while it is inside an
-// event's handler (a slot, a timer, a posted call, a window's event), the
-// test that was running fails with the main thread's stack as it was when
-// the limit passed.
+// thread hasn't answered for longer than the limit while it is inside a
+// handler (an event's: a timer, a posted call, a window's event; or a
+// signal's slots), the test that was running fails with the main thread's
+// stack as it was when the limit passed.
 //
 // Only time inside a handler counts: a test body that computes or waits on
 // its own, outside any event loop, is the test's business and not a window
-// that stops answering. The handlers are those QCoreApplication::notify
-// delivers on the main thread (see TestApplication); a nested event loop
-// that keeps answering is no stall, however long its handler runs.
+// that stops answering. The handlers are the events QCoreApplication::notify
+// delivers on the main thread (see TestApplication) and the signals emitted
+// there, so a test's click() on a button is timed as a real click is; a
+// nested event loop that keeps answering is no stall, however long its
+// handler runs.
 //
 // Settings, from the environment:
 // - MG_STALL_LIMIT_MS: the longest a handler may hold the main thread (250).

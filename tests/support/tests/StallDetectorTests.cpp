@@ -61,5 +61,6 @@ TEST_P(StallDetectorTest, NamesTheFunctionThatHeldTheMainThreadAndNothingElse)
 INSTANTIATE_TEST_SUITE_P(Subjects, StallDetectorTest,
                          testing::Values(SubjectCase{"HandlerThatHoldsTheMainThread", "fail", true, true},
                                          SubjectCase{"HandlerThatHoldsTheMainThread", "report", true, false},
+                                         SubjectCase{"SlotThatHoldsTheMainThread", "fail", true, true},
                                          SubjectCase{"HandlerWhoseLoopKeepsAnswering", "fail", false, false},
                                          SubjectCase{"TestCodeOutsideTheEventLoop", "fail", false, false}));

@@ -1,8 +1,10 @@
-// The tests the stall detector's own tests run and watch: one whose handler
-// holds the main thread, and two that take as long without stalling it.
+// The tests the stall detector's own tests run and watch: a handler and a
+// slot that hold the main thread, and two tests that take as long without
+// stalling it.
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QPushButton>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -26,6 +28,15 @@ TEST(StallSubject, HandlerThatHoldsTheMainThread)
         done = true;
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 30000));
+}
+
+// A test body's click() runs the button's slots as the user's click would.
+TEST(StallSubject, SlotThatHoldsTheMainThread)
+{
+    QPushButton button;
+    QObject::connect(&button, &QPushButton::clicked, &button, [] { holdTheMainThreadInAHandler(); });
+    button.click();
+    SUCCEED() << "the slot ran";
 }
 
 TEST(StallSubject, HandlerWhoseLoopKeepsAnswering)
