@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -30,6 +31,8 @@ struct QSignalSpyCallbackSet
     EndCallback slotEnd;
 };
 Q_CORE_EXPORT void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet *callbackSet);
+// QtCore's hooks for debuggers; the fifth is called by every ~QObject.
+extern Q_CORE_EXPORT quintptr qtHookData[];
 
 namespace {
 
@@ -74,16 +77,50 @@ void captureFrames(int)
 
 // A signal a test body emits (a button's click(), a model's change) runs the
 // program's slots as a handler would; signals of other threads don't count.
-void signalBegins(QObject *, int, void **)
+// QtCore never ends the emission of a sender that its slots delete, so the
+// emitting senders are kept, and a deleted one is forgotten with every
+// emission inside it whose end never came either.
+std::vector<QObject *> g_emittingSenders;
+constexpr int kRemoveObjectHook = 4;
+quintptr g_previousRemoveObjectHook = 0;
+
+void updateHandlerEntry()
 {
-    if (pthread_equal(pthread_self(), g_mainThread))
-        StallDetector::enterHandler();
+    const bool inHandler = g_handlerDepth > 0 || !g_emittingSenders.empty();
+    if (!inHandler)
+        g_handlerEnteredNs.store(0);
+    else if (g_handlerEnteredNs.load() == 0)
+        g_handlerEnteredNs.store(nowNs());
 }
 
-void signalEnds(QObject *, int)
+void signalBegins(QObject *sender, int, void **)
 {
-    if (pthread_equal(pthread_self(), g_mainThread))
-        StallDetector::leaveHandler();
+    if (!pthread_equal(pthread_self(), g_mainThread))
+        return;
+    g_emittingSenders.push_back(sender);
+    updateHandlerEntry();
+}
+
+void signalEnds(QObject *sender, int)
+{
+    if (!pthread_equal(pthread_self(), g_mainThread))
+        return;
+    const auto found = std::find(g_emittingSenders.rbegin(), g_emittingSenders.rend(), sender);
+    if (found != g_emittingSenders.rend())
+        g_emittingSenders.erase(std::next(found).base(), g_emittingSenders.end());
+    updateHandlerEntry();
+}
+
+void objectRemoved(QObject *object)
+{
+    if (g_previousRemoveObjectHook)
+        reinterpret_cast<void (*)(QObject *)>(g_previousRemoveObjectHook)(object);
+    if (g_emittingSenders.empty() || !pthread_equal(pthread_self(), g_mainThread))
+        return;
+    const auto found = std::find(g_emittingSenders.begin(), g_emittingSenders.end(), object);
+    if (found != g_emittingSenders.end())
+        g_emittingSenders.erase(found, g_emittingSenders.end());
+    updateHandlerEntry();
 }
 
 QSignalSpyCallbackSet g_signalCallbacks{signalBegins, nullptr, signalEnds, nullptr};
@@ -121,6 +158,8 @@ StallDetector::StallDetector()
     sigemptyset(&action.sa_mask);
     sigaction(signalNumber(), &action, nullptr);
     qt_register_signal_spy_callbacks(&g_signalCallbacks);
+    g_previousRemoveObjectHook = qtHookData[kRemoveObjectHook];
+    qtHookData[kRemoveObjectHook] = reinterpret_cast<quintptr>(&objectRemoved);
 
     m_watchdog = std::thread([this] { watch(); });
 }
@@ -143,14 +182,14 @@ void StallDetector::stop()
 
 void StallDetector::enterHandler()
 {
-    if (g_handlerDepth++ == 0)
-        g_handlerEnteredNs.store(nowNs());
+    ++g_handlerDepth;
+    updateHandlerEntry();
 }
 
 void StallDetector::leaveHandler()
 {
-    if (--g_handlerDepth == 0)
-        g_handlerEnteredNs.store(0);
+    --g_handlerDepth;
+    updateHandlerEntry();
 }
 
 void StallDetector::OnTestStart(const testing::TestInfo &test)
