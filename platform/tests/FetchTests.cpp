@@ -1,6 +1,7 @@
 #include "platform/HttpTransfer.h"
 #include "platform/QRXURLFetch.h"
 
+#include "tests/support/MainThreadAllowance.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -28,9 +29,12 @@ Outcome fetch(const QString &url, double timeout = 5.0, QByteArray *returned = n
     return outcome;
 }
 
+// The fetches' own tests call them as the program's threads do, on the
+// test's thread.
 class FetchTest : public ::testing::Test
 {
 protected:
+    const MainThreadAllowance allowance;
     void SetUp() override { ASSERT_TRUE(server.start()); }
     FixtureHttpServer server{fixturePath(QStringLiteral("files"))};
 };
