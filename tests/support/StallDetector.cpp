@@ -115,7 +115,7 @@ void objectRemoved(QObject *object)
 {
     if (g_previousRemoveObjectHook)
         reinterpret_cast<void (*)(QObject *)>(g_previousRemoveObjectHook)(object);
-    if (g_emittingSenders.empty() || !pthread_equal(pthread_self(), g_mainThread))
+    if (!pthread_equal(pthread_self(), g_mainThread) || g_emittingSenders.empty())
         return;
     const auto found = std::find(g_emittingSenders.begin(), g_emittingSenders.end(), object);
     if (found != g_emittingSenders.end())
