@@ -78,8 +78,7 @@ void captureFrames(int)
 // A signal a test body emits (a button's click(), a model's change) runs the
 // program's slots as a handler would; signals of other threads don't count.
 // QtCore never ends the emission of a sender that its slots delete, so the
-// emitting senders are kept, and a deleted one is forgotten with every
-// emission inside it whose end never came either.
+// emitting senders are kept, and a deleted one is forgotten.
 std::vector<QObject *> g_emittingSenders;
 constexpr int kRemoveObjectHook = 4;
 quintptr g_previousRemoveObjectHook = 0;
@@ -117,9 +116,8 @@ void objectRemoved(QObject *object)
         reinterpret_cast<void (*)(QObject *)>(g_previousRemoveObjectHook)(object);
     if (!pthread_equal(pthread_self(), g_mainThread) || g_emittingSenders.empty())
         return;
-    const auto found = std::find(g_emittingSenders.begin(), g_emittingSenders.end(), object);
-    if (found != g_emittingSenders.end())
-        g_emittingSenders.erase(found, g_emittingSenders.end());
+    // The emissions it started within are still running: theirs end.
+    std::erase(g_emittingSenders, object);
     updateHandlerEntry();
 }
 

@@ -63,4 +63,5 @@ INSTANTIATE_TEST_SUITE_P(Subjects, StallDetectorTest,
                                          SubjectCase{"HandlerThatHoldsTheMainThread", "report", true, false},
                                          SubjectCase{"SlotThatHoldsTheMainThread", "fail", true, true},
                                          SubjectCase{"HandlerWhoseLoopKeepsAnswering", "fail", false, false},
+                                         SubjectCase{"TestCodeAfterASlotDeletedItsSender", "fail", false, false},
                                          SubjectCase{"TestCodeOutsideTheEventLoop", "fail", false, false}));

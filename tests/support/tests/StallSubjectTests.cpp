@@ -51,6 +51,17 @@ TEST(StallSubject, HandlerWhoseLoopKeepsAnswering)
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 30000));
 }
 
+// QtCore never ends the emission of a sender deleted by its own slot: the
+// test's wait after it is still outside any handler.
+TEST(StallSubject, TestCodeAfterASlotDeletedItsSender)
+{
+    auto *button = new QPushButton;
+    QObject::connect(button, &QPushButton::clicked, [button] { delete button; });
+    button->click();
+    QThread::msleep(400);
+    SUCCEED() << "the test's own wait came after the slot";
+}
+
 TEST(StallSubject, TestCodeOutsideTheEventLoop)
 {
     QThread::msleep(400);
