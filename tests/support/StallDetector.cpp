@@ -60,9 +60,14 @@ std::int64_t nowNs()
                std::chrono::steady_clock::now().time_since_epoch()).count() | 1;
 }
 
+// One no library here uses; a Mac has no real-time signals.
 int signalNumber()
 {
+#ifdef SIGRTMIN
     return SIGRTMIN + 5;
+#else
+    return SIGURG;
+#endif
 }
 
 // Runs on the main thread, interrupted wherever it is stuck: backtrace() is
