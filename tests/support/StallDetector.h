@@ -31,7 +31,8 @@
 // Settings, from the environment:
 // - MG_STALL_LIMIT_MS: the longest a handler may hold the main thread (250).
 // - MG_STALL_MODE: "fail" fails the running test; "report" only prints the
-//   stall; "off" watches nothing.
+//   stall, the default while some of the program's handlers still wait on
+//   child processes and the disk; "off" watches nothing.
 // At the end of the run the longest main-thread stall measured prints, with
 // the test it happened in, whether or not it passed the limit.
 class StallDetector : public testing::EmptyTestEventListener
