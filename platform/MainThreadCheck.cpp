@@ -5,15 +5,15 @@
 #include <QThread>
 #include <QtGlobal>
 
-#include <atomic>
-
 #include <execinfo.h>
 
 #include <cstdlib>
 
 namespace {
 
-std::atomic<int> g_allowances{0};
+// Open on the calling thread only: test code's allowance on another thread
+// never lets the program's calls on the main thread through.
+thread_local int g_allowances = 0;
 
 #ifndef QT_NO_DEBUG
 void reportCall(const char *function)
@@ -41,7 +41,7 @@ void MainThreadCheck::assertNotOnMainThread(const char *function)
 #ifdef QT_NO_DEBUG
     Q_UNUSED(function);
 #else
-    if (g_allowances.load() > 0 || !isMainThread())
+    if (g_allowances > 0 || !isMainThread())
         return;
     reportCall(function);
 #endif

@@ -17,8 +17,8 @@ public:
     // Whether the calling thread runs the event loop of a program with windows.
     static bool isMainThread();
 
-    // While more allowances are open than closed, calls on the main thread
-    // pass: for test code that fetches or runs a program in its own set-up,
+    // While more allowances are open than closed on the calling thread, its
+    // calls pass: for test code that fetches or runs a program in its own set-up,
     // never for the program. See tests/support/MainThreadAllowance.h.
     static void openAllowanceForTesting();
     static void closeAllowanceForTesting();

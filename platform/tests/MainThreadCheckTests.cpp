@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -21,7 +22,7 @@ void recordMessage(QtMsgType, const QMessageLogContext &, const QString &message
     g_messages.append(message);
 }
 
-enum class Caller { MainThread, OtherThread, MainThreadWithAllowance };
+enum class Caller { MainThread, OtherThread, MainThreadWithAllowance, MainThreadWhileAnotherThreadHasOne };
 
 struct CheckCase
 {
@@ -36,7 +37,8 @@ class MainThreadCheckTest : public testing::TestWithParam<CheckCase>
 }
 
 // A child process started on the main thread of a program with windows is
-// reported, with the caller; elsewhere, or inside test code's allowance, not.
+// reported, with the caller; elsewhere, or inside test code's allowance on
+// the main thread, not.
 TEST_P(MainThreadCheckTest, ChildProcessesWarnOnlyOnTheMainThread)
 {
 #ifdef QT_NO_DEBUG
@@ -52,6 +54,18 @@ TEST_P(MainThreadCheckTest, ChildProcessesWarnOnlyOnTheMainThread)
     } else if (check.caller == Caller::MainThreadWithAllowance) {
         MainThreadAllowance allowance;
         result = QRXTask::run(command);
+    } else if (check.caller == Caller::MainThreadWhileAnotherThreadHasOne) {
+        std::promise<void> opened;
+        std::promise<void> done;
+        std::thread other([&] {
+            MainThreadAllowance allowance;
+            opened.set_value();
+            done.get_future().wait();
+        });
+        opened.get_future().wait();
+        result = QRXTask::run(command);
+        done.set_value();
+        other.join();
     } else {
         result = QRXTask::run(command);
     }
@@ -65,7 +79,8 @@ TEST_P(MainThreadCheckTest, ChildProcessesWarnOnlyOnTheMainThread)
 
 INSTANTIATE_TEST_SUITE_P(Callers, MainThreadCheckTest,
                          testing::Values(CheckCase{Caller::MainThread, true}, CheckCase{Caller::OtherThread, false},
-                                         CheckCase{Caller::MainThreadWithAllowance, false}));
+                                         CheckCase{Caller::MainThreadWithAllowance, false},
+                                         CheckCase{Caller::MainThreadWhileAnotherThreadHasOne, true}));
 
 TEST(MainThreadCheck, TheMainThreadIsTheWindowsThread)
 {

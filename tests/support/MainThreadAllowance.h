@@ -4,8 +4,9 @@
 #include "platform/QRXTask.h"
 
 // Lets test code fetch or run a child process on the main thread while it
-// lives: a fixture's set-up that waits for its own server or tool is the
-// test's business, not a window that stops answering. Never for the program.
+// lives (on the thread that made it): a fixture's set-up that waits for its
+// own server or tool is the test's business, not a window that stops
+// answering. Never for the program.
 class MainThreadAllowance
 {
 public:
@@ -15,10 +16,11 @@ public:
 
     // Runs a program the test itself needs (to make a fixture, to read what
     // the program wrote), inside an allowance of its own.
-    static QRXTaskResult runTool(const QStringList &command, const QString &runPath = {})
+    static QRXTaskResult runTool(const QStringList &command, const QString &runPath = {},
+                                 const QProcessEnvironment &environment = {})
     {
         const MainThreadAllowance allowance;
-        return QRXTask::run(command, runPath);
+        return QRXTask::run(command, runPath, environment);
     }
 
     MainThreadAllowance &operator=(const MainThreadAllowance &) = delete;
