@@ -22,6 +22,9 @@ function(mg_add_tests name)
   cmake_parse_arguments(ARG "KEYRING;PLATFORM_ONLY;WINE;XVFB" "" "LIBS;UMOCKDEV" ${ARGN})
   set(target tests-${name})
   add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
+  # The functions' names in the stacks of the stall detector and of the
+  # main-thread check.
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
   if(ARG_PLATFORM_ONLY)
     target_link_libraries(${target} PRIVATE mg-test-main-platform ${ARG_LIBS})
   else()

@@ -1,6 +1,7 @@
 #include "platform/FtpTransfer.h"
 
 #include "platform/Localization.h"
+#include "platform/MainThreadCheck.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -105,6 +106,7 @@ FtpResult badName()
 
 FtpResult perform(CURL *curl)
 {
+    MainThreadCheck::assertNotOnMainThread("FtpTransfer");
     if (!curl)
         return {FtpResult::Other, MGLocalized("The FTP connection couldn't be made.")};
     return resultOf(curl_easy_perform(curl));

@@ -2,6 +2,7 @@
 
 #include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
+#include "platform/MainThreadCheck.h"
 
 #include <curl/curl.h>
 
@@ -204,6 +205,7 @@ int HttpTransfer::run(void *handle, void *state, bool &cancelled)
 
 HttpReply HttpTransfer::perform(const HttpRequest &request)
 {
+    MainThreadCheck::assertNotOnMainThread("HttpTransfer::perform");
     HttpReply reply;
     const QString scheme = request.url.scheme().toLower();
     if (!request.url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {

@@ -1,9 +1,12 @@
 #include "platform/QRXTask.h"
 
+#include "platform/MainThreadCheck.h"
+
 #include <QProcess>
 
 QRXTaskResult QRXTask::run(const QStringList &command, const QString &runPath, const QProcessEnvironment &environment)
 {
+    MainThreadCheck::assertNotOnMainThread("QRXTask::run");
     QRXTaskResult result;
     if (command.isEmpty() || command.first().isEmpty())
         return result;

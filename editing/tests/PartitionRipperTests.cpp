@@ -3,6 +3,7 @@
 #include "platform/QRXTask.h"
 #include "platform/SystemPaths.h"
 
+#include "tests/support/MainThreadAllowance.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/AppleDiscImage.h"
 #include "tests/support/TestEnvironment.h"
@@ -222,12 +223,12 @@ TEST(PartitionRipper, ALoopDeviceWithAnAppleMapIsListedAndCopied)
     const QByteArray disc = appleDiscImage(2048);
     ASSERT_TRUE(writeFile(backing, disc));
     const QRXTaskResult attached =
-        QRXTask::run({QStringLiteral("losetup"), QStringLiteral("-f"), QStringLiteral("--show"), backing});
+        MainThreadAllowance::runTool({QStringLiteral("losetup"), QStringLiteral("-f"), QStringLiteral("--show"), backing});
     if (!attached.succeeded())
         GTEST_SKIP() << "no loop device can be attached here: " << attached.output.toStdString();
     const QString device = attached.output.trimmed();
     const QString identifier = QFileInfo(device).fileName();
-    const auto detach = qScopeGuard([&device] { QRXTask::run({QStringLiteral("losetup"), QStringLiteral("-d"), device}); });
+    const auto detach = qScopeGuard([&device] { MainThreadAllowance::runTool({QStringLiteral("losetup"), QStringLiteral("-d"), device}); });
 
     const QMap<QString, QString> discs = NSPartitionRipper::rippableDiscsList();
     ASSERT_TRUE(discs.contains(identifier)) << identifier.toStdString();

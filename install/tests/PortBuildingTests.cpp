@@ -4,6 +4,8 @@
 
 #include "install/tests/PortBuildingFixture.h"
 
+#include "tests/support/MainThreadAllowance.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -657,7 +659,7 @@ TEST(EngineArchives, AWineHQBuildIsRepackedIntoTheStoresForm)
                              "usr/local/share/man/man1/wine.1", "usr/local/share/doc/README", "usr/local/share/wine/wine.inf"})
         ASSERT_TRUE(writeExecutable(tree + QLatin1Char('/') + QLatin1String(file), "x"));
     const QString build = folder + QStringLiteral("/WS11Wine8.0.tar.gz");
-    ASSERT_TRUE(QRXTask::run({QStringLiteral("tar"), QStringLiteral("czf"), build, QStringLiteral("usr")}, tree).succeeded());
+    ASSERT_TRUE(MainThreadAllowance::runTool({QStringLiteral("tar"), QStringLiteral("czf"), build, QStringLiteral("usr")}, tree).succeeded());
     const QString official = folder + QStringLiteral("/WS11Wine8.0.tar.7z");
 
     QString error;
@@ -688,7 +690,7 @@ TEST(EngineArchives, AWineHQBuildIsRepackedIntoTheStoresForm)
     const QString linked = folder + QStringLiteral("/linked");
     ASSERT_TRUE(writeExecutable(linked + QStringLiteral("/usr/local/bin/wine"), "x"));
     ASSERT_TRUE(QRXFileManager::createSymbolicLinkAtPath(linked + QStringLiteral("/usr/local/share"), elsewhere));
-    ASSERT_TRUE(QRXTask::run({QStringLiteral("tar"), QStringLiteral("czf"), build, QStringLiteral("usr")}, linked).succeeded());
+    ASSERT_TRUE(MainThreadAllowance::runTool({QStringLiteral("tar"), QStringLiteral("czf"), build, QStringLiteral("usr")}, linked).succeeded());
     error.clear();
     EXPECT_FALSE(EngineArchive::repackWineHQBuild(QStringLiteral("WS11Wine8.0"), build, official, &error));
     EXPECT_EQ(error, QStringLiteral("The build holds links that lead outside the engine."));

@@ -3,6 +3,7 @@
 #include "platform/QRXFileManager.h"
 #include "platform/QRXTask.h"
 
+#include "tests/support/MainThreadAllowance.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -20,7 +21,7 @@ void write(const QString &path, const QByteArray &data)
 
 bool run(const QStringList &command, const QString &folder)
 {
-    return QRXTask::run(command, folder).succeeded();
+    return MainThreadAllowance::runTool(command, folder).succeeded();
 }
 
 // Python writes the archives that no well-behaved tool would.
@@ -29,7 +30,7 @@ bool writeHostileArchive(const QString &path, const QString &entry)
     const QString script = path.endsWith(QStringLiteral(".zip"))
         ? QStringLiteral("import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\nz.writestr(sys.argv[2],'x')\nz.close()")
         : QStringLiteral("import tarfile,io,sys\nt=tarfile.open(sys.argv[1],'w')\ni=tarfile.TarInfo(sys.argv[2])\ni.size=1\nt.addfile(i,io.BytesIO(b'x'))\nt.close()");
-    return QRXTask::run({QStringLiteral("python3"), QStringLiteral("-c"), script, path, entry}).succeeded();
+    return MainThreadAllowance::runTool({QStringLiteral("python3"), QStringLiteral("-c"), script, path, entry}).succeeded();
 }
 
 class ArchiveTest : public ::testing::Test

@@ -8,6 +8,7 @@
 #include "model/WrapperInputCheck.h"
 #include "platform/QRXTask.h"
 
+#include "tests/support/MainThreadAllowance.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStrings.h"
 
@@ -222,7 +223,7 @@ TEST(MenuScriptCommandTest, TheShellReadsBackExactlyTheWords)
         const auto written = MenuScriptCommand::scriptCommandFor(command);
         ASSERT_TRUE(written) << qPrintable(command);
         const QString script = qs("wine() { printf '%s\\n' \"$@\"; }\nopen() { printf '%s\\n' \"$@\"; }\n") + *written;
-        const QRXTaskResult result = QRXTask::run({qs("/bin/bash"), qs("-c"), script});
+        const QRXTaskResult result = MainThreadAllowance::runTool({qs("/bin/bash"), qs("-c"), script});
         ASSERT_TRUE(result.succeeded()) << qPrintable(result.output);
         const QStringList words = *MenuScriptCommand::wordsOfCommand(command);
         EXPECT_EQ(result.output, words.mid(1).join(QLatin1Char('\n')) + QLatin1Char('\n')) << qPrintable(*written);

@@ -2,6 +2,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/QRXURLFetch.h"
 
+#include "tests/support/MainThreadAllowance.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/SilentServer.h"
 #include "tests/support/TestEnvironment.h"
@@ -33,9 +34,12 @@ Outcome fetch(const QString &url, double timeout = 5.0, QByteArray *returned = n
     return outcome;
 }
 
+// The fetches' own tests call them as the program's threads do, on the
+// test's thread.
 class FetchTest : public ::testing::Test
 {
 protected:
+    const MainThreadAllowance allowance;
     void SetUp() override { ASSERT_TRUE(server.start()); }
     FixtureHttpServer server{fixturePath(QStringLiteral("files"))};
 };

@@ -1,5 +1,6 @@
 #include "platform/QRXTask.h"
 
+#include "tests/support/MainThreadAllowance.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 
 TEST(QRXTask, RunCommandReturnsTheOutputOfBothChannels)
 {
+    const MainThreadAllowance allowance;
     EXPECT_EQ(QRXTask::runCommand({QStringLiteral("echo"), QStringLiteral("hello")}), QStringLiteral("hello\n"));
     const QString both = QRXTask::runCommand({QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo out; echo err >&2")});
     EXPECT_TRUE(both.contains(QStringLiteral("out")));
@@ -17,6 +19,7 @@ TEST(QRXTask, RunCommandReturnsTheOutputOfBothChannels)
 
 TEST(QRXTask, ArgumentsNeverReachAShell)
 {
+    const MainThreadAllowance allowance;
     const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("task"));
     const QString marker = folder + QStringLiteral("/touched");
     const QStringList tricky = {
@@ -37,12 +40,14 @@ TEST(QRXTask, ArgumentsNeverReachAShell)
 
 TEST(QRXTask, RunsInTheGivenFolder)
 {
+    const MainThreadAllowance allowance;
     const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("runpath"));
     EXPECT_EQ(QRXTask::runCommand({QStringLiteral("pwd")}, folder).trimmed(), QDir(folder).canonicalPath());
 }
 
 TEST(QRXTask, KeepsTheExitStatus)
 {
+    const MainThreadAllowance allowance;
     EXPECT_TRUE(QRXTask::run({QStringLiteral("true")}).succeeded());
     const QRXTaskResult failed = QRXTask::run({QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("exit 3")});
     EXPECT_TRUE(failed.started);
@@ -52,6 +57,7 @@ TEST(QRXTask, KeepsTheExitStatus)
 
 TEST(QRXTask, AMissingProgramGivesNoOutputAndAReason)
 {
+    const MainThreadAllowance allowance;
     const QRXTaskResult missing = QRXTask::run({QStringLiteral("/nonexistent/program")});
     EXPECT_FALSE(missing.started);
     EXPECT_TRUE(missing.output.isEmpty());
@@ -61,6 +67,7 @@ TEST(QRXTask, AMissingProgramGivesNoOutputAndAReason)
 
 TEST(QRXTask, EnvironmentReachesTheChild)
 {
+    const MainThreadAllowance allowance;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("WINEPREFIX"), QStringLiteral("/tmp/prefix with blank"));
     const QRXTaskResult result = QRXTask::run({QStringLiteral("printenv"), QStringLiteral("WINEPREFIX")}, {}, environment);

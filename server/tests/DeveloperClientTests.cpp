@@ -5,6 +5,7 @@
 #include "platform/UserDefaults.h"
 #include "server/NSMGDeveloperClient.h"
 
+#include "tests/support/MainThreadAllowance.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/KeychainAnswers.h"
@@ -104,6 +105,7 @@ TEST_F(DeveloperClient, AServerWithoutTlsGetsNoCredentials)
     ASSERT_EQ(alerts.requests.size(), 1);
     EXPECT_TRUE(alerts.requests[0].message.contains(qs("TLS")));
 
+    const MainThreadAllowance allowance;
     const FtpResult result = FtpTransfer::checkLogin(
         FtpServer{plain.host(), accountName(), kPassword, QString(), 10.0});
     EXPECT_EQ(result.failure, FtpResult::NoTls);

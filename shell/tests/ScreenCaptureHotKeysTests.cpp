@@ -18,6 +18,7 @@
 #include "platform/X11KeyRecorder.h"
 #include "platform/ui/QRXKeyCaptureField.h"
 
+#include "tests/support/MainThreadAllowance.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"
@@ -67,6 +68,7 @@ struct MovieFacts
 };
 MovieFacts probeMovie(const QString &path)
 {
+    const MainThreadAllowance allowance;
     const QString output = QRXTask::runCommand({qs("ffprobe"), qs("-v"), qs("error"), qs("-select_streams"), qs("v:0"),
                                                 qs("-show_entries"), qs("stream=width,height:format=duration"),
                                                 qs("-of"), qs("default=noprint_wrappers=1"), path});

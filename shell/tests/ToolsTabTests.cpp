@@ -13,6 +13,7 @@
 #include "platform/SystemPaths.h"
 
 #include "install/tests/WizardScreenshots.h"
+#include "tests/support/MainThreadAllowance.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/AppleDiscImage.h"
 #include "tests/support/FileDialogDriver.h"
@@ -52,6 +53,7 @@ namespace {
 // The frame size of the movie's video stream, as ffprobe reads it.
 QSize movieSize(const QString &path)
 {
+    const MainThreadAllowance allowance;
     const QString size = QRXTask::runCommand({QStringLiteral("ffprobe"), QStringLiteral("-v"), QStringLiteral("error"),
                                               QStringLiteral("-select_streams"), QStringLiteral("v:0"),
                                               QStringLiteral("-show_entries"), QStringLiteral("stream=width,height"),
@@ -460,6 +462,7 @@ TEST(ScreenRecorder, EachPresetRecordsAMovieOfItsSize)
 // The container the movie's file really is, by the brand it opens with.
 QString movieBrand(const QString &path)
 {
+    const MainThreadAllowance allowance;
     return QRXTask::runCommand({QStringLiteral("ffprobe"), QStringLiteral("-v"), QStringLiteral("error"),
                                 QStringLiteral("-show_entries"), QStringLiteral("format_tags=major_brand"),
                                 QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1:nokey=1"), path})
@@ -645,15 +648,15 @@ TEST(ToolsTab, TheRipperAndRecorderWindowsAsTheyAreShown)
         file.write(image);
     }
     const QRXTaskResult attached =
-        QRXTask::run({QStringLiteral("losetup"), QStringLiteral("-f"), QStringLiteral("--show"), backing});
+        MainThreadAllowance::runTool({QStringLiteral("losetup"), QStringLiteral("-f"), QStringLiteral("--show"), backing});
     if (!attached.succeeded() || NSPartitionRipper::rippableDiscsList().isEmpty()) {
         if (attached.succeeded())
-            QRXTask::run({QStringLiteral("losetup"), QStringLiteral("-d"), attached.output.trimmed()});
+            MainThreadAllowance::runTool({QStringLiteral("losetup"), QStringLiteral("-d"), attached.output.trimmed()});
         GTEST_SKIP() << "no disc with an Apple partition map can be attached here";
     }
     seen = false;
     screenshotNextModal(QStringLiteral("ripper-choose-disc"), &seen);
     tools.ripPartitionButton()->click();
     EXPECT_TRUE(processEventsUntil([&] { return seen; }));
-    QRXTask::run({QStringLiteral("losetup"), QStringLiteral("-d"), attached.output.trimmed()});
+    MainThreadAllowance::runTool({QStringLiteral("losetup"), QStringLiteral("-d"), attached.output.trimmed()});
 }

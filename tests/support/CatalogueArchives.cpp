@@ -1,5 +1,7 @@
 #include "tests/support/CatalogueArchives.h"
 
+#include "tests/support/MainThreadAllowance.h"
+
 #include "platform/AtomicFile.h"
 #include "platform/PropertyList.h"
 #include "platform/QRXTask.h"
@@ -30,8 +32,8 @@ bool CatalogueArchives::packTar7z(const QString &staging, const QString &entry, 
                                   const QString &archive)
 {
     const QString tar = staging + QLatin1Char('/') + tarName;
-    return QRXTask::run({QStringLiteral("tar"), QStringLiteral("-cf"), tar, entry}, staging).succeeded()
-           && QRXTask::run({sevenZip(), QStringLiteral("a"), QStringLiteral("-mx1"), archive, tar}, staging).succeeded();
+    return MainThreadAllowance::runTool({QStringLiteral("tar"), QStringLiteral("-cf"), tar, entry}, staging).succeeded()
+           && MainThreadAllowance::runTool({sevenZip(), QStringLiteral("a"), QStringLiteral("-mx1"), archive, tar}, staging).succeeded();
 }
 
 bool CatalogueArchives::makeMasterWrapper(const QString &bundle, const QString &version, const QString &launcher)

@@ -1,4 +1,6 @@
 #include "tests/support/SharedStateReset.h"
+#include "tests/support/StallDetector.h"
+#include "tests/support/TestApplication.h"
 #include "tests/support/TestEnvironment.h"
 
 #include "platform/DispatchQueue.h"
@@ -15,7 +17,6 @@
 #include "shell/widgets/QRXWebView.h"
 #endif
 
-#include <QApplication>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -39,7 +40,8 @@ void resetHigherLayers()
 }
 
 // Every test executable runs with a private home and a QApplication on the
-// offscreen platform, so widgets and alerts work without a display.
+// offscreen platform, so widgets and alerts work without a display, and with
+// a watchdog on its main thread's event loop.
 int main(int argc, char **argv)
 {
     TestEnvironment environment;
@@ -47,7 +49,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The web views' engine draws with the application's OpenGL contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
 #ifdef MG_TEST_ALL_LAYERS
     LayerServices::registerAll();
     // The web engine needs a display: it runs in the tests on one of their
@@ -66,6 +68,9 @@ int main(int argc, char **argv)
 #else
     testing::UnitTest::GetInstance()->listeners().Append(new SharedStateReset);
 #endif
+    // Last, so that its end of a test comes first: the reset that follows
+    // isn't the test's own time.
+    testing::UnitTest::GetInstance()->listeners().Append(new StallDetector);
     const int result = RUN_ALL_TESTS();
     // What the tests left running ends before the application and the private
     // home it may use are gone.

@@ -1,5 +1,7 @@
 #include "tests/support/WineFixture.h"
 
+#include "tests/support/MainThreadAllowance.h"
+
 #include "platform/QRXFileManager.h"
 #include "platform/QRXTask.h"
 #include "platform/WineLocator.h"
@@ -30,9 +32,10 @@ bool WineFixture::available(QString *reason)
 bool WineFixture::runInPrefix(const QString &prefix, const QStringList &arguments, QString *output)
 {
     const QProcessEnvironment environment = WineLocator::environmentForPrefix(prefix);
-    const QRXTaskResult result = QRXTask::run(QStringList{WineLocator::systemWine()} + arguments, {}, environment);
+    const QRXTaskResult result =
+        MainThreadAllowance::runTool(QStringList{WineLocator::systemWine()} + arguments, {}, environment);
     // The registry files are written when the prefix's wineserver ends.
-    QRXTask::run({WineLocator::systemWineserver(), QStringLiteral("-w")}, {}, environment);
+    MainThreadAllowance::runTool({WineLocator::systemWineserver(), QStringLiteral("-w")}, {}, environment);
     if (output)
         *output = result.output;
     return result.succeeded();
@@ -93,7 +96,8 @@ void WineFixture::removeCopiesOfEndingTest()
         if (!QFileInfo::exists(copy + QStringLiteral("/system.reg")))
             continue; // moved or removed by the test itself
         // A server still running in it would go on writing there.
-        QRXTask::run({WineLocator::systemWineserver(), QStringLiteral("-k")}, {}, WineLocator::environmentForPrefix(copy));
+        MainThreadAllowance::runTool({WineLocator::systemWineserver(), QStringLiteral("-k")}, {},
+                                     WineLocator::environmentForPrefix(copy));
         QDir(copy).removeRecursively();
     }
 }

@@ -10,6 +10,7 @@
 #include "server/NSMarrowgateClient.h"
 
 #include "tests/support/FixtureHttpServer.h"
+#include "tests/support/MainThreadAllowance.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFileInfo>
@@ -26,7 +27,7 @@ public:
             return;
         }
         m_folder = TestEnvironment::makeScratchFolder(QStringLiteral("demo")) + QStringLiteral("/catalogue");
-        if (!QRXTask::run({QStringLiteral("cp"), QStringLiteral("-a"), QStringLiteral(MG_DEMO_CATALOGUE_DIR), m_folder}).succeeded()) {
+        if (!MainThreadAllowance::runTool({QStringLiteral("cp"), QStringLiteral("-a"), QStringLiteral(MG_DEMO_CATALOGUE_DIR), m_folder}).succeeded()) {
             m_failure = QStringLiteral("the catalogue couldn't be copied");
             return;
         }
@@ -37,7 +38,7 @@ public:
         }
         m_address = m_server->baseUrl() + QStringLiteral("/");
         m_settings = TestEnvironment::makeScratchFolder(QStringLiteral("demo-settings")) + QStringLiteral("/settings.plist");
-        if (!QRXTask::run({QStringLiteral(MG_DEMO_CATALOGUE_GENERATOR), QStringLiteral("address"), m_folder, m_address, m_settings})
+        if (!MainThreadAllowance::runTool({QStringLiteral(MG_DEMO_CATALOGUE_GENERATOR), QStringLiteral("address"), m_folder, m_address, m_settings})
                  .succeeded()) {
             m_failure = QStringLiteral("the generator didn't write the address files");
             return;

@@ -17,6 +17,7 @@
 #include "server/NSMarrowgateClient.h"
 
 #include "tests/democatalogue/tests/DemoCatalogueServing.h"
+#include "tests/support/MainThreadAllowance.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
@@ -34,6 +35,7 @@ namespace {
 QByteArray fetched(const QString &address, int *status = nullptr)
 {
     int answered = 0;
+    const MainThreadAllowance allowance;
     const QByteArray data = QRXURLFetch::dataWithContentsOfURL(QUrl(address), 20.0, [&](int code, const QByteArray &, const QString &) {
         answered = code;
     });
