@@ -279,6 +279,9 @@ TEST_F(PortBuildingTest, CancelDuringThePreparationDeletesOnlyThisRunsPieces)
     const QString building = temporary + QStringLiteral("fixturegame.app");
     ASSERT_TRUE(processEventsUntil([&] { return NSWorkspaceWineskin::isApplicationRunning(building); }, kWineTimeoutMs));
     driver.pressCancel();
+    // The wrapper is stopped and deleted off the main thread: what's left
+    // is judged once the clean-up is over.
+    ASSERT_TRUE(processEventsUntil([&] { return !creator.isCancelling(); }, kWineTimeoutMs));
     EXPECT_FALSE(QFileInfo::exists(building)) << alerts.messages().join(QLatin1Char('|')).toStdString() << " / "
                                                << creator.installerStatusDetails().toStdString() << " / "
                                                << entriesOf(temporary).join(QLatin1Char(',')).toStdString() << " / "
