@@ -44,9 +44,10 @@ public:
         QString details;           // why it was unavailable or failed
     };
 
-    // The engine the prefixes run with, its bundle's folder when it is the
-    // wrapper's own, and the environment Wine's first boot of a prefix is
-    // given (its WINEPREFIX is replaced by the template's).
+    // The engine the prefixes run with (this system's Wine, known by its
+    // place, or a wrapper's own engine, known by its name) and the environment
+    // Wine's first boot of a prefix is given (its WINEPREFIX is replaced by
+    // the template's).
     PrefixTemplate(const WrapperEngine &engine, const QProcessEnvironment &bootEnvironment);
 
     // <the wrapper tool's support folder>/PrefixTemplates
