@@ -141,6 +141,9 @@ int main(int argc, char **argv)
         return fail("the second port's prefix wasn't copied from the template");
     const double ownMegabytes = usedMegabytes(folder) - usedBefore;
     const double secondDu = duMegabytes(second);
+    // 700 MB each where nothing is shared: only the template stays.
+    QDir(folder + QStringLiteral("/first")).removeRecursively();
+    QDir(folder + QStringLiteral("/second")).removeRecursively();
 
     std::vector<double> ours, bare, ratios;
     for (int i = 0; i < runs; ++i) {

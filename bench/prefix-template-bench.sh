@@ -33,6 +33,7 @@ in_home() {
 
 status=0
 in_home "$work/plain" "$bench" "$launcher" "$work/plain" "$runs" || status=1
+rm -rf "$work/plain"
 
 if [ "$(id -u)" != 0 ] || ! command -v mkfs.xfs > /dev/null; then
   echo "TARGET NOT CHECKED: the file system with reflinks needs root and mkfs.xfs (xfsprogs)" >&2
