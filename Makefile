@@ -5,7 +5,8 @@
 # make fuzz       each fuzzer for FUZZ_TIME seconds, in a clang build of its own
 # make bench      the benchmarks (registry edit against cp and cp + sync, download against curl,
 #                 start-up against a bare Qt window, prefix creation through our
-#                 launcher against bare Wine, the library's first scan against find, its
+#                 launcher against bare Wine, a second port's prefix copied from the
+#                 template against wineboot and its disk on XFS with reflinks, the library's first scan against find, its
 #                 stored-list load and catalogue filter, the grid's page switch against plain
 #                 labels, the wrapper comparison against diff -rq, the whole installation
 #                 against its operations by hand, the engine compression against tar and
@@ -75,6 +76,7 @@ bench: deps
 	bench/download-bench.sh $(RELEASE_DIR)/bench/download-bench $(RELEASE_DIR)/tests/support/marrowgate-fixture-server
 	bench/startup-bench.sh $(RELEASE_DIR)/bench/startup-bench
 	bench/prefix-bench.sh $(RELEASE_DIR)/bench/prefix-bench $(RELEASE_DIR)/platform/launcher/WineskinLauncher
+	bench/prefix-template-bench.sh $(RELEASE_DIR)/bench/prefix-template-bench $(RELEASE_DIR)/platform/launcher/WineskinLauncher
 	bench/library-bench.sh $(RELEASE_DIR)/bench/library-bench
 	bench/winetricks-bench.sh $(RELEASE_DIR)/bench/winetricks-bench
 	bench/grid-bench.sh $(RELEASE_DIR)/bench/grid-bench
