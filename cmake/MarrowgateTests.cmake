@@ -51,6 +51,11 @@ function(mg_add_tests name)
     # AddressSanitizer's runtime, which then refuses to start unless told.
     list(APPEND environment "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:abort_on_error=1")
   endif()
+  if(MG_SANITIZE)
+    # The sanitizers slow every handler several times over: their stalls are
+    # printed, not failed.
+    list(APPEND environment "MG_STALL_MODE=report")
+  endif()
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "${environment}"
     TIMEOUT 600)

@@ -142,8 +142,8 @@ QString demangled(const char *name)
 StallDetector::StallDetector()
 {
     const QByteArray mode = qgetenv("MG_STALL_MODE");
-    m_modeName = mode.isEmpty() ? QByteArrayLiteral("report") : mode;
-    m_mode = m_modeName == "fail" ? Mode::Fail : m_modeName == "off" ? Mode::Off : Mode::Report;
+    m_modeName = mode.isEmpty() ? QByteArrayLiteral("fail") : mode;
+    m_mode = m_modeName == "report" ? Mode::Report : m_modeName == "off" ? Mode::Off : Mode::Fail;
     bool numeric = false;
     const std::int64_t limitMs = qEnvironmentVariableIntValue("MG_STALL_LIMIT_MS", &numeric);
     m_limitNs = (numeric && limitMs > 0 ? limitMs : kDefaultLimitMs) * 1000000;

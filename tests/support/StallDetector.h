@@ -30,9 +30,9 @@
 //
 // Settings, from the environment:
 // - MG_STALL_LIMIT_MS: the longest a handler may hold the main thread (250).
-// - MG_STALL_MODE: "fail" fails the running test; "report" only prints the
-//   stall, the default while some of the program's handlers still wait on
-//   child processes and the disk; "off" watches nothing.
+// - MG_STALL_MODE: "fail" (the default) fails the running test; "report"
+//   only prints the stall, as the sanitizer build does, whose slowed code
+//   says nothing of what a user waits for; "off" watches nothing.
 // At the end of the run the longest main-thread stall measured prints, with
 // the test it happened in, whether or not it passed the limit.
 class StallDetector : public testing::EmptyTestEventListener

@@ -31,7 +31,11 @@ TEST_P(StallDetectorTest, NamesTheFunctionThatHeldTheMainThreadAndNothingElse)
 {
     const SubjectCase subject = GetParam();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("MG_STALL_MODE"), QString::fromLatin1(subject.mode));
+    // No mode given is the default every test executable runs with.
+    if (*subject.mode)
+        environment.insert(QStringLiteral("MG_STALL_MODE"), QString::fromLatin1(subject.mode));
+    else
+        environment.remove(QStringLiteral("MG_STALL_MODE"));
     environment.insert(QStringLiteral("MG_STALL_LIMIT_MS"), QStringLiteral("250"));
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -60,6 +64,7 @@ TEST_P(StallDetectorTest, NamesTheFunctionThatHeldTheMainThreadAndNothingElse)
 
 INSTANTIATE_TEST_SUITE_P(Subjects, StallDetectorTest,
                          testing::Values(SubjectCase{"HandlerThatHoldsTheMainThread", "fail", true, true},
+                                         SubjectCase{"HandlerThatHoldsTheMainThread", "", true, true},
                                          SubjectCase{"HandlerThatHoldsTheMainThread", "report", true, false},
                                          SubjectCase{"SlotThatHoldsTheMainThread", "fail", true, true},
                                          SubjectCase{"HandlerWhoseLoopKeepsAnswering", "fail", false, false},
