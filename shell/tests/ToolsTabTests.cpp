@@ -288,6 +288,19 @@ QStringList wineserverTracesOfPrefix(const QString &prefix)
     return traces;
 }
 
+// The process id a hanging child wrote to its file, once it has and the main
+// loop has ticked ten more times with it still running; 0 when it never did.
+pid_t hangingChild(const QString &pidPath, const MainLoopGapMeter &meter)
+{
+    QFile pidFile(pidPath);
+    if (!QTest::qWaitFor([&] { return pidFile.exists() && pidFile.size() > 0; }, 10000))
+        return 0;
+    const int ticksAtHang = meter.ticks();
+    if (!QTest::qWaitFor([&] { return meter.ticks() >= ticksAtHang + 10; }, 10000) || !pidFile.open(QIODevice::ReadOnly))
+        return 0;
+    return pid_t(pidFile.readAll().trimmed().toLongLong());
+}
+
 } // namespace
 
 TEST(ToolsTab, KillAllStopsTheRunningWrappersAndStartsNothingForTheOthers)
@@ -359,14 +372,9 @@ TEST(ToolsTab, KillAllWaitsForTheWineServersOffTheMainThread)
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseFirstButton}; });
     MainLoopGapMeter meter;
     tools->killProcessesButton()->click();
-    QFile pidFile(serverPid);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pidFile.exists() && pidFile.size() > 0; }, 10000));
-    const int ticksAtHang = meter.ticks();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return meter.ticks() >= ticksAtHang + 10; }, 10000));
-    EXPECT_FALSE(tools->killProcessesButton()->isEnabled());
-    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
-    const pid_t server = pid_t(pidFile.readAll().trimmed().toLongLong());
+    const pid_t server = hangingChild(serverPid, meter);
     ASSERT_GT(server, 0);
+    EXPECT_FALSE(tools->killProcessesButton()->isEnabled());
     ::kill(server, SIGTERM);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return tools->killProcessesButton()->isEnabled(); }, 20000));
@@ -392,14 +400,9 @@ TEST(ToolsTab, TheRipperListsTheDiscsOffTheMainThread)
     AlertRecorder alerts;
     MainLoopGapMeter meter;
     tools->ripPartitionButton()->click();
-    QFile pidFile(bin + QStringLiteral("/lsblk-pid"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pidFile.exists() && pidFile.size() > 0; }, 10000));
-    const int ticksAtHang = meter.ticks();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return meter.ticks() >= ticksAtHang + 10; }, 10000));
-    EXPECT_FALSE(tools->ripPartitionButton()->isEnabled());
-    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
-    const pid_t lister = pid_t(pidFile.readAll().trimmed().toLongLong());
+    const pid_t lister = hangingChild(bin + QStringLiteral("/lsblk-pid"), meter);
     ASSERT_GT(lister, 0);
+    EXPECT_FALSE(tools->ripPartitionButton()->isEnabled());
     ::kill(lister, SIGTERM);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return tools->ripPartitionButton()->isEnabled(); }, 20000));
