@@ -3,12 +3,13 @@
 # make test       the same set-up, then every test
 # make test-asan  every test again in a build with AddressSanitizer and UBSan
 # make fuzz       each fuzzer for FUZZ_TIME seconds, in a clang build of its own
-# make bench      the benchmarks (registry edit against cp and cp + sync, download against curl,
+# make bench      the benchmarks, each failing when its target is missed (registry edit
+#                 against cp and cp + sync, download against curl,
 #                 start-up against a bare Qt window, prefix creation through our
 #                 launcher against bare Wine, a second port's prefix copied from the
-#                 template against wineboot and its disk on XFS with reflinks, the library's first scan against find, its
+#                 template against wineboot and its disk on XFS with reflinks, the library's first scan against the same reads done plainly, its
 #                 stored-list load and catalogue filter, the grid's page switch against plain
-#                 labels, the wrapper comparison against diff -rq, the whole installation
+#                 labels, the wrapper comparison against diff -r, the whole installation
 #                 against its operations by hand, the engine compression against tar and
 #                 7za by hand), in a Release build of its own
 
@@ -72,14 +73,18 @@ bench: deps
 	# The whole build, not a list of targets: a bench that runs something new
 	# (a Windows program, a helper tool) finds it built.
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
-	bench/registry-bench.sh $(RELEASE_DIR)/bench/registry-bench
-	bench/download-bench.sh $(RELEASE_DIR)/bench/download-bench $(RELEASE_DIR)/tests/support/marrowgate-fixture-server
-	bench/startup-bench.sh $(RELEASE_DIR)/bench/startup-bench
-	bench/prefix-bench.sh $(RELEASE_DIR)/bench/prefix-bench $(RELEASE_DIR)/platform/launcher/WineskinLauncher
-	bench/prefix-template-bench.sh $(RELEASE_DIR)/bench/prefix-template-bench $(RELEASE_DIR)/platform/launcher/WineskinLauncher
-	bench/library-bench.sh $(RELEASE_DIR)/bench/library-bench
-	bench/winetricks-bench.sh $(RELEASE_DIR)/bench/winetricks-bench
-	bench/grid-bench.sh $(RELEASE_DIR)/bench/grid-bench
-	bench/compare-bench.sh $(RELEASE_DIR)/bench/compare-bench
-	bench/install-bench.sh $(RELEASE_DIR)/bench/install-bench $(RELEASE_DIR)/winprograms/testinstaller.exe
-	bench/compress-bench.sh $(RELEASE_DIR)/bench/compress-bench
+	# Every bench runs, whatever one before it says; a missed target or a
+	# failed bench fails the whole run at its end, naming the benches.
+	@failed=; \
+	bench/registry-bench.sh $(RELEASE_DIR)/bench/registry-bench || failed="$$failed registry-bench"; \
+	bench/download-bench.sh $(RELEASE_DIR)/bench/download-bench $(RELEASE_DIR)/tests/support/marrowgate-fixture-server || failed="$$failed download-bench"; \
+	bench/startup-bench.sh $(RELEASE_DIR)/bench/startup-bench || failed="$$failed startup-bench"; \
+	bench/prefix-bench.sh $(RELEASE_DIR)/bench/prefix-bench $(RELEASE_DIR)/platform/launcher/WineskinLauncher || failed="$$failed prefix-bench"; \
+	bench/prefix-template-bench.sh $(RELEASE_DIR)/bench/prefix-template-bench $(RELEASE_DIR)/platform/launcher/WineskinLauncher || failed="$$failed prefix-template-bench"; \
+	bench/library-bench.sh $(RELEASE_DIR)/bench/library-bench || failed="$$failed library-bench"; \
+	bench/winetricks-bench.sh $(RELEASE_DIR)/bench/winetricks-bench || failed="$$failed winetricks-bench"; \
+	bench/grid-bench.sh $(RELEASE_DIR)/bench/grid-bench || failed="$$failed grid-bench"; \
+	bench/compare-bench.sh $(RELEASE_DIR)/bench/compare-bench || failed="$$failed compare-bench"; \
+	bench/install-bench.sh $(RELEASE_DIR)/bench/install-bench $(RELEASE_DIR)/winprograms/testinstaller.exe || failed="$$failed install-bench"; \
+	bench/compress-bench.sh $(RELEASE_DIR)/bench/compress-bench || failed="$$failed compress-bench"; \
+	if [ -n "$$failed" ]; then echo "make bench: failed or missed a target:$$failed" >&2; exit 1; fi

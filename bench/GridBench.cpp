@@ -184,5 +184,8 @@ int main(int argc, char **argv)
     std::printf("  time ratio %.2fx of the labels'   (target: at most 2x)\n", median(ratios));
     std::printf("resident memory with %d catalogue entries loaded  %.1f MB (peak %.1f MB)   (target: under 150 MB)\n",
                 kEntries, rss / 1024.0, peak / 1024.0);
-    return 0;
+    BenchTiming::Targets targets;
+    targets.atMost("the page switch's time ratio to the labels'", median(ratios), 2.0);
+    targets.atMost("the resident memory with the entries loaded, in MB", rss / 1024.0, 150);
+    return targets.exitCode();
 }

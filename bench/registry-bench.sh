@@ -9,6 +9,7 @@
 #
 #   bench/registry-bench.sh <path of registry-bench> [runs]
 set -euo pipefail
+. "$(dirname "$0")/targets.sh"
 
 bench=${1:?usage: $0 <path of registry-bench> [runs]}
 runs=${2:-15}
@@ -56,3 +57,5 @@ echo "  cp of the same file       ${cp_ms} ms"
 echo "  cp + sync of the copy     ${durable_ms} ms"
 echo "  ratio to cp               ${ratio}x"
 echo "  ratio to cp + sync        ${durable_ratio}x   (target: at most 1.5x)"
+at_most "the registry edit's ratio to cp + sync" "$durable_ratio" 1.5
+exit $bench_missed
