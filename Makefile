@@ -40,9 +40,15 @@ build: deps $(BUILD_DIR)/build.ninja
 run: build
 	scripts/run-with-demo $(BUILD_DIR)
 
+# The whole suite runs every test executable at once, Wine's among them, and
+# the disk's flushes queue behind each other: a handler is judged there at
+# four times the limit a single executable keeps (250 ms), which a real wait
+# on the network or a child process still passes by far.
+STALL_LIMIT_UNDER_LOAD_MS ?= 1000
+
 test: build
 	scripts/check-layers
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && MG_STALL_LIMIT_MS=$(STALL_LIMIT_UNDER_LOAD_MS) ctest --output-on-failure -j $(JOBS)
 
 test-asan: deps $(ASAN_DIR)/build.ninja
 	cmake --build $(ASAN_DIR) -j $(JOBS)

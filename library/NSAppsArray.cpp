@@ -348,14 +348,15 @@ void NSAppsArray::loadLocalAppsForTheFirstTimeBlock(const Block &block)
                 }
             }
         }
-        dispatchWhileAlive(state, [state, block] {
-            {
-                QMutexLocker locker(&state->mutex);
-                QRXArray::sortAlphabeticallyByKey(*state->local, nameKey, true);
-            }
+        {
+            QMutexLocker locker(&state->mutex);
+            QRXArray::sortAlphabeticallyByKey(*state->local, nameKey, true);
+        }
+        // Stored here, not on the main thread: the settings file is flushed
+        // to the disk, which can take a loaded disk a good part of a second.
+        if (state->alive.load())
             saveState(state);
-            runIfSet(block);
-        });
+        dispatchWhileAlive(state, [block] { runIfSet(block); });
     });
 }
 

@@ -57,6 +57,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
@@ -196,14 +197,30 @@ QStringList visibleTexts(QWidget *window)
     return texts;
 }
 
+// The pictures taken, written once the walk is over: a window is grabbed
+// while its question is open, inside the program's own handlers, and the
+// files' writing would count as the program holding the main thread.
+std::vector<std::pair<QString, QImage>> &picturesTaken()
+{
+    static std::vector<std::pair<QString, QImage>> pictures;
+    return pictures;
+}
+
 void keepPicture(QWidget *window, const char *name)
+{
+    picturesTaken().emplace_back(QString::fromLatin1(name).replace(QLatin1Char(' '), QLatin1Char('-')),
+                                 window->grab().toImage());
+}
+
+void writePicturesTaken()
 {
     QString folder = qEnvironmentVariable("MG_SCREENSHOT_DIR");
     if (folder.isEmpty())
         folder = TestEnvironment::current()->home() + QStringLiteral("/walk");
     QDir().mkpath(folder);
-    window->grab().save(folder + QLatin1Char('/') + QString::fromLatin1(name).replace(QLatin1Char(' '), QLatin1Char('-'))
-                        + QStringLiteral(".png"));
+    for (const auto &[name, picture] : picturesTaken())
+        EXPECT_TRUE(picture.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"))) << qPrintable(name);
+    picturesTaken().clear();
 }
 
 QAction *actionTitled(const QList<QAction *> &actions, const QString &title)
@@ -860,5 +877,6 @@ TEST(MacWordsWalk, NoWindowNamesTheMacsOwnThings)
             }
         }
     }
+    writePicturesTaken();
 }
 #endif
