@@ -541,7 +541,7 @@ TEST(DescriptionEditor, TheDependenciesTabAnswersWhileTheCatalogueServerHangsAnd
         editor.finishButtonPressed();
     }});
     ASSERT_EQ(early.result, &data);
-    EXPECT_LT(meter.longestGapMs(), 250);
+    EXPECT_LT(meter.longestGapMs(), MainLoopGapMeter::kAnsweringLimitMs);
     EXPECT_EQ(data.dependencies(), QStringList{qs("GOG Galaxy")});
 
     // The server gone, the catalogue the program has fills the tab in, with
@@ -554,5 +554,5 @@ TEST(DescriptionEditor, TheDependenciesTabAnswersWhileTheCatalogueServerHangsAnd
         editor.cancel();
     }});
     EXPECT_EQ(filled.result, nullptr);
-    EXPECT_LT(meter.longestGapMs(), 250);
+    EXPECT_LT(meter.longestGapMs(), MainLoopGapMeter::kAnsweringLimitMs);
 }

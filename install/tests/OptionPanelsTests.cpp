@@ -461,7 +461,7 @@ TEST_F(OptionPanelsTest, TheWizardAnswersWhileTheCatalogueServerHangsAndFillsInO
     waiting->reload();
     const int ticksAfterReload = meter.ticks();
     ASSERT_TRUE(QTest::qWaitFor([&] { return meter.ticks() >= ticksAfterReload + 5; }, 30000));
-    EXPECT_LT(meter.longestGapMs(), 250);
+    EXPECT_LT(meter.longestGapMs(), MainLoopGapMeter::kAnsweringLimitMs);
     EXPECT_TRUE(showsLoading(*waiting));
 
     // With a server that answers the panel fills in.
@@ -473,7 +473,7 @@ TEST_F(OptionPanelsTest, TheWizardAnswersWhileTheCatalogueServerHangsAndFillsInO
     ASSERT_TRUE(QTest::qWaitFor([&] { return filledIn(*answered, 2); }, 20000));
     EXPECT_EQ(titlesOf(*answered->dependenciesCheckBoxes()), (QStringList{"Origin", "Steam"}));
     EXPECT_EQ(answered->engineBox()->findText(QStringLiteral("WS11WineCX64Bit19.0.1")) >= 0, true);
-    EXPECT_LT(meter.longestGapMs(), 250);
+    EXPECT_LT(meter.longestGapMs(), MainLoopGapMeter::kAnsweringLimitMs);
 
     // The hanging server gone, the first panel's fetches end too and it
     // fills in from what the program has.

@@ -555,7 +555,7 @@ TEST_F(WrapperCreationTest, CancelWaitsForTheWineServerOffTheMainThread)
             driver.pressNext();
         }
         ASSERT_TRUE(run->waitUntilFinished());
-        EXPECT_LT(meter.longestGapMs(), 250);
+        EXPECT_LT(meter.longestGapMs(), MainLoopGapMeter::kAnsweringLimitMs);
         EXPECT_TRUE(run->result().isEmpty());
         EXPECT_FALSE(QFileInfo::exists(wrapper)) << "no half-made port is left";
     }

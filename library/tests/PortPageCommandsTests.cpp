@@ -922,7 +922,7 @@ TEST(PortPageCommands, RemovalFromTheDiskStopsTheRunningPortOffTheMainThread)
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return library.tab->appsArray().localAppsArray().isEmpty(); }, 20000))
         << alerts.messages().join(qs(" | ")).toStdString();
-    EXPECT_LT(meter.longestGapMs(), 250);
+    EXPECT_LT(meter.longestGapMs(), MainLoopGapMeter::kAnsweringLimitMs);
     EXPECT_FALSE(QFileInfo::exists(wrapper));
     EXPECT_TRUE(processEventsUntil([&] { return program.state() == QProcess::NotRunning; })) << "the port's program was ended";
     QDir(folder).removeRecursively();

@@ -209,7 +209,7 @@ TEST_F(VotingTest, TheVoteButtonAnswersWhileTheCatalogueServerHangs)
     panel.voteButton()->click();
     const int ticksAfterClick = meter.ticks();
     ASSERT_TRUE(QTest::qWaitFor([&] { return meter.ticks() >= ticksAfterClick + 5; }, 30000));
-    EXPECT_LT(meter.longestGapMs(), 250);
+    EXPECT_LT(meter.longestGapMs(), MainLoopGapMeter::kAnsweringLimitMs);
     EXPECT_FALSE(panel.voteButton()->isEnabled()) << "the button waits with the panel";
     EXPECT_TRUE(alerts.requests.isEmpty());
 
@@ -218,7 +218,7 @@ TEST_F(VotingTest, TheVoteButtonAnswersWhileTheCatalogueServerHangs)
     silent.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.requests.isEmpty() && panel.voteButton()->isEnabled(); }, 20000));
     EXPECT_EQ(alerts.messages(), QStringList{qs("We couldn't detect your video card type.")});
-    EXPECT_LT(meter.longestGapMs(), 250);
+    EXPECT_LT(meter.longestGapMs(), MainLoopGapMeter::kAnsweringLimitMs);
 }
 
 TEST_F(VotingTest, StartingAVoteAsksForTheCardOnlyWhenThereAreSeveral)

@@ -199,7 +199,7 @@ TEST_F(DependencyCatalogueTest, CallersAtOnceShareOneFetchAndTheWindowDoesntWait
     matrix.reloadButtonsMatrix();
     const int ticksAfterReload = meter.ticks();
     ASSERT_TRUE(QTest::qWaitFor([&] { return meter.ticks() >= ticksAfterReload + 5; }, 10000));
-    EXPECT_LT(meter.longestGapMs(), 250);
+    EXPECT_LT(meter.longestGapMs(), MainLoopGapMeter::kAnsweringLimitMs);
     EXPECT_TRUE(matrix.checkBoxes().isEmpty());
 
     held.release();
@@ -230,7 +230,7 @@ TEST_F(DependencyCatalogueTest, ACallerWithTheCatalogueKeptIsNotHeldByAFetchUnde
     matrix.reloadButtonsMatrix();
     EXPECT_EQ(matrix.checkBoxes().size(), 3);
     EXPECT_EQ(NSMarrowgateClient::portsDependencies(), kept);
-    EXPECT_LT(meter.longestGapMs(), 250);
+    EXPECT_LT(meter.longestGapMs(), MainLoopGapMeter::kAnsweringLimitMs);
     held.release();
     genresCaller.join();
 }

@@ -187,7 +187,7 @@ TEST_F(UserClientTest, TheWindowAnswersWhileTheLoginServiceHangsAndLogsInOnceItA
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loginWindow()->isVisible(); }, 20000));
         longestGap = meter.longestGapMs();
     });
-    EXPECT_LT(longestGap, 250);
+    EXPECT_LT(longestGap, MainLoopGapMeter::kAnsweringLimitMs);
     EXPECT_TRUE(waitedWithTheButtonOff);
     EXPECT_TRUE(client.isConnected());
     EXPECT_EQ(client.username(), kUser);

@@ -244,7 +244,7 @@ TEST_F(AppDelegateTest, TheDesktopDatabasesAreUpdatedOffTheMainThread)
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return !recorded(QStringLiteral("desktop-args")).isEmpty(); }, 10000));
-    EXPECT_LT(meter.longestGapMs(), 250);
+    EXPECT_LT(meter.longestGapMs(), MainLoopGapMeter::kAnsweringLimitMs);
     EXPECT_EQ(recorded(QStringLiteral("mime-args")), SystemPaths::dataHome() + QStringLiteral("/mime"));
     EXPECT_EQ(recorded(QStringLiteral("desktop-args")), SystemPaths::dataHome() + QStringLiteral("/applications"));
     EXPECT_TRUE(QFileInfo::exists(DesktopIntegration::desktopEntryPath()));

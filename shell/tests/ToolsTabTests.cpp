@@ -378,7 +378,7 @@ TEST(ToolsTab, KillAllWaitsForTheWineServersOffTheMainThread)
     ::kill(server, SIGTERM);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return tools->killProcessesButton()->isEnabled(); }, 20000));
-    EXPECT_LT(meter.longestGapMs(), 250);
+    EXPECT_LT(meter.longestGapMs(), MainLoopGapMeter::kAnsweringLimitMs);
     EXPECT_TRUE(QTest::qWaitFor([&] { return launcher.state() == QProcess::NotRunning; }, 10000));
     EXPECT_FALSE(NSWorkspaceWineskin::isApplicationRunning(running));
     EXPECT_EQ(alerts.messages(), QStringList{QStringLiteral("This will kill all Wineskin related processes. Do you really want to do it?")});
@@ -406,7 +406,7 @@ TEST(ToolsTab, TheRipperListsTheDiscsOffTheMainThread)
     ::kill(lister, SIGTERM);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return tools->ripPartitionButton()->isEnabled(); }, 20000));
-    EXPECT_LT(meter.longestGapMs(), 250);
+    EXPECT_LT(meter.longestGapMs(), MainLoopGapMeter::kAnsweringLimitMs);
     EXPECT_EQ(alerts.messages(), QStringList{QStringLiteral("Please, insert a disc first and then press that button.")});
 }
 

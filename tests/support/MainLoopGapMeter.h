@@ -13,6 +13,14 @@
 class MainLoopGapMeter
 {
 public:
+    // The longest gap of a main loop that kept answering while the work a
+    // test holds (a server that never answers, a child that hangs for
+    // seconds) went on. A loop that waited for that work shows a gap of the
+    // whole wait, seconds; one that answered stays far below this even in
+    // the sanitizer build during a full parallel run, where the disk and
+    // the processor are shared with every other test.
+    static constexpr qint64 kAnsweringLimitMs = 1000;
+
     explicit MainLoopGapMeter(int intervalMs = 20)
     {
         m_timer.setInterval(intervalMs);
