@@ -6,7 +6,8 @@
 # make bench      the benchmarks, each failing when its target is missed (registry edit
 #                 against cp and cp + sync, download against curl,
 #                 start-up against a bare Qt window, prefix creation through our
-#                 launcher against bare Wine, the library's first scan against the same reads done plainly, its
+#                 launcher against bare Wine, a second port's prefix copied from the
+#                 template against wineboot and its disk on XFS with reflinks, the library's first scan against the same reads done plainly, its
 #                 stored-list load and catalogue filter, the grid's page switch against plain
 #                 labels, the wrapper comparison against diff -r, the whole installation
 #                 against its operations by hand, the engine compression against tar and
@@ -86,6 +87,7 @@ bench: deps
 	bench/download-bench.sh $(RELEASE_DIR)/bench/download-bench $(RELEASE_DIR)/tests/support/marrowgate-fixture-server || failed="$$failed download-bench"; \
 	bench/startup-bench.sh $(RELEASE_DIR)/bench/startup-bench || failed="$$failed startup-bench"; \
 	bench/prefix-bench.sh $(RELEASE_DIR)/bench/prefix-bench $(RELEASE_DIR)/platform/launcher/WineskinLauncher || failed="$$failed prefix-bench"; \
+	bench/prefix-template-bench.sh $(RELEASE_DIR)/bench/prefix-template-bench $(RELEASE_DIR)/platform/launcher/WineskinLauncher || failed="$$failed prefix-template-bench"; \
 	bench/library-bench.sh $(RELEASE_DIR)/bench/library-bench || failed="$$failed library-bench"; \
 	bench/winetricks-bench.sh $(RELEASE_DIR)/bench/winetricks-bench || failed="$$failed winetricks-bench"; \
 	bench/grid-bench.sh $(RELEASE_DIR)/bench/grid-bench || failed="$$failed grid-bench"; \

@@ -3,11 +3,20 @@
 #include "platform/QRXTask.h"
 #include "platform/WineLocator.h"
 
+#include "tests/support/LauncherRuns.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStrings.h"
 #include "tests/support/WineFixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -76,3 +85,122 @@ TEST(WrapperDiffWine, TheReportNamesWhatTheWinetrickAndTheOverrideChanged)
 }
 
 } // namespace
+
+namespace {
+
+// Each entry of a prefix by its path: a folder, a link's target or a file's
+// SHA-1. Not its registries, which the wrapper comparison reads, nor the
+// launcher's logs or the wineserver's record of its folder (a name Wine draws
+// at each prefix's first start).
+QStringList entriesOfPrefix(const QString &prefix)
+{
+    QStringList entries;
+    QDirIterator walk(prefix, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        const QString relative = path.mid(prefix.size());
+        const QFileInfo info(path);
+        if (relative.startsWith(qs("/Logs")) || relative == qs("/wineserver")
+            || (!relative.mid(1).contains(QLatin1Char('/')) && relative.endsWith(qs(".reg"))))
+            continue;
+        if (info.isSymLink()) {
+            QByteArray target(4096, '\0');
+            const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target.data(), size_t(target.size()));
+            entries.append(relative + qs(": link to ") + QFile::decodeName(target.left(qMax<ssize_t>(length, 0))));
+        } else if (info.isDir()) {
+            entries.append(relative + qs(": folder"));
+        } else {
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
+            entries.append(relative + qs(": ")
+                           + QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex()));
+        }
+    }
+    entries.sort();
+    return entries;
+}
+
+// The lines of one list that the other hasn't, each marked with its side.
+QStringList linesOfOneOnly(const QStringList &one, const QStringList &other)
+{
+    QStringList differing;
+    for (const QString &line : one) {
+        if (!other.contains(line))
+            differing.append(qs("first: ") + line);
+    }
+    for (const QString &line : other) {
+        if (!one.contains(line))
+            differing.append(qs("second: ") + line);
+    }
+    return differing;
+}
+
+}
+
+// Three ports of one engine: one booted by Wine itself (where no template can
+// be kept), the first made from the template (which it boots) and the second
+// copied from it. Each pair is the same, file for file and value for value,
+// but for time stamps and the values Wine draws for each prefix.
+TEST(WrapperDiffWine, PortsCopiedFromThePrefixTemplateAreTheSameAsOneBootedByWine)
+{
+    QString reason;
+    if (!WineFixture::available(&reason))
+        GTEST_SKIP() << qPrintable(reason);
+    const QString folder = TestEnvironment::makeScratchFolder(qs("template-compare"));
+    const QString blocked = folder + qs("/not-a-folder");
+    ASSERT_TRUE(QFile(blocked).open(QIODevice::WriteOnly));
+    QProcessEnvironment withoutSupportFolder = QProcessEnvironment::systemEnvironment();
+    withoutSupportFolder.insert(qs("XDG_DATA_HOME"), blocked);
+
+    // One name for the three, so that their settings files are the same.
+    const QString booted = folder + qs("/booted/Port.app");
+    const QString first = folder + qs("/first/Port.app");
+    const QString second = folder + qs("/second/Port.app");
+    ASSERT_EQ(LauncherRuns::createPortWithPrefix(booted, withoutSupportFolder).exitCode, 0);
+    ASSERT_EQ(LauncherRuns::createPortWithPrefix(first).exitCode, 0);
+    ASSERT_EQ(LauncherRuns::createPortWithPrefix(second).exitCode, 0);
+    const QString bootedLog = LauncherRuns::lastRunLog(booted);
+    EXPECT_TRUE(bootedLog.contains(qs("No prefix template")) && bootedLog.contains(qs("wineboot --init")))
+        << qPrintable(bootedLog);
+    EXPECT_TRUE(LauncherRuns::lastRunLog(second).contains(qs("Prefix copied from the template")));
+    EXPECT_FALSE(LauncherRuns::lastRunLog(second).contains(qs("wineboot")));
+
+    const QVariantMap asUsersCompare =
+        NSWrapperDiffSettingsMatrix::settingsWithSelectedItems(NSWrapperDiffSettingsMatrix::defaultSelectedItems());
+    // Every registry value, the machine's and the display's included.
+    const QVariantMap everyValue = NSWrapperDiffSettingsMatrix::settingsWithSelectedItems({});
+    // The launcher's logs tell how each was made.
+    for (const QString &wrapper : {booted, first, second})
+        QDir(wrapper + qs("/Contents/Resources/Logs")).removeRecursively();
+    const std::pair<QString, QString> pairs[] = {{booted, first}, {booted, second}, {first, second}};
+    for (const auto &[one, other] : pairs) {
+        SCOPED_TRACE(qPrintable(one + qs(" and ") + other));
+        // The wineserver's record (see above) is only in a prefix Wine has run in.
+        const QRegularExpression notTheServersRecord(qs("^(?!\"/Contents/Resources/wineserver\" )"));
+        const QStringList report = NSWrapperDiff::reportLinesForWrappers(one, other, asUsersCompare)
+                                       .value_or(QStringList{qs("cancelled")})
+                                       .filter(notTheServersRecord);
+        EXPECT_TRUE(report.isEmpty()) << qPrintable(report.join(qs("\n")));
+        const QStringList all = NSWrapperDiff::reportLinesForWrappers(one, other, everyValue)
+                                    .value_or(QStringList{qs("cancelled")})
+                                    .filter(notTheServersRecord);
+        // What differs, value by value: the machine's GUID and the display
+        // adapter's ID, drawn for each prefix, and the date of the adapter's
+        // driver (the time of the boot, which copies of one template share).
+        QStringList names;
+        for (const QString &line : all) {
+            const QRegularExpressionMatch value = QRegularExpression(qs("has \"([A-Za-z]+)\"=")).match(line);
+            names.append(value.hasMatch() ? value.captured(1) : line);
+        }
+        names.removeDuplicates();
+        names.sort();
+        names.removeAll(qs("DriverDateData"));
+        EXPECT_TRUE(names == (QStringList{qs("MachineGuid"), qs("VideoID")})) << qPrintable(all.join(qs("\n")));
+        const QStringList entries = entriesOfPrefix(one + qs("/Contents/Resources"));
+        EXPECT_GT(entries.size(), 900);
+        const QStringList differing = linesOfOneOnly(entries, entriesOfPrefix(other + qs("/Contents/Resources")));
+        EXPECT_TRUE(differing.isEmpty()) << qPrintable(differing.join(qs("\n")));
+    }
+    QDir(folder).removeRecursively();
+}

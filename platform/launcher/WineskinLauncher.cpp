@@ -7,6 +7,7 @@
 #include "platform/WineLocator.h"
 #include "platform/WinetricksVerbs.h"
 #include "platform/launcher/BatchLine.h"
+#include "platform/launcher/PrefixTemplate.h"
 #include "platform/launcher/WineServerFolders.h"
 #include "platform/launcher/WrapperDrives.h"
 
@@ -385,7 +386,29 @@ int WineskinLauncher::createPrefix()
     QProcessEnvironment environment = bootEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    int status = runWine({QStringLiteral("wineboot"), QStringLiteral("--init")}, m_prefix, environment);
+
+    // The engine's first boot is made once and copied; where no template can
+    // be kept or copied, the prefix gets a boot of its own as before.
+    int status = 0;
+    const PrefixTemplate prefixTemplate(m_engine, environment);
+    const PrefixTemplate::Result fromTemplate = prefixTemplate.copyInto(
+        m_prefix, [this](const QString &prefix, const QProcessEnvironment &bootEnvironment) {
+            m_log.note(QStringLiteral("Making the prefix template in %1").arg(prefix));
+            return bootNewPrefix(prefix, bootEnvironment) == 0;
+        });
+    switch (fromTemplate.outcome) {
+    case PrefixTemplate::Outcome::Copied:
+        m_log.note(QStringLiteral("Prefix copied from the template %1").arg(prefixTemplate.folder()));
+        break;
+    case PrefixTemplate::Outcome::BootFailed:
+        m_log.note(fromTemplate.details);
+        status = 1;
+        break;
+    case PrefixTemplate::Outcome::Unavailable:
+        m_log.note(QStringLiteral("No prefix template: %1").arg(fromTemplate.details));
+        status = bootNewPrefix(m_prefix, environment);
+        break;
+    }
 
     // The registry defaults that the wrapper's settings keep for new prefixes.
     const QString defaults = m_wrapper + QStringLiteral("/Wineskin.app/Contents/Resources/remakedefaults.reg");
@@ -399,6 +422,17 @@ int WineskinLauncher::createPrefix()
     if (!made)
         return fail(MGLocalized("Wine couldn't create the prefix \"%1\".").arg(m_prefix));
     m_log.note(QStringLiteral("Prefix ready: %1").arg(m_prefix));
+    return status;
+}
+
+int WineskinLauncher::bootNewPrefix(const QString &prefix, const QProcessEnvironment &environment)
+{
+    m_log.note(QStringLiteral("Run: wine wineboot --init"));
+    m_log.note(QStringLiteral("Folder: %1").arg(prefix));
+    const int status = runStreaming({m_engine.wine(), QStringLiteral("wineboot"), QStringLiteral("--init")}, prefix,
+                                    environment);
+    waitForWineserver(environment);
+    m_log.note(QStringLiteral("Ended with status %1").arg(status));
     return status;
 }
 
@@ -528,6 +562,7 @@ void WineskinLauncher::waitForWineserver(const QProcessEnvironment &environment)
         return;
     QRXTask::run({m_engine.wineserver(), QStringLiteral("-w")}, {}, environment);
     QString error;
-    if (!WineServerFolders::removeEndedServerFoldersOfPrefix(m_prefix, environment.value(QStringLiteral("TMPDIR")), &error))
+    if (!WineServerFolders::removeEndedServerFoldersOfPrefix(environment.value(QStringLiteral("WINEPREFIX")),
+                                                             environment.value(QStringLiteral("TMPDIR")), &error))
         m_log.note(error);
 }

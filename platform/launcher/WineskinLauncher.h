@@ -23,7 +23,9 @@
 //                                   windows" keeps it out of a virtual desktop
 //   WSS-winetricks <verb>...        the wrapper's winetricks; Winetricks.log;
 //                                   only verbs its script declares
-//   WSS-wineprefixcreate            a new prefix in Contents/Resources
+//   WSS-wineprefixcreate            a new prefix in Contents/Resources: a copy
+//                                   of the engine's prefix template (made by
+//                                   Wine's first boot when there is none)
 //   WSS-InstallICE                  brings the prefix to the engine in place
 //   WSS-wineboot                    Wine's prefix boot
 //   WSS-taskmgr, WSS-cmd, WSS-regedit, WSS-winecfg   Wine's tools
@@ -70,6 +72,9 @@ private:
 
     int runProgram(const Request &request);
     int createPrefix();
+    // Wine's first boot of a new prefix, in `environment` (whose WINEPREFIX
+    // names it), then the wait for its wineserver.
+    int bootNewPrefix(const QString &prefix, const QProcessEnvironment &environment);
     int installEngine();
     int bootPrefix();
     int runTool(const Request &request);

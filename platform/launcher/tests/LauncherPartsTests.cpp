@@ -1,5 +1,6 @@
 #include "platform/launcher/BatchLine.h"
 #include "platform/launcher/GraphicsDriverSetting.h"
+#include "platform/launcher/PrefixTemplate.h"
 #include "platform/launcher/WineskinLauncher.h"
 #include "platform/launcher/WrapperDrives.h"
 #include "platform/launcher/WrapperEngine.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -213,4 +215,37 @@ TEST(BatchLine, AStartLineReadsBackAsTheProgramAndFlagsItWasWrittenWith)
     for (const char *other : {"start \"C:\\game.exe\" -w", "\"C:\\game.exe\" -w", "start \"\" C:\\game.exe -w",
                               "start \"\" \"C:\\game.exe\" -w\r\ndel C:\\x", "start \"\" \"C:\\game.exe\""})
         EXPECT_FALSE(BatchLine::programAndFlagsOfStartLine(qs(other))) << other;
+}
+
+// A prefix's system.reg as Wine's first boot leaves it, in the parts that matter.
+TEST(PrefixTemplate, ACopyDrawsTheMachineGuidAndTheDisplayAdaptersIdAnew)
+{
+    const QByteArray text = "WINE REGISTRY Version 2\n"
+                            "[Software\\\\Microsoft\\\\Cryptography] 1798384946\n"
+                            "#time=1dd96161427acaa\n"
+                            "\"MachineGuid\"=\"1a19cba3-9c17-4308-8cd2-885813278d66\"\n"
+                            "\n"
+                            "[Software\\\\Microsoft\\\\Cryptography\\\\Other] 1798384946\n"
+                            "\"MachineGuid\"=\"00000000-9c17-4308-8cd2-885813278d66\"\n"
+                            "\n"
+                            "[System\\\\CurrentControlSet\\\\Enum\\\\PCI\\\\VEN_0000\\\\Device Parameters] 1798384943\n"
+                            "\"VideoID\"=\"{3e622511-5947-4a9c-a73c-54c4ed552375}\"\n";
+    const QList<QByteArray> before = text.split('\n');
+    const QList<QByteArray> after = PrefixTemplate::withFreshIdentifiers(text).split('\n');
+    ASSERT_EQ(after.size(), before.size());
+    const QRegularExpression guid(QStringLiteral("^\"MachineGuid\"=\"[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}\"$"));
+    const QRegularExpression video(QStringLiteral("^\"VideoID\"=\"\\{[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}\\}\"$"));
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(before[i].toStdString());
+        if (i == 3) {
+            EXPECT_NE(after[i], before[i]);
+            EXPECT_TRUE(guid.match(QString::fromLatin1(after[i])).hasMatch()) << after[i].toStdString();
+        } else if (i == 9) {
+            EXPECT_NE(after[i], before[i]);
+            EXPECT_TRUE(video.match(QString::fromLatin1(after[i])).hasMatch()) << after[i].toStdString();
+        } else {
+            EXPECT_EQ(after[i], before[i]);
+        }
+    }
+    EXPECT_NE(PrefixTemplate::withFreshIdentifiers(text), PrefixTemplate::withFreshIdentifiers(text));
 }

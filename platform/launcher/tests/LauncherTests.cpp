@@ -2,6 +2,7 @@
 #include "platform/WineLocator.h"
 #include "platform/launcher/GraphicsDriverSetting.h"
 
+#include "tests/support/LauncherRuns.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStrings.h"
@@ -26,6 +27,8 @@ inline void PrintTo(const QString &text, std::ostream *stream)
 // The launcher is run as the real program it is, copied into each test
 // wrapper as Contents/MacOS/WineskinLauncher, with the real Wine and the tiny
 // Windows programs built with mingw-w64.
+
+using namespace LauncherRuns;
 
 namespace {
 
@@ -79,57 +82,6 @@ QStringList recordedArguments(const QString &path)
             arguments << line.mid(4);
     }
     return arguments;
-}
-
-struct LauncherRun
-{
-    int exitCode = -1;
-    bool crashed = false;
-    QString output;
-    QString errors;
-};
-
-LauncherRun runLauncher(const QString &wrapper, const QStringList &arguments, const QString &folder = {},
-                        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProgram(wrapper + qs("/Contents/MacOS/WineskinLauncher"));
-    process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    // Started from elsewhere than the wrapper: the launcher must find it by its own path.
-    process.setWorkingDirectory(folder.isEmpty() ? QDir::tempPath() : folder);
-    process.start();
-    LauncherRun run;
-    if (!process.waitForStarted(-1))
-        return run;
-    process.waitForFinished(-1);
-    run.exitCode = process.exitCode();
-    run.crashed = process.exitStatus() == QProcess::CrashExit;
-    run.output = QString::fromUtf8(process.readAllStandardOutput());
-    run.errors = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
-bool installLauncher(const QString &wrapper)
-{
-    const QString destination = wrapper + qs("/Contents/MacOS/WineskinLauncher");
-    QDir().mkpath(QFileInfo(destination).absolutePath());
-    QFile::remove(destination);
-    return QFile::copy(qs(MG_WINESKIN_LAUNCHER), destination);
-}
-
-bool writePlist(const QString &wrapper, const QVariantMap &values)
-{
-    QVariantMap plist = values;
-    plist.insert(qs("CFBundleName"), QFileInfo(wrapper).completeBaseName());
-    plist.insert(qs("CFBundleVersion"), qs("Wineskin 2.9.0.2"));
-    return PropertyList::writeToFile(wrapper + qs("/Contents/Info.plist"), plist);
-}
-
-QString lastRunLog(const QString &wrapper)
-{
-    return readText(wrapper + qs("/Contents/Resources/Logs/LastRunWine.log"));
 }
 
 QString driveC(const QString &wrapper)
