@@ -188,8 +188,16 @@ TEST(WrapperDiffWine, PortsCopiedFromThePrefixTemplateAreTheSameAsOneBootedByWin
         // What differs, value by value: the machine's GUID and the display
         // adapter's ID, drawn for each prefix, and the date of the adapter's
         // driver (the time of the boot, which copies of one template share).
+        // The graphics card's LUID, on the card and on its monitor, is the
+        // next number of the wineserver that booted the prefix: the same on
+        // a quiet machine, one more or less where the boot's processes start
+        // in another order.
+        const QRegularExpression graphicsCardLuid(
+            qs("\\{(60B193CB-5276-4D0F-96FC-F173ABAD3EC6)\\}\\\\\\\\0002\\]|\\{(CA085853-16CE-48AA-B114-DE9C72334223)\\}\\\\\\\\0001\\]"));
         QStringList names;
         for (const QString &line : all) {
+            if (graphicsCardLuid.match(line).hasMatch())
+                continue;
             const QRegularExpressionMatch value = QRegularExpression(qs("has \"([A-Za-z]+)\"=")).match(line);
             names.append(value.hasMatch() ? value.captured(1) : line);
         }
