@@ -2,6 +2,7 @@
 
 #include "platform/DispatchQueue.h"
 #include "platform/KeychainPasswordStore.h"
+#include "platform/Localization.h"
 #include "platform/QRXAlert.h"
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
@@ -80,13 +81,14 @@ bool NSMGDeveloperClient::loginWithStoredUsernameAndPassword()
     return concludeLogin(result.ok());
 }
 
-void NSMGDeveloperClient::checkLoginInBackground(const FtpServer &server, const std::function<void(bool)> &answered)
+void NSMGDeveloperClient::checkLoginInBackground(const FtpServer &server, bool tellingEveryRefusal,
+                                                  const std::function<void(bool)> &answered)
 {
     DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("developerLogin")),
-                                         DispatchQueue::PriorityNormal, false, [server, answered] {
+                                         DispatchQueue::PriorityNormal, false, [server, tellingEveryRefusal, answered] {
         const FtpResult result = FtpTransfer::checkLogin(server);
-        DispatchQueue::dispatchBlockInMainQueue([result, answered] {
-            if (result.failure == FtpResult::NoTls)
+        DispatchQueue::dispatchBlockInMainQueue([result, tellingEveryRefusal, answered] {
+            if (result.failure == FtpResult::NoTls || (tellingEveryRefusal && !result.ok()))
                 QRXAlert::showAlertOfType(kErrorAlert, result.message);
             answered(result.ok());
         });
@@ -103,7 +105,7 @@ void NSMGDeveloperClient::loginWithStoredCredentialsInBackground(const std::func
             return;
         }
         const QString checkedName = client.username();
-        checkLoginInBackground(client.serverAtRootFolder(), [checkedName, done](bool accepted) {
+        checkLoginInBackground(client.serverAtRootFolder(), false, [checkedName, done](bool accepted) {
             NSMGDeveloperClient &client = sharedInstance();
             // A login or logoff while the check ran decides instead.
             bool connected = client.isConnected();
@@ -127,11 +129,12 @@ void NSMGDeveloperClient::loginWithUsernameInBackground(const QString &username,
         return;
     }
     if (username.isEmpty() || password.isEmpty()) {
+        QRXAlert::showAlertOfType(kErrorAlert, MGLocalized("Type your developer name and password."));
         if (done)
             done(false);
         return;
     }
-    checkLoginInBackground(serverForCredentials(username, password), [username, password, done](bool accepted) {
+    checkLoginInBackground(serverForCredentials(username, password), true, [username, password, done](bool accepted) {
         if (accepted) {
             NSMGDeveloperClient &client = sharedInstance();
             client.setUsername(username);
