@@ -190,9 +190,12 @@ bool NSMGDeveloperClient::createDirectoryAtRootWithName(const QString &folder) c
     return FtpTransfer::createDirectory(serverAtRootFolder(), folder).ok();
 }
 
-bool NSMGDeveloperClient::deleteFile(const QString &fileName, const QString &folder) const
+bool NSMGDeveloperClient::deleteFile(const QString &fileName, const QString &folder, FtpResult *result) const
 {
-    return FtpTransfer::deleteFile(serverAtFolder(folder), folder, fileName).ok();
+    const FtpResult outcome = FtpTransfer::deleteFile(serverAtFolder(folder), folder, fileName);
+    if (result)
+        *result = outcome;
+    return outcome.ok();
 }
 
 bool NSMGDeveloperClient::uploadFileAtPath(const QString &path, const QString &folder) const
@@ -200,7 +203,7 @@ bool NSMGDeveloperClient::uploadFileAtPath(const QString &path, const QString &f
     return FtpTransfer::uploadFile(serverAtFolder(folder), path, folder).ok();
 }
 
-std::optional<QStringList> NSMGDeveloperClient::contentsOfDirectory(const QString &folder) const
+std::optional<QStringList> NSMGDeveloperClient::contentsOfDirectory(const QString &folder, FtpResult *result) const
 {
-    return FtpTransfer::contentsOfDirectory(serverAtFolder(folder), folder);
+    return FtpTransfer::contentsOfDirectory(serverAtFolder(folder), folder, result);
 }

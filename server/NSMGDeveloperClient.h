@@ -45,9 +45,10 @@ public:
     FtpServer serverAtFolder(const QString &folder) const { return serverAtPath(folder); }
 
     bool createDirectoryAtRootWithName(const QString &folder) const;
-    bool deleteFile(const QString &fileName, const QString &folder) const;
+    // `result`, when given, gets the outcome with its words.
+    bool deleteFile(const QString &fileName, const QString &folder, FtpResult *result = nullptr) const;
     bool uploadFileAtPath(const QString &path, const QString &folder) const;
-    std::optional<QStringList> contentsOfDirectory(const QString &folder) const;
+    std::optional<QStringList> contentsOfDirectory(const QString &folder, FtpResult *result = nullptr) const;
 
     // Certificates to trust besides the system's, for a catalogue server of
     // one's own with a private certificate authority.
