@@ -1,8 +1,10 @@
 // The developer uploader: the three catalogue requests and their order, the
 // catalogue id taken from the registration's reply, the files put on the FTP
 // server and an upload stopped at its first failure; the icon file; the
-// refusal of unsafe source names and of credentials over plain http; and the
-// seven developer actions with their questions answered.
+// refusal of unsafe source names and of credentials over plain http; the
+// seven developer actions with their questions answered; and the port page's
+// developer commands, chosen from its menu, against what the entry's FTP
+// folder holds afterwards.
 #include "editing/NSDropIconView.h"
 #include "editing/NSWSIConfiguration.h"
 #include "editing/publishing/NSAppConfiguration.h"
