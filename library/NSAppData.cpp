@@ -414,6 +414,12 @@ QImage NSAppData::appIcon()
     return icon;
 }
 
+QImage NSAppData::loadedAppIcon() const
+{
+    QMutexLocker locker(&m_lazyMutex);
+    return m_appIcon;
+}
+
 void NSAppData::setAppIcon(const QImage &icon)
 {
     QMutexLocker locker(&m_lazyMutex);

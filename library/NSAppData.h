@@ -94,6 +94,9 @@ public:
     // Loaded on the first request (a server entry's from the catalogue
     // service, so never ask on the main thread); a null image is tried again.
     QImage appIcon();
+    // The icon as far as it has been loaded, without loading it: null while it
+    // hasn't been, or couldn't be.
+    QImage loadedAppIcon() const;
     void setAppIcon(const QImage &icon);
     QString creator() const { return m_creator; }
     void setCreator(const QString &creator) { m_creator = creator; }

@@ -79,7 +79,7 @@ CurlHandle newHandle(const FtpServer &server, const QByteArray &address)
     return curl;
 }
 
-FtpResult resultOf(CURLcode code)
+FtpResult resultOf(CURLcode code, const FtpServer &server)
 {
     switch (code) {
     case CURLE_OK:
@@ -87,12 +87,17 @@ FtpResult resultOf(CURLcode code)
     case CURLE_USE_SSL_FAILED:
         return {FtpResult::NoTls, MGLocalized("The FTP server doesn't offer an encrypted (TLS) connection, so the "
                                               "developer account isn't sent to it.")};
+    case CURLE_PEER_FAILED_VERIFICATION:
+        // Checked in the handshake, before the account is sent.
+        return {FtpResult::Untrusted, MGLocalized("The certificate of the FTP server %1 isn't trusted, so the developer "
+                                                  "account isn't sent to it.")
+                                          .arg(server.host)};
     case CURLE_LOGIN_DENIED:
         return {FtpResult::Refused, MGLocalized("The FTP server refused the developer name or password.")};
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
     case CURLE_OPERATION_TIMEDOUT:
-        return {FtpResult::Unreachable, MGLocalized("The FTP server couldn't be reached.")};
+        return {FtpResult::Unreachable, MGLocalized("The FTP server %1 couldn't be reached.").arg(server.host)};
     default:
         return {FtpResult::Other, MGLocalized("The FTP server refused the request (%1).")
                                       .arg(QString::fromUtf8(curl_easy_strerror(code)))};
@@ -104,12 +109,12 @@ FtpResult badName()
     return {FtpResult::BadName, MGLocalized("The name isn't a plain file or folder name.")};
 }
 
-FtpResult perform(CURL *curl)
+FtpResult perform(CURL *curl, const FtpServer &server)
 {
     MainThreadCheck::assertNotOnMainThread("FtpTransfer");
     if (!curl)
         return {FtpResult::Other, MGLocalized("The FTP connection couldn't be made.")};
-    return resultOf(curl_easy_perform(curl));
+    return resultOf(curl_easy_perform(curl), server);
 }
 
 // Logs in and sends one command at the root, without a transfer.
@@ -117,11 +122,11 @@ FtpResult command(const FtpServer &server, const QByteArray &line)
 {
     CurlHandle curl = newHandle(server, addressOf(server));
     if (!curl)
-        return perform(nullptr);
+        return perform(nullptr, server);
     Slist commands(curl_slist_append(nullptr, line.constData()));
     curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_QUOTE, commands.get());
-    return perform(curl.get());
+    return perform(curl.get(), server);
 }
 
 } // namespace
@@ -143,7 +148,7 @@ FtpResult FtpTransfer::checkLogin(const FtpServer &server)
     CurlHandle curl = newHandle(server, addressOf(server));
     if (curl)
         curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 1L);
-    return perform(curl.get());
+    return perform(curl.get(), server);
 }
 
 FtpResult FtpTransfer::createDirectory(const FtpServer &server, const QString &folder)
@@ -170,12 +175,12 @@ FtpResult FtpTransfer::uploadFile(const FtpServer &server, const QString &localP
         return {FtpResult::Other, MGLocalized("The file %1 couldn't be read.").arg(localPath)};
     CurlHandle curl = newHandle(server, addressOf(server, folder, fileName));
     if (!curl)
-        return perform(nullptr);
+        return perform(nullptr, server);
     curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_READFUNCTION, readFromFile);
     curl_easy_setopt(curl.get(), CURLOPT_READDATA, &file);
     curl_easy_setopt(curl.get(), CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
-    return perform(curl.get());
+    return perform(curl.get(), server);
 }
 
 std::optional<QStringList> FtpTransfer::contentsOfDirectory(const FtpServer &server, const QString &folder,
@@ -192,7 +197,7 @@ std::optional<QStringList> FtpTransfer::contentsOfDirectory(const FtpServer &ser
             curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, appendToBuffer);
             curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &listing);
         }
-        outcome = perform(curl.get());
+        outcome = perform(curl.get(), server);
     }
     if (result)
         *result = outcome;

@@ -19,7 +19,7 @@ struct FtpServer
 
 struct FtpResult
 {
-    enum Failure { None, NoTls, Refused, Unreachable, BadName, Other };
+    enum Failure { None, NoTls, Refused, Unreachable, Untrusted, BadName, Other };
     Failure failure = None;
     QString message; // the user's words; empty on success
 

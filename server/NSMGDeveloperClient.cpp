@@ -2,6 +2,7 @@
 
 #include "platform/DispatchQueue.h"
 #include "platform/KeychainPasswordStore.h"
+#include "platform/Localization.h"
 #include "platform/QRXAlert.h"
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
@@ -80,13 +81,14 @@ bool NSMGDeveloperClient::loginWithStoredUsernameAndPassword()
     return concludeLogin(result.ok());
 }
 
-void NSMGDeveloperClient::checkLoginInBackground(const FtpServer &server, const std::function<void(bool)> &answered)
+void NSMGDeveloperClient::checkLoginInBackground(const FtpServer &server, bool tellingEveryRefusal,
+                                                  const std::function<void(bool)> &answered)
 {
     DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("developerLogin")),
-                                         DispatchQueue::PriorityNormal, false, [server, answered] {
+                                         DispatchQueue::PriorityNormal, false, [server, tellingEveryRefusal, answered] {
         const FtpResult result = FtpTransfer::checkLogin(server);
-        DispatchQueue::dispatchBlockInMainQueue([result, answered] {
-            if (result.failure == FtpResult::NoTls)
+        DispatchQueue::dispatchBlockInMainQueue([result, tellingEveryRefusal, answered] {
+            if (result.failure == FtpResult::NoTls || (tellingEveryRefusal && !result.ok()))
                 QRXAlert::showAlertOfType(kErrorAlert, result.message);
             answered(result.ok());
         });
@@ -103,7 +105,7 @@ void NSMGDeveloperClient::loginWithStoredCredentialsInBackground(const std::func
             return;
         }
         const QString checkedName = client.username();
-        checkLoginInBackground(client.serverAtRootFolder(), [checkedName, done](bool accepted) {
+        checkLoginInBackground(client.serverAtRootFolder(), false, [checkedName, done](bool accepted) {
             NSMGDeveloperClient &client = sharedInstance();
             // A login or logoff while the check ran decides instead.
             bool connected = client.isConnected();
@@ -127,11 +129,12 @@ void NSMGDeveloperClient::loginWithUsernameInBackground(const QString &username,
         return;
     }
     if (username.isEmpty() || password.isEmpty()) {
+        QRXAlert::showAlertOfType(kErrorAlert, MGLocalized("Type your developer name and password."));
         if (done)
             done(false);
         return;
     }
-    checkLoginInBackground(serverForCredentials(username, password), [username, password, done](bool accepted) {
+    checkLoginInBackground(serverForCredentials(username, password), true, [username, password, done](bool accepted) {
         if (accepted) {
             NSMGDeveloperClient &client = sharedInstance();
             client.setUsername(username);
@@ -187,9 +190,12 @@ bool NSMGDeveloperClient::createDirectoryAtRootWithName(const QString &folder) c
     return FtpTransfer::createDirectory(serverAtRootFolder(), folder).ok();
 }
 
-bool NSMGDeveloperClient::deleteFile(const QString &fileName, const QString &folder) const
+bool NSMGDeveloperClient::deleteFile(const QString &fileName, const QString &folder, FtpResult *result) const
 {
-    return FtpTransfer::deleteFile(serverAtFolder(folder), folder, fileName).ok();
+    const FtpResult outcome = FtpTransfer::deleteFile(serverAtFolder(folder), folder, fileName);
+    if (result)
+        *result = outcome;
+    return outcome.ok();
 }
 
 bool NSMGDeveloperClient::uploadFileAtPath(const QString &path, const QString &folder) const
@@ -197,7 +203,7 @@ bool NSMGDeveloperClient::uploadFileAtPath(const QString &path, const QString &f
     return FtpTransfer::uploadFile(serverAtFolder(folder), path, folder).ok();
 }
 
-std::optional<QStringList> NSMGDeveloperClient::contentsOfDirectory(const QString &folder) const
+std::optional<QStringList> NSMGDeveloperClient::contentsOfDirectory(const QString &folder, FtpResult *result) const
 {
-    return FtpTransfer::contentsOfDirectory(serverAtFolder(folder), folder);
+    return FtpTransfer::contentsOfDirectory(serverAtFolder(folder), folder, result);
 }

@@ -28,8 +28,9 @@ public:
     // The login window's check: the typed credentials go to the FTP server on
     // a worker and are held only once it accepted them; a refused or failed
     // check leaves the account as it was. `done` gets the answer on the main
-    // thread (false at once when either text is empty, and after an alert naming
-    // the setting when no upload host is set). Call on the main thread.
+    // thread, after an alert saying why when the check failed (a refused account,
+    // an untrusted certificate, an unreachable host, an empty text, or no upload
+    // host set). Call on the main thread.
     void loginWithUsernameInBackground(const QString &username, const QString &password,
                                        const std::function<void(bool accepted)> &done = {});
     // Logs off and forgets the remembered credentials: the user default at
@@ -44,9 +45,10 @@ public:
     FtpServer serverAtFolder(const QString &folder) const { return serverAtPath(folder); }
 
     bool createDirectoryAtRootWithName(const QString &folder) const;
-    bool deleteFile(const QString &fileName, const QString &folder) const;
+    // `result`, when given, gets the outcome with its words.
+    bool deleteFile(const QString &fileName, const QString &folder, FtpResult *result = nullptr) const;
     bool uploadFileAtPath(const QString &path, const QString &folder) const;
-    std::optional<QStringList> contentsOfDirectory(const QString &folder) const;
+    std::optional<QStringList> contentsOfDirectory(const QString &folder, FtpResult *result = nullptr) const;
 
     // Certificates to trust besides the system's, for a catalogue server of
     // one's own with a private certificate authority.
@@ -59,6 +61,8 @@ public:
 
 private:
     // The FTP login of `server` on a worker; `answered` gets its result on the
-    // main thread, after a refusal for want of TLS has been told.
-    static void checkLoginInBackground(const FtpServer &server, const std::function<void(bool accepted)> &answered);
+    // main thread, after a refusal for want of TLS has been told, and any other
+    // failure too when `tellingEveryRefusal`.
+    static void checkLoginInBackground(const FtpServer &server, bool tellingEveryRefusal,
+                                       const std::function<void(bool accepted)> &answered);
 };

@@ -225,11 +225,11 @@ void NSAppConfiguration::loadInfoFromPortData(const NSWineskinPortData *portData
 
 void NSAppConfiguration::loadInfofromAppData(const NSAppData &appData, bool withSourceLink)
 {
-    // The icon of a catalogue entry is loaded before the window is asked for.
-    auto &entry = const_cast<NSAppData &>(appData);
+    // Only an icon already loaded: the catalogue isn't asked from the main
+    // thread, and an empty well publishes no icon.
     isNative = appData.isNative();
     nameTextField->setText(appData.appName());
-    iconImageView->setImage(entry.appIcon());
+    iconImageView->setImage(appData.loadedAppIcon());
     dependencyIDTextField->setText(QString::number(appData.appDependencyID()));
     countryField->setText(appData.country());
     sourceField->setCurrentText(QString());

@@ -98,6 +98,25 @@ QString requestFailedMessage(const QString &reason)
     return MGLocalized("The catalogue service didn't take the change: %1").arg(reason);
 }
 
+// The service answers a refused developer form with its error text, often
+// with a success status: the first line of the reply's text names it.
+std::optional<QString> errorTextOfReply(const QString &reply)
+{
+    // PHP's own errors come as HTML ("<b>Fatal error</b>: ..."); their words count.
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    QString first;
+    for (const QString &line : QString(reply).remove(tag).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        first = line.simplified();
+        if (!first.isEmpty())
+            break;
+    }
+    static const QRegularExpression error(QStringLiteral("\\berror\\b|^(failed|failure|invalid|wrong|denied|forbidden)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (first.isEmpty() || !error.match(first).hasMatch())
+        return std::nullopt;
+    return first.left(300);
+}
+
 } // namespace
 
 WrapperUploader::WrapperUploader()
@@ -174,21 +193,29 @@ bool WrapperUploader::catalogueAcceptsCredentials()
     return true;
 }
 
-std::optional<QString> WrapperUploader::sendDeveloperRequest(const QString &path, const QVariantMap &fields)
+std::optional<QString> WrapperUploader::sendDeveloperRequest(const QString &path, const QVariantMap &fields,
+                                                              QString *failure)
 {
+    const auto fail = [failure](const QString &reason) -> std::optional<QString> {
+        if (failure)
+            *failure = reason;
+        return std::nullopt;
+    };
     const QString base = ServiceSettings::catalogueServerURL();
     const QUrl url(base + path);
     // Checked again at each request: the fields always carry the password.
     if (base.isEmpty() || !NSWebUtilities::isSecureForCredentials(url))
-        return std::nullopt;
+        return fail(MGLocalized("the request couldn't be sent."));
     bool succeeded = false;
     const std::optional<QString> reply = NSWebUtilities::launchURL(url, fields, kRequestTimeout, false, &succeeded);
     if (!succeeded)
-        return std::nullopt;
+        return fail(MGLocalized("the request couldn't be sent."));
+    if (const std::optional<QString> error = errorTextOfReply(reply.value_or(QString())))
+        return fail(*error);
     return reply;
 }
 
-bool WrapperUploader::updateServerSources(const QVariantList &sources, qint64 appID)
+bool WrapperUploader::updateServerSources(const QVariantList &sources, qint64 appID, QString *failure)
 {
     QVariantMap fields{
         {QStringLiteral("ftp_user"), NSMGDeveloperClient::sharedInstance().username()},
@@ -196,7 +223,13 @@ bool WrapperUploader::updateServerSources(const QVariantList &sources, qint64 ap
         {QStringLiteral("sources"), QString::fromUtf8(QJsonDocument::fromVariant(sources).toJson(QJsonDocument::Compact))},
         {kGameID, QString::number(appID)},
     };
-    return sendDeveloperRequest(kSetSourcesPath, fields).has_value();
+    return sendDeveloperRequest(kSetSourcesPath, fields, failure).has_value();
+}
+
+QString WrapperUploader::sourcesFailure(const QVariantList &sources, qint64 appID)
+{
+    QString failure;
+    return updateServerSources(sources, appID, &failure) ? QString() : failure;
 }
 
 QVariantMap WrapperUploader::appDataForApplication(const NSAppData &appData, bool native)
@@ -317,7 +350,11 @@ bool WrapperUploader::uploadPortDatas(const QList<NSWineskinPortData> &portDatas
             return false;
         }
     }
-    if (!saveAppIcon(icon, folder->filePath(kIconFileName))) {
+    // Without an icon from the developer or the server, a published entry's
+    // icon stays as it is rather than being replaced by an empty picture; a
+    // new entry's folder gets its icon file all the same.
+    const bool withIcon = !icon.isNull() || !appData.contains(kGameID);
+    if (withIcon && !saveAppIcon(icon, folder->filePath(kIconFileName))) {
         failUpload(MGLocalized("%1 couldn't be written in the temporary folder.").arg(kIconFileName));
         return false;
     }
@@ -331,6 +368,8 @@ bool WrapperUploader::uploadPortDatas(const QList<NSWineskinPortData> &portDatas
     if (!created) {
         showProgressMessage(MGLocalized("Removing old files from the server folder..."));
         for (const QString &old : developer.contentsOfDirectory(appID).value_or(QStringList())) {
+            if (!withIcon && old == kIconFileName)
+                continue;
             if (developer.deleteFile(old, appID))
                 continue;
             failUpload(MGLocalized("Error while removing %1 from the \"%2\" server folder.").arg(old, appID));
@@ -441,17 +480,16 @@ QString WrapperUploader::chooseSource(const NSAppData &appData, const QString &t
     return NSUtilities::startChooseSourceDialogWithList(appData.sourcesList(), text);
 }
 
-void WrapperUploader::sendThenConclude(std::function<bool()> request, const QString &successMessage,
+void WrapperUploader::sendThenConclude(std::function<QString()> request, const QString &successMessage,
                                        const Completion &completion)
 {
     onUploadQueue([request = std::move(request), successMessage, completion] {
         if (!catalogueAcceptsCredentials())
             return;
-        const bool sent = request();
-        DispatchQueue::dispatchBlockInMainQueue([sent, successMessage, completion] {
-            if (!sent) {
-                QRXAlert::showAlertOfType(AlertTypeError,
-                                          requestFailedMessage(MGLocalized("the request couldn't be sent.")));
+        const QString failure = request();
+        DispatchQueue::dispatchBlockInMainQueue([failure, successMessage, completion] {
+            if (!failure.isNull()) {
+                QRXAlert::showAlertOfType(AlertTypeError, requestFailedMessage(failure));
                 return;
             }
             QRXAlert::showAlertOfType(AlertTypeInformation, successMessage);
@@ -459,6 +497,23 @@ void WrapperUploader::sendThenConclude(std::function<bool()> request, const QStr
                 completion();
         });
     });
+}
+
+QString WrapperUploader::removeServerFiles(const QString &appID, const std::function<bool(const QString &)> &removing)
+{
+    NSMGDeveloperClient &developer = NSMGDeveloperClient::sharedInstance();
+    FtpResult listed;
+    const std::optional<QStringList> names = developer.contentsOfDirectory(appID, &listed);
+    if (!names)
+        return MGLocalized("the \"%1\" server folder couldn't be listed (%2)").arg(appID, listed.message);
+    for (const QString &name : *names) {
+        if (!removing(name))
+            continue;
+        FtpResult deleted;
+        if (!developer.deleteFile(name, appID, &deleted))
+            return MGLocalized("%1 couldn't be removed from the \"%2\" server folder (%3)").arg(name, appID, deleted.message);
+    }
+    return {};
 }
 
 void WrapperUploader::editDetailsFromApplication(const std::shared_ptr<NSAppData> &appData,
@@ -482,11 +537,15 @@ void WrapperUploader::editDetailsFromApplication(const std::shared_ptr<NSAppData
                 return;
             }
             sendDeveloperRequest(kSetGenresPath, genres);
-            showProgressMessage(MGLocalized("Uploading Icon.png to the server folder..."));
-            const std::unique_ptr<QTemporaryDir> folder = createTempFolderForAppID(appID);
-            if (folder && saveAppIcon(icon, folder->filePath(kIconFileName))) {
-                developer.deleteFile(kIconFileName, appID);
-                developer.uploadFileAtPath(folder->filePath(kIconFileName), appID);
+            // An empty well (the entry's icon couldn't be fetched and the
+            // developer gave none) leaves the server's icon alone.
+            if (!icon.isNull()) {
+                showProgressMessage(MGLocalized("Uploading Icon.png to the server folder..."));
+                const std::unique_ptr<QTemporaryDir> folder = createTempFolderForAppID(appID);
+                if (folder && saveAppIcon(icon, folder->filePath(kIconFileName))) {
+                    developer.deleteFile(kIconFileName, appID);
+                    developer.uploadFileAtPath(folder->filePath(kIconFileName), appID);
+                }
             }
             closeProgress();
             QRXAlert::showAlertOfType(AlertTypeInformation, MGLocalized("\"%1\" was uploaded to the server successfully!")
@@ -603,7 +662,7 @@ void WrapperUploader::editSourceLinkFromSourceNamed(const QString &name, const s
         sources << record;
     }
     const qint64 appID = appData->appID();
-    sendThenConclude([this, sources, appID] { return updateServerSources(sources, appID); },
+    sendThenConclude([this, sources, appID] { return sourcesFailure(sources, appID); },
                      MGLocalized("%1 link was updated successfully!").arg(name), completion);
 }
 
@@ -701,8 +760,30 @@ void WrapperUploader::removeSourceNamed(const QString &name, const std::shared_p
         return;
     const QVariantList sources = sourcesWithout(*appData, name);
     const qint64 appID = appData->appID();
-    sendThenConclude([this, sources, appID] { return updateServerSources(sources, appID); },
-                     MGLocalized("%1 source was removed from the server successfully!").arg(name), completion);
+    onUploadQueue([this, name, sources, appID, completion] {
+        if (!catalogueAcceptsCredentials())
+            return;
+        QString failure;
+        if (!updateServerSources(sources, appID, &failure)) {
+            QRXAlert::showAlertOfType(AlertTypeError, requestFailedMessage(failure));
+            return;
+        }
+        // The source's description goes only once the entry no longer offers
+        // it, so no listed source ever lacks its file.
+        const QString fileName = name + QStringLiteral(".wsi2");
+        const QString left = removeServerFiles(QString::number(appID),
+                                               [&fileName](const QString &file) { return file == fileName; });
+        if (left.isEmpty()) {
+            QRXAlert::showAlertOfType(AlertTypeInformation,
+                                      MGLocalized("%1 source was removed from the server successfully!").arg(name));
+        } else {
+            QRXAlert::showAlertOfType(AlertTypeError,
+                                      MGLocalized("The \"%1\" source was taken off the entry, but %2.").arg(name, left));
+        }
+        // The entry changed either way.
+        if (completion)
+            DispatchQueue::dispatchBlockInMainQueue(completion);
+    });
 }
 
 void WrapperUploader::setTroubleshootingStateForApplication(const std::shared_ptr<NSAppData> &appData,
@@ -745,7 +826,7 @@ void WrapperUploader::setTroubleshootingStateForApplication(const std::shared_pt
         sources << record;
     }
     const qint64 appID = appData->appID();
-    sendThenConclude([this, sources, appID] { return updateServerSources(sources, appID); },
+    sendThenConclude([this, sources, appID] { return sourcesFailure(sources, appID); },
                      MGLocalized("Troubleshooting state updated!"), completion);
 }
 
@@ -779,13 +860,33 @@ void WrapperUploader::replacePortWithNativeAppForApplication(const std::shared_p
                                                              const Completion &completion)
 {
     const QVariantMap app = appDataForApplication(*appData, true);
-    sendThenConclude(
-        [app] {
-            showProgressMessage(MGLocalized("Updating application in database..."));
-            showProgress();
-            const bool sent = sendDeveloperRequest(kAddApplicationPath, app).has_value();
-            closeProgress();
-            return sent;
-        },
-        MGLocalized("\"%1\" was turned into a native app successfully!").arg(app.value(kGameName).toString()), completion);
+    const QString appID = QString::number(appData->appID());
+    onUploadQueue([app, appID, completion] {
+        if (!catalogueAcceptsCredentials())
+            return;
+        const QString name = app.value(kGameName).toString();
+        showProgressMessage(MGLocalized("Updating application in database..."));
+        showProgress();
+        QString failure;
+        if (!sendDeveloperRequest(kAddApplicationPath, app, &failure)) {
+            failUpload(requestFailedMessage(failure));
+            return;
+        }
+        // A native app's folder holds only its icon.
+        const QString left = removeServerFiles(appID, [](const QString &file) {
+            return file.endsWith(QStringLiteral(".wsi2"), Qt::CaseInsensitive)
+                || file.endsWith(QStringLiteral(".wsi"), Qt::CaseInsensitive);
+        });
+        closeProgress();
+        if (left.isEmpty()) {
+            QRXAlert::showAlertOfType(AlertTypeInformation,
+                                      MGLocalized("\"%1\" was turned into a native app successfully!").arg(name));
+        } else {
+            QRXAlert::showAlertOfType(
+                AlertTypeError, MGLocalized("\"%1\" was turned into a native app, but its WSI files aren't all gone: %2.")
+                                    .arg(name, left));
+        }
+        if (completion)
+            DispatchQueue::dispatchBlockInMainQueue(completion);
+    });
 }

@@ -56,8 +56,9 @@ public:
     // True when every file is on the server.
     bool uploadPortDatas(const QList<NSWineskinPortData> &portDatas, const QImage &icon, QVariantMap appData,
                          QVariantMap sourceData, QVariantMap genresData);
-    // Sends the entry's whole source list; blocks. False when nothing was sent.
-    bool updateServerSources(const QVariantList &sources, qint64 appID);
+    // Sends the entry's whole source list; blocks. False, with the reason in
+    // `failure`, when it wasn't sent or the service refused it.
+    bool updateServerSources(const QVariantList &sources, qint64 appID, QString *failure = nullptr);
     static QVariantMap appDataForApplication(const NSAppData &appData, bool native);
     // The icon as a 128 by 128 pixel PNG, squeezed by optipng when it is
     // installed; false when the file couldn't be written.
@@ -112,14 +113,22 @@ private:
     // Whether the developer's credentials may go to the catalogue service;
     // tells the developer why not.
     static bool catalogueAcceptsCredentials();
-    // The reply of one developer form; nothing when it wasn't sent or failed.
-    static std::optional<QString> sendDeveloperRequest(const QString &path, const QVariantMap &fields);
+    // The reply of one developer form; nothing, with the reason in `failure`,
+    // when it wasn't sent, failed, or the service answered with its error text.
+    static std::optional<QString> sendDeveloperRequest(const QString &path, const QVariantMap &fields,
+                                                       QString *failure = nullptr);
+    // The reason the source list wasn't taken; null when it was.
+    QString sourcesFailure(const QVariantList &sources, qint64 appID);
+    // Deletes the files of the entry's server folder that `removing` picks;
+    // blocks. What was left and why, empty when every one is gone.
+    static QString removeServerFiles(const QString &appID, const std::function<bool(const QString &)> &removing);
     // Downloads and reads the published description of one source.
     std::optional<NSWineskinPortData> downloadPortOfSource(const NSAppData &appData, const QString &name,
                                                            const QString &folder);
     // Sends one request on the upload queue, then tells the developer and
-    // runs the completion on the main thread.
-    void sendThenConclude(std::function<bool()> request, const QString &successMessage, const Completion &completion);
+    // runs the completion on the main thread. The request answers why it
+    // failed, or a null text.
+    void sendThenConclude(std::function<QString()> request, const QString &successMessage, const Completion &completion);
     // The source the developer picks for an action; null when none.
     static QString chooseSource(const NSAppData &appData, const QString &text);
 

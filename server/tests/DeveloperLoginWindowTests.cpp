@@ -1,6 +1,7 @@
 // The developer login window against a real FTP server over TLS: the check
 // runs on a worker while the window stays modal and answers, an accepted
-// login remembers the credentials only when asked, a refused one leaves the
+// login remembers the credentials only when asked, a refused one says why
+// (wrong account, untrusted certificate, unreachable host) and leaves the
 // window open for another try.
 #include "install/tests/WizardScreenshots.h"
 #include "platform/ServiceSettings.h"
@@ -162,25 +163,46 @@ TEST_F(DeveloperLoginWindow, AnAcceptedLoginClosesTheWindowAndRemembersOnlyWhenA
     EXPECT_TRUE(alerts.requests.isEmpty());
 }
 
-TEST_F(DeveloperLoginWindow, ARefusedLoginLeavesTheWindowOpenAndTheAccountAsItWas)
+TEST_F(DeveloperLoginWindow, ARefusedLoginSaysWhyAndLeavesTheWindowOpenAndTheAccountAsItWas)
 {
     useServer();
     ASSERT_TRUE(client().loginWithUsername(kName, kPassword));
+    // A port nothing listens on.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QString unreachable = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+    enum Host { TrustedServer, UntrustedServer, NothingListening };
     struct Case
     {
         const char *what;
         QString name;
         QString password;
+        Host host;
+        QString message;
     };
     const Case cases[] = {
-        {"wrong password", kName, QStringLiteral("wrong")},
-        {"unknown developer", QStringLiteral("someone"), kPassword},
-        {"no password", kName, QString()},
-        {"no name", QString(), kPassword},
+        {"wrong password", kName, QStringLiteral("wrong"), TrustedServer,
+         QStringLiteral("The FTP server refused the developer name or password.")},
+        {"unknown developer", QStringLiteral("someone"), kPassword, TrustedServer,
+         QStringLiteral("The FTP server refused the developer name or password.")},
+        {"untrusted certificate", kName, kPassword, UntrustedServer,
+         QStringLiteral("The certificate of the FTP server %1 isn't trusted, so the developer account isn't sent to "
+                        "it.")
+             .arg(server.host())},
+        {"unreachable host", kName, kPassword, NothingListening,
+         QStringLiteral("The FTP server %1 couldn't be reached.").arg(unreachable)},
+        {"no password", kName, QString(), TrustedServer, QStringLiteral("Type your developer name and password.")},
+        {"no name", QString(), kPassword, TrustedServer, QStringLiteral("Type your developer name and password.")},
     };
     runLoginWindow([&] {
         for (const Case &c : cases) {
             SCOPED_TRACE(c.what);
+            UserDefaults::setObject(c.host == NothingListening ? unreachable : server.host(),
+                                    ServiceSettings::kCatalogueFTPHost);
+            NSMGDeveloperClient::setTrustedCertificatesFile(c.host == UntrustedServer ? QString()
+                                                                                      : server.certificatePath());
+            alerts.clear();
             type(c.name, c.password);
             window.rememberMeCheckbox()->setChecked(true);
             window.loginButton()->click();
@@ -188,13 +210,17 @@ TEST_F(DeveloperLoginWindow, ARefusedLoginLeavesTheWindowOpenAndTheAccountAsItWa
             EXPECT_TRUE(window.isVisible());
             EXPECT_EQ(controlsEnabled(window), std::vector<bool>(5, true));
             EXPECT_FALSE(window.checkingLabel()->isVisible());
+            // The form stays as typed for another try.
+            EXPECT_EQ(window.usernameField()->text(), c.name);
+            EXPECT_EQ(window.passwordField()->text(), c.password);
+            EXPECT_EQ(alerts.messages(), QStringList{c.message});
+            EXPECT_EQ(alerts.requests.value(0).alertType, AlertTypeError);
         }
     });
     // A mistyped retry doesn't log off the account that was accepted before.
     EXPECT_TRUE(client().isConnected());
     EXPECT_EQ(client().password(), kPassword);
     EXPECT_TRUE(UserDefaults::stringForKey(NSMGDeveloperClient::kUsernameKey).isEmpty());
-    EXPECT_TRUE(alerts.requests.isEmpty());
 }
 
 TEST_F(DeveloperLoginWindow, WithoutAnUploadHostLogInNamesTheSettingAndTheWindowStaysOpen)

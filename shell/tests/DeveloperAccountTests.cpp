@@ -172,6 +172,33 @@ TEST_F(DeveloperAccount, ALoginThroughTheWindowShowsTheDeveloperMode)
     EXPECT_TRUE(alerts.requests.isEmpty());
 }
 
+TEST_F(DeveloperAccount, ARefusedLoginThroughTheCommandSaysWhyAndLeavesTheDeveloperModeOff)
+{
+    const QStringList before = menuTitles();
+    QTimer opened;
+    QObject::connect(&opened, &QTimer::timeout, [&] {
+        NSMGDeveloperLoginWindow *login = account().loginWindow();
+        if (!login->isVisible())
+            return;
+        opened.stop();
+        login->usernameField()->setText(kName);
+        login->passwordField()->setText(QStringLiteral("wrong"));
+        login->loginButton()->click();
+        EXPECT_EVENTUALLY(!login->isChecking(), 20000);
+        EXPECT_TRUE(login->isVisible());
+        EXPECT_EQ(alerts.messages(), QStringList{QStringLiteral("The FTP server refused the developer name or password.")});
+        login->cancelButton()->click();
+    });
+    opened.start(10);
+    ASSERT_NE(loginCommand(), nullptr);
+    loginCommand()->trigger();
+    EXPECT_FALSE(account().isInDeveloperMode());
+    EXPECT_FALSE(client().isConnected());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Marrowgate"));
+    EXPECT_EQ(menuTitles(), before);
+    EXPECT_EQ(alerts.requests.size(), 1);
+}
+
 TEST_F(DeveloperAccount, TheDeveloperMenuTakesTheSixthPlaceWhenThereIsOne)
 {
     for (int i = 0; i < 5; ++i)

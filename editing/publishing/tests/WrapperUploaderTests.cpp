@@ -1,13 +1,18 @@
 // The developer uploader: the three catalogue requests and their order, the
 // catalogue id taken from the registration's reply, the files put on the FTP
 // server and an upload stopped at its first failure; the icon file; the
-// refusal of unsafe source names and of credentials over plain http; and the
-// seven developer actions with their questions answered.
+// refusal of unsafe source names and of credentials over plain http; the
+// seven developer actions with their questions answered; and the port page's
+// developer commands, chosen from its menu, against what the entry's FTP
+// folder holds afterwards.
+#include "editing/NSDropIconView.h"
 #include "editing/NSWSIConfiguration.h"
 #include "editing/publishing/NSAppConfiguration.h"
 #include "editing/publishing/NSSourcesMatrix.h"
 #include "editing/publishing/WrapperUploader.h"
 #include "library/NSAppData.h"
+#include "library/NSDescriptionView.h"
+#include "library/NSGameMenu.h"
 #include "model/NSWineskinEngine.h"
 #include "model/NSWineskinPortData.h"
 #include "platform/PropertyList.h"
@@ -18,6 +23,7 @@
 
 #include "install/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/FtpFixtureServer.h"
 #include "tests/support/TestStrings.h"
@@ -32,6 +38,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -441,6 +448,9 @@ TEST_F(WrapperUploaderTest, ActionsOnAnEntryWithoutSourcesStopAtOnce)
 
 TEST_F(WrapperUploaderTest, RemovingASourceSendsTheWholeListWithoutIt)
 {
+    FtpFixtureServer ftp;
+    useFtpServer(ftp);
+    ASSERT_TRUE(QDir().mkpath(ftp.rootPath() + qs("/4711")));
     const auto entry = catalogueEntry({sourceRecord("Steam", "https://s.example/1"),
                                        sourceRecord("GOG", "https://g.example/1", true),
                                        sourceRecord("Origin", "https://o.example/1")});
@@ -598,6 +608,9 @@ TEST_F(WrapperUploaderTest, TheTroubleshootingDialogStartsWithTheFlaggedSourcesT
 
 TEST_F(WrapperUploaderTest, TurningAPortIntoANativeAppSendsOnlyTheSwitchForm)
 {
+    FtpFixtureServer ftp;
+    useFtpServer(ftp);
+    ASSERT_TRUE(QDir().mkpath(ftp.rootPath() + qs("/4711")));
     const auto entry = catalogueEntry({sourceRecord("Steam", "https://s.example/1")});
     AlertRecorder alerts;
     bool completed = false;
@@ -1044,6 +1057,291 @@ TEST_F(WrapperUploaderTest, ChoosingAPortHandsTheEditorAWrappersPathOnlyAndCarri
         // Cancelled: no handler, and the entry keeps its genres.
         EXPECT_FALSE(handled);
         EXPECT_EQ(entry->genresList().value_or(QStringList()), (QStringList{qs("Strategy"), qs("Puzzle")}));
+    }
+}
+
+// ---- Through the port page's menu, with the real FTP server ----
+
+namespace {
+
+// The port page of one of the developer's catalogue entries, whose folder on
+// the FTP server holds what was published before; its developer commands go
+// to the uploader, as in the program.
+class PortPageDeveloperCommands : public WrapperUploaderTest
+{
+protected:
+    void SetUp() override
+    {
+        WrapperUploaderTest::SetUp();
+        catalogue = std::make_unique<CatalogueServiceFixture>(http);
+        useFtpServer(ftp);
+        NSGameMenu::setDeveloperAccount([] { return NSMGDeveloperClient::sharedInstance().username(); });
+        page.setDeveloperActions(&uploader);
+    }
+    void TearDown() override
+    {
+        NSGameMenu::setDeveloperAccount({});
+        QRXFilePanel::setResponder({});
+        WrapperUploaderTest::TearDown();
+    }
+
+    // The published files of entry `id`, by name.
+    void publish(qint64 id, const QMap<QString, QByteArray> &files)
+    {
+        const QString folder = ftp.rootPath() + qs("/") + QString::number(id);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (auto file = files.begin(); file != files.end(); ++file) {
+            QFile written(folder + qs("/") + file.key());
+            ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+            written.write(file.value());
+        }
+    }
+    QStringList publishedNames(qint64 id) const
+    {
+        return QDir(ftp.rootPath() + qs("/") + QString::number(id)).entryList(QDir::Files, QDir::Name);
+    }
+    QByteArray published(qint64 id, const QString &name) const
+    {
+        QFile file(ftp.rootPath() + qs("/") + QString::number(id) + qs("/") + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // The entry as the catalogue lists it, shown on the page.
+    std::shared_ptr<NSAppData> showEntry(qint64 id, const QVariantList &sources, bool native = false)
+    {
+        QVariantMap record = CatalogueServiceFixture::listEntry(id, qs("Catalogued Game"), kDeveloper);
+        record[qs("sources")] = sources;
+        record[qs("native")] = native;
+        record[qs("vip")] = false;
+        record[qs("genres")] = QStringList{qs("Puzzle")};
+        catalogue->setDescription(id, record);
+        std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithDictionary(id, record);
+        EXPECT_TRUE(entry);
+        bool shown = false;
+        page.setAppData(entry, [&] { shown = true; });
+        EXPECT_TRUE(waitUntil([&] { return shown; }));
+        return entry;
+    }
+
+    // Picks an item of the menu the page's More button opens.
+    bool choose(const QString &title)
+    {
+        std::unique_ptr<QMenu> menu(page.menuForGame(page.appData(), true));
+        if (!menu)
+            return false;
+        for (QAction *item : menu->actions()) {
+            if (item->text() == title && item->isEnabled()) {
+                item->trigger();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Waits until the page shows the entry as the catalogue gives it after the change.
+    bool pageReloaded(const std::shared_ptr<NSAppData> &before)
+    {
+        return waitUntil([&] { return page.appData() && page.appData() != before; }, 30000);
+    }
+
+    std::unique_ptr<CatalogueServiceFixture> catalogue;
+    FtpFixtureServer ftp;
+    NSDescriptionView page;
+};
+
+const QByteArray kServerIcon = CatalogueServiceFixture::iconPng(Qt::red, 128);
+
+} // namespace
+
+TEST_F(PortPageDeveloperCommands, EditApplicationUploadsAnIconOnlyWhenTheWellHoldsOne)
+{
+    enum Well { Empty, Dropped, Loaded };
+    struct Case
+    {
+        const char *what;
+        qint64 id;
+        Well well;
+    };
+    const Case cases[] = {
+        // The catalogue's icon couldn't be fetched, and the developer gave none.
+        {"empty well", 5101, Empty},
+        {"icon given", 5102, Dropped},
+        {"the server's icon loaded", 5103, Loaded},
+    };
+    NSAppConfiguration *editor = uploader.appConfigurationWindow();
+    QTemporaryDir pictures;
+    const QString dropped = pictures.filePath(qs("dropped.png"));
+    ASSERT_TRUE(squareIcon(64, 64, Qt::green).save(dropped, "PNG"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        publish(c.id, {{qs("Icon.png"), kServerIcon}, {qs("Steam.wsi2"), portOfSource(qs("Steam")).wsi2()}});
+        if (c.well == Loaded)
+            catalogue->setIcon(kDeveloper, qs("game-%1").arg(c.id), CatalogueServiceFixture::iconPng(Qt::blue, 64));
+        const auto entry = showEntry(c.id, {sourceRecord("Steam", "https://s.example/1")});
+        if (c.well == Loaded) {
+            ASSERT_TRUE(waitUntil([&] { return !entry->loadedAppIcon().isNull(); }));
+        }
+        bool iconInWell = false;
+        WhenShown confirm(editor, [&] {
+            iconInWell = !editor->iconImageView->image().isNull();
+            if (c.well == Dropped)
+                editor->iconImageView->concludeDrop(dropped);
+            editor->confirm();
+        });
+        AlertRecorder alerts;
+        ASSERT_TRUE(choose(qs("Edit application")));
+        EXPECT_EQ(confirm.showings, 1);
+        ASSERT_TRUE(pageReloaded(entry)) << alerts.messages().join(qs(" | ")).toStdString();
+        EXPECT_EQ(iconInWell, c.well == Loaded);
+        EXPECT_EQ(alerts.messages(), QStringList{qs("\"Catalogued Game\" was uploaded to the server successfully!")});
+        EXPECT_EQ(publishedNames(c.id), (QStringList{qs("Icon.png"), qs("Steam.wsi2")}));
+        const QImage icon = QImage::fromData(published(c.id, qs("Icon.png")), "PNG");
+        if (c.well == Empty) {
+            EXPECT_EQ(published(c.id, qs("Icon.png")), kServerIcon);
+        } else {
+            ASSERT_EQ(icon.size(), QSize(128, 128));
+            EXPECT_EQ(QColor(icon.pixel(64, 64)), c.well == Dropped ? QColor(Qt::green) : QColor(Qt::blue));
+        }
+    }
+}
+
+TEST_F(PortPageDeveloperCommands, AddSourceKeepsTheServersIconWhenTheEntrysCouldntBeFetched)
+{
+    const qint64 id = 5111;
+    const NSWineskinPortData steam = portOfSource(qs("Steam"));
+    publish(id, {{qs("Icon.png"), kServerIcon}, {qs("Steam.wsi2"), steam.wsi2()}});
+    catalogue->setPortFile(id, steam.wsi2());
+    const auto entry = showEntry(id, {sourceRecord("Steam", "https://s.example/1")});
+    QTemporaryDir files;
+    const QString wsiPath = files.filePath(qs("New.wsi2"));
+    QFile wsi(wsiPath);
+    ASSERT_TRUE(wsi.open(QIODevice::WriteOnly));
+    wsi.write(portOfSource(qs("GOG")).wsi2());
+    wsi.close();
+    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) { return QStringList{wsiPath}; });
+    NSWSIConfiguration *portEditor = uploader.wsiConfigurationWindow();
+    NSAppConfiguration *entryEditor = uploader.appConfigurationWindow();
+    WhenShown finish(portEditor, [&] { portEditor->finishButtonPressed(); });
+    WhenShown confirm(entryEditor, [&] { entryEditor->confirm(); });
+    AlertRecorder alerts;
+    ASSERT_TRUE(choose(qs("Add source")));
+    ASSERT_TRUE(pageReloaded(entry)) << alerts.messages().join(qs(" | ")).toStdString();
+    EXPECT_EQ(alerts.messages(), QStringList{qs("\"Catalogued Game\" was uploaded to the server successfully!")});
+    EXPECT_EQ(publishedNames(id), (QStringList{qs("GOG.wsi2"), qs("Icon.png"), qs("Steam.wsi2")}));
+    EXPECT_EQ(published(id, qs("Icon.png")), kServerIcon);
+}
+
+TEST_F(PortPageDeveloperCommands, RemoveSourceTakesItsFileOutOfTheFolderAndSaysOnlyWhatItDid)
+{
+    enum Outcome { Removed, ServiceRefused, FileStuck };
+    struct Case
+    {
+        const char *what;
+        qint64 id;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"removed", 5121, Removed},
+        // The service answers with its error text, as a plain 200.
+        {"service's error text", 5122, ServiceRefused},
+        // Something the server can't delete as a file stands at the file's place.
+        {"file can't be deleted", 5123, FileStuck},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        http.clearRequests();
+        http.setReply(kSources, FixtureHttpServer::Reply::text(c.outcome == ServiceRefused ? "Error: wrong password"
+                                                                                           : "1"));
+        publish(c.id, {{qs("Icon.png"), kServerIcon}, {qs("Steam.wsi2"), "steam"}});
+        if (c.outcome == FileStuck) {
+            ASSERT_TRUE(QDir().mkpath(ftp.rootPath() + qs("/%1/GOG.wsi2").arg(c.id)));
+        } else {
+            publish(c.id, {{qs("GOG.wsi2"), "gog"}});
+        }
+        const auto entry = showEntry(c.id, {sourceRecord("Steam", "https://s.example/1"),
+                                            sourceRecord("GOG", "https://g.example/1")});
+        AlertRecorder alerts;
+        alerts.answerWith([](const QRXAlertRequest &request) {
+            if (request.kind == QRXAlertRequest::Options)
+                return QRXAlertAnswer(ModalResponseFirstButton, qs("GOG"));
+            return QRXAlertAnswer(ModalResponseFirstButton); // Yes
+        });
+        ASSERT_TRUE(choose(qs("Remove source")));
+        ASSERT_TRUE(waitUntil([&] { return alerts.requests.size() == 3; }, 30000))
+            << alerts.messages().join(qs(" | ")).toStdString();
+        EXPECT_EQ(alerts.requests[1].message,
+                  qs("Are you sure that you want to remove the \"GOG\" source of that port? That action can't be undone!"));
+        ASSERT_EQ(http.requestsTo(kSources).size(), 1);
+        const QVariantList sent = decodedSources(http.requestsTo(kSources)[0]);
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent[0].toMap().value(qs("name")).toString(), qs("Steam"));
+        const QRXAlertRequest &told = alerts.requests[2];
+        switch (c.outcome) {
+        case Removed:
+            EXPECT_EQ(told.message, qs("GOG source was removed from the server successfully!"));
+            EXPECT_EQ(told.alertType, AlertTypeInformation);
+            EXPECT_EQ(publishedNames(c.id), (QStringList{qs("Icon.png"), qs("Steam.wsi2")}));
+            EXPECT_TRUE(pageReloaded(entry));
+            break;
+        case ServiceRefused:
+            EXPECT_EQ(told.message, qs("The catalogue service didn't take the change: Error: wrong password"));
+            EXPECT_EQ(told.alertType, AlertTypeError);
+            // Nothing is taken off the folder for a change the service didn't make.
+            EXPECT_EQ(publishedNames(c.id), (QStringList{qs("GOG.wsi2"), qs("Icon.png"), qs("Steam.wsi2")}));
+            break;
+        case FileStuck:
+            EXPECT_TRUE(told.message.startsWith(
+                qs("The \"GOG\" source was taken off the entry, but GOG.wsi2 couldn't be removed from the \"%1\" "
+                   "server folder")
+                    .arg(c.id)))
+                << told.message.toStdString();
+            EXPECT_EQ(told.alertType, AlertTypeError);
+            // The entry changed all the same: the page shows it as it is now.
+            EXPECT_TRUE(pageReloaded(entry));
+            break;
+        }
+    }
+}
+
+TEST_F(PortPageDeveloperCommands, ReplaceWithNativeRemovesTheWsiFilesItWarnsAbout)
+{
+    struct Case
+    {
+        const char *what;
+        qint64 id;
+        const char *reply;
+        bool turned;
+    };
+    const Case cases[] = {
+        {"turned", 5131, "1", true},
+        {"service's error text", 5132, "error: not allowed", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        http.clearRequests();
+        http.setReply(kAdd, FixtureHttpServer::Reply::text(c.reply));
+        publish(c.id, {{qs("Icon.png"), kServerIcon}, {qs("Steam.wsi2"), "steam"}, {qs("GOG.wsi2"), "gog"}});
+        const auto entry = showEntry(c.id, {sourceRecord("Steam", "https://s.example/1"),
+                                            sourceRecord("GOG", "https://g.example/1")});
+        AlertRecorder alerts;
+        ASSERT_TRUE(choose(qs("Replace with native")));
+        ASSERT_TRUE(waitUntil([&] { return alerts.requests.size() == 2; }, 30000))
+            << alerts.messages().join(qs(" | ")).toStdString();
+        EXPECT_EQ(alerts.requests[0].message,
+                  qs("If you replace that port with a native app the WSI files are going to be removed. That action "
+                     "can't be undone. Are you sure that you want to proceed?"));
+        ASSERT_EQ(http.requestsTo(kAdd).size(), 1);
+        EXPECT_EQ(FixtureHttpServer::formFields(http.requestsTo(kAdd)[0].body).value(qs("isnative")), qs("true"));
+        if (c.turned) {
+            EXPECT_EQ(alerts.requests[1].message, qs("\"Catalogued Game\" was turned into a native app successfully!"));
+            EXPECT_EQ(publishedNames(c.id), QStringList{qs("Icon.png")});
+            EXPECT_EQ(published(c.id, qs("Icon.png")), kServerIcon);
+            EXPECT_TRUE(pageReloaded(entry));
+        } else {
+            EXPECT_EQ(alerts.requests[1].message, qs("The catalogue service didn't take the change: error: not allowed"));
+            EXPECT_EQ(alerts.requests[1].alertType, AlertTypeError);
+            EXPECT_EQ(publishedNames(c.id), (QStringList{qs("GOG.wsi2"), qs("Icon.png"), qs("Steam.wsi2")}));
+        }
     }
 }
 
