@@ -5,7 +5,7 @@
 # make fuzz       each fuzzer for FUZZ_TIME seconds, in a clang build of its own
 # make bench      the benchmarks, each failing when its target is missed (registry edit
 #                 against cp and cp + sync, download against curl,
-#                 start-up against a bare Qt window, prefix creation through our
+#                 start-up against a bare Qt window and against Q4Wine, prefix creation through our
 #                 launcher against bare Wine, the library's first scan against the same reads done plainly, its
 #                 stored-list load and catalogue filter, the grid's page switch against plain
 #                 labels, the wrapper comparison against diff -r, the whole installation
@@ -84,7 +84,7 @@ bench: deps
 	@failed=; \
 	bench/registry-bench.sh $(RELEASE_DIR)/bench/registry-bench || failed="$$failed registry-bench"; \
 	bench/download-bench.sh $(RELEASE_DIR)/bench/download-bench $(RELEASE_DIR)/tests/support/marrowgate-fixture-server || failed="$$failed download-bench"; \
-	bench/startup-bench.sh $(RELEASE_DIR)/bench/startup-bench || failed="$$failed startup-bench"; \
+	bench/startup-bench.sh $(RELEASE_DIR)/bench/startup-bench $(RELEASE_DIR)/bench/window-bench $(RELEASE_DIR)/marrowgate || failed="$$failed startup-bench"; \
 	bench/prefix-bench.sh $(RELEASE_DIR)/bench/prefix-bench $(RELEASE_DIR)/platform/launcher/WineskinLauncher || failed="$$failed prefix-bench"; \
 	bench/library-bench.sh $(RELEASE_DIR)/bench/library-bench || failed="$$failed library-bench"; \
 	bench/winetricks-bench.sh $(RELEASE_DIR)/bench/winetricks-bench || failed="$$failed winetricks-bench"; \
