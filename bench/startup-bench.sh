@@ -26,14 +26,13 @@ command -v q4wine > /dev/null || { echo "startup-bench: q4wine isn't installed (
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
-  XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
-mkdir -p "$XDG_CONFIG_HOME/Marrowgate" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-
-# A port nobody listens on: bound for a moment, then let go.
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-cat > "$XDG_CONFIG_HOME/Marrowgate/Marrowgate.plist" <<PLIST
+# use_home <folder>: a private home for the program's runs, with its settings.
+use_home() {
+  export HOME="$1" XDG_CONFIG_HOME="$1/.config" XDG_DATA_HOME="$1/.local/share" XDG_CACHE_HOME="$1/.cache" \
+    XDG_RUNTIME_DIR="$1/run" QT_QPA_PLATFORM=xcb
+  mkdir -p "$XDG_CONFIG_HOME/Marrowgate" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  cat > "$XDG_CONFIG_HOME/Marrowgate/Marrowgate.plist" <<PLIST
 <?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
 <plist version="1.0"><dict>
@@ -41,6 +40,11 @@ cat > "$XDG_CONFIG_HOME/Marrowgate/Marrowgate.plist" <<PLIST
 <key>catalogueServerURL</key><string>http://127.0.0.1:$port/</string>
 </dict></plist>
 PLIST
+}
+
+# A port nobody listens on: bound for a moment, then let go.
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+use_home "$work/home"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 shown_ms() { "$@" 2>&1 | sed -n 's/.* shown after \([0-9.]*\) ms/\1/p'; }
@@ -67,8 +71,10 @@ echo "  a bare Qt window    ${bare_ms} ms"
 echo "  time ratio ${ratio}x of the bare window's   (target: at most 1.5x)"
 at_most "the start-up's time ratio to a bare Qt window's" "$ratio" 1.5
 
-# A library of 1,000 small wrappers, made as the library bench makes them, in
-# groups in the games folder that the library lists by default.
+# A home of its own, whose library holds 1,000 small wrappers before its first
+# start (made as the library bench makes them, in groups in the games folder
+# that the library lists by default).
+use_home "$work/peer-home"
 python3 - "$HOME/Applications/Games" <<'MAKE'
 import os, sys
 games = sys.argv[1]
@@ -146,6 +152,9 @@ one_start() {
 # The warm-up pair also makes our stored library list and Q4Wine's database.
 one_start "$marrowgate" > /dev/null
 one_start q4wine > /dev/null
+# The start stored the list it scanned: every wrapper is in it.
+listed=$(grep -o 'Port [0-9]*\.app</string>' "$XDG_CONFIG_HOME/Marrowgate/Marrowgate.plist" | sort -u | wc -l)
+[ "$listed" -eq 1000 ] || { echo "startup-bench: the library listed $listed of the 1,000 wrappers" >&2; exit 1; }
 
 peer_runs=$(( (runs + 1) / 2 ))
 ours=() peers=() ratios=() our_kb=() peer_kb=() our_all_kb=() peer_all_kb=()
