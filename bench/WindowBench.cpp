@@ -3,7 +3,7 @@
 // just before the program's process is made to the first top-level window of
 // that process being mapped; then, once the program has gone quiet (no
 // processor time taken for a while), its resident memory. Prints
-//   mapped after <ms> ms
+//   mapped after <ms> ms: <the window's title>
 //   resident <kB> kB (with its child processes <kB> kB)
 // and ends the program with its process group.
 //
@@ -67,6 +67,28 @@ long pidOfWindow(Display *display, Window window, Atom pidAtom)
         XFree(data);
     }
     return pid;
+}
+
+// The window's title as its owner set it; empty when none.
+std::string titleOfWindow(Display *display, Window window)
+{
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    for (const Atom name : {XInternAtom(display, "_NET_WM_NAME", False), XA_WM_NAME}) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(display, window, name, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after,
+                               &data) != Success || !data)
+            continue;
+        std::string title;
+        if (format == 8 && (type == utf8 || type == XA_STRING))
+            title.assign(reinterpret_cast<const char *>(data), count);
+        XFree(data);
+        if (!title.empty())
+            return title;
+    }
+    return {};
 }
 
 // Fields of /proc/<pid>/stat after the command name, which may hold blanks.
@@ -204,6 +226,7 @@ int main(int argc, char **argv)
         return fail(std::string("couldn't start ") + argv[1] + ": " + std::strerror(spawned));
 
     double mapped = -1;
+    std::string title;
     const double mapUntil = start + kMapLimitMs;
     while (mapped < 0) {
         if (childEnded(child))
@@ -219,10 +242,12 @@ int main(int argc, char **argv)
         }
         if (event.type != MapNotify || event.xmap.event != root || event.xmap.override_redirect)
             continue;
-        if (pidOfWindow(display, event.xmap.window, pidAtom) == child)
+        if (pidOfWindow(display, event.xmap.window, pidAtom) == child) {
             mapped = nowMs() - start;
+            title = titleOfWindow(display, event.xmap.window);
+        }
     }
-    std::printf("mapped after %.1f ms\n", mapped);
+    std::printf("mapped after %.1f ms: %s\n", mapped, title.c_str());
     std::fflush(stdout);
 
     // Its start is over when it takes no more processor time: the event loop

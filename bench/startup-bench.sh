@@ -140,18 +140,24 @@ q4wine_socket=/tmp/q4wine-$(id -u).sock
 [ ! -e "$q4wine_socket" ] || { echo "startup-bench: $q4wine_socket is there: end the Q4Wine that runs first" >&2; exit 1; }
 trap 'rm -rf "$work" "$q4wine_socket"' EXIT
 
-# window_ms|window_kb <program> [arguments...]: one start timed from outside.
+# one_start <title> <program> [arguments...]: one start timed from outside;
+# prints the milliseconds to the window mapped, then the resident kB of the
+# program and of it with its child processes. The first window must be the
+# main window, whose title starts with the title given (not a question).
 watched() { TMPDIR="$work/tmp" "$window_bench" "$@" 2> "$work/window-bench.log"; rm -f "$q4wine_socket"; }
 one_start() {
-  local out
+  local out title=$1
+  shift
   out=$(watched "$@") || { cat "$work/window-bench.log" >&2; return 1; }
-  sed -n 's/^mapped after \([0-9.]*\) ms$/\1/p' <<< "$out"
+  grep -q "^mapped after [0-9.]* ms: $title" <<< "$out" \
+    || { echo "startup-bench: $1 showed another window first: $(head -1 <<< "$out")" >&2; return 1; }
+  sed -n 's/^mapped after \([0-9.]*\) ms: .*$/\1/p' <<< "$out"
   sed -n 's/^resident \([0-9]*\) kB (with its child processes \([0-9]*\) kB)$/\1 \2/p' <<< "$out"
 }
 
 # The warm-up pair also makes our stored library list and Q4Wine's database.
-one_start "$marrowgate" > /dev/null
-one_start q4wine > /dev/null
+one_start Marrowgate "$marrowgate" > /dev/null || exit 1
+one_start Q4Wine q4wine > /dev/null || exit 1
 # The start stored the list it scanned: every wrapper is in it.
 listed=$(grep -o 'Port [0-9]*\.app</string>' "$XDG_CONFIG_HOME/Marrowgate/Marrowgate.plist" | sort -u | wc -l)
 [ "$listed" -eq 1000 ] || { echo "startup-bench: the library listed $listed of the 1,000 wrappers" >&2; exit 1; }
@@ -159,8 +165,8 @@ listed=$(grep -o 'Port [0-9]*\.app</string>' "$XDG_CONFIG_HOME/Marrowgate/Marrow
 peer_runs=$(( (runs + 1) / 2 ))
 ours=() peers=() ratios=() our_kb=() peer_kb=() our_all_kb=() peer_all_kb=()
 for ((i = 0; i < peer_runs; i++)); do
-  { read -r our_ms; read -r our_rss our_all; } < <(one_start "$marrowgate")
-  { read -r peer_ms; read -r peer_rss peer_all; } < <(one_start q4wine)
+  { read -r our_ms; read -r our_rss our_all; } < <(one_start Marrowgate "$marrowgate")
+  { read -r peer_ms; read -r peer_rss peer_all; } < <(one_start Q4Wine q4wine)
   [ -n "${our_rss:-}" ] && [ -n "${peer_rss:-}" ] || { echo "startup-bench: a start was not measured" >&2; exit 1; }
   ours+=("$our_ms"); peers+=("$peer_ms"); our_kb+=("$our_rss"); peer_kb+=("$peer_rss")
   our_all_kb+=("$our_all"); peer_all_kb+=("$peer_all")
