@@ -69,6 +69,26 @@ long pidOfWindow(Display *display, Window window, Atom pidAtom)
     return pid;
 }
 
+// The window, or one inside it, that the process owns: a window manager maps
+// a frame of its own with the program's window inside. 0 when none.
+Window windowOfProcess(Display *display, Window window, Atom pidAtom, long pid, int depth = 0)
+{
+    if (pidOfWindow(display, window, pidAtom) == pid)
+        return window;
+    if (depth == 2)
+        return 0;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+        for (unsigned int index = 0; index < count && !found; ++index)
+            found = windowOfProcess(display, children[index], pidAtom, pid, depth + 1);
+        if (children)
+            XFree(children);
+    }
+    return found;
+}
+
 // The window's title as its owner set it; empty when none.
 std::string titleOfWindow(Display *display, Window window)
 {
@@ -206,10 +226,13 @@ int main(int argc, char **argv)
     Display *display = XOpenDisplay(nullptr);
     if (!display)
         return fail("no X display");
+    // A window may be gone by the time it is looked at: that is no failure.
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
     const Window root = DefaultRootWindow(display);
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    // Without a window manager a top-level window is the root's child, and
-    // its mapping is told to whoever watches the root's substructure.
+    // A top-level window (or the frame a window manager puts it in) is the
+    // root's child, and its mapping is told to whoever watches the root's
+    // substructure.
     XSelectInput(display, root, SubstructureNotifyMask);
     XSync(display, False);
 
@@ -242,9 +265,9 @@ int main(int argc, char **argv)
         }
         if (event.type != MapNotify || event.xmap.event != root || event.xmap.override_redirect)
             continue;
-        if (pidOfWindow(display, event.xmap.window, pidAtom) == child) {
+        if (const Window window = windowOfProcess(display, event.xmap.window, pidAtom, child)) {
             mapped = nowMs() - start;
-            title = titleOfWindow(display, event.xmap.window);
+            title = titleOfWindow(display, window);
         }
     }
     std::printf("mapped after %.1f ms: %s\n", mapped, title.c_str());
