@@ -5,7 +5,7 @@
 # make fuzz       each fuzzer for FUZZ_TIME seconds, in a clang build of its own
 # make bench      the benchmarks, each failing when its target is missed (registry edit
 #                 against cp and cp + sync, download against curl,
-#                 start-up against a bare Qt window, prefix creation through our
+#                 start-up against a bare Qt window and against Q4Wine, prefix creation through our
 #                 launcher against bare Wine, a second port's prefix copied from the
 #                 template against wineboot and its disk on XFS with reflinks, the library's first scan against the same reads done plainly, its
 #                 stored-list load and catalogue filter, the grid's page switch against plain
@@ -85,7 +85,7 @@ bench: deps
 	@failed=; \
 	bench/registry-bench.sh $(RELEASE_DIR)/bench/registry-bench || failed="$$failed registry-bench"; \
 	bench/download-bench.sh $(RELEASE_DIR)/bench/download-bench $(RELEASE_DIR)/tests/support/marrowgate-fixture-server || failed="$$failed download-bench"; \
-	bench/startup-bench.sh $(RELEASE_DIR)/bench/startup-bench || failed="$$failed startup-bench"; \
+	bench/startup-bench.sh $(RELEASE_DIR)/bench/startup-bench $(RELEASE_DIR)/bench/window-bench $(RELEASE_DIR)/marrowgate || failed="$$failed startup-bench"; \
 	bench/prefix-bench.sh $(RELEASE_DIR)/bench/prefix-bench $(RELEASE_DIR)/platform/launcher/WineskinLauncher || failed="$$failed prefix-bench"; \
 	bench/prefix-template-bench.sh $(RELEASE_DIR)/bench/prefix-template-bench $(RELEASE_DIR)/platform/launcher/WineskinLauncher || failed="$$failed prefix-template-bench"; \
 	bench/library-bench.sh $(RELEASE_DIR)/bench/library-bench || failed="$$failed library-bench"; \

@@ -21,8 +21,8 @@
 
 int MarrowgateApplication::run(int argc, char **argv, const std::function<void(AppDelegate &)> &whenShown)
 {
-    // The web views' engine draws with the application's OpenGL contexts.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No OpenGL context is shared from the start: the web views make the one
+    // their engine needs when the first of them shows a page.
     WebEngineSandbox::prepareThisProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::applicationName());

@@ -1,10 +1,9 @@
 #include "shell/widgets/QRXWebPage.h"
 
 #include "shell/widgets/QRXWebPopupPage.h"
-#include "shell/widgets/QRXWebView.h"
 
-QRXWebPage::QRXWebPage(QWebEngineProfile *profile, QRXWebView *view)
-    : QWebEnginePage(profile, view)
+QRXWebPage::QRXWebPage(QWebEngineProfile *profile, QRXWebEngineContent::Client *view, QObject *parent)
+    : QWebEnginePage(profile, parent)
     , m_view(view)
 {
 }
@@ -20,7 +19,7 @@ bool QRXWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, b
     if (type == NavigationTypeFormSubmitted) {
         // The engine hands over no form body: the view reads the form's fields
         // from the page and sends the form again itself when the policy agrees.
-        m_view->followFormSubmission(url);
+        m_view->formSubmitted(url);
         return false;
     }
     return m_view->followNavigation(url, std::nullopt);
@@ -28,5 +27,5 @@ bool QRXWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, b
 
 QWebEnginePage *QRXWebPage::createWindow(WebWindowType)
 {
-    return new QRXWebPopupPage(profile(), m_view);
+    return new QRXWebPopupPage(profile(), m_view, parent());
 }

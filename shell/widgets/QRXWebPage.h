@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QWebEnginePage>
+#include "shell/widgets/QRXWebEngineContent.h"
 
-class QRXWebView;
+#include <QWebEnginePage>
 
 // The page of a web view: every navigation the page itself starts (links,
 // forms, redirects, scripts) is put to the view's policy first.
@@ -11,12 +11,12 @@ class QRXWebPage : public QWebEnginePage
     Q_OBJECT
 
 public:
-    QRXWebPage(QWebEngineProfile *profile, QRXWebView *view);
+    QRXWebPage(QWebEngineProfile *profile, QRXWebEngineContent::Client *view, QObject *parent);
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage *createWindow(WebWindowType type) override;
 
 private:
-    QRXWebView *m_view = nullptr;
+    QRXWebEngineContent::Client *m_view = nullptr;
 };

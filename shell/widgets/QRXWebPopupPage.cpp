@@ -1,9 +1,8 @@
 #include "shell/widgets/QRXWebPopupPage.h"
 
-#include "shell/widgets/QRXWebView.h"
 
-QRXWebPopupPage::QRXWebPopupPage(QWebEngineProfile *profile, QRXWebView *view)
-    : QWebEnginePage(profile, view)
+QRXWebPopupPage::QRXWebPopupPage(QWebEngineProfile *profile, QRXWebEngineContent::Client *view, QObject *parent)
+    : QWebEnginePage(profile, parent)
     , m_view(view)
 {
 }
@@ -15,7 +14,7 @@ bool QRXWebPopupPage::acceptNavigationRequest(const QUrl &url, NavigationType, b
     // A window a script opens empty to write into has nothing to show here.
     const bool blank = url.isEmpty() || url.toString() == QLatin1String("about:blank");
     if (!blank && m_view->followNavigation(url, std::nullopt))
-        m_view->followLinkInPage(url);
+        m_view->linkFollowed(url);
     deleteLater();
     return false;
 }

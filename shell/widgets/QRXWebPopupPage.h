@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QWebEnginePage>
+#include "shell/widgets/QRXWebEngineContent.h"
 
-class QRXWebView;
+#include <QWebEnginePage>
 
 // Stands for the new window a page asks for: the view has none, so the
 // first address meant for it is put to the view's policy like a link of
@@ -12,11 +12,11 @@ class QRXWebPopupPage : public QWebEnginePage
     Q_OBJECT
 
 public:
-    QRXWebPopupPage(QWebEngineProfile *profile, QRXWebView *view);
+    QRXWebPopupPage(QWebEngineProfile *profile, QRXWebEngineContent::Client *view, QObject *parent);
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
 
 private:
-    QRXWebView *m_view = nullptr;
+    QRXWebEngineContent::Client *m_view = nullptr;
 };

@@ -2,53 +2,52 @@
 
 #include "platform/Localization.h"
 #include "platform/QRXWorkspace.h"
-#include "shell/widgets/QRXWebPage.h"
 #include "shell/widgets/QRXWebViewNavigationBar.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QOpenGLContext>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWebEngineHistory>
-#include <QWebEngineHttpRequest>
-#include <QWebEngineLoadingInfo>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-#include <QWebEngineView>
 
 #include <atomic>
 
 #include <cmath>
 
+// The engine draws with an OpenGL context that every context of its views
+// shares; Qt's own, made here just before the engine loads, not at the start.
+QOpenGLContext *qt_gl_global_share_context();
+void qt_gl_set_global_share_context(QOpenGLContext *context);
+
 namespace {
 
 const QString kBlankAddress = QStringLiteral("about:blank");
 
-// Notes the fields of a form as it is submitted (also by script), where the
-// view can read them: the engine tells of the submission, not of its body.
-const char kFormCaptureScript[] = R"JS(
-(function () {
-  function encode(text) {
-    return encodeURIComponent(text).replace(/%20/g, '+');
-  }
-  function note(form, submitter) {
-    var data = new FormData(form);
-    if (submitter && submitter.name)
-      data.append(submitter.name, submitter.value || '');
-    var pairs = [];
-    data.forEach(function (value, key) {
-      pairs.push(encode(key) + '=' + encode(typeof value === 'string' ? value : value.name));
-    });
-    window.__marrowgateFormPost = { method: (form.method || 'get').toLowerCase(), body: pairs.join('&') };
-  }
-  window.addEventListener('submit', function (event) { note(event.target, event.submitter); }, true);
-  var submit = HTMLFormElement.prototype.submit;
-  HTMLFormElement.prototype.submit = function () { note(this, null); return submit.call(this); };
-})();
-)JS";
-
-const char kTakeFormPostScript[] = "(function () { var post = window.__marrowgateFormPost || null; "
-                                   "window.__marrowgateFormPost = null; return post; })()";
+// The engine's library, loaded once, the first time a view shows a page;
+// null when it can't be.
+QRXMakeWebEngineContent webEngineContentMaker()
+{
+    static const QRXMakeWebEngineContent maker = [] () -> QRXMakeWebEngineContent {
+        if (!qt_gl_global_share_context()) {
+            auto *context = new QOpenGLContext(qApp);
+            context->create();
+            qt_gl_set_global_share_context(context);
+        }
+        // Beside the program where it is installed, else where it was built.
+        QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QFileInfo(QStringLiteral(MG_WEBENGINE_LIBRARY)).fileName());
+        if (!QFileInfo::exists(path))
+            path = QStringLiteral(MG_WEBENGINE_LIBRARY);
+        QLibrary library(path);
+        const auto made = reinterpret_cast<QRXMakeWebEngineContent>(library.resolve(kQRXMakeWebEngineContentName));
+        if (!made)
+            qWarning("The web pages can't be shown: %s", qPrintable(library.errorString()));
+        return made;
+    }();
+    return maker;
+}
 
 } // namespace
 
@@ -63,24 +62,22 @@ QRXWebView::QRXWebView(QWidget *parent)
     m_layout->addWidget(m_navigationBar);
     m_layout->addWidget(m_placeholder, 1);
     connect(m_navigationBar, &QRXWebViewNavigationBar::backClicked, this, [this] {
-        if (m_engineView)
-            m_engineView->back();
+        if (m_engine)
+            m_engine->back();
     });
     connect(m_navigationBar, &QRXWebViewNavigationBar::forwardClicked, this, [this] {
-        if (m_engineView)
-            m_engineView->forward();
+        if (m_engine)
+            m_engine->forward();
     });
     connect(m_navigationBar, &QRXWebViewNavigationBar::reloadClicked, this, [this] {
-        if (m_engineView)
-            m_engineView->reload();
+        if (m_engine)
+            m_engine->reload();
     });
 }
 
 QRXWebView::~QRXWebView()
 {
-    // The page goes before the view it is shown in, as the engine requires.
-    if (m_engineView)
-        delete m_engineView->page();
+    delete m_engine;
 }
 
 bool QRXWebView::isWebAddress(const QUrl &url)
@@ -111,7 +108,7 @@ void QRXWebView::showErrorMessage(const QString &message)
 void QRXWebView::loadEmptyPage()
 {
     // Nothing plays in a page that was never made.
-    if (m_engineView)
+    if (m_engine)
         present(Content::Empty, QString());
     else
         m_pending.reset();
@@ -122,10 +119,8 @@ void QRXWebView::setDrawsBackground(bool drawsBackground)
 {
     m_drawsBackground = drawsBackground;
     setAttribute(Qt::WA_TranslucentBackground, !drawsBackground);
-    if (m_engineView) {
-        m_engineView->setAttribute(Qt::WA_TranslucentBackground, !drawsBackground);
-        m_engineView->page()->setBackgroundColor(drawsBackground ? QColor(Qt::white) : QColor(Qt::transparent));
-    }
+    if (m_engine)
+        m_engine->setDrawsBackground(drawsBackground);
 }
 
 void QRXWebView::setHideNavigationBar(bool hide)
@@ -147,8 +142,8 @@ double QRXWebView::zoomFactorForTimes(qint64 zoomTimes)
 void QRXWebView::setZoomTimes(qint64 zoomTimes)
 {
     m_zoomTimes = zoomTimes;
-    if (m_engineView)
-        m_engineView->setZoomFactor(zoomFactorForTimes(zoomTimes));
+    if (m_engine)
+        m_engine->setZoomFactor(zoomFactorForTimes(zoomTimes));
 }
 
 QColor QRXWebView::navigationBarButtonsTextColor() const
@@ -168,34 +163,29 @@ bool QRXWebView::allowsFrameNavigation(const QUrl &url)
 
 void QRXWebView::followFormSubmission(const QUrl &url)
 {
-    if (!m_engineView)
+    if (!m_engine)
         return;
     QPointer<QRXWebView> self = this;
-    m_engineView->page()->runJavaScript(QString::fromLatin1(kTakeFormPostScript), QWebEngineScript::MainWorld,
-                                        [self, url](const QVariant &result) {
-        if (!self || !self->m_engineView)
+    m_engine->takeFormPost([self, url](const QVariantMap &post) {
+        if (!self || !self->m_engine)
             return;
-        const QVariantMap post = result.toMap();
         const bool isPost = post.value(QStringLiteral("method")).toString() == QLatin1String("post");
         const std::optional<QByteArray> body = isPost ? std::optional(post.value(QStringLiteral("body")).toString().toUtf8())
                                                       : std::nullopt;
         if (!self->followNavigation(url, body))
             return;
         if (!body) {
-            self->m_engineView->load(url);
+            self->m_engine->load(url);
             return;
         }
-        QWebEngineHttpRequest request(url, QWebEngineHttpRequest::Post);
-        request.setHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/x-www-form-urlencoded"));
-        request.setPostData(*body);
-        self->m_engineView->load(request);
+        self->m_engine->post(url, *body);
     });
 }
 
 void QRXWebView::followLinkInPage(const QUrl &url)
 {
-    if (m_engineView)
-        m_engineView->load(url);
+    if (m_engine)
+        m_engine->load(url);
 }
 
 void QRXWebView::present(Content content, const QString &text)
@@ -224,84 +214,59 @@ void QRXWebView::setWebEnginesEnabled(bool enabled)
 
 void QRXWebView::showPending()
 {
-    if (!m_pending || !webEnginesEnabled.load())
+    if (!m_pending || !webEnginesEnabled.load() || !makeEngineView())
         return;
     const Pending pending = *m_pending;
     m_pending.reset();
-    makeEngineView();
-    m_engineView->setZoomFactor(zoomFactorForTimes(m_zoomTimes));
+    m_engine->setZoomFactor(zoomFactorForTimes(m_zoomTimes));
     switch (pending.content) {
     case Content::Address:
-        m_engineView->load(QUrl(pending.text));
+        m_engine->load(QUrl(pending.text));
         break;
     case Content::Html:
-        m_engineView->setHtml(pending.text, QUrl(kBlankAddress));
+        m_engine->setHtml(pending.text, QUrl(kBlankAddress));
         break;
     case Content::ErrorMessage:
-        m_engineView->setHtml(errorPageHtml(pending.text), QUrl(kBlankAddress));
+        m_engine->setHtml(errorPageHtml(pending.text), QUrl(kBlankAddress));
         break;
     case Content::Empty:
-        m_engineView->load(QUrl(kBlankAddress));
+        m_engine->load(QUrl(kBlankAddress));
         break;
     }
 }
 
-void QRXWebView::makeEngineView()
+bool QRXWebView::makeEngineView()
 {
-    if (m_engineView)
-        return;
-    m_engineView = new QWebEngineView(this);
-    connect(m_engineView, &QWebEngineView::loadFinished, this, &QRXWebView::pageLoadFinished);
-    auto *page = new QRXWebPage(QWebEngineProfile::defaultProfile(), this);
-    QWebEngineScript formCapture;
-    formCapture.setName(QStringLiteral("marrowgate-form-capture"));
-    formCapture.setSourceCode(QString::fromLatin1(kFormCaptureScript));
-    formCapture.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    // In the page's own world, so that a script's form.submit() is noted too.
-    formCapture.setWorldId(QWebEngineScript::MainWorld);
-    formCapture.setRunsOnSubFrames(false);
-    page->scripts().insert(formCapture);
-    m_engineView->setPage(page);
-    if (!m_drawsBackground) {
-        m_engineView->setAttribute(Qt::WA_TranslucentBackground);
-        page->setBackgroundColor(Qt::transparent);
-    }
-    connect(page, &QWebEnginePage::loadingChanged, this, &QRXWebView::loadingChanged);
-    connect(page, &QWebEnginePage::urlChanged, this, &QRXWebView::updateNavigationButtons);
+    if (m_engine)
+        return true;
+    const QRXMakeWebEngineContent make = webEngineContentMaker();
+    if (!make)
+        return false;
+    m_engine = make(this, this, m_drawsBackground);
     // The layout hands back the placeholder's item, which is ours to delete.
-    delete m_layout->replaceWidget(m_placeholder, m_engineView);
+    delete m_layout->replaceWidget(m_placeholder, m_engine->widget());
     delete m_placeholder;
     m_placeholder = nullptr;
+    return true;
 }
 
-void QRXWebView::loadingChanged(const QWebEngineLoadingInfo &info)
+void QRXWebView::loadFailed(const QUrl &url, const QString &errorString)
 {
     updateNavigationButtons();
-    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus || !isWebAddress(info.url()))
+    if (!isWebAddress(url))
         return;
-    switch (info.errorDomain()) {
-    case QWebEngineLoadingInfo::ConnectionErrorDomain:
-    case QWebEngineLoadingInfo::CertificateErrorDomain:
-    case QWebEngineLoadingInfo::HttpErrorDomain:
-    case QWebEngineLoadingInfo::FtpErrorDomain:
-    case QWebEngineLoadingInfo::DnsErrorDomain:
-        break;
-    default:
-        // Refused and stopped navigations leave the page as it is.
-        return;
-    }
     const QString message = MGLocalized("The page \"%1\" couldn't be loaded.\n\n%2")
-                                .arg(info.url().toDisplayString(), info.errorString());
+                                .arg(url.toDisplayString(), errorString);
     // Not while the engine is still telling of the failed load.
     QTimer::singleShot(0, this, [this, message] { showErrorMessage(message); });
 }
 
 void QRXWebView::updateNavigationButtons()
 {
-    if (!m_engineView)
+    if (!m_engine)
         return;
-    m_navigationBar->setCanGoBack(m_engineView->history()->canGoBack());
-    m_navigationBar->setCanGoForward(m_engineView->history()->canGoForward());
+    m_navigationBar->setCanGoBack(m_engine->canGoBack());
+    m_navigationBar->setCanGoForward(m_engine->canGoForward());
 }
 
 QString QRXWebView::errorPageHtml(const QString &message)

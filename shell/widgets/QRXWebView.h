@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/widgets/QRXWebEngineContent.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QString>
@@ -10,13 +12,13 @@
 
 class QRXWebViewNavigationBar;
 class QVBoxLayout;
-class QWebEngineLoadingInfo;
 class QWebEngineView;
 
-// A web view with a navigation bar. The web engine behind it is started only
-// when the view is on screen with something to show, so windows that hold
-// web views they never show start no browser processes.
-class QRXWebView : public QWidget
+// A web view with a navigation bar. The web engine behind it is loaded and
+// started only when the view is on screen with something to show, so windows
+// that hold web views they never show load no engine and start no browser
+// processes.
+class QRXWebView : public QWidget, private QRXWebEngineContent::Client
 {
     Q_OBJECT
 
@@ -57,14 +59,14 @@ public:
     virtual QColor navigationBarButtonsTextColor() const;
 
     // The engine's view; null until the view has been shown with a page.
-    QWebEngineView *engineView() const { return m_engineView; }
+    QWebEngineView *engineView() const { return m_engine ? m_engine->engineView() : nullptr; }
 
     // The policy the page asks before it navigates on its own; the base lets
     // every web address in.
-    virtual bool followNavigation(const QUrl &url, const std::optional<QByteArray> &httpBody);
+    bool followNavigation(const QUrl &url, const std::optional<QByteArray> &httpBody) override;
     // The same for a frame inside the page: no answer may have an effect
     // beyond the frame.
-    virtual bool allowsFrameNavigation(const QUrl &url);
+    bool allowsFrameNavigation(const QUrl &url) override;
     // A form of the page was submitted to the address: its fields are read
     // from the page and the form is sent again when the policy lets it in.
     void followFormSubmission(const QUrl &url);
@@ -93,15 +95,19 @@ private:
 
     void present(Content content, const QString &text);
     void showPending();
-    void makeEngineView();
-    void loadingChanged(const QWebEngineLoadingInfo &info);
+    bool makeEngineView();
+    void formSubmitted(const QUrl &url) override { followFormSubmission(url); }
+    void linkFollowed(const QUrl &url) override { followLinkInPage(url); }
+    void loadFinished(bool ok) override { emit pageLoadFinished(ok); }
+    void loadFailed(const QUrl &url, const QString &errorString) override;
+    void historyChanged() override { updateNavigationButtons(); }
     void updateNavigationButtons();
     static QString errorPageHtml(const QString &message);
 
     QVBoxLayout *m_layout = nullptr;
     QRXWebViewNavigationBar *m_navigationBar = nullptr;
     QWidget *m_placeholder = nullptr;
-    QWebEngineView *m_engineView = nullptr;
+    QRXWebEngineContent *m_engine = nullptr;
     std::optional<Pending> m_pending;
     qint64 m_zoomTimes = 0;
     QString m_errorMessage;
