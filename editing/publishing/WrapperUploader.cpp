@@ -110,8 +110,10 @@ WrapperUploader::~WrapperUploader() = default;
 
 NSWSIConfiguration *WrapperUploader::wsiConfigurationWindow()
 {
-    if (!m_wsiConfigurationWindow)
+    if (!m_wsiConfigurationWindow) {
         m_wsiConfigurationWindow = std::make_unique<NSWSIConfiguration>();
+        m_wsiConfigurationWindow->setChecksSourceAsFileName(true);
+    }
     return m_wsiConfigurationWindow.get();
 }
 
@@ -221,19 +223,12 @@ QVariantMap WrapperUploader::appDataForApplication(const NSAppData &appData, boo
 
 bool WrapperUploader::isSafeSourceName(const QString &name)
 {
-    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
-        return false;
-    return std::all_of(name.begin(), name.end(), [](QChar c) {
-        return c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('.') || c == QLatin1Char('_')
-            || c == QLatin1Char('-');
-    });
+    return NSWineskinPortData::isPublishableSourceName(name);
 }
 
 QString WrapperUploader::unsafeSourceNameMessage(const QString &name)
 {
-    return MGLocalized("The source name \"%1\" can't be used as a file name. Use only letters, digits, blanks, \".\", "
-                       "\"_\" and \"-\", and don't start it with \".\".")
-        .arg(name);
+    return NSWineskinPortData::unpublishableSourceNameMessage(name);
 }
 
 std::unique_ptr<QTemporaryDir> WrapperUploader::createTempFolderForAppID(const QString &appID)
