@@ -4,6 +4,7 @@
 #include "editing/publishing/NSAppConfiguration.h"
 #include "editing/publishing/NSSourcesMatrix.h"
 #include "library/NSAppData.h"
+#include "library/NSAppsArray.h"
 #include "platform/AtomicFile.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
@@ -13,6 +14,7 @@
 #include "platform/QRXFilePanel.h"
 #include "platform/QRXTask.h"
 #include "platform/ServiceSettings.h"
+#include "platform/UserDefaults.h"
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSMGDeveloperClient.h"
 #include "server/NSMarrowgateClient.h"
@@ -86,6 +88,19 @@ QString catalogueIDFromReply(const QString &reply)
     if (!decimal.match(firstLine).hasMatch() || firstLine.toLongLong() <= 0)
         return {};
     return QString::number(firstLine.toLongLong());
+}
+
+// The first library folder that is there, where the port panel opens.
+QString firstLibraryFolder()
+{
+    const QVariant stored = UserDefaults::objectForKey(NSAppsArray::mainFolderKey);
+    QStringList folders = stored.typeId() == QMetaType::QString ? QStringList{stored.toString()} : stored.toStringList();
+    folders << NSAppsArray::defaultMainFolders();
+    for (const QString &folder : std::as_const(folders)) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return {};
 }
 
 void sendUploadError(const QString &error)
@@ -195,7 +210,8 @@ bool WrapperUploader::updateServerSources(const QVariantList &sources, qint64 ap
     QVariantMap fields{
         {QStringLiteral("ftp_user"), NSMGDeveloperClient::sharedInstance().username()},
         {QStringLiteral("ftp_pass"), NSMGDeveloperClient::sharedInstance().password()},
-        {QStringLiteral("sources"), QString::fromUtf8(QJsonDocument::fromVariant(sources).toJson(QJsonDocument::Compact))},
+        {QStringLiteral("sources"), QString::fromUtf8(QJsonDocument::fromVariant(NSAppData::sourcesListForSending(sources))
+                                                          .toJson(QJsonDocument::Compact))},
         {kGameID, QString::number(appID)},
     };
     return sendDeveloperRequest(kSetSourcesPath, fields).has_value();
@@ -211,7 +227,8 @@ QVariantMap WrapperUploader::appDataForApplication(const NSAppData &appData, boo
         {kGameName, appData.appName()},
         {QStringLiteral("country"), appData.country().isEmpty() ? QStringLiteral("--") : appData.country()},
         {QStringLiteral("isfree"), boolText(appData.isFree())},
-        {QStringLiteral("description"), QRXAttributedString::initWithHTMLString(appData.appDescription()).htmlString()},
+        {QStringLiteral("description"),
+         QRXAttributedString::initWithHTMLString(appData.appDescription()).simpleHtmlString()},
         {QStringLiteral("trailer"), quoted(appData.trailer())},
         {QStringLiteral("dependency"), QString::number(appData.appDependencyID())},
         {QStringLiteral("isnative"), boolText(native)},
@@ -400,6 +417,8 @@ void WrapperUploader::configuredPortDataOfSelectedPortWithAppData(const std::sha
     request.canChooseDirectories = false;
     request.allowsMultipleSelection = false;
     request.allowedFileTypes = {QStringLiteral("app"), QStringLiteral("wsi"), QStringLiteral("wsi2")};
+    // The ports a developer publishes are the ones in the library.
+    request.directory = firstLibraryFolder();
     const QStringList chosen = QRXFilePanel::runBackgroundThreadModalWithOpenPanel(request);
     if (chosen.isEmpty())
         return;
@@ -736,7 +755,7 @@ void WrapperUploader::setTroubleshootingStateForApplication(const std::shared_pt
     QVariantList sources;
     for (const QVariant &source : appData->sourcesList()) {
         QVariantMap record = source.toMap();
-        record[kTroubleshooting] = ticked->contains(record.value(kName).toString());
+        record[kTroubleshooting] = ticked->contains(record.value(kName).toString()) ? 1 : 0;
         sources << record;
     }
     const qint64 appID = appData->appID();
