@@ -941,6 +941,65 @@ TEST_F(WrapperUploaderTest, AddingAPortFromTheKindQuestionPublishesIt)
               (QStringList{qs("Icon.png"), qs("Steam.wsi2")}));
 }
 
+TEST_F(WrapperUploaderTest, ASourceThatIsNoFileNameIsRefusedInTheEditorWhichKeepsWhatWasTyped)
+{
+    FtpFixtureServer ftp;
+    useFtpServer(ftp);
+    http.setReply(kAdd, FixtureHttpServer::Reply::text("901\n"));
+    QTemporaryDir files;
+    const QString wsiPath = files.filePath(qs("Chosen.wsi2"));
+    QFile wsi(wsiPath);
+    ASSERT_TRUE(wsi.open(QIODevice::WriteOnly));
+    wsi.write(portOfSource(qs("Steam")).wsi2());
+    wsi.close();
+    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) { return QStringList{wsiPath}; });
+    NSWSIConfiguration *portEditor = uploader.wsiConfigurationWindow();
+    NSAppConfiguration *entryEditor = uploader.appConfigurationWindow();
+    AlertRecorder alerts;
+    QStringList offered;
+    QStringList alertsAtSecondShowing;
+    QString sourceAtSecondShowing, creatorAtSecondShowing;
+    WhenShown finish(portEditor, [&] {
+        if (finish.showings == 1) {
+            for (int i = 0; i < portEditor->sourceNameField->count(); ++i)
+                offered << portEditor->sourceNameField->itemText(i);
+            portEditor->creatorNameTextField->setText(qs("Typed Creator"));
+            portEditor->sourceNameField->setCurrentText(qs("CD/DVD"));
+        } else {
+            alertsAtSecondShowing = alerts.messages();
+            sourceAtSecondShowing = portEditor->sourceNameField->currentText();
+            creatorAtSecondShowing = portEditor->creatorNameTextField->text();
+            portEditor->sourceNameField->setCurrentText(qs("CD"));
+        }
+        portEditor->finishButton->click();
+    });
+    int entryShowings = 0;
+    WhenShown confirm(entryEditor, [&] {
+        ++entryShowings;
+        EXPECT_EQ(entryEditor->sourceField->currentText(), qs("CD"));
+        entryEditor->nameTextField->setText(qs("Disc Game"));
+        entryEditor->confirmButton->click();
+        // A refused source would hold the window open.
+        if (entryEditor->isVisible())
+            entryEditor->cancelButton->click();
+    });
+    uploader.configuredPortDataOfSelectedPortWithAppData(nullptr, [&](NSWineskinPortData &portData) {
+        uploader.uploadNewPortWithPortData(portData);
+    });
+    QRXFilePanel::setResponder({});
+    for (const QString &name : offered)
+        EXPECT_TRUE(WrapperUploader::isSafeSourceName(name)) << name.toStdString();
+    EXPECT_EQ(finish.showings, 2);
+    EXPECT_EQ(alertsAtSecondShowing, QStringList{WrapperUploader::unsafeSourceNameMessage(qs("CD/DVD"))});
+    EXPECT_EQ(sourceAtSecondShowing, qs("CD/DVD"));
+    EXPECT_EQ(creatorAtSecondShowing, qs("Typed Creator"));
+    ASSERT_EQ(entryShowings, 1);
+    ASSERT_TRUE(waitUntil([&] { return alerts.messages().size() >= 2; }, 20000));
+    EXPECT_EQ(alerts.messages().last(), qs("\"Disc Game\" was uploaded to the server successfully!"));
+    EXPECT_EQ(QDir(ftp.rootPath() + qs("/901")).entryList(QDir::Files, QDir::Name),
+              (QStringList{qs("CD.wsi2"), qs("Icon.png")}));
+}
+
 TEST_F(WrapperUploaderTest, EverySourceIsSentWithANumberForItsTroubleshootingFlag)
 {
     // As the catalogue may hand them over: booleans, numbers and texts.
