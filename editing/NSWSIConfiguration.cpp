@@ -10,6 +10,7 @@
 #include "model/NSWineskinPortData.h"
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
+#include "platform/QRXString.h"
 #include "server/NSWebUtilities.h"
 #include "server/ui/NSDependenciesMatrix.h"
 
@@ -59,7 +60,7 @@ NSWSIConfiguration::NSWSIConfiguration(QWidget *parent)
     sourceNameField->setEditable(true);
     sourceNameField->addItems({QStringLiteral("Steam"), QStringLiteral("GOG"), QStringLiteral("Origin"),
                                QStringLiteral("Uplay"), QStringLiteral("Battle.net"), QStringLiteral("Epic Games"),
-                               QStringLiteral("CD/DVD"), QStringLiteral("Other")});
+                               QStringLiteral("CD"), QStringLiteral("Other")});
     sourceLinkField = new QLineEdit(this);
     installerAutomaticWindows = new QCheckBox(MGLocalized("Installer windows are automatic"), this);
     installerNeeded = new QCheckBox(MGLocalized("The user's own installer is needed"), this);
@@ -176,19 +177,47 @@ QString NSWSIConfiguration::dependencyIDTooLargeMessage()
         .arg(std::numeric_limits<qint64>::max());
 }
 
+QString NSWSIConfiguration::invalidDependencyIDMessage()
+{
+    return MGLocalized("Invalid dependency ID! Type the ID of the catalogue entry this port depends on in digits "
+                       "only, or 0 when it depends on none.");
+}
+
+QString NSWSIConfiguration::invalidEngineLinkMessage()
+{
+    return MGLocalized("Invalid engine link! Type the whole address the engine is downloaded from (such as "
+                       "https://example.org/engine.tar.7z), or leave the field empty.");
+}
+
 std::optional<quint64> NSWSIConfiguration::dependencyIDWithText(const QString &text)
 {
-    // Only leading digits count: a sign would turn a typo into a huge id.
-    static const QRegularExpression leadingDigits(QStringLiteral("^\\s*(\\d+)"));
-    const QRegularExpressionMatch match = leadingDigits.match(text);
-    if (!match.hasMatch())
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
         return 0;
+    // Digits only: a sign would turn a typo into a huge id, and letters would
+    // silently make another id of it.
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    if (!digits.match(trimmed).hasMatch())
+        return std::nullopt;
     // A description keeps its id as a JSON integer, which holds no more than qint64 does.
     bool ok = false;
-    const qint64 value = match.captured(1).toLongLong(&ok);
+    const qint64 value = trimmed.toLongLong(&ok);
     if (!ok)
         return std::nullopt;
     return quint64(value);
+}
+
+QString NSWSIConfiguration::dependencyIDProblemWithText(const QString &text)
+{
+    if (dependencyIDWithText(text))
+        return {};
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    return digits.match(text.trimmed()).hasMatch() ? dependencyIDTooLargeMessage() : invalidDependencyIDMessage();
+}
+
+bool NSWSIConfiguration::isEngineLinkValid(const QString &text)
+{
+    return text.isEmpty() || QRXString::isAValidURL(text);
 }
 
 NSWineskinPortData *NSWSIConfiguration::configurePortData(NSWineskinPortData *portData, const QString &portPath)
@@ -216,14 +245,21 @@ bool NSWSIConfiguration::descriptionPassesChecks() const
     const auto &engine = workingPortData->engine();
     const bool engineValid = engine && engine->engineType() != EngineTypeOther;
     const bool registriesValid = registryEditor->registries().has_value();
-    const bool dependencyValid = dependencyIDWithText(dependencyID->text()).has_value();
+    const QString dependencyProblem = dependencyIDProblemWithText(dependencyID->text());
+    const bool engineLinkValid = isEngineLinkValid(engineLinkField->text());
+    const QString source = sourceNameField->currentText();
+    const bool sourceValid = !m_checksSourceAsFileName || NSWineskinPortData::isPublishableSourceName(source);
     if (!engineValid)
         QRXAlert::showAlertOfType(kErrorAlert, invalidEngineMessage());
     if (!registriesValid)
         QRXAlert::showAlertOfType(kErrorAlert, invalidRegistriesMessage());
-    if (!dependencyValid)
-        QRXAlert::showAlertOfType(kErrorAlert, dependencyIDTooLargeMessage());
-    return engineValid && registriesValid && dependencyValid;
+    if (!dependencyProblem.isNull())
+        QRXAlert::showAlertOfType(kErrorAlert, dependencyProblem);
+    if (!engineLinkValid)
+        QRXAlert::showAlertOfType(kErrorAlert, invalidEngineLinkMessage());
+    if (!sourceValid)
+        QRXAlert::showAlertOfType(kErrorAlert, NSWineskinPortData::unpublishableSourceNameMessage(source));
+    return engineValid && registriesValid && dependencyProblem.isNull() && engineLinkValid && sourceValid;
 }
 
 void NSWSIConfiguration::loadInfoFromPortDataAndPath()
@@ -259,7 +295,9 @@ void NSWSIConfiguration::saveInfoAtPortData()
     data.setCreator(creatorNameTextField->text());
     data.setCreatorMail(creatorMailTextField->text());
     data.setEngine(NSWineskinEngine::wineskinEngineWithString(engineNameField->text()));
-    data.setEngineCustomLink(engineLinkField->text());
+    // A text that is no link leaves the one before; the check after the write says why.
+    if (isEngineLinkValid(engineLinkField->text()))
+        data.setEngineCustomLink(engineLinkField->text());
     data.setSource(sourceNameField->currentText());
     data.setSourceLink(NSWebUtilities::prepareUrl(sourceLinkField->text()).value_or(QString()));
     data.setExtraFilesBeforeInstaller(extraFilesTable->beforeArray());
@@ -272,7 +310,7 @@ void NSWSIConfiguration::saveInfoAtPortData()
     if (installerNameProvided->isChecked())
         name = installerName->text().isNull() ? QStringLiteral("") : installerName->text();
     data.setOriginalInstallerName(name);
-    // An id too large to keep leaves the one before; the check after the write says why.
+    // An id that is no id leaves the one before; the check after the write says why.
     if (const std::optional<quint64> dependency = dependencyIDWithText(dependencyID->text()))
         data.setDependencyID(*dependency);
     data.setDependencies(dependenciesMatrix->selectedCheckBoxes());
@@ -329,9 +367,14 @@ void NSWSIConfiguration::advancedConfiguration()
 {
     if (!workingPortData)
         return;
-    // The filling after the advanced window would put the old id in its place.
-    if (!dependencyIDWithText(dependencyID->text())) {
-        QRXAlert::showAlertOfType(kErrorAlert, dependencyIDTooLargeMessage());
+    // The filling after the advanced window would put the old id and link in their places.
+    const QString dependencyProblem = dependencyIDProblemWithText(dependencyID->text());
+    if (!dependencyProblem.isNull()) {
+        QRXAlert::showAlertOfType(kErrorAlert, dependencyProblem);
+        return;
+    }
+    if (!isEngineLinkValid(engineLinkField->text())) {
+        QRXAlert::showAlertOfType(kErrorAlert, invalidEngineLinkMessage());
         return;
     }
     saveInfoAtPortData();

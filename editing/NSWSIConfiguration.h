@@ -21,7 +21,7 @@ class QPushButton;
 // The port description editor: who made the port, its engine, source, extra
 // files, installer recognition, dependencies, genres, winetricks and registry
 // overrides. It edits the caller's description in place and runs modally
-// until the engine and the registry overrides pass their checks.
+// until its fields pass their checks.
 class NSWSIConfiguration : public QDialog
 {
     Q_OBJECT
@@ -54,9 +54,20 @@ public:
     static QString invalidEngineMessage();
     static QString invalidRegistriesMessage();
     static QString dependencyIDTooLargeMessage();
-    // The dependency id a typed text stands for: its leading digits, else 0;
-    // nothing when they pass the largest id a description keeps.
+    static QString invalidDependencyIDMessage();
+    static QString invalidEngineLinkMessage();
+    // The dependency id a typed text stands for: 0 for an empty text;
+    // nothing for a text that is no whole number or passes the largest id a
+    // description keeps.
     static std::optional<quint64> dependencyIDWithText(const QString &text);
+    // The message that refuses a dependency id text, or a null text for a good one.
+    static QString dependencyIDProblemWithText(const QString &text);
+    // Whether a typed engine link is empty or an address an engine can be fetched from.
+    static bool isEngineLinkValid(const QString &text);
+
+    // An editor whose descriptions are published also checks the source
+    // name, which becomes their file name on the catalogue server.
+    void setChecksSourceAsFileName(bool checks) { m_checksSourceAsFileName = checks; }
 
     NSWineskinPortData *workingPortData = nullptr;
     QString workingPortPath;
@@ -87,10 +98,12 @@ protected:
 
 private:
     // Whether the description as written passes the checks; alerts for each
-    // one that fails, the engine first, then the registries, then the
-    // dependency id.
+    // one that fails, the engine first, then the registries, the dependency
+    // id, the engine link and, for a published description, the source.
     bool descriptionPassesChecks() const;
     void applyInstallerEnablingRule();
+
+    bool m_checksSourceAsFileName = false;
 
     static inline bool s_cancelled = false;
 };

@@ -151,6 +151,20 @@ QString youTubePlayerURL(const QString &videoURL)
 
 } // namespace
 
+QVariantList NSAppData::sourcesListForSending(const QVariantList &sources)
+{
+    const QString flag = QStringLiteral("troubleshooting");
+    QVariantList sent;
+    for (const QVariant &source : sources) {
+        QVariantMap record = source.toMap();
+        const QVariant value = record.value(flag);
+        // Read as the port page reads it: true, or a number other than zero.
+        record[flag] = (value.toBool() || value.toLongLong() != 0) ? 1 : 0;
+        sent << record;
+    }
+    return sent;
+}
+
 std::shared_ptr<NSAppData> NSAppData::initServerAppWithID(qint64 appID)
 {
     if (appID < 2)

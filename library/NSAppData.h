@@ -117,6 +117,10 @@ public:
     // SourceRecord dictionaries: "name", "url", "troubleshooting".
     QVariantList sourcesList() const { return m_sourcesList; }
     void setSourcesList(const QVariantList &sources) { m_sourcesList = sources; }
+    // The records as the catalogue service is sent them: each "troubleshooting"
+    // the number 1 or 0, whatever type the catalogue or an edit left there,
+    // so that one list never mixes two types for the flag.
+    static QVariantList sourcesListForSending(const QVariantList &sources);
     // Source name -> address of its instructions video.
     QVariantMap instructionsList() const { return m_instructionsList; }
     void setInstructionsList(const QVariantMap &instructions) { m_instructionsList = instructions; }

@@ -242,6 +242,23 @@ bool NSWineskinPortData::boolWithObject(const QVariant &object)
     }
 }
 
+bool NSWineskinPortData::isPublishableSourceName(const QString &name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        return false;
+    return std::all_of(name.begin(), name.end(), [](QChar c) {
+        return c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('.') || c == QLatin1Char('_')
+            || c == QLatin1Char('-');
+    });
+}
+
+QString NSWineskinPortData::unpublishableSourceNameMessage(const QString &name)
+{
+    return MGLocalized("The source name \"%1\" can't be used as a file name. Use only letters, digits, blanks, \".\", "
+                       "\"_\" and \"-\", and don't start it with \".\".")
+        .arg(name);
+}
+
 QString NSWineskinPortData::descriptionWithObject(const QVariant &object)
 {
     if (object.typeId() == qMetaTypeId<LegacyAttributedText>())

@@ -62,6 +62,11 @@ public:
     QStringList winetricksBeforeApp() const;
     QStringList winetricksAfterApp() const;
 
+    // A published description is the file "<source>.wsi2" of its catalogue
+    // entry's folder, so its source name must be one plain file name.
+    static bool isPublishableSourceName(const QString &name);
+    static QString unpublishableSourceNameMessage(const QString &name);
+
     // The reader's steps, each on its own for the editors and the tests.
     static QString descriptionWithObject(const QVariant &object);
     static QDateTime dateWithObject(const QVariant &object);

@@ -75,6 +75,42 @@ QString QRXAttributedString::htmlString() const
     return m_document->toHtml();
 }
 
+QString QRXAttributedString::simpleHtmlString() const
+{
+    QString html;
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        QString paragraph;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            const QTextCharFormat format = fragment.charFormat();
+            // A line break inside a paragraph is the Unicode line separator in the document.
+            QString text = fragment.text().toHtmlEscaped();
+            text.replace(QChar::LineSeparator, QStringLiteral("<br>"));
+            text.remove(QChar::ObjectReplacementCharacter);
+            if (text.isEmpty())
+                continue;
+            const bool link = format.isAnchor() && !format.anchorHref().isEmpty();
+            // A link is underlined by its own look, wherever it is shown.
+            if (format.fontUnderline() && !link)
+                text = QStringLiteral("<u>") + text + QStringLiteral("</u>");
+            if (format.fontItalic())
+                text = QStringLiteral("<i>") + text + QStringLiteral("</i>");
+            if (format.font().bold())
+                text = QStringLiteral("<b>") + text + QStringLiteral("</b>");
+            if (link)
+                text = QStringLiteral("<a href=\"") + format.anchorHref().toHtmlEscaped() + QStringLiteral("\">") + text
+                    + QStringLiteral("</a>");
+            paragraph += text;
+        }
+        // Paragraphs are apart already; an empty one would only show as nothing.
+        if (!paragraph.isEmpty())
+            html += QStringLiteral("<p>") + paragraph + QStringLiteral("</p>");
+    }
+    return html;
+}
+
 QString QRXAttributedString::string() const
 {
     return m_document->toPlainText();

@@ -23,6 +23,10 @@ public:
 
     static QRXAttributedString initWithHTMLString(const QString &html);
     QString htmlString() const;
+    // The text as the catalogue serves descriptions: one <p> a paragraph,
+    // with <b>, <i>, <u>, <a href> and <br> only. Fonts, sizes, colours and
+    // alignment are left to whoever shows it.
+    QString simpleHtmlString() const;
     QString string() const;
 
     // Every run of text takes the font whose traits match its own bold and

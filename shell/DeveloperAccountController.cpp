@@ -69,7 +69,12 @@ void DeveloperAccountController::showDeveloperMode(const QString &username)
     QMenuBar *menuBar = m_mainWindow->menuBar();
     QMenu *menu = developerMenu();
     menu->setParent(menuBar, menu->windowFlags());
-    menuBar->insertMenu(menuBar->actions().value(kDeveloperMenuIndex, nullptr), menu);
+    const QList<QAction *> menus = menuBar->actions();
+    QAction *before = menus.value(kDeveloperMenuIndex, nullptr);
+    const qsizetype help = m_helpMenu ? menus.indexOf(m_helpMenu->menuAction()) : -1;
+    if (help >= 0 && (!before || help < kDeveloperMenuIndex))
+        before = menus.at(help);
+    menuBar->insertMenu(before, menu);
     m_developerMenu = menu;
     m_library->addApplicationButton()->setVisible(true);
     m_developerLoginAction->setEnabled(false);

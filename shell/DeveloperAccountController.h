@@ -23,7 +23,7 @@ class DeveloperAccountController : public QObject
 
 public:
     // Where the Developer menu goes among the menu bar's menus; at the end
-    // when there are fewer.
+    // when there are fewer, and never after the Help menu.
     static constexpr int kDeveloperMenuIndex = 5;
 
     DeveloperAccountController(QMainWindow *mainWindow, NSLibraryTabView *library, QObject *parent = nullptr);
@@ -33,6 +33,9 @@ public:
     QAction *developerLoginAction() const { return m_developerLoginAction; }
     // What the Developer menu's "Add application" does; the shell sets it.
     void setAddApplicationAction(std::function<void()> action) { m_addApplication = std::move(action); }
+
+    // The menu bar's Help menu, which stays the last one.
+    void setHelpMenu(QMenu *helpMenu) { m_helpMenu = helpMenu; }
 
     // Runs the login window.
     void performDeveloperLogin(QObject *sender = nullptr);
@@ -61,5 +64,6 @@ private:
     // A window of the main window, which owns it.
     QPointer<NSMGDeveloperLoginWindow> m_loginWindow;
     QPointer<QMenu> m_developerMenu;
+    QPointer<QMenu> m_helpMenu;
     std::function<void()> m_addApplication;
 };

@@ -79,6 +79,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(m_buildCustomEngineAction, &QAction::triggered, m_engineBuilder,
             &NSWineskinEngineBuilder::launchBuildCustomEngineWindowAction);
     QMenu *helpMenu = menuBar()->addMenu(MGLocalized("Help"));
+    m_developerAccount->setHelpMenu(helpMenu);
     m_videoCardsAction = helpMenu->addAction(MGLocalized("Video Cards"));
     connect(m_videoCardsAction, &QAction::triggered, m_videoCardsWindow, &NSVideoCardsWindow::launchWindow);
 

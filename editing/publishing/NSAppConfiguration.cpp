@@ -1,6 +1,7 @@
 #include "editing/publishing/NSAppConfiguration.h"
 
 #include "editing/NSAppGenresMatrix.h"
+#include "editing/NSWSIConfiguration.h"
 #include "editing/NSDropIconView.h"
 #include "editing/NSFunctionalTextButtons.h"
 #include "editing/NSFunctionalTextView.h"
@@ -9,6 +10,7 @@
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
 #include "platform/QRXAttributedString.h"
+#include "platform/QRXString.h"
 #include "platform/SystemTexts.h"
 #include "server/NSMGDeveloperClient.h"
 #include "server/NSWebUtilities.h"
@@ -23,10 +25,13 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace {
 
@@ -243,16 +248,49 @@ void NSAppConfiguration::loadInfofromAppData(const NSAppData &appData, bool with
     genresMatrix->setSelectedGenres(appData.genresList().value_or(QStringList()));
 }
 
+QString NSAppConfiguration::invalidDependencyIDMessage()
+{
+    return MGLocalized("Invalid dependency ID! Type the catalogue ID of the port this entry is installed into in "
+                       "digits only, or leave the field empty when the entry is a port of its own.");
+}
+
+QString NSAppConfiguration::invalidCountryMessage()
+{
+    return MGLocalized("Invalid country! Type the two-letter code of the country the entry is tied to (such as IT), "
+                       "or leave the field empty when it is tied to none.");
+}
+
+QString NSAppConfiguration::invalidTrailerMessage()
+{
+    return MGLocalized("Invalid trailer! Type the whole address of the trailer video (such as "
+                       "https://www.youtube.com/watch?v=...), or leave the field empty.");
+}
+
 bool NSAppConfiguration::isAppNewInfoValid() const
 {
-    if (nameTextField->text().size() < 3) {
-        QRXAlert::showAlertOfType(kErrorAlert, MGLocalized("Invalid name! The app name should be longer."));
+    const auto refuse = [](const QString &message) {
+        QRXAlert::showAlertOfType(kErrorAlert, message);
         return false;
-    }
-    if (sourceField->isEnabled() && sourceField->currentText().size() < 2) {
-        QRXAlert::showAlertOfType(kErrorAlert, MGLocalized("Invalid source! The source name should be longer."));
-        return false;
-    }
+    };
+    if (nameTextField->text().size() < 3)
+        return refuse(MGLocalized("Invalid name! The app name should be longer."));
+    if (sourceField->isEnabled() && sourceField->currentText().size() < 2)
+        return refuse(MGLocalized("Invalid source! The source name should be longer."));
+    // A port's source names the file its description is published as; a
+    // native app publishes none.
+    if (sourceField->isEnabled() && !isNative
+        && !NSWineskinPortData::isPublishableSourceName(sourceField->currentText()))
+        return refuse(NSWineskinPortData::unpublishableSourceNameMessage(sourceField->currentText()));
+    // The entry keeps its dependency as a 32-bit id.
+    const std::optional<quint64> dependency = NSWSIConfiguration::dependencyIDWithText(dependencyIDTextField->text());
+    if (!dependency || *dependency > quint64(std::numeric_limits<qint32>::max()))
+        return refuse(invalidDependencyIDMessage());
+    // The catalogue compares it with the computer's country code; "--" is its own "none".
+    static const QRegularExpression countryCode(QStringLiteral("^([A-Za-z]{2}|--)?$"));
+    if (!countryCode.match(countryField->text()).hasMatch())
+        return refuse(invalidCountryMessage());
+    if (!trailerLink->text().isEmpty() && !QRXString::isAValidURL(trailerLink->text()))
+        return refuse(invalidTrailerMessage());
     return true;
 }
 
@@ -360,13 +398,8 @@ bool NSAppConfiguration::saveInfoAtAppData(NSAppData &appData, const NSWineskinP
 
 QString NSAppConfiguration::descriptionWithAdjustedColorFontAndSize() const
 {
-    QRXAttributedString text = QRXAttributedString::initWithHTMLString(description->toHtml());
-    text.setRegularFont(QStringLiteral("Helvetica"), QStringLiteral("Helvetica-Bold"),
-                        QStringLiteral("Helvetica-Oblique"), QStringLiteral("Helvetica-BoldOblique"), 14.0);
-    text.setTextJustified();
-    text.setFontColor(palette().color(QPalette::Text));
-    text.setBackgroundColor(Qt::transparent);
-    return text.htmlString();
+    // A colour taken from this window's theme would be unreadable on another.
+    return QRXAttributedString::initWithHTMLString(description->toHtml()).simpleHtmlString();
 }
 
 namespace {
@@ -518,7 +551,8 @@ QVariantMap NSAppConfiguration::dictionaryWithSourceDataForAppData(const NSAppDa
 {
     QVariantMap sources = credentialsDictionary();
     sources[QStringLiteral("sources")] =
-        QString::fromUtf8(QJsonDocument::fromVariant(appData.sourcesList()).toJson(QJsonDocument::Compact));
+        QString::fromUtf8(QJsonDocument::fromVariant(NSAppData::sourcesListForSending(appData.sourcesList()))
+                              .toJson(QJsonDocument::Compact));
     sources[QStringLiteral("game_id")] = QString::number(appData.appID());
     return sources;
 }

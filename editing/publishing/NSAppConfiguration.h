@@ -57,9 +57,15 @@ public:
     void saveInfoAtAppData(NSAppData &appData);
     bool saveInfoAtAppData(NSAppData &appData, const NSWineskinPortData *portData);
 
-    // The description in the form it is stored and sent: Helvetica faces at
-    // 14 points, justified, in the text colour, on a clear background. HTML.
+    // The description in the form it is stored and sent: the plain HTML of
+    // the catalogue's own entries, without the editor's fonts and colours,
+    // which the page that shows it chooses for its theme.
     QString descriptionWithAdjustedColorFontAndSize() const;
+
+    // The texts of Confirm's refusals.
+    static QString invalidDependencyIDMessage();
+    static QString invalidCountryMessage();
+    static QString invalidTrailerMessage();
     static QString newDescriptionForAppNamed(const QString &name, const QStringList &sources, bool isFree,
                                              bool isNative);
     // The plain text of the default description, for reading and testing.

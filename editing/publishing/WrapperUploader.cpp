@@ -4,6 +4,7 @@
 #include "editing/publishing/NSAppConfiguration.h"
 #include "editing/publishing/NSSourcesMatrix.h"
 #include "library/NSAppData.h"
+#include "library/NSAppsArray.h"
 #include "platform/AtomicFile.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
@@ -13,6 +14,7 @@
 #include "platform/QRXFilePanel.h"
 #include "platform/QRXTask.h"
 #include "platform/ServiceSettings.h"
+#include "platform/UserDefaults.h"
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSMGDeveloperClient.h"
 #include "server/NSMarrowgateClient.h"
@@ -88,6 +90,19 @@ QString catalogueIDFromReply(const QString &reply)
     return QString::number(firstLine.toLongLong());
 }
 
+// The first library folder that is there, where the port panel opens.
+QString firstLibraryFolder()
+{
+    const QVariant stored = UserDefaults::objectForKey(NSAppsArray::mainFolderKey);
+    QStringList folders = stored.typeId() == QMetaType::QString ? QStringList{stored.toString()} : stored.toStringList();
+    folders << NSAppsArray::defaultMainFolders();
+    for (const QString &folder : std::as_const(folders)) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return {};
+}
+
 void sendUploadError(const QString &error)
 {
     NSGoogleAnalytics::sendErrorDuringAction(error, WrapperUploader::kUploadAction);
@@ -129,8 +144,10 @@ WrapperUploader::~WrapperUploader() = default;
 
 NSWSIConfiguration *WrapperUploader::wsiConfigurationWindow()
 {
-    if (!m_wsiConfigurationWindow)
+    if (!m_wsiConfigurationWindow) {
         m_wsiConfigurationWindow = std::make_unique<NSWSIConfiguration>();
+        m_wsiConfigurationWindow->setChecksSourceAsFileName(true);
+    }
     return m_wsiConfigurationWindow.get();
 }
 
@@ -220,7 +237,8 @@ bool WrapperUploader::updateServerSources(const QVariantList &sources, qint64 ap
     QVariantMap fields{
         {QStringLiteral("ftp_user"), NSMGDeveloperClient::sharedInstance().username()},
         {QStringLiteral("ftp_pass"), NSMGDeveloperClient::sharedInstance().password()},
-        {QStringLiteral("sources"), QString::fromUtf8(QJsonDocument::fromVariant(sources).toJson(QJsonDocument::Compact))},
+        {QStringLiteral("sources"), QString::fromUtf8(QJsonDocument::fromVariant(NSAppData::sourcesListForSending(sources))
+                                                          .toJson(QJsonDocument::Compact))},
         {kGameID, QString::number(appID)},
     };
     return sendDeveloperRequest(kSetSourcesPath, fields, failure).has_value();
@@ -242,7 +260,8 @@ QVariantMap WrapperUploader::appDataForApplication(const NSAppData &appData, boo
         {kGameName, appData.appName()},
         {QStringLiteral("country"), appData.country().isEmpty() ? QStringLiteral("--") : appData.country()},
         {QStringLiteral("isfree"), boolText(appData.isFree())},
-        {QStringLiteral("description"), QRXAttributedString::initWithHTMLString(appData.appDescription()).htmlString()},
+        {QStringLiteral("description"),
+         QRXAttributedString::initWithHTMLString(appData.appDescription()).simpleHtmlString()},
         {QStringLiteral("trailer"), quoted(appData.trailer())},
         {QStringLiteral("dependency"), QString::number(appData.appDependencyID())},
         {QStringLiteral("isnative"), boolText(native)},
@@ -254,19 +273,12 @@ QVariantMap WrapperUploader::appDataForApplication(const NSAppData &appData, boo
 
 bool WrapperUploader::isSafeSourceName(const QString &name)
 {
-    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
-        return false;
-    return std::all_of(name.begin(), name.end(), [](QChar c) {
-        return c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('.') || c == QLatin1Char('_')
-            || c == QLatin1Char('-');
-    });
+    return NSWineskinPortData::isPublishableSourceName(name);
 }
 
 QString WrapperUploader::unsafeSourceNameMessage(const QString &name)
 {
-    return MGLocalized("The source name \"%1\" can't be used as a file name. Use only letters, digits, blanks, \".\", "
-                       "\"_\" and \"-\", and don't start it with \".\".")
-        .arg(name);
+    return NSWineskinPortData::unpublishableSourceNameMessage(name);
 }
 
 std::unique_ptr<QTemporaryDir> WrapperUploader::createTempFolderForAppID(const QString &appID)
@@ -444,6 +456,8 @@ void WrapperUploader::configuredPortDataOfSelectedPortWithAppData(const std::sha
     request.canChooseDirectories = false;
     request.allowsMultipleSelection = false;
     request.allowedFileTypes = {QStringLiteral("app"), QStringLiteral("wsi"), QStringLiteral("wsi2")};
+    // The ports a developer publishes are the ones in the library.
+    request.directory = firstLibraryFolder();
     const QStringList chosen = QRXFilePanel::runBackgroundThreadModalWithOpenPanel(request);
     if (chosen.isEmpty())
         return;
@@ -822,7 +836,7 @@ void WrapperUploader::setTroubleshootingStateForApplication(const std::shared_pt
     QVariantList sources;
     for (const QVariant &source : appData->sourcesList()) {
         QVariantMap record = source.toMap();
-        record[kTroubleshooting] = ticked->contains(record.value(kName).toString());
+        record[kTroubleshooting] = ticked->contains(record.value(kName).toString()) ? 1 : 0;
         sources << record;
     }
     const qint64 appID = appData->appID();

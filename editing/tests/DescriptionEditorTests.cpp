@@ -363,14 +363,14 @@ TEST(DescriptionEditor, TheInstallerFieldsFollowTheNeededAndNameBoxes)
     EXPECT_TRUE(data.originalInstallerName().isNull());
 }
 
-TEST(DescriptionEditor, TheDependencyIdIsTheNumberOfItsLeadingDigits)
+TEST(DescriptionEditor, TheDependencyIdIsAWholeNumberOrNothing)
 {
     const std::pair<const char *, std::optional<quint64>> cases[] = {
         {"12", 12},
-        {"12abc", 12},
-        {"abc", 0},
+        {"12abc", std::nullopt},
+        {"abc", std::nullopt},
         {"", 0},
-        {"-5", 0},
+        {"-5", std::nullopt},
         {" 7", 7},
         {"9223372036854775807", 9223372036854775807u},
         {"9223372036854775808", std::nullopt},
@@ -380,6 +380,117 @@ TEST(DescriptionEditor, TheDependencyIdIsTheNumberOfItsLeadingDigits)
         SCOPED_TRACE(text);
         EXPECT_EQ(NSWSIConfiguration::dependencyIDWithText(qs(text)), value);
     }
+}
+
+TEST(DescriptionEditor, ADependencyIdOrEngineLinkThatIsNoneIsRefusedAndStaysInItsField)
+{
+    struct Case
+    {
+        const char *what;
+        QLineEdit *NSWSIConfiguration::*field;
+        const char *typed;
+        const char *corrected;
+        QString message;
+    };
+    const Case cases[] = {
+        {"dependency", &NSWSIConfiguration::dependencyID, "abc", "42", NSWSIConfiguration::invalidDependencyIDMessage()},
+        {"dependency with letters", &NSWSIConfiguration::dependencyID, "12abc", "42",
+         NSWSIConfiguration::invalidDependencyIDMessage()},
+        {"engine link", &NSWSIConfiguration::engineLinkField, "not a link", "https://example.org/engine.tar.7z",
+         NSWSIConfiguration::invalidEngineLinkMessage()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AlertRecorder alerts;
+        NSWSIConfiguration editor;
+        NSWineskinPortData data = validDescription();
+        data.setDependencyID(12);
+        data.setEngineCustomLink(qs("https://example.org/old.tar.7z"));
+        QLineEdit *field = editor.*c.field;
+        const EditorRun run = runEditor(editor, data, QString(),
+                                        {[&] {
+                                             field->setText(qs(c.typed));
+                                             // Advanced would fill the fields again from the description.
+                                             if (c.field == &NSWSIConfiguration::dependencyID) {
+                                                 editor.advancedButton->click();
+                                                 EXPECT_FALSE(editor.advancedWindow->isVisible());
+                                             }
+                                             editor.finishButton->click();
+                                         },
+                                         [&] {
+                                             EXPECT_EQ(field->text(), qs(c.typed));
+                                             EXPECT_EQ(data.dependencyID(), 12u);
+                                             EXPECT_EQ(data.engineCustomLink(), qs("https://example.org/old.tar.7z"));
+                                             field->setText(qs(c.corrected));
+                                             editor.finishButton->click();
+                                         }});
+        EXPECT_FALSE(run.ranOutOfSteps);
+        ASSERT_EQ(run.result, &data);
+        EXPECT_EQ(run.showings, 2);
+        ASSERT_FALSE(alerts.requests.isEmpty());
+        for (const auto &alert : alerts.requests) {
+            EXPECT_EQ(alert.alertType, 2);
+            EXPECT_EQ(alert.message, c.message);
+        }
+        EXPECT_EQ(field->text(), qs(c.corrected));
+    }
+    // An empty engine link is no link at all, and passes.
+    AlertRecorder alerts;
+    NSWSIConfiguration editor;
+    NSWineskinPortData data = validDescription();
+    const EditorRun run = runEditor(editor, data, QString(), {[&] {
+        editor.engineLinkField->clear();
+        editor.finishButton->click();
+    }});
+    EXPECT_EQ(run.result, &data);
+    EXPECT_TRUE(alerts.requests.isEmpty());
+}
+
+TEST(DescriptionEditor, EverySourceOfferedCanBePublishedAndAPublishingEditorChecksTheTypedOne)
+{
+    NSWSIConfiguration editor;
+    ASSERT_GT(editor.sourceNameField->count(), 0);
+    for (int i = 0; i < editor.sourceNameField->count(); ++i) {
+        SCOPED_TRACE(editor.sourceNameField->itemText(i).toStdString());
+        EXPECT_TRUE(NSWineskinPortData::isPublishableSourceName(editor.sourceNameField->itemText(i)));
+    }
+
+    // A description saved as a file keeps whatever source it names.
+    {
+        AlertRecorder alerts;
+        NSWineskinPortData data = validDescription();
+        const EditorRun run = runEditor(editor, data, QString(), {[&] {
+            editor.sourceNameField->setCurrentText(qs("CD/DVD"));
+            editor.finishButton->click();
+        }});
+        EXPECT_EQ(run.result, &data);
+        EXPECT_EQ(data.source(), qs("CD/DVD"));
+        EXPECT_TRUE(alerts.requests.isEmpty());
+    }
+
+    // One that is published becomes a file of that name.
+    AlertRecorder alerts;
+    editor.setChecksSourceAsFileName(true);
+    NSWineskinPortData data = validDescription();
+    const EditorRun run = runEditor(editor, data, QString(),
+                                    {[&] {
+                                         editor.creatorNameTextField->setText(qs("Typed Creator"));
+                                         editor.sourceNameField->setCurrentText(qs("CD/DVD"));
+                                         editor.finishButton->click();
+                                     },
+                                     [&] {
+                                         EXPECT_EQ(editor.sourceNameField->currentText(), qs("CD/DVD"));
+                                         EXPECT_EQ(editor.creatorNameTextField->text(), qs("Typed Creator"));
+                                         editor.sourceNameField->setCurrentText(qs("CD"));
+                                         editor.finishButton->click();
+                                     }});
+    EXPECT_FALSE(run.ranOutOfSteps);
+    ASSERT_EQ(run.result, &data);
+    EXPECT_EQ(data.source(), qs("CD"));
+    EXPECT_EQ(data.creator(), qs("Typed Creator"));
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests[0].alertType, 2);
+    EXPECT_EQ(alerts.requests[0].message, NSWineskinPortData::unpublishableSourceNameMessage(qs("CD/DVD")));
 }
 
 TEST(DescriptionEditor, ADependencyIdTooLargeToKeepIsRefusedAndTheWindowStaysOpen)

@@ -150,9 +150,13 @@ TEST_F(DeveloperAccount, ALoginThroughTheWindowShowsTheDeveloperMode)
     EXPECT_TRUE(client().isConnected());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Marrowgate - Developer Mode [dev]"));
     EXPECT_TRUE(add->isVisibleTo(window.libraryTabSelector()));
-    // Fewer menus than the Developer menu's place: it goes at the end.
+    // Fewer menus than the Developer menu's place: it goes at the end, but
+    // before Help, which ends a menu bar.
     ASSERT_LT(before.size(), DeveloperAccountController::kDeveloperMenuIndex);
-    EXPECT_EQ(menuTitles(), before + QStringList{QStringLiteral("Developer")});
+    ASSERT_EQ(before.last(), QStringLiteral("Help"));
+    QStringList expected = before;
+    expected.insert(before.size() - 1, QStringLiteral("Developer"));
+    EXPECT_EQ(menuTitles(), expected);
     QMenu *menu = account().shownDeveloperMenu();
     ASSERT_NE(menu, nullptr);
     const QList<QAction *> items = menu->actions();
@@ -201,8 +205,11 @@ TEST_F(DeveloperAccount, ARefusedLoginThroughTheCommandSaysWhyAndLeavesTheDevelo
 
 TEST_F(DeveloperAccount, TheDeveloperMenuTakesTheSixthPlaceWhenThereIsOne)
 {
+    // More menus, before Help as a menu bar has them.
+    QAction *help = window.menuBar()->actions().last();
+    ASSERT_EQ(help->text(), QStringLiteral("Help"));
     for (int i = 0; i < 5; ++i)
-        window.menuBar()->addMenu(QStringLiteral("Menu %1").arg(i));
+        window.menuBar()->insertMenu(help, new QMenu(QStringLiteral("Menu %1").arg(i), window.menuBar()));
     const QStringList before = menuTitles();
     ASSERT_GT(before.size(), DeveloperAccountController::kDeveloperMenuIndex);
     logInThroughTheWindow();

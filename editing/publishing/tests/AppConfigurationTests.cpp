@@ -192,7 +192,7 @@ TEST(AppConfiguration, ANewNativeAppSendsTheFirstUploadDictionaries)
         EXPECT_EQ(app.value(qs("isfree")), qs("false"));
         EXPECT_EQ(app.value(qs("isvip")), qs("false"));
         EXPECT_FALSE(app.contains(qs("game_id")));
-        EXPECT_TRUE(app.value(qs("description")).toString().contains(qs("Helvetica")));
+        EXPECT_TRUE(app.value(qs("description")).toString().startsWith(qs("<p>On this page you find the native game")));
         const QVariant records = QJsonDocument::fromJson(sources.value(qs("sources")).toString().toUtf8()).toVariant();
         EXPECT_EQ(records, QVariant(QVariantList{source("Mac App Store", "not a link")}));
         EXPECT_EQ(genres.value(qs("genres_list")), qs("3,7"));
@@ -306,6 +306,139 @@ TEST(AppConfiguration, ConfirmRefusesShortNamesAndShortSourcesWhileTheSourceCanB
     });
     EXPECT_TRUE(detailsCalled);
     EXPECT_TRUE(alerts.requests.isEmpty());
+}
+
+TEST(AppConfiguration, ConfirmRefusesEachFieldThatIsNoneOfItsKindAndKeepsWhatWasTyped)
+{
+    struct Case
+    {
+        const char *what;
+        QLineEdit *NSAppConfiguration::*field;
+        const char *typed;
+        const char *corrected;
+        QString message;
+    };
+    const Case cases[] = {
+        {"dependency", &NSAppConfiguration::dependencyIDTextField, "zz", "42",
+         NSAppConfiguration::invalidDependencyIDMessage()},
+        {"negative dependency", &NSAppConfiguration::dependencyIDTextField, "-3", "",
+         NSAppConfiguration::invalidDependencyIDMessage()},
+        {"country", &NSAppConfiguration::countryField, "Italy123", "IT", NSAppConfiguration::invalidCountryMessage()},
+        {"trailer", &NSAppConfiguration::trailerLink, "xyz", "https://www.youtube.com/watch?v=abc",
+         NSAppConfiguration::invalidTrailerMessage()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AlertRecorder alerts;
+        NSAppConfiguration window;
+        NSWineskinPortData data = portWithMainExe("Game");
+        bool called = false;
+        QVariantMap sent;
+        whenShown(window, [&] {
+            QLineEdit *field = window.*c.field;
+            field->setText(qs(c.typed));
+            QTest::mouseClick(window.confirmButton, Qt::LeftButton);
+            EXPECT_EQ(alerts.messages(), QStringList{c.message});
+            EXPECT_EQ(alerts.requests.value(0).alertType, 2);
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_EQ(field->text(), qs(c.typed));
+            EXPECT_FALSE(called);
+            field->setText(qs(c.corrected));
+            QTest::mouseClick(window.confirmButton, Qt::LeftButton);
+        });
+        window.configurePortData(&data, [&](NSWineskinPortData *, const QImage &, const QVariantMap &app,
+                                            const QVariantMap &, const QVariantMap &) {
+            called = true;
+            sent = app;
+        });
+        EXPECT_TRUE(called);
+        EXPECT_EQ(alerts.requests.size(), 1);
+    }
+
+    // What the catalogue already holds passes as it is.
+    AlertRecorder alerts;
+    NSAppConfiguration window;
+    auto appData = entry({source("Steam", "https://example.org/s")});
+    appData->setCountry(qs("--"));
+    appData->setAppDependencyID(0);
+    bool called = false;
+    whenShown(window, [&] { QTest::mouseClick(window.confirmButton, Qt::LeftButton); });
+    window.configureAppData(appData, [&](auto...) { called = true; });
+    EXPECT_TRUE(called);
+    EXPECT_TRUE(alerts.requests.isEmpty());
+}
+
+TEST(AppConfiguration, APortsSourceIsRefusedAsAFileNameBeforeTheWindowCloses)
+{
+    AlertRecorder alerts;
+    NSAppConfiguration window;
+    NSWineskinPortData data = portWithMainExe("Game");
+    bool called = false;
+    whenShown(window, [&] {
+        window.nameTextField->setText(qs("GAME"));
+        window.sourceField->setCurrentText(qs("CD/DVD"));
+        QTest::mouseClick(window.confirmButton, Qt::LeftButton);
+        EXPECT_EQ(alerts.messages(), QStringList{NSWineskinPortData::unpublishableSourceNameMessage(qs("CD/DVD"))});
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.sourceField->currentText(), qs("CD/DVD"));
+        EXPECT_EQ(window.nameTextField->text(), qs("GAME"));
+        window.sourceField->setCurrentText(qs("CD"));
+        QTest::mouseClick(window.confirmButton, Qt::LeftButton);
+    });
+    window.configurePortData(&data, [&](auto...) { called = true; });
+    EXPECT_TRUE(called);
+    EXPECT_EQ(data.source(), qs("CD"));
+    EXPECT_EQ(alerts.requests.size(), 1);
+
+    // A native app publishes no file of its source.
+    alerts.clear();
+    bool nativeCalled = false;
+    whenShown(window, [&] {
+        window.nameTextField->setText(qs("Native Game"));
+        window.sourceField->setCurrentText(qs("CD/DVD"));
+        QTest::mouseClick(window.confirmButton, Qt::LeftButton);
+    });
+    window.configurePortData(nullptr, [&](auto...) { nativeCalled = true; });
+    EXPECT_TRUE(nativeCalled);
+    EXPECT_TRUE(alerts.requests.isEmpty());
+}
+
+TEST(AppConfiguration, TheStoredDescriptionIsThePlainHtmlOfTheCatalogue)
+{
+    struct Case
+    {
+        const char *shown;
+        const char *stored;
+    };
+    const Case cases[] = {
+        {"<p>A <b>space</b> game.</p>", "<p>A <b>space</b> game.</p>"},
+        {"<p>One</p><p>Two &amp; <i>three</i> &lt;four&gt;</p>", "<p>One</p><p>Two &amp; <i>three</i> &lt;four&gt;</p>"},
+        {"<p><u>Under</u> <a href=\"https://example.org/?a=1&amp;b=2\">link</a></p>",
+         "<p><u>Under</u> <a href=\"https://example.org/?a=1&amp;b=2\">link</a></p>"},
+        {"<p>Line<br>break</p>", "<p>Line<br>break</p>"},
+        {"<p style=\"color:#ff0000; font-family:Helvetica; font-size:30pt\"><span style=\"font-weight:700\">Bold</span> "
+         "red</p>",
+         "<p><b>Bold</b> red</p>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shown);
+        NSAppConfiguration window;
+        window.description->setHtml(qs(c.shown));
+        EXPECT_EQ(window.descriptionWithAdjustedColorFontAndSize().toStdString(), c.stored);
+    }
+    // The default text, pieces in bold and empty lines, keeps nothing of the
+    // editor's own document.
+    NSAppConfiguration window;
+    window.description->setHtml(NSAppConfiguration::newDescriptionForAppNamed(qs("Game"), {qs("GOG")}, false, false));
+    const QString stored = window.descriptionWithAdjustedColorFontAndSize();
+    for (const char *editorsOwn : {"<!DOCTYPE", "qrichtext", "-qt-", "color:", "style=", "<html", "<body", "<span"}) {
+        EXPECT_FALSE(stored.contains(qs(editorsOwn))) << editorsOwn << " in " << stored.toStdString();
+    }
+    EXPECT_TRUE(stored.startsWith(qs("<p>This WSI file will create a Wrapper"))) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(qs("<p><b>Game description:</b></p>"))) << stored.toStdString();
+    QTextDocument read;
+    read.setHtml(stored);
+    EXPECT_EQ(read.toPlainText().simplified(), window.description->toPlainText().simplified());
 }
 
 TEST(AppConfiguration, CancelWritesNothingAndCallsNothing)

@@ -6,6 +6,7 @@
 // developer commands, chosen from its menu, against what the entry's FTP
 // folder holds afterwards.
 #include "editing/NSDropIconView.h"
+#include "editing/NSFunctionalTextView.h"
 #include "editing/NSWSIConfiguration.h"
 #include "editing/publishing/NSAppConfiguration.h"
 #include "editing/publishing/NSSourcesMatrix.h"
@@ -24,6 +25,7 @@
 #include "install/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/CatalogueServiceFixture.h"
+#include "tests/support/FileDialogDriver.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/FtpFixtureServer.h"
 #include "tests/support/TestStrings.h"
@@ -41,7 +43,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QThread>
 #include <QTimer>
 
@@ -599,9 +603,10 @@ TEST_F(WrapperUploaderTest, TheTroubleshootingDialogStartsWithTheFlaggedSourcesT
         const QVariantList sent = decodedSources(http.requestsTo(kSources).value(0));
         ASSERT_EQ(sent.size(), 3);
         for (int i = 0; i < 3; ++i) {
-            // Booleans, not numbers.
-            EXPECT_EQ(sent[i].toMap().value(qs("troubleshooting")).typeId(), QMetaType::Bool);
-            EXPECT_EQ(sent[i].toMap().value(qs("troubleshooting")).toBool(), c.sent[i]);
+            // Numbers, as a new source's flag is, not booleans.
+            const QVariant flag = sent[i].toMap().value(qs("troubleshooting"));
+            EXPECT_NE(flag.typeId(), QMetaType::Bool);
+            EXPECT_EQ(flag.toInt(), c.sent[i] ? 1 : 0);
         }
     }
 }
@@ -947,6 +952,195 @@ TEST_F(WrapperUploaderTest, AddingAPortFromTheKindQuestionPublishesIt)
     EXPECT_EQ(alerts.messages().last(), qs("\"Chosen Game\" was uploaded to the server successfully!"));
     EXPECT_EQ(QDir(ftp.rootPath() + qs("/900")).entryList(QDir::Files, QDir::Name),
               (QStringList{qs("Icon.png"), qs("Steam.wsi2")}));
+}
+
+TEST_F(WrapperUploaderTest, ASourceThatIsNoFileNameIsRefusedInTheEditorWhichKeepsWhatWasTyped)
+{
+    FtpFixtureServer ftp;
+    useFtpServer(ftp);
+    http.setReply(kAdd, FixtureHttpServer::Reply::text("901\n"));
+    QTemporaryDir files;
+    const QString wsiPath = files.filePath(qs("Chosen.wsi2"));
+    QFile wsi(wsiPath);
+    ASSERT_TRUE(wsi.open(QIODevice::WriteOnly));
+    wsi.write(portOfSource(qs("Steam")).wsi2());
+    wsi.close();
+    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) { return QStringList{wsiPath}; });
+    NSWSIConfiguration *portEditor = uploader.wsiConfigurationWindow();
+    NSAppConfiguration *entryEditor = uploader.appConfigurationWindow();
+    AlertRecorder alerts;
+    QStringList offered;
+    QStringList alertsAtSecondShowing;
+    QString sourceAtSecondShowing, creatorAtSecondShowing;
+    WhenShown finish(portEditor, [&] {
+        if (finish.showings == 1) {
+            for (int i = 0; i < portEditor->sourceNameField->count(); ++i)
+                offered << portEditor->sourceNameField->itemText(i);
+            portEditor->creatorNameTextField->setText(qs("Typed Creator"));
+            portEditor->sourceNameField->setCurrentText(qs("CD/DVD"));
+        } else {
+            alertsAtSecondShowing = alerts.messages();
+            sourceAtSecondShowing = portEditor->sourceNameField->currentText();
+            creatorAtSecondShowing = portEditor->creatorNameTextField->text();
+            portEditor->sourceNameField->setCurrentText(qs("CD"));
+        }
+        portEditor->finishButton->click();
+    });
+    int entryShowings = 0;
+    WhenShown confirm(entryEditor, [&] {
+        ++entryShowings;
+        EXPECT_EQ(entryEditor->sourceField->currentText(), qs("CD"));
+        entryEditor->nameTextField->setText(qs("Disc Game"));
+        entryEditor->confirmButton->click();
+        // A refused source would hold the window open.
+        if (entryEditor->isVisible())
+            entryEditor->cancelButton->click();
+    });
+    uploader.configuredPortDataOfSelectedPortWithAppData(nullptr, [&](NSWineskinPortData &portData) {
+        uploader.uploadNewPortWithPortData(portData);
+    });
+    QRXFilePanel::setResponder({});
+    for (const QString &name : offered)
+        EXPECT_TRUE(WrapperUploader::isSafeSourceName(name)) << name.toStdString();
+    EXPECT_EQ(finish.showings, 2);
+    EXPECT_EQ(alertsAtSecondShowing, QStringList{WrapperUploader::unsafeSourceNameMessage(qs("CD/DVD"))});
+    EXPECT_EQ(sourceAtSecondShowing, qs("CD/DVD"));
+    EXPECT_EQ(creatorAtSecondShowing, qs("Typed Creator"));
+    ASSERT_EQ(entryShowings, 1);
+    ASSERT_TRUE(waitUntil([&] { return alerts.messages().size() >= 2; }, 20000));
+    EXPECT_EQ(alerts.messages().last(), qs("\"Disc Game\" was uploaded to the server successfully!"));
+    EXPECT_EQ(QDir(ftp.rootPath() + qs("/901")).entryList(QDir::Files, QDir::Name),
+              (QStringList{qs("CD.wsi2"), qs("Icon.png")}));
+}
+
+TEST_F(WrapperUploaderTest, EverySourceIsSentWithANumberForItsTroubleshootingFlag)
+{
+    // As the catalogue may hand them over: booleans, numbers and texts.
+    const auto entry = catalogueEntry({sourceRecord("Steam", "https://s.example/1", false),
+                                       sourceRecord("GOG", "https://g.example/1", true),
+                                       sourceRecord("Origin", "https://o.example/1", 0),
+                                       sourceRecord("Uplay", "https://u.example/1", qs("1"))});
+    AlertRecorder alerts;
+    alerts.answerWith([&](const QRXAlertRequest &request) {
+        if (request.kind == QRXAlertRequest::Input)
+            return QRXAlertAnswer(ModalResponseFirstButton, qs("https://store.example/new"), false);
+        return QRXAlertAnswer();
+    });
+    bool completed = false;
+    uploader.editSourceLinkFromSourceNamed(qs("Origin"), entry, [&] { completed = true; });
+    ASSERT_TRUE(waitUntil([&] { return completed; })) << alerts.messages().join(qs(" | ")).toStdString();
+    const QByteArray body = http.requestsTo(kSources).value(0).body;
+    const QVariantList sent = decodedSources(http.requestsTo(kSources).value(0));
+    ASSERT_EQ(sent.size(), 4);
+    const QList<int> flags{0, 1, 0, 1};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const QVariant flag = sent[i].toMap().value(qs("troubleshooting"));
+        EXPECT_NE(flag.typeId(), QMetaType::Bool);
+        EXPECT_NE(flag.typeId(), QMetaType::QString);
+        EXPECT_EQ(flag.toInt(), flags[i]);
+    }
+    const QString form = QString::fromUtf8(QByteArray::fromPercentEncoding(body));
+    EXPECT_FALSE(form.contains(qs("false"))) << form.toStdString();
+    EXPECT_FALSE(form.contains(qs("true"))) << form.toStdString();
+}
+
+TEST_F(WrapperUploaderTest, AnEntryWithAFieldThatIsNoneOfItsKindSendsNothingAndTheWindowKeepsIt)
+{
+    NSAppConfiguration *editor = uploader.appConfigurationWindow();
+    struct Case
+    {
+        QLineEdit *NSAppConfiguration::*field;
+        const char *typed;
+        QString message;
+    };
+    const Case cases[] = {
+        {&NSAppConfiguration::dependencyIDTextField, "zz", NSAppConfiguration::invalidDependencyIDMessage()},
+        {&NSAppConfiguration::countryField, "Italy123", NSAppConfiguration::invalidCountryMessage()},
+        {&NSAppConfiguration::trailerLink, "xyz", NSAppConfiguration::invalidTrailerMessage()},
+    };
+    AlertRecorder alerts;
+    WhenShown refuse(editor, [&] {
+        editor->nameTextField->setText(qs("Native Game"));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.typed);
+            alerts.clear();
+            QLineEdit *field = editor->*c.field;
+            field->setText(qs(c.typed));
+            editor->confirmButton->click();
+            EXPECT_EQ(alerts.messages(), QStringList{c.message});
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_EQ(field->text(), qs(c.typed));
+            field->clear();
+        }
+        editor->cancelButton->click();
+    });
+    uploader.uploadNewNativePort();
+    EXPECT_EQ(refuse.showings, 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(requestedPaths().isEmpty());
+}
+
+TEST_F(WrapperUploaderTest, TheDescriptionIsSentAsThePlainHtmlTheCatalogueServes)
+{
+    NSAppConfiguration *editor = uploader.appConfigurationWindow();
+    WhenShown confirm(editor, [&] {
+        editor->nameTextField->setText(qs("Native Game"));
+        editor->description->setHtml(qs("<p>A <b>space</b> game.</p>"));
+        // "game" in italics, with the window's own button.
+        QTextCursor cursor = editor->description->textCursor();
+        cursor.setPosition(8);
+        cursor.setPosition(12, QTextCursor::KeepAnchor);
+        editor->description->setTextCursor(cursor);
+        for (QAbstractButton *button : editor->findChildren<QAbstractButton *>()) {
+            if (button->toolTip() == qs("Italic"))
+                button->click();
+        }
+        editor->confirmButton->click();
+    });
+    AlertRecorder alerts;
+    uploader.uploadNewNativePort();
+    ASSERT_TRUE(waitUntil([&] { return !http.requestsTo(kAdd).isEmpty() && !alerts.messages().isEmpty(); }))
+        << alerts.messages().join(qs(" | ")).toStdString();
+    const QString sent = FixtureHttpServer::formFields(http.requestsTo(kAdd)[0].body).value(qs("description"));
+    EXPECT_EQ(sent, qs("<p>A <b>space</b> <i>game</i>.</p>"));
+}
+
+TEST_F(WrapperUploaderTest, ThePortPickerOpensInTheLibraryFolderAndShowsItsBundles)
+{
+    FtpFixtureServer ftp;
+    useFtpServer(ftp);
+    QTemporaryDir library;
+    const QString folder = QDir(library.path()).canonicalPath();
+    ASSERT_TRUE(QDir().mkpath(folder + qs("/Installed.app/Contents")));
+    QFile wsi(folder + qs("/Chosen.wsi2"));
+    ASSERT_TRUE(wsi.open(QIODevice::WriteOnly));
+    wsi.write(portOfSource(qs("Steam")).wsi2());
+    wsi.close();
+    QFile notes(folder + qs("/notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    UserDefaults::setObject(QStringList{folder + qs("/"), qs("/nonexistent/folder/")}, qs("Main Folder"));
+
+    QString shownFolder;
+    QStringList listed;
+    QString fileTypes;
+    FileDialogDriver driver([&](FileDialogDriver &user) {
+        shownFolder = user.dialog()->directory().absolutePath();
+        listed = user.listedNames();
+        if (auto *types = user.dialog()->findChild<QComboBox *>(qs("fileTypeCombo")))
+            fileTypes = types->currentText();
+        user.clickCancel();
+    });
+    bool handled = false;
+    uploader.configuredPortDataOfSelectedPortWithAppData(nullptr, [&](NSWineskinPortData &) { handled = true; });
+    UserDefaults::removeObjectForKey(qs("Main Folder"));
+    ASSERT_EQ(driver.dialogsWorked(), 1);
+    EXPECT_EQ(shownFolder, folder);
+    EXPECT_EQ(listed, (QStringList{qs("Chosen.wsi2"), qs("Installed.app")}));
+    EXPECT_FALSE(fileTypes.contains(qs("Directories"))) << fileTypes.toStdString();
+    EXPECT_TRUE(fileTypes.contains(qs("*.app"))) << fileTypes.toStdString();
+    EXPECT_FALSE(handled);
 }
 
 TEST_F(WrapperUploaderTest, AddingAPortSourceToAVipEntryPublishesEverySourceInTheSecureForm)
