@@ -27,7 +27,6 @@
 #include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
 #include "platform/SystemTexts.h"
-#include "platform/launcher/WrapperEngine.h"
 #include "server/NSMarrowgateClient.h"
 #include "shell/widgets/NSProgressView.h"
 
@@ -65,12 +64,11 @@ QString reportLine(const QString &label, const QString &value)
 // passes over for this system's Wine: the details name the one that runs.
 QString wineThatRuns(const QString &wrapperPath)
 {
-    const WrapperEngine engine = WrapperEngine::find(wrapperPath);
-    if (!engine.isValid())
+    const NSWineskinEngine::RunningWine wine = NSWineskinEngine::wineRunningPortAtPath(wrapperPath);
+    if (!wine.found)
         return MGLocalized("no Wine: the wrapper's engine doesn't run on this system, and this system has no Wine");
-    const QString version = engine.versionAnswer().isEmpty() ? engine.wine() : engine.versionAnswer();
-    return engine.binFolder().isEmpty() ? MGLocalized("this system's Wine, %1").arg(version)
-                                        : MGLocalized("the wrapper's engine, %1").arg(version);
+    return wine.wrappersOwn ? MGLocalized("the wrapper's engine, %1").arg(wine.version)
+                            : MGLocalized("this system's Wine, %1").arg(wine.version);
 }
 
 // Engines come from the store and from the listings; an empty choice would
