@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -74,11 +75,20 @@ bool openWithXdgOpen(const QString &folder)
         if (process->state() == QProcess::NotRunning)
             break;
         if (waited.elapsed() >= kXdgOpenAnswerMs || DispatchQueue::stopRequested()) {
-            // The file manager it runs is the user's now: it lives on, and
-            // the main thread's loop notices its end.
+            // The file manager it runs is the user's now: it lives on, and the
+            // main thread looks for its end now and then to collect it. The
+            // process's own notifiers were never watched on this thread, which
+            // has no event loop, so its end is polled for.
             if (QCoreApplication *application = QCoreApplication::instance()) {
                 process->moveToThread(application->thread());
-                QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+                QMetaObject::invokeMethod(application, [process] {
+                    auto *poll = new QTimer(process);
+                    QObject::connect(poll, &QTimer::timeout, process, [process] {
+                        if (process->waitForFinished(0) || process->state() == QProcess::NotRunning)
+                            process->deleteLater();
+                    });
+                    poll->start(kXdgOpenPollMs * 5);
+                });
             }
             return true;
         }

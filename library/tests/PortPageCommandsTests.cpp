@@ -396,6 +396,37 @@ TEST(PortPageCommands, WithoutAFileManagerShowInFileManagerSaysSo)
     }
 }
 
+// Where no file manager is on the bus, xdg-open may run the file manager in
+// its own place until the user closes it: once it has been running a while
+// the folder counts as shown, nothing is told, and it is left running.
+TEST(PortPageCommands, AFileManagerThatXdgOpenKeepsRunningIsLeftToTheUser)
+{
+    QString reason;
+    ASSERT_TRUE(FakeNotificationService::ensureSessionBus(&reason)) << reason.toStdString();
+    AlertRecorder alerts;
+    const QString root = TestEnvironment::makeScratchFolder(qs("foreground-file-manager"));
+    const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
+    const QString folder = TestEnvironment::makeScratchFolder(qs("xdg-open-waiting"));
+    writeExecutable(folder + qs("/xdg-open"), "#!/bin/sh\necho $$ > \"" + folder.toUtf8() + "/pid\"\n"
+                                              "while [ ! -e \"" + folder.toUtf8() + "/closed\" ]; do sleep 0.05; done\n");
+    ScopedVariable path("PATH", folder.toUtf8() + ":" + qgetenv("PATH"));
+    NSDescriptionView page;
+    show(page, NSAppData::initLocalAppWithPath(wrapper));
+    page.showInFinder(nullptr);
+    const QString job = DispatchQueue::queueLabel(qs("descriptionViewShowInFileManager"));
+    ASSERT_TRUE(processEventsUntil([&] { return !readText(folder + qs("/pid")).isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !DispatchQueue::runningWork().contains(job); }, 30000));
+    const pid_t fileManager = readText(folder + qs("/pid")).trimmed().toInt();
+    ASSERT_GT(fileManager, 0);
+    EXPECT_EQ(::kill(fileManager, 0), 0) << "still showing the folder";
+    EXPECT_TRUE(alerts.requests.isEmpty());
+    ASSERT_TRUE(AtomicFile::writeText(folder + qs("/closed"), QString()));
+    // Its end is collected by the main loop: no process is left behind.
+    EXPECT_TRUE(processEventsUntil([&] { return ::kill(fileManager, 0) != 0; }, 30000))
+        << readText(qs("/proc/%1/status").arg(fileManager)).left(120).toStdString();
+    EXPECT_TRUE(alerts.requests.isEmpty());
+}
+
 // A drive whose link is missing, and any drive of a wrapper without a
 // prefix, is told with its letter in upper case; nothing is opened.
 TEST(PortPageCommands, AMissingDriveIsToldWithItsUpperCaseLetter)
