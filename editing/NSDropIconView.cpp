@@ -12,12 +12,14 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPixmap>
@@ -39,12 +41,24 @@ QString droppedItem(const QMimeData *data)
     return data->text().trimmed();
 }
 
+// A path or link that loading can make a picture of; what else a clipboard
+// holds (text, a file of another kind) would only empty the view.
+bool isPictureItem(const QString &item)
+{
+    if (item.startsWith(QLatin1Char('/')))
+        return QImageReader(item).canRead();
+    return QRXString::isAValidURL(item)
+           && NSDropIconView::imageFileTypes().contains(QFileInfo(QUrl(item).path()).suffix().toLower());
+}
+
 }
 
 NSDropIconView::NSDropIconView(QWidget *parent)
     : QLabel(parent)
 {
     setAcceptDrops(true);
+    // A click gives it the keys, so that Ctrl+V reaches it.
+    setFocusPolicy(Qt::StrongFocus);
     setAlignment(Qt::AlignCenter);
     setFrameShape(QFrame::StyledPanel);
     setMinimumSize(64, 48);
@@ -85,8 +99,8 @@ void NSDropIconView::loadIconFromWebLink(const QString &link, std::function<void
 {
     const QUrl url(link);
     // Only links that name a picture the program can read.
-    const QByteArray extension = QFileInfo(url.path()).suffix().toLower().toUtf8();
-    if (extension.isEmpty() || !QImageReader::supportedImageFormats().contains(extension)) {
+    const QString extension = QFileInfo(url.path()).suffix().toLower();
+    if (extension.isEmpty() || !imageFileTypes().contains(extension)) {
         if (loaded)
             loaded();
         emit webIconFetchEnded();
@@ -144,6 +158,38 @@ void NSDropIconView::concludeDrop(const QString &item)
     tellDelegate();
 }
 
+bool NSDropIconView::canPaste() const
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    return data && (data->hasImage() || isPictureItem(droppedItem(data)));
+}
+
+void NSDropIconView::pasteIcon()
+{
+    if (!isEnabled() || !acceptDrops())
+        return;
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (data && data->hasImage()) {
+        loadImageIcon(qvariant_cast<QImage>(data->imageData()));
+        tellDelegate();
+        return;
+    }
+    const QString item = data ? droppedItem(data) : QString();
+    if (!isPictureItem(item)) {
+        QApplication::beep();
+        return;
+    }
+    concludeDrop(item);
+}
+
+QStringList NSDropIconView::imageFileTypes()
+{
+    QStringList types;
+    for (const QByteArray &format : QImageReader::supportedImageFormats())
+        types.append(QString::fromLatin1(format).toLower());
+    return types;
+}
+
 QMenu *NSDropIconView::menu()
 {
     delete m_menu;
@@ -152,6 +198,8 @@ QMenu *NSDropIconView::menu()
         m_menu->addAction(MGLocalized("Add Frame"), this, &NSDropIconView::showAddBorderWindow);
     if (m_saveIconView)
         m_menu->addAction(MGLocalized("Save icon as..."), this, &NSDropIconView::saveIconAsAction);
+    if (acceptDrops())
+        m_menu->addAction(MGLocalized("Paste"), this, &NSDropIconView::pasteIcon)->setEnabled(canPaste());
     if (m_canClear)
         m_menu->addAction(MGLocalized("Clear"), this, &NSDropIconView::clearIcon);
     return m_menu;
@@ -245,6 +293,26 @@ void NSDropIconView::contextMenuEvent(QContextMenuEvent *event)
     QMenu *entries = menu();
     if (!entries->isEmpty())
         entries->exec(event->globalPos());
+}
+
+bool NSDropIconView::event(QEvent *event)
+{
+    // Ctrl+V in the view pastes here, before a window's own Paste takes it.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
+        event->accept();
+        return true;
+    }
+    return QLabel::event(event);
+}
+
+void NSDropIconView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Paste)) {
+        pasteIcon();
+        event->accept();
+        return;
+    }
+    QLabel::keyPressEvent(event);
 }
 
 void NSDropIconView::resizeEvent(QResizeEvent *event)

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 
@@ -64,7 +65,15 @@ public:
     // The path or link of a drop, loaded, then the delegate told.
     void concludeDrop(const QString &item);
 
-    // The context menu, with its entries as the connections allow.
+    // What the clipboard holds can become the icon: a picture, a picture
+    // file, or a link that names a picture.
+    bool canPaste() const;
+    // Takes the clipboard's picture as a drop would take it, the delegate
+    // told; anything else is refused with a beep and the icon stays.
+    void pasteIcon();
+
+    // The context menu, with its entries as the connections allow, and
+    // Paste while the view takes drops.
     QMenu *menu();
     void showAddBorderWindow();
     // Writes the image to the path in the format of the list's chosen title:
@@ -76,6 +85,8 @@ public:
 
     // The extension written for a format title ("JPEG" is "jpg").
     static QString extensionForFormatTitle(const QString &title);
+    // The extensions of the pictures the view reads, in lower case.
+    static QStringList imageFileTypes();
 
 signals:
     // A web link's fetch has ended, whatever it brought.
@@ -86,6 +97,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -394,6 +394,8 @@ void NSPropertiesWindow::searchNewIcon()
     panel.canChooseFiles = true;
     panel.canChooseDirectories = true;
     panel.treatsPackagesAsDirectories = false;
+    // Only what the well can read: any other file would only empty it.
+    panel.allowedFileTypes = NSDropIconView::imageFileTypes();
     const QStringList chosen = QRXFilePanel::runBackgroundThreadModalWithOpenPanel(panel);
     if (!chosen.isEmpty())
         m_imageField->loadIconFromFile(chosen.first());

@@ -161,7 +161,8 @@ void NSWinetricksWindow::reloadWinetricksOfPort()
     m_completeWinetricksList = m_portManager
         ? getAvailableWinetricksListWithCategories(m_portManager->getAvailableWinetricksList())
         : QVariantList();
-    m_winetricksListArray = m_completeWinetricksList;
+    // The search box keeps its text from the last opening: the list is what it finds.
+    m_winetricksListArray = searchedRows(m_completeWinetricksList, m_searchField->text());
     reloadTable();
 }
 
@@ -195,12 +196,22 @@ QVariantList NSWinetricksWindow::searchedRows(const QVariantList &rows, const QS
     if (lower.isEmpty())
         return rows;
     QVariantList found;
+    // A heading is shown with the first verb found under it, so none stands alone.
+    QVariant heading;
     for (const QVariant &row : rows) {
         const QVariantMap record = row.toMap();
-        if (isHeadingRow(record) || record.value(kNameKey).toString().toLower().contains(lower)
+        if (isHeadingRow(record)) {
+            heading = row;
+            continue;
+        }
+        if (record.value(kNameKey).toString().toLower().contains(lower)
             || (record.contains(kDLLsKey) && record.value(kDLLsKey).toString().toLower().contains(lower))
-            || record.value(kDescriptionKey).toString().toLower().contains(lower))
+            || record.value(kDescriptionKey).toString().toLower().contains(lower)) {
+            if (heading.isValid())
+                found.append(heading);
+            heading = QVariant();
             found.append(row);
+        }
     }
     return found;
 }

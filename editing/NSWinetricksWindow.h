@@ -37,7 +37,8 @@ public:
     void reloadWinetricksOfPort();
     // The verbs with a heading row (only "Name") before the first verb of each category.
     static QVariantList getAvailableWinetricksListWithCategories(const QVariantList &verbs);
-    // Heading rows always; verbs whose name, DLLs or description hold the query (any case).
+    // The verbs whose name, DLLs or description hold the query (any case),
+    // each category's heading before the first of them found under it.
     static QVariantList searchedRows(const QVariantList &rows, const QString &query);
     void searchSystem(const QString &query);
     // Refreshes the wrapper's script on a thread of its own; the next opening reads it.

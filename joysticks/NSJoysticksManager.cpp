@@ -63,22 +63,28 @@ NSJoysticksManager::NSJoysticksManager(QObject *parent)
     m_joystickTable->setSelectionMode(QAbstractItemView::SingleSelection);
     m_joystickTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(m_joystickTable);
+    m_noControllerNote = new QLabel(MGLocalized("No controller is connected. Connect one to name its controls and map them."),
+                                    m_window);
+    m_noControllerNote->setWordWrap(true);
+    m_noControllerNote->hide();
+    layout->addWidget(m_noControllerNote);
     m_reportAccessNote = new QLabel(m_window);
     m_reportAccessNote->setWordWrap(true);
     m_reportAccessNote->hide();
     layout->addWidget(m_reportAccessNote);
     auto *buttons = new QHBoxLayout;
-    auto *renameButton = new QPushButton(MGLocalized("Name Controls"), m_window);
-    auto *mappingButton = new QPushButton(MGLocalized("Configure Mapping"), m_window);
+    m_renameButton = new QPushButton(MGLocalized("Name Controls"), m_window);
+    m_mappingButton = new QPushButton(MGLocalized("Configure Mapping"), m_window);
     auto *closeButton = new QPushButton(MGLocalized("Close"), m_window);
-    buttons->addWidget(renameButton);
-    buttons->addWidget(mappingButton);
+    buttons->addWidget(m_renameButton);
+    buttons->addWidget(m_mappingButton);
     buttons->addStretch();
     buttons->addWidget(closeButton);
     layout->addLayout(buttons);
     m_window->resize(420, 320);
-    connect(renameButton, &QPushButton::clicked, this, &NSJoysticksManager::renameControls);
-    connect(mappingButton, &QPushButton::clicked, this, &NSJoysticksManager::configureJoystickMapping);
+    connect(m_renameButton, &QPushButton::clicked, this, &NSJoysticksManager::renameControls);
+    connect(m_mappingButton, &QPushButton::clicked, this, &NSJoysticksManager::configureJoystickMapping);
+    updateControllerButtons();
     connect(closeButton, &QPushButton::clicked, this, &NSJoysticksManager::hideJoysticksManager);
     connect(m_joystickTable, &QTableWidget::itemSelectionChanged, this, &NSJoysticksManager::selectionDidChange);
     connect(m_joystickTable, &QTableWidget::itemDoubleClicked, this, [this](QTableWidgetItem *item) {
@@ -177,7 +183,17 @@ void NSJoysticksManager::reloadJoystickTable()
     }
     m_reportAccessNote->setText(notes.join(QLatin1Char('\n')));
     m_reportAccessNote->setVisible(!notes.isEmpty());
+    m_noControllerNote->setVisible(rows == 0);
     m_reloading = false;
+    updateControllerButtons();
+}
+
+void NSJoysticksManager::updateControllerButtons()
+{
+    // Both work on the chosen controller.
+    const bool chosen = selectedJoystick() != nullptr;
+    m_renameButton->setEnabled(chosen);
+    m_mappingButton->setEnabled(chosen);
 }
 
 void NSJoysticksManager::startTableRefreshing()
@@ -230,6 +246,7 @@ QRXJoystickPtr NSJoysticksManager::selectedJoystick() const
 
 void NSJoysticksManager::selectionDidChange()
 {
+    updateControllerButtons();
     QRXJoystickObserver &observer = QRXJoystickObserver::sharedObserver();
     if (const QRXJoystickPtr joystick = selectedJoystick()) {
         observer.setActionDelegate(m_componentsTable);

@@ -15,6 +15,7 @@ class NSJoystickComponentsManager;
 class NSJoystickMappingManager;
 class NSPortManager;
 class QLabel;
+class QPushButton;
 class QTableWidget;
 class QWidget;
 
@@ -71,11 +72,17 @@ public:
 private:
     void reloadJoystickTable();
     QRXJoystickPtr selectedJoystick() const;
+    // The buttons that need a chosen controller are on only while one is.
+    void updateControllerButtons();
     static QString bundleNameAtPath(const QString &path);
 
     std::shared_ptr<NSPortManager> m_portManager;
     QWidget *m_window = nullptr;
     QTableWidget *m_joystickTable = nullptr;
+    // Shown while no controller is connected.
+    QLabel *m_noControllerNote = nullptr;
+    QPushButton *m_renameButton = nullptr;
+    QPushButton *m_mappingButton = nullptr;
     // What the listed controllers whose raw reports can't be read lack.
     QLabel *m_reportAccessNote = nullptr;
     QWidget *m_componentsWindow = nullptr;

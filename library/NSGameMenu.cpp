@@ -11,6 +11,7 @@
 #include "model/PortKind.h"
 #include "model/WrapperSettingsKeys.h"
 #include "platform/Localization.h"
+#include "platform/QRXComputerInformation.h"
 #include "platform/QRXFileManager.h"
 #include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
@@ -58,8 +59,10 @@ void addWineskinTools(QMenu *tools, const QString &path, int kind, NSDescription
 {
     const bool wineskin = isWineskinKind(kind);
     if (wineskin) {
+        // Off a Mac the command opens the properties window, which every port has.
         addCommand(tools, QStringLiteral("Launch Wineskin"), target, &NSDescriptionView::launchWineskin,
-                   QRXFileManager::regularFileExistsAtPath(NSPathUtilities::wineskinAppBinaryForPortAtPath(path)));
+                   !QRXComputerInformation::isMac()
+                       || QRXFileManager::regularFileExistsAtPath(NSPathUtilities::wineskinAppBinaryForPortAtPath(path)));
         addCommand(tools, QStringLiteral("Port Details"), target, &NSDescriptionView::portInformation);
         tools->addSeparator();
     }

@@ -20,9 +20,11 @@
 #include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
+#include "platform/QRXComputerInformation.h"
 #include "platform/QRXFileManager.h"
 #include "platform/QRXFilePanel.h"
 #include "platform/QRXFileViewer.h"
+#include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
 #include "platform/SystemTexts.h"
 #include "server/NSMarrowgateClient.h"
@@ -56,6 +58,45 @@ QString reportLine(const QString &label, const QString &value)
     const QString font = QStringLiteral("font-family: Helvetica; font-size: 12pt;");
     return QStringLiteral("<span style=\"%1 font-weight: bold;\">%2</span><span style=\"%1\">%3<br></span>")
         .arg(font, label.toHtmlEscaped(), value.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+}
+
+// The engine a wrapper names may be one for a Mac, which the launcher
+// passes over for this system's Wine: the details name the one that runs.
+QString wineThatRuns(const QString &wrapperPath)
+{
+    const NSWineskinEngine::RunningWine wine = NSWineskinEngine::wineRunningPortAtPath(wrapperPath);
+    if (!wine.found)
+        return MGLocalized("no Wine: the wrapper's engine doesn't run on this system, and this system has no Wine");
+    return wine.wrappersOwn ? MGLocalized("the wrapper's engine, %1").arg(wine.version)
+                            : MGLocalized("this system's Wine, %1").arg(wine.version);
+}
+
+// Engines come from the store and from the listings; an empty choice would
+// tell the user nothing of which one failed.
+QString emptyEngineListMessage()
+{
+    const QString store = NSWineskinEngine::enginesFolder();
+    QStringList listings;
+    for (const QString &address : {ServiceSettings::wrapperToolSiteURL(), ServiceSettings::catalogueServerURL()}) {
+        if (!address.isEmpty())
+            listings.append(address);
+    }
+    if (listings.isEmpty())
+        return MGLocalized("No engine can be offered: the engine store %1 holds none, and no engine listing is set up. "
+                           "Set \"%2\" (%3) or \"%4\" (%5) in the settings file %6 and try again.")
+            .arg(store, ServiceSettings::kWrapperToolSiteURL, ServiceSettings::purpose(ServiceSettings::kWrapperToolSiteURL),
+                 ServiceSettings::kCatalogueServerURL, ServiceSettings::purpose(ServiceSettings::kCatalogueServerURL),
+                 SystemPaths::userDefaultsFile());
+    return MGLocalized("No engine can be offered: the engine store %1 holds none, and the engine listings of %2 offered "
+                       "none: they couldn't be reached or list no engine. Check the network connection and try again.")
+        .arg(store, listings.join(QStringLiteral(", ")));
+}
+
+QString noFileManagerMessage(const QString &path)
+{
+    return MGLocalized("No file manager could show \"%1\". Install one, or make one the default application for "
+                       "folders, and try again.")
+        .arg(path);
 }
 
 void setProgressSubtitle(const QString &subtitle)
@@ -112,8 +153,10 @@ void PortPageCommands::showInFinder()
         QRXAlert::showAlertOfType(AlertTypeError, MGLocalized("Port not found!"));
         return;
     }
-    runOnQueue(DispatchQueue::queueLabel(QStringLiteral("descriptionViewShowInFileManager")),
-               [path] { QRXFileViewer::activateFileViewerSelectingPaths({path}); });
+    runOnQueue(DispatchQueue::queueLabel(QStringLiteral("descriptionViewShowInFileManager")), [path] {
+        if (!QRXFileViewer::activateFileViewerSelectingPaths({path}))
+            QRXAlert::showAlertOfType(AlertTypeError, noFileManagerMessage(SystemTexts::portFolderOfBundle(path)));
+    });
 }
 
 void PortPageCommands::openDrive(QObject *sender)
@@ -134,8 +177,10 @@ void PortPageCommands::openDrive(QObject *sender)
         QRXAlert::showAlertOfType(AlertTypeError, MGLocalized("%1:\\ drive not found in port.").arg(letter));
         return;
     }
-    runOnQueue(DispatchQueue::queueLabel(QStringLiteral("descriptionViewOpenDrive")),
-               [drive] { QRXFileViewer::openFolder(drive); });
+    runOnQueue(DispatchQueue::queueLabel(QStringLiteral("descriptionViewOpenDrive")), [drive] {
+        if (!QRXFileViewer::openFolder(drive))
+            QRXAlert::showAlertOfType(AlertTypeError, noFileManagerMessage(drive));
+    });
 }
 
 // --- Removal ----------------------------------------------------------------------
@@ -181,6 +226,13 @@ void PortPageCommands::launchWineskin()
     const QString path = m_page ? m_page->selectedGamePath() : QString();
     if (path.isEmpty())
         return;
+    // The settings application of a wrapper is a Mac program: off a Mac the
+    // wrapper carries at most a stand-in, and its settings are edited in the
+    // properties window.
+    if (!QRXComputerInformation::isMac()) {
+        m_page->gameProperties(nullptr);
+        return;
+    }
     const QString binary = NSPathUtilities::wineskinAppBinaryForPortAtPath(path);
     if (!QRXFileManager::regularFileExistsAtPath(binary) || !QProcess::startDetached(binary, {}))
         QRXAlert::showAlertOfType(AlertTypeError, MGLocalized("There is no Control App available!"));
@@ -202,6 +254,7 @@ QString PortPageCommands::portDetailsOfWrapperAtPath(const QString &wrapperPath)
            + reportLine(QStringLiteral("Created by the Marrowgate: "), createdHere ? MGLocalized("Yes") : MGLocalized("No"))
            + reportLine(QStringLiteral("Wrapper: "), kind)
            + reportLine(QStringLiteral("Engine: "), engine ? engine->engineName() : QString())
+           + reportLine(MGLocalized("Runs with: "), wineThatRuns(wrapperPath))
            + reportLine(QStringLiteral("Installed winetricks:\n"), verbs.join(QLatin1Char('\n')))
            + QStringLiteral("</div>");
 }
@@ -256,6 +309,10 @@ void PortPageCommands::replaceEngine()
     // The engine lists come from the network.
     runOnQueue(DispatchQueue::queueLabel(QStringLiteral("descriptionViewListEngines")), [creator, path, appName] {
         const QStringList engines = NSWineskinEngine::getListOfAvailableEngines();
+        if (engines.isEmpty()) {
+            QRXAlert::showAlertOfType(AlertTypeError, emptyEngineListMessage());
+            return;
+        }
         const auto chosen = std::make_shared<QString>(engines.value(0));
         const int answer = QRXAlert::runThreadSafeModalWithAlert([&](QRXModalAlert &alert) {
             alert.setMessageText(MGLocalized("Replacing engine"));

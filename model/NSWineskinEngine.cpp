@@ -10,6 +10,7 @@
 #include "platform/QRXVersion.h"
 #include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
+#include "platform/launcher/WrapperEngine.h"
 #include "model/ModelServices.h"
 
 #include <QDir>
@@ -605,6 +606,17 @@ QString withoutArchiveExtensions(const QString &name)
 QString NSWineskinEngine::enginesFolder()
 {
     return SystemPaths::applicationSupportFolder(QStringLiteral("Wineskin")) + QStringLiteral("/Engines");
+}
+
+NSWineskinEngine::RunningWine NSWineskinEngine::wineRunningPortAtPath(const QString &portPath)
+{
+    // The launcher's own choice, so that what is told is what it runs.
+    const WrapperEngine engine = WrapperEngine::find(portPath);
+    RunningWine wine;
+    wine.found = engine.isValid();
+    wine.wrappersOwn = !engine.binFolder().isEmpty();
+    wine.version = engine.versionAnswer().isEmpty() ? engine.wine() : engine.versionAnswer();
+    return wine;
 }
 
 QStringList NSWineskinEngine::getListOfAvailableEnginesOffline()

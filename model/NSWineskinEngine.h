@@ -94,6 +94,17 @@ public:
     // 6, nothing for anything else.
     static std::optional<NSWineskinEngine> wineskinEngineOfPortAtPath(const QString &portPath, int portKind);
 
+    // The Wine that runs a wrapper's programs on this system, which need not
+    // be the engine it names: its own engine when that runs here, else this
+    // system's Wine. Asks that Wine its version and waits for it.
+    struct RunningWine
+    {
+        bool found = false;        // no Wine at all when false
+        bool wrappersOwn = false;  // the wrapper's engine rather than this system's Wine
+        QString version;           // what it says of its version, else its program's path
+    };
+    static RunningWine wineRunningPortAtPath(const QString &portPath);
+
     QString engineName() const;
     QString description() const;
 

@@ -11,7 +11,8 @@
 class QRXFileViewer
 {
 public:
-    // Reveals the items in their folders. NO when nothing could be asked to show them.
+    // Reveals the items in their folders. NO when nothing could show them:
+    // no file manager on the bus, and xdg-open missing or finding no program.
     static bool activateFileViewerSelectingPaths(const QStringList &paths);
     // Opens the folder itself.
     static bool openFolder(const QString &path);

@@ -1,5 +1,6 @@
 #include "editing/NSDropIconView.h"
 #include "editing/NSIconStyleWindow.h"
+#include "platform/AtomicFile.h"
 #include "platform/NSImageOthers.h"
 #include "platform/QRXFilePanel.h"
 
@@ -8,17 +9,25 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStrings.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -160,11 +169,11 @@ TEST(DropIconView, TheMenuOffersWhatIsConnected)
         QStringList titles;
     };
     const Case cases[] = {
-        {false, false, false, {}},
-        {true, false, false, {qs("Add Frame")}},
-        {false, true, false, {qs("Save icon as...")}},
-        {false, false, true, {qs("Clear")}},
-        {true, true, true, {qs("Add Frame"), qs("Save icon as..."), qs("Clear")}},
+        {false, false, false, {qs("Paste")}},
+        {true, false, false, {qs("Add Frame"), qs("Paste")}},
+        {false, true, false, {qs("Save icon as..."), qs("Paste")}},
+        {false, false, true, {qs("Paste"), qs("Clear")}},
+        {true, true, true, {qs("Add Frame"), qs("Save icon as..."), qs("Paste"), qs("Clear")}},
     };
     for (const Case &c : cases) {
         NSDropIconView view;
@@ -183,6 +192,80 @@ TEST(DropIconView, TheMenuOffersWhatIsConnected)
     ASSERT_EQ(delegate.received.size(), 1);
     EXPECT_TRUE(delegate.received.first().isNull());
     EXPECT_TRUE(view.image().isNull());
+}
+
+// A picture copied elsewhere reaches the well by Ctrl+V in it or by its
+// menu's Paste, as a drop would; what holds no picture is refused and the
+// icon stays.
+TEST(DropIconView, APictureOnTheClipboardIsPastedByKeyOrMenu)
+{
+    const QString folder = TestEnvironment::makeScratchFolder(qs("pastes"));
+    const QString picture = folder + qs("/copied.png");
+    ASSERT_TRUE(filled(Qt::magenta, 24, 24).save(picture));
+    const QString notes = folder + qs("/notes.png");
+    ASSERT_TRUE(AtomicFile::writeData(notes, "not a picture"));
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *other = new QLineEdit(&window);
+    auto *view = new NSDropIconView(&window);
+    layout->addWidget(other);
+    layout->addWidget(view);
+    RecordingDelegate delegate;
+    view->setDelegate(&delegate);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    QTest::mouseClick(view, Qt::LeftButton);
+    ASSERT_TRUE(view->hasFocus()) << "a click gives the well the keys";
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const auto pasteItem = [view]() -> QAction * {
+        for (QAction *action : view->menu()->actions()) {
+            if (action->text() == qs("Paste"))
+                return action;
+        }
+        return nullptr;
+    };
+
+    clipboard->setImage(filled(Qt::green, 30, 20));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(delegate.received.size(), 1);
+    EXPECT_EQ(view->image().size(), QSize(30, 20));
+    EXPECT_EQ(view->image().pixelColor(10, 10), QColor(Qt::green));
+
+    struct Case
+    {
+        const char *what;
+        std::function<QMimeData *()> clipboard;
+        QColor pasted; // invalid: refused, the icon stays
+    };
+    const Case cases[] = {
+        {"a picture", [] { auto *data = new QMimeData; data->setImageData(filled(Qt::blue, 8, 8)); return data; }, QColor(Qt::blue)},
+        {"a copied picture file", [&] { auto *data = new QMimeData; data->setUrls({QUrl::fromLocalFile(picture)}); return data; },
+         QColor(Qt::magenta)},
+        {"plain text", [] { auto *data = new QMimeData; data->setText(qs("hello")); return data; }, QColor()},
+        {"a file that is no picture", [&] { auto *data = new QMimeData; data->setUrls({QUrl::fromLocalFile(notes)}); return data; },
+         QColor()},
+    };
+    for (const Case &c : cases) {
+        view->setImage(filled(Qt::red, 8, 8));
+        delegate.received.clear();
+        clipboard->setMimeData(c.clipboard());
+        QAction *paste = pasteItem();
+        ASSERT_NE(paste, nullptr) << c.what;
+        EXPECT_EQ(paste->isEnabled(), c.pasted.isValid()) << c.what;
+        paste->trigger();
+        const QColor shown = c.pasted.isValid() ? c.pasted : QColor(Qt::red);
+        EXPECT_EQ(view->image().pixelColor(4, 4), shown) << c.what;
+        EXPECT_EQ(delegate.received.size(), c.pasted.isValid() ? 1 : 0) << c.what;
+        // The key does what the item does.
+        view->setImage(filled(Qt::red, 8, 8));
+        delegate.received.clear();
+        QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(view->image().pixelColor(4, 4), shown) << c.what;
+    }
+    clipboard->clear();
 }
 
 TEST(DropIconView, SavesInTheChosenFormat)

@@ -13,15 +13,18 @@
 
 #include "install/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/FileDialogDriver.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStrings.h"
 #include "tests/support/WidgetLayout.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 
@@ -712,7 +715,7 @@ TEST_F(PropertiesWindowTest, PanelsApplyAndCancel)
     window.searchNewIcon();
     ASSERT_EQ(asked.size(), 3);
     EXPECT_EQ(asked[2].title, qs("Select the new icon of the app"));
-    EXPECT_TRUE(asked[2].allowedFileTypes.isEmpty());
+    EXPECT_TRUE(asked[2].allowedFileTypes.contains(qs("png")));
     EXPECT_FALSE(asked[2].treatsPackagesAsDirectories);
     EXPECT_EQ(window.imageField()->image().pixelColor(40, 40), QColor(Qt::cyan));
     QRXFilePanel::setResponder({});
@@ -734,6 +737,46 @@ TEST_F(PropertiesWindowTest, PanelsApplyAndCancel)
     window.nameField()->setText(qs("bad/name"));
     window.applyButton();
     EXPECT_TRUE(window.isVisible());
+}
+
+// "Change Icon..." opens a panel that lists pictures and folders, not other
+// files, and the chosen picture becomes the well's icon.
+TEST_F(PropertiesWindowTest, ChangeIconListsPicturesAndTakesTheChosenOne)
+{
+    const Wrapper wrapper = makeWrapper(folder, qs("Chooser"));
+    const QString pictures = folder + qs("/pictures");
+    QDir().mkpath(pictures + qs("/More"));
+    ASSERT_TRUE(filled(Qt::green, 80).save(pictures + qs("/green.png")));
+    ASSERT_TRUE(filled(Qt::yellow, 80).save(pictures + qs("/yellow.JPG"), "JPG"));
+    writeFile(pictures + qs("/notes.txt"), "no picture");
+    NSPropertiesWindow window;
+    window.loadDataFromWrapperAtPath(wrapper.path);
+    window.show();
+
+    QStringList filters;
+    QStringList listed;
+    FileDialogDriver driver([&](FileDialogDriver &user) {
+        filters = user.dialog()->nameFilters();
+        user.dialog()->setDirectory(pictures);
+        ASSERT_TRUE(user.waitForFolder(pictures));
+        listed = user.listedNames();
+        ASSERT_TRUE(user.clickEntries({qs("green.png")}));
+        user.clickOpen();
+    });
+    QPushButton *change = nullptr;
+    for (QPushButton *button : window.findChildren<QPushButton *>()) {
+        if (button->text() == qs("Change Icon..."))
+            change = button;
+    }
+    ASSERT_NE(change, nullptr);
+    change->click();
+    ASSERT_EQ(driver.dialogsWorked(), 1);
+    ASSERT_EQ(filters.size(), 1) << filters.join(qs("|")).toStdString();
+    EXPECT_TRUE(filters.first().contains(qs("*.png"))) << filters.first().toStdString();
+    EXPECT_TRUE(filters.first().contains(qs("*.jpg")));
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{qs("More"), qs("green.png"), qs("yellow.JPG")}));
+    EXPECT_EQ(window.imageField()->image().pixelColor(40, 40), QColor(Qt::green));
 }
 
 TEST_F(PropertiesWindowTest, Screenshot)

@@ -153,16 +153,18 @@ TEST_F(WinetricksWindowTest, TheVerbsStandUnderAHeadingForEachCategory)
     saveWizardScreenshot(window, qs("winetricks-window"));
 }
 
-TEST_F(WinetricksWindowTest, SearchKeepsTheHeadingsAndFindsVerbsByTheirLibraries)
+// A heading stands only over verbs the search found.
+TEST_F(WinetricksWindowTest, SearchShowsTheHeadingsOfWhatItFindsAndFindsVerbsByTheirLibraries)
 {
     const struct
     {
         const char *query;
         QStringList shown;
     } cases[] = {
-        {"MSVCR100", {qs("Dlls"), qs("vcrun2010"), qs("Fonts"), qs("Settings")}},
-        {"windows xp", {qs("Dlls"), qs("Fonts"), qs("Settings"), qs("winxp")}},
-        {"nothing like it", {qs("Dlls"), qs("Fonts"), qs("Settings")}},
+        {"MSVCR100", {qs("Dlls"), qs("vcrun2010")}},
+        {"windows xp", {qs("Settings"), qs("winxp")}},
+        {"o", {qs("Dlls"), qs("vcrun2010"), qs("Fonts"), qs("corefonts"), qs("Settings"), qs("win7"), qs("winxp")}},
+        {"nothing like it", {}},
         {"", {qs("Dlls"), qs("d3dx9"), qs("vcrun2010"), qs("Fonts"), qs("corefonts"), qs("Settings"), qs("win7"), qs("winxp")}},
     };
     for (const auto &item : cases) {
@@ -173,6 +175,33 @@ TEST_F(WinetricksWindowTest, SearchKeepsTheHeadingsAndFindsVerbsByTheirLibraries
     EXPECT_EQ(window.completionsForSubstring(qs("win")), (QStringList{qs("win7"), qs("winxp")}));
     EXPECT_TRUE(window.completionsForSubstring(qs("Win")).isEmpty()) << "completion keeps the case";
     EXPECT_TRUE(window.completionsForSubstring(qs("Dl")).isEmpty()) << "headings are no verbs";
+}
+
+// The search box keeps its text when the window is closed; opened again, for
+// this port or another, the list is what that text finds.
+TEST_F(WinetricksWindowTest, AWindowOpenedAgainShowsWhatItsSearchBoxFinds)
+{
+    window.show();
+    QTest::keyClicks(window.searchField(), qs("dx"));
+    ASSERT_TRUE(shownNames(window).contains(qs("d3dx9")));
+    ASSERT_FALSE(shownNames(window).contains(qs("vcrun2010")));
+    QPushButton *close = buttonNamed(window, qs("Close"));
+    ASSERT_NE(close, nullptr);
+    close->click();
+    ASSERT_FALSE(window.isVisible());
+
+    const QString other = makeWrapper(qs("winetricks-reopened"));
+    for (const QString &port : {wrapper, other}) {
+        window.openWindowForPortManager(NSPortManager::managerForPortAtPath(port));
+        EXPECT_EQ(window.searchField()->text(), qs("dx"));
+        EXPECT_EQ(shownNames(window), (QStringList{qs("Dlls"), qs("d3dx9")})) << port.toStdString();
+        ASSERT_EQ(window.winetricksListTable()->rowCount(), 2);
+        EXPECT_EQ(window.winetricksListTable()->item(1, 0)->text(), qs("d3dx9"));
+        close->click();
+    }
+    window.show();
+    window.searchField()->clear();
+    EXPECT_EQ(window.winetricksListTable()->rowCount(), 8);
 }
 
 TEST_F(WinetricksWindowTest, AnEmptyListWarnsAndRunsNothing)
@@ -198,6 +227,23 @@ TEST_F(WinetricksWindowTest, WordsThatAreNoVerbsOfTheScriptAreRefusedBeforeAnyQu
     EXPECT_FALSE(QFile::exists(wrapper + qs("/arguments"))) << "nothing ran";
     EXPECT_EQ(window.winetricksListField()->text(), qs("winxp annihilate,prefix=steam --self-update winxp WINXP"))
         << "the list stays as typed";
+}
+
+// With Debian's own script in the wrapper, a word that only looks like a verb
+// is refused before the run, which would end in the script's usage text.
+TEST_F(WinetricksWindowTest, AWordTheRealScriptDoesNotKnowIsRefusedBeforeTheRun)
+{
+    QFile::remove(wrapper + qs("/Contents/Resources/winetricks"));
+    ASSERT_TRUE(QFile::copy(qs("/usr/bin/winetricks"), wrapper + qs("/Contents/Resources/winetricks")));
+    window.openWindowForPortManager(NSPortManager::managerForPortAtPath(wrapper));
+    ASSERT_GT(window.completeWinetricksList().size(), 500);
+    QTest::keyClicks(window.winetricksListField(), qs("d3dx9 dx"));
+    QPushButton *install = buttonNamed(window, qs("Install"));
+    ASSERT_NE(install, nullptr);
+    install->click();
+    EXPECT_EQ(alerts.messages(), QStringList{qs("These aren't winetricks that can be installed: dx")});
+    EXPECT_FALSE(window.isInstallingWinetrick());
+    EXPECT_FALSE(QFile::exists(wrapper + qs("/arguments"))) << "nothing ran";
 }
 
 TEST_F(WinetricksWindowTest, TheVerbsGoToTheLauncherInOrderWhileTheLogIsShownLive)

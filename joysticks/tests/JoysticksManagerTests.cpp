@@ -13,6 +13,7 @@
 #include <QAbstractItemDelegate>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -139,6 +140,53 @@ TEST_F(JoysticksManagerTest, APlaystation4ControllerWithoutHidrawIsSaidToLackIts
     QRXDeviceObserver::sharedObserver().deviceRemoved(unreadable);
     ASSERT_TRUE(QTest::qWaitFor([&manager] { return manager.joystickTable()->rowCount() == 1; }));
     EXPECT_TRUE(notes().isEmpty());
+}
+
+// Without a controller the window says so, and the buttons that work on the
+// chosen controller are off until one is chosen.
+TEST_F(JoysticksManagerTest, WithoutAControllerTheWindowSaysSoAndItsButtonsAreOff)
+{
+    NSJoysticksManager manager;
+    manager.showJoysticksManagerForPort(port);
+    QWidget *window = manager.joysticksManagerWindow();
+    const auto button = [window](const QString &title) -> QPushButton * {
+        for (QPushButton *candidate : window->findChildren<QPushButton *>()) {
+            if (candidate->text() == title)
+                return candidate;
+        }
+        return nullptr;
+    };
+    const auto notes = [window] {
+        QStringList texts;
+        for (const QLabel *label : window->findChildren<QLabel *>()) {
+            if (label->isVisible() && !label->text().isEmpty())
+                texts << label->text();
+        }
+        return texts;
+    };
+    QPushButton *names = button(QStringLiteral("Name Controls"));
+    QPushButton *mapping = button(QStringLiteral("Configure Mapping"));
+    ASSERT_TRUE(names && mapping);
+    const QStringList noController{QStringLiteral("No controller is connected. Connect one to name its controls and map them.")};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notes() == noController; })) << notes().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(manager.joystickTable()->rowCount(), 0);
+    EXPECT_FALSE(names->isEnabled());
+    EXPECT_FALSE(mapping->isEnabled());
+
+    const QRXHIDDeviceRef pad = controllers.connect(QStringLiteral("xbox360-pad.json"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.joystickTable()->rowCount() == 1; }));
+    EXPECT_TRUE(notes().isEmpty());
+    EXPECT_FALSE(names->isEnabled()) << "no controller is chosen yet";
+    manager.joystickTable()->selectRow(0);
+    EXPECT_TRUE(names->isEnabled());
+    EXPECT_TRUE(mapping->isEnabled());
+    mapping->click();
+    EXPECT_EQ(manager.mappingOwnerTitle()->text(), QStringLiteral("Microsoft X-Box 360 pad (Microsoft Corp.) (Space Game)"));
+
+    QRXDeviceObserver::sharedObserver().deviceRemoved(pad);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notes() == noController; }));
+    EXPECT_FALSE(names->isEnabled());
+    EXPECT_FALSE(mapping->isEnabled());
 }
 
 TEST_F(JoysticksManagerTest, SelectionAndWindowsChooseWhoHearsTheControls)

@@ -125,8 +125,9 @@ TEST(GameMenu, LocalMenuFollowsTheWrapperKind)
                                 QStringLiteral("Open C: drive"), QStringLiteral("Open E: drive"),
                                 QStringLiteral("Install Mod/Patch"), QStringLiteral("-"), QStringLiteral("Debug"),
                                 QStringLiteral("Wineskin Tools"),
-                                // No settings application in the wrapper.
-                                QStringLiteral("  Launch Wineskin (off)"), QStringLiteral("  Port Details"),
+                                // Off a Mac the settings are the properties window, with or
+                                // without a settings application in the wrapper.
+                                QStringLiteral("  Launch Wineskin"), QStringLiteral("  Port Details"),
                                 QStringLiteral("  -"), QStringLiteral("  Install Winetricks"), QStringLiteral("  -"),
                                 QStringLiteral("  Task Manager"), QStringLiteral("  Command Prompt"),
                                 QStringLiteral("  Registry Editor"), QStringLiteral("  Wine Configuration"),

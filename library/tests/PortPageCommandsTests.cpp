@@ -2,6 +2,7 @@
 // button's menu, the file manager over the session bus or xdg-open, drives,
 // the settings application, the port details, the launcher's tools, engine
 // replacement, the WSI2 export, removal and the developer commands.
+#include "editing/NSPropertiesWindow.h"
 #include "editing/NSWSIConfiguration.h"
 #include "install/WrapperCreation.h"
 #include "install/tests/CatalogueFixture.h"
@@ -25,6 +26,7 @@
 #include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"
+#include "platform/WineLocator.h"
 #include "server/NSMarrowgateClient.h"
 #include "server/NSWebUtilities.h"
 #include "shell/widgets/NSColoredButton.h"
@@ -52,6 +54,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -234,7 +237,7 @@ TEST(PortPageCommands, TheMoreButtonShowsTheEntrysMenuWithoutTheActionItem)
     EXPECT_EQ(describe(shown),
               (QStringList{qs("Show in File Manager"), qs("-"), qs("Remove"), qs("Force Close"), qs("-"), qs("Properties"),
                            qs("Configure Joystick Remapping"), qs("-"), qs("Open C: drive"), qs("Install Mod/Patch"),
-                           qs("-"), qs("Debug"), qs("Wineskin Tools"), qs("  Launch Wineskin (off)"),
+                           qs("-"), qs("Debug"), qs("Wineskin Tools"), qs("  Launch Wineskin"),
                            qs("  Port Details"), qs("  -"), qs("  Install Winetricks"), qs("  -"),
                            qs("  Task Manager"), qs("  Command Prompt"), qs("  Registry Editor"),
                            qs("  Wine Configuration"), qs("  Replace Engine"), qs("-"), qs("Watch Trailer"), qs("-"),
@@ -352,6 +355,78 @@ TEST(PortPageCommands, ShowInFinderAsksTheFileManagerElseXdgOpen)
     EXPECT_EQ(alerts.requests.first().message, qs("Port not found!"));
 }
 
+// Without a file manager, neither on the session bus nor behind xdg-open,
+// the user is told that nothing could show the port or its drive.
+TEST(PortPageCommands, WithoutAFileManagerShowInFileManagerSaysSo)
+{
+    QString reason;
+    ASSERT_TRUE(FakeNotificationService::ensureSessionBus(&reason)) << reason.toStdString();
+    const QString root = TestEnvironment::makeScratchFolder(qs("no-file-manager"));
+    const QString wrapper = makeWineskinWrapper(root, qs("Quest Of Ages.app"));
+    const QString drive = wrapper + qs("/Contents/Resources/dosdevices/c:/");
+    // As Debian's xdg-open ends where no program opens folders.
+    const QString failing = TestEnvironment::makeScratchFolder(qs("xdg-open-failing"));
+    writeExecutable(failing + qs("/xdg-open"),
+                    "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+    const QString empty = TestEnvironment::makeScratchFolder(qs("no-xdg-open"));
+    const struct
+    {
+        const char *what;
+        QString path;
+    } cases[] = {{"an xdg-open that finds no program", failing}, {"no xdg-open", empty}};
+    for (const auto &c : cases) {
+        ScopedVariable path("PATH", c.path.toUtf8());
+        AlertRecorder alerts;
+        NSDescriptionView page;
+        show(page, NSAppData::initLocalAppWithPath(wrapper));
+        page.showInFinder(nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return !alerts.requests.isEmpty(); })) << c.what;
+        EXPECT_EQ(alerts.requests.first().alertType, AlertTypeError);
+        EXPECT_EQ(alerts.messages(), QStringList{qs("No file manager could show \"%1\". Install one, or make one the "
+                                                    "default application for folders, and try again.").arg(wrapper)})
+            << c.what;
+        QAction driveC;
+        driveC.setData(int('C'));
+        page.openDrive(&driveC);
+        ASSERT_TRUE(processEventsUntil([&] { return alerts.requests.size() == 2; })) << c.what;
+        EXPECT_EQ(alerts.requests.at(1).message,
+                  qs("No file manager could show \"%1\". Install one, or make one the default application for "
+                     "folders, and try again.").arg(drive))
+            << c.what;
+    }
+}
+
+// Where no file manager is on the bus, xdg-open may run the file manager in
+// its own place until the user closes it: once it has been running a while
+// the folder counts as shown, nothing is told, and it is left running.
+TEST(PortPageCommands, AFileManagerThatXdgOpenKeepsRunningIsLeftToTheUser)
+{
+    QString reason;
+    ASSERT_TRUE(FakeNotificationService::ensureSessionBus(&reason)) << reason.toStdString();
+    AlertRecorder alerts;
+    const QString root = TestEnvironment::makeScratchFolder(qs("foreground-file-manager"));
+    const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
+    const QString folder = TestEnvironment::makeScratchFolder(qs("xdg-open-waiting"));
+    writeExecutable(folder + qs("/xdg-open"), "#!/bin/sh\necho $$ > \"" + folder.toUtf8() + "/pid\"\n"
+                                              "while [ ! -e \"" + folder.toUtf8() + "/closed\" ]; do sleep 0.05; done\n");
+    ScopedVariable path("PATH", folder.toUtf8() + ":" + qgetenv("PATH"));
+    NSDescriptionView page;
+    show(page, NSAppData::initLocalAppWithPath(wrapper));
+    page.showInFinder(nullptr);
+    const QString job = DispatchQueue::queueLabel(qs("descriptionViewShowInFileManager"));
+    ASSERT_TRUE(processEventsUntil([&] { return !readText(folder + qs("/pid")).isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !DispatchQueue::runningWork().contains(job); }, 30000));
+    const pid_t fileManager = readText(folder + qs("/pid")).trimmed().toInt();
+    ASSERT_GT(fileManager, 0);
+    EXPECT_EQ(::kill(fileManager, 0), 0) << "still showing the folder";
+    EXPECT_TRUE(alerts.requests.isEmpty());
+    ASSERT_TRUE(AtomicFile::writeText(folder + qs("/closed"), QString()));
+    // Its end is collected by the main loop: no process is left behind.
+    EXPECT_TRUE(processEventsUntil([&] { return ::kill(fileManager, 0) != 0; }, 30000))
+        << readText(qs("/proc/%1/status").arg(fileManager)).left(120).toStdString();
+    EXPECT_TRUE(alerts.requests.isEmpty());
+}
+
 // A drive whose link is missing, and any drive of a wrapper without a
 // prefix, is told with its letter in upper case; nothing is opened.
 TEST(PortPageCommands, AMissingDriveIsToldWithItsUpperCaseLetter)
@@ -399,38 +474,69 @@ TEST(PortPageCommands, AMissingDriveIsToldWithItsUpperCaseLetter)
 
 // --- The settings application and the port details -------------------------------------------
 
-TEST(PortPageCommands, TheSettingsApplicationStartsOrItsAbsenceIsTold)
+// Off a Mac a port's settings are its properties window: "Launch Wineskin"
+// opens it on the port, and a settings application in the wrapper (a
+// stand-in there) is not run, whether it is a program or not.
+TEST(PortPageCommands, LaunchWineskinOpensThePortsPropertiesWindow)
 {
     AlertRecorder alerts;
     const QString root = TestEnvironment::makeScratchFolder(qs("settings-app"));
     const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
-    NSDescriptionView page;
-    show(page, NSAppData::initLocalAppWithPath(wrapper));
-    page.launchWineskin(nullptr);
-    ASSERT_EQ(alerts.requests.size(), 1);
-    EXPECT_EQ(alerts.requests.first().message, qs("There is no Control App available!"));
-    EXPECT_EQ(alerts.requests.first().alertType, AlertTypeError);
-
-    // One that can't run is as good as none.
     const QString binary = wrapper + qs("/Wineskin.app/Contents/MacOS/Wineskin");
-    QDir().mkpath(QFileInfo(binary).absolutePath());
-    ASSERT_TRUE(AtomicFile::writeText(binary, qs("not a program")));
-    alerts.clear();
-    page.launchWineskin(nullptr);
-    ASSERT_EQ(alerts.messages(), QStringList{qs("There is no Control App available!")});
+    const struct
+    {
+        const char *settingsApplication;
+        QByteArray script;
+    } cases[] = {
+        {"none", {}},
+        {"a program", "#!/bin/sh\ntouch \"" + root.toUtf8() + "/settings-opened\"\n"},
+    };
+    for (const auto &c : cases) {
+        if (!c.script.isEmpty())
+            writeExecutable(binary, c.script);
+        NSDescriptionView page;
+        show(page, NSAppData::initLocalAppWithPath(wrapper));
+        std::unique_ptr<QMenu> menu(page.menuForGame(page.appData(), true));
+        ASSERT_TRUE(menu);
+        QAction *launch = nullptr;
+        for (QAction *item : menu->actions()) {
+            if (item->menu() && item->text() == qs("Wineskin Tools")) {
+                for (QAction *tool : item->menu()->actions()) {
+                    if (tool->text() == qs("Launch Wineskin"))
+                        launch = tool;
+                }
+            }
+        }
+        ASSERT_NE(launch, nullptr) << c.settingsApplication;
+        ASSERT_TRUE(launch->isEnabled()) << c.settingsApplication;
+        launch->trigger();
+        ASSERT_TRUE(processEventsUntil([&] { return page.propertiesWindow()->isVisible(); })) << c.settingsApplication;
+        EXPECT_EQ(page.propertiesWindow()->nameField()->text(), qs("Quest")) << c.settingsApplication;
+        EXPECT_TRUE(alerts.requests.isEmpty()) << c.settingsApplication;
+        page.propertiesWindow()->hide();
+    }
+    EXPECT_FALSE(QFileInfo::exists(root + qs("/settings-opened"))) << "the stand-in never ran";
+}
 
-    writeExecutable(binary, "#!/bin/sh\ntouch \"" + root.toUtf8() + "/settings-opened\"\n");
-    alerts.clear();
-    page.launchWineskin(nullptr);
-    EXPECT_TRUE(processEventsUntil([&] { return QFileInfo::exists(root + qs("/settings-opened")); }));
-    EXPECT_TRUE(alerts.requests.isEmpty());
+// What this system's Wine says of its version, asked here as the launcher asks it.
+QString systemWineAnswer()
+{
+    QProcess wine;
+    wine.setProcessChannelMode(QProcess::MergedChannels);
+    wine.start(WineLocator::systemWine(), {qs("--version")});
+    EXPECT_TRUE(wine.waitForFinished(30000));
+    return QString::fromLocal8Bit(wine.readAll()).trimmed();
 }
 
 // The details tell whether the port was made here (either marker file), its
-// kind, its engine and its winetricks, in one alert under the port's name.
+// kind, its engine, the Wine that runs it and its winetricks, in one alert
+// under the port's name.
 TEST(PortPageCommands, PortDetailsTellTheMarkersKindEngineAndWinetricks)
 {
     const QString root = TestEnvironment::makeScratchFolder(qs("details"));
+    // The wrapper's engine is one for a Mac: this system's Wine runs the port.
+    const QString systemWine = systemWineAnswer();
+    ASSERT_TRUE(systemWine.startsWith(qs("wine-"))) << systemWine.toStdString();
     struct Case { QString marker; QString created; };
     const Case cases[] = {
         {QString(), qs("No")},
@@ -471,12 +577,21 @@ TEST(PortPageCommands, PortDetailsTellTheMarkersKindEngineAndWinetricks)
         report.setHtml(shown.accessoryText);
         EXPECT_EQ(report.toPlainText(),
                   qs("Created by the Marrowgate: %1\nWrapper: Wineskin (new)\nEngine: WS11WineCX64Bit19.0.1\n"
+                     "Runs with: this system's Wine, %2\n"
                      "Installed winetricks:\n   - vcrun2008\n   - d3dx9\n   - corefonts\n")
-                      .arg(c.created))
+                      .arg(c.created, systemWine))
             << c.marker.toStdString() << "\n" << report.toPlainText().toStdString();
         EXPECT_TRUE(shown.accessoryText.contains(qs("font-weight: bold;\">Wrapper: </span>")));
         EXPECT_EQ(shown.accessoryText, PortPageCommands::portDetailsOfWrapperAtPath(wrapper));
     }
+
+    // An engine that runs here is the one named.
+    const QString ownEngine = makeWineskinWrapper(root, qs("Own Engine.app"));
+    writeExecutable(ownEngine + qs("/Contents/Frameworks/wswine.bundle/bin/wine"), "#!/bin/sh\necho 'wine-9.0'\n");
+    QTextDocument report;
+    report.setHtml(PortPageCommands::portDetailsOfWrapperAtPath(ownEngine));
+    EXPECT_TRUE(report.toPlainText().contains(qs("\nRuns with: the wrapper's engine, wine-9.0\n")))
+        << report.toPlainText().toStdString();
 }
 
 // --- The launcher's tools -----------------------------------------------------------------------
@@ -723,6 +838,65 @@ TEST_F(EngineReplacementTest, TheEngineIsDownloadedOnlyWhenTheStoreLacksIt)
     EXPECT_EQ(alerts.messages(),
               QStringList{qs("The address %1 isn't secure (https), so the program it leads to won't be downloaded.")
                               .arg(elsewhere.urlFor(QString::fromUtf8(clearPath)))});
+}
+
+// With no engine in the store and no listing to offer one, "Replace Engine"
+// says why there is nothing to choose instead of offering an empty list.
+TEST_F(EngineReplacementTest, AnEmptyEngineListIsExplainedInsteadOfOffered)
+{
+    const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
+    NSDescriptionView page;
+    page.setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
+    show(page, NSAppData::initLocalAppWithPath(wrapper));
+    const QString store = NSWineskinEngine::enginesFolder();
+    const struct
+    {
+        const char *what;
+        QString site;
+        QString catalogue;
+        QString message;
+    } cases[] = {
+        {"no listing set up", QString(), QString(),
+         qs("No engine can be offered: the engine store %1 holds none, and no engine listing is set up. Set "
+            "\"wrapperToolSiteURL\" (%2) or \"catalogueServerURL\" (%3) in the settings file %4 and try again.")
+             .arg(store, ServiceSettings::purpose(ServiceSettings::kWrapperToolSiteURL),
+                  ServiceSettings::purpose(ServiceSettings::kCatalogueServerURL), SystemPaths::userDefaultsFile())},
+        {"listings that can't be reached", qs("https://tools.invalid/"), qs("https://catalogue.invalid/"),
+         qs("No engine can be offered: the engine store %1 holds none, and the engine listings of "
+            "https://tools.invalid/, https://catalogue.invalid/ offered none: they couldn't be reached or list no "
+            "engine. Check the network connection and try again.")
+             .arg(store)},
+    };
+    for (const auto &c : cases) {
+        for (const auto &[key, value] : {std::pair{ServiceSettings::kWrapperToolSiteURL, c.site},
+                                         std::pair{ServiceSettings::kCatalogueServerURL, c.catalogue}}) {
+            if (value.isEmpty())
+                UserDefaults::removeObjectForKey(key);
+            else
+                UserDefaults::setObject(value, key);
+        }
+        alerts.clear();
+        std::unique_ptr<QMenu> menu(page.menuForGame(page.appData(), true));
+        ASSERT_TRUE(menu);
+        QAction *replaceItem = nullptr;
+        for (QAction *item : menu->actions()) {
+            if (item->menu() && item->text() == qs("Wineskin Tools")) {
+                for (QAction *tool : item->menu()->actions()) {
+                    if (tool->text() == qs("Replace Engine"))
+                        replaceItem = tool;
+                }
+            }
+        }
+        ASSERT_NE(replaceItem, nullptr);
+        replaceItem->trigger();
+        ASSERT_TRUE(processEventsUntil([&] { return !alerts.requests.isEmpty(); }, 20000)) << c.what;
+        EXPECT_EQ(alerts.messages(), QStringList{c.message}) << c.what;
+        EXPECT_EQ(alerts.requests.first().alertType, AlertTypeError) << c.what;
+        EXPECT_NE(alerts.requests.first().kind, QRXAlertRequest::Modal) << "no empty question: " << c.what;
+    }
+    UserDefaults::removeObjectForKey(ServiceSettings::kWrapperToolSiteURL);
+    UserDefaults::removeObjectForKey(ServiceSettings::kCatalogueServerURL);
+    EXPECT_EQ(engineOf(wrapper), CatalogueFixture::kEngine);
 }
 
 // The question lists the engines with the first chosen; the engine picked

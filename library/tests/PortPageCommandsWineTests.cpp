@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -97,7 +98,11 @@ TEST_F(PortPageCommandsWineTest, EveryHeadlessCommandOnAnInstalledPort)
     report.setHtml(shownDetails);
     const QString details = report.toPlainText();
     EXPECT_TRUE(details.startsWith(qs("Created by the Marrowgate: Yes\nWrapper: Wineskin"))) << details.toStdString();
-    EXPECT_TRUE(details.contains(qs("\nEngine: %1\nInstalled winetricks:\n").arg(kEngine))) << details.toStdString();
+    EXPECT_TRUE(details.contains(qs("\nEngine: %1\nRuns with: ").arg(kEngine))) << details.toStdString();
+    // Named by what it says of its version, whichever Wine it is.
+    EXPECT_TRUE(details.contains(QRegularExpression(qs("\nRuns with: (this system's Wine|the wrapper's engine), wine-[^\n]+\n"
+                                                       "Installed winetricks:\n"))))
+        << details.toStdString();
 
     // A Windows tool through the launcher: without a display it starts in the
     // prefix and ends.
