@@ -48,7 +48,7 @@ QLockFile *instanceLock()
 
 QString TemporaryEntries::lockFileName(qint64 processId)
 {
-    return QLatin1Char('.') + kEntryPrefix + QString::number(processId) + QStringLiteral(".lock");
+    return QStringLiteral(".marrowgate.") + QString::number(processId) + QStringLiteral(".lock");
 }
 
 QString TemporaryEntries::entryTemplate(const QString &kind)
@@ -62,17 +62,18 @@ QString TemporaryEntries::entryTemplate(const QString &kind)
 
 bool TemporaryEntries::isEntryName(const QString &name)
 {
-    static const QRegularExpression lockFile(QStringLiteral("^\\.marrowgate-[1-9][0-9]{0,9}\\.lock$"));
+    static const QRegularExpression lockFile(QStringLiteral("^\\.marrowgate\\.[1-9][0-9]{0,9}\\.lock$"));
     return name.startsWith(kEntryPrefix) || lockFile.match(name).hasMatch();
 }
 
 bool TemporaryEntries::isHeldByRunningInstance(const QString &folder, const QString &entryName)
 {
-    static const QRegularExpression ofInstance(QStringLiteral("^\\.?marrowgate-([1-9][0-9]{0,9})(-|\\.lock$)"));
+    static const QRegularExpression ofInstance(
+        QStringLiteral("^(?:marrowgate-([1-9][0-9]{0,9})-|\\.marrowgate\\.([1-9][0-9]{0,9})\\.lock$)"));
     const QRegularExpressionMatch match = ofInstance.match(entryName);
     if (!match.hasMatch())
         return false;
-    const qint64 processId = match.captured(1).toLongLong();
+    const qint64 processId = (match.hasCaptured(1) ? match.captured(1) : match.captured(2)).toLongLong();
     QString base = folder;
     if (!base.endsWith(QLatin1Char('/')))
         base.append(QLatin1Char('/'));

@@ -3,11 +3,11 @@
 #include <QString>
 
 // The program's own folders in the shared temporary folder. Every running
-// instance that makes one holds a lock file there (".marrowgate-<pid>.lock",
-// hidden, so that a look for the program's leftovers sees none) for as long
-// as it runs, and names each folder it makes after its process id
-// ("marrowgate-<pid>-<kind>-XXXXXX"), so that clearing the temporary folder
-// can tell the entries of a running instance from those an ended one left.
+// instance that makes one holds a lock file there (".marrowgate.<pid>.lock",
+// hidden and unlike the folders' names) for as long as it runs, and names
+// each folder it makes after its process id ("marrowgate-<pid>-<kind>-XXXXXX"),
+// so that clearing the temporary folder can tell the entries of a running
+// instance from those an ended one left.
 class TemporaryEntries
 {
 public:

@@ -217,7 +217,7 @@ struct OtherInstance
 
 QStringList lockFilesIn(const QString &folder)
 {
-    return QDir(folder).entryList({QStringLiteral(".marrowgate-*.lock")}, QDir::Files | QDir::Hidden);
+    return QDir(folder).entryList({QStringLiteral(".marrowgate.*.lock")}, QDir::Files | QDir::Hidden);
 }
 
 } // namespace
