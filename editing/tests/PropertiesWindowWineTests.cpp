@@ -91,6 +91,7 @@ TEST(PropertiesWindowWine, WindowModesReachTheProgramsWine)
         QString desktop;
         QString screen;
         QString windows;
+        QString ownResolution = {}; // the port's own setting, made before the window opens
     };
     const QList<Case> cases = {
         {"windowed", &NSPropertiesWindow::windowedModeButton, qs("Game"), qs("800x600"),
@@ -100,10 +101,18 @@ TEST(PropertiesWindowWine, WindowModesReachTheProgramsWine)
         {"windowed again", &NSPropertiesWindow::windowedModeButton, qs("Game"), qs("800x600"),
          qs("Windows: windowed, virtual desktop 800x600")},
         {"default", &NSPropertiesWindow::defaultModeButton, qs("Default"), screenSize, qs("Windows: normal")},
+        // A port made with a desktop of its own keeps its size when windowed.
+        {"windowed from a desktop of its own", &NSPropertiesWindow::windowedModeButton, qs("Game"), qs("1024x768"),
+         qs("Windows: windowed, virtual desktop 1024x768"), qs("1024x768x24sleep0")},
     };
     const QString written = wrapper + qs("/Contents/Resources/drive_c/out/screen.txt");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        if (!c.ownResolution.isEmpty()) {
+            QVariantMap own = PropertyList::readDictionaryFromFile(wrapper + qs("/Contents/Info.plist")).value_or(QVariantMap());
+            own.insert(qs("Resolution"), c.ownResolution);
+            ASSERT_TRUE(PropertyList::writeToFile(wrapper + qs("/Contents/Info.plist"), own));
+        }
         window.loadDataFromWrapperAtPath(wrapper);
         window.show();
         QRadioButton *button = (window.*c.button)();
