@@ -160,7 +160,10 @@ void MGCacheCleaner::clearCaches()
         report << MGLocalized("Some files couldn't be removed from: %1.").arg(unfinished.join(QStringLiteral(", ")));
     if (keptLibraryEntries)
         report << MGLocalized("Your joystick mappings and themes were kept.");
-    if (entriesInUse > 0)
+    if (entriesInUse == 1)
+        report << MGLocalized("An entry of the temporary folder was kept: a running %1 is using it.")
+                      .arg(AppInfo::applicationName());
+    else if (entriesInUse > 1)
         report << MGLocalized("%1 entries of the temporary folder were kept: a running %2 is using them.")
                       .arg(entriesInUse)
                       .arg(AppInfo::applicationName());
