@@ -97,7 +97,7 @@ TEST(PropertiesWindowWine, WindowModesReachTheProgramsWine)
         {"windowed", &NSPropertiesWindow::windowedModeButton, qs("Game"), qs("800x600"),
          qs("Windows: windowed, virtual desktop 800x600")},
         {"full resolution", &NSPropertiesWindow::fullResolutionModeButton, qs("Default"), screenSize,
-         qs("Windows: normal, full screen at the screen's resolution")},
+         qs("Windows: normal (full resolution)")},
         {"windowed again", &NSPropertiesWindow::windowedModeButton, qs("Game"), qs("800x600"),
          qs("Windows: windowed, virtual desktop 800x600")},
         {"default", &NSPropertiesWindow::defaultModeButton, qs("Default"), screenSize, qs("Windows: normal")},

@@ -387,7 +387,7 @@ int WineskinLauncher::runProgram(const Request &request)
     const QString desktop = virtualDesktopSize(request);
     if (desktop.isEmpty()) {
         m_log.note(isFullResolutionMode()
-                       ? QStringLiteral("Windows: normal, full screen at the screen's resolution")
+                       ? QStringLiteral("Windows: normal (full resolution)")
                        : QStringLiteral("Windows: normal"));
     } else {
         // Explorer ends with the desktop; the program's own status is lost.
