@@ -6,6 +6,8 @@
 #include "platform/QRXFilePanel.h"
 #include "platform/SystemPaths.h"
 
+#include <QDate>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -173,12 +175,33 @@ bool NSWineLogView::writeLogFileAtPath(const QString &path) const
     return AtomicFile::writeText(path, plainTextOfEntries(preparedWineLogEntries()));
 }
 
+QString NSWineLogView::suggestedExportFileName(const QString &logPath, const QDate &date)
+{
+    // A port's logs lie inside its bundle: <port>.app/Contents/Resources/Logs.
+    QString port;
+    for (QFileInfo folder(QFileInfo(logPath).absolutePath()); !folder.isRoot() && !folder.fileName().isEmpty();
+         folder = QFileInfo(folder.absolutePath())) {
+        if (folder.suffix().compare(QLatin1String("app"), Qt::CaseInsensitive) == 0) {
+            port = folder.completeBaseName();
+            break;
+        }
+    }
+    if (port.isEmpty())
+        port = QFileInfo(logPath).completeBaseName();
+    if (port.isEmpty())
+        port = QStringLiteral("Wine");
+    // A name to save under: nothing of a folder in it.
+    port.replace(QLatin1Char('/'), QLatin1Char('-'));
+    return QStringLiteral("%1 %2.log").arg(port, date.toString(Qt::ISODate));
+}
+
 bool NSWineLogView::exportAsLogFile()
 {
     QRXFilePanelRequest request;
     request.title = MGLocalized("Export log at...");
     request.directory = SystemPaths::homeFolder();
     request.allowedFileTypes = {QStringLiteral("log")};
+    request.nameFieldValue = suggestedExportFileName(filePath(), QDate::currentDate());
     const QString path = QRXFilePanel::runBackgroundThreadModalWithSavePanel(request);
     if (path.isEmpty())
         return false;

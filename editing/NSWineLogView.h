@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDate;
 class QTextCursor;
 
 // The Wine log of a port as coloured, filtered text that follows the file
@@ -37,6 +38,9 @@ public:
     // Asks where and writes the filtered text there; NO when nothing was
     // written (cancelled, or the write failed, which the user is told).
     bool exportAsLogFile();
+    // The name the export offers: the port's name (of the bundle that holds
+    // the log, else the log's own) and the date, "Game 2024-05-01.log".
+    static QString suggestedExportFileName(const QString &logPath, const QDate &date);
     // Writes the filtered text of the lines last read, one line per "\n".
     [[nodiscard]] bool writeLogFileAtPath(const QString &path) const;
 

@@ -4,7 +4,7 @@
 #include "model/NSWorkspaceWineskin.h"
 #include "platform/DispatchQueue.h"
 #include "platform/QRXFileManager.h"
-#include "platform/SystemPaths.h"
+#include "platform/TemporaryEntries.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,8 +33,7 @@ void InstallationSession::begin()
     {
         std::lock_guard lock(m_fieldsMutex);
         // Files of this installation only: another controller never shares them.
-        m_temporaryFolder = std::make_unique<QTemporaryDir>(SystemPaths::temporaryFolder()
-                                                            + QStringLiteral("/marrowgate-install-XXXXXX"));
+        m_temporaryFolder = std::make_unique<QTemporaryDir>(TemporaryEntries::entryTemplate(QStringLiteral("install")));
         m_createdWrapperPath.clear();
     }
     m_pressNextAfterStep.store(false);
@@ -205,7 +204,7 @@ QString InstallationSession::scratchFolder(std::unique_ptr<QTemporaryDir> &own) 
     const QString folder = temporaryFolder();
     if (!folder.isEmpty())
         return folder;
-    own = std::make_unique<QTemporaryDir>(SystemPaths::temporaryFolder() + QStringLiteral("/marrowgate-XXXXXX"));
+    own = std::make_unique<QTemporaryDir>(TemporaryEntries::entryTemplate(QString()));
     return own->isValid() ? own->path() + QLatin1Char('/') : QString();
 }
 

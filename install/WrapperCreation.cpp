@@ -15,6 +15,7 @@
 #include "platform/QRXParentalControls.h"
 #include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
+#include "platform/TemporaryEntries.h"
 #include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserDefaultsKeys.h"
@@ -648,7 +649,7 @@ std::optional<NSWineskinPortData> WrapperCreation::downloadWsiFile(const QString
     std::unique_ptr<QTemporaryDir> own;
     QString folder = temporaryFolder();
     if (folder.isEmpty()) {
-        own = std::make_unique<QTemporaryDir>(SystemPaths::temporaryFolder() + QStringLiteral("/marrowgate-wsi-XXXXXX"));
+        own = std::make_unique<QTemporaryDir>(TemporaryEntries::entryTemplate(QStringLiteral("wsi")));
         folder = own->isValid() ? own->path() + QLatin1Char('/') : QString();
     }
     const QString path = folder + QStringLiteral("temp.wsi");

@@ -22,6 +22,7 @@
 #include "shell/widgets/NSColoredButton.h"
 #include "shell/widgets/NSUtilities.h"
 #include "shell/widgets/ThemeColorKeys.h"
+#include "shell/widgets/ThemeTextColors.h"
 
 #include <QContextMenuEvent>
 #include <QFileInfo>
@@ -31,8 +32,10 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegion>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -170,9 +173,12 @@ void NSLibraryGridItem::updateUI()
 
 void NSLibraryGridItem::updateGridItemTextColor()
 {
-    const QColor color = NSColorHex::colorFromValue(
-        NSLibraryGridView::themeProperties().value(ThemeColorKeys::gridTextColorKey));
-    const QColor shown = color.isValid() ? color : QColor(Qt::white);
+    const QVariantMap theme = NSLibraryGridView::themeProperties();
+    const QColor color = NSColorHex::colorFromValue(theme.value(ThemeColorKeys::gridTextColorKey));
+    // The names lie on the theme's shelves: a colour that would vanish there
+    // gives way to one that reads.
+    const QColor shown =
+        ThemeTextColors::legibleOn(color.isValid() ? color : QColor(Qt::white), ThemeTextColors::themeBackground(theme));
     // Each new entry asks again; a label given its own palette anew lays out anew.
     if (m_itemNameField->palette().color(QPalette::WindowText) == shown)
         return;
@@ -400,7 +406,8 @@ void NSLibraryGridItem::addPlayButton()
     }
     QFont font = m_playButton->font();
     font.setBold(true);
-    font.setPointSizeF(kPlayButtonFontSize / k);
+    // A point of the layout is one logical pixel, as on a Mac.
+    font.setPixelSize(std::max(1, int(std::lround(kPlayButtonFontSize / k))));
     m_playButton->setFont(font);
     m_playButton->setTextColor(QColor(228, 244, 250));
     m_playButton->setHasShadow(true);
@@ -410,6 +417,13 @@ void NSLibraryGridItem::addPlayButton()
     const QSize size(metrics.horizontalAdvance(title) + 2, metrics.height() + 2);
     m_playButton->setParent(this);
     m_playButton->setGeometry(int(width() - 1.5 * size.width()), height() / 4, size.width(), size.height());
+    // Only the arrow itself takes the click, not the blank line box around
+    // it: a click anywhere else on the tile opens the entry's page. The title
+    // is drawn centred in the button; its shadow lies two pixels off.
+    const QRect line((size.width() - metrics.horizontalAdvance(title)) / 2, (size.height() - metrics.height()) / 2,
+                     metrics.horizontalAdvance(title), metrics.height());
+    const QRect glyph = metrics.tightBoundingRect(title).translated(line.left(), line.top() + metrics.ascent());
+    m_playButton->setMask(QRegion(glyph.adjusted(-2, -2, 4, 4).intersected(m_playButton->rect())));
     m_playButton->show();
     m_playButton->raise();
 }

@@ -25,6 +25,7 @@
 #include "platform/QRXTask.h"
 #include "platform/QRXVersion.h"
 #include "platform/SystemPaths.h"
+#include "platform/TemporaryEntries.h"
 #include "server/NSMarrowgateClient.h"
 #include "shell/widgets/NSProgressView.h"
 
@@ -466,7 +467,7 @@ bool PortRunner::copyFiles(const QStringList &files, const QString &toFolder)
 
 bool PortRunner::installArchive(const QString &archivePath, const QString &toFolder)
 {
-    QTemporaryDir unpacked(SystemPaths::temporaryFolder() + QStringLiteral("/marrowgate-mod-XXXXXX"));
+    QTemporaryDir unpacked(TemporaryEntries::entryTemplate(QStringLiteral("mod")));
     const std::optional<QStringList> entries = unpacked.isValid()
         ? NSFileManagerCompression::uncompressFileAtPath(archivePath, unpacked.path())
         : std::nullopt;

@@ -10,6 +10,8 @@
 #include "platform/ui/QRXView.h"
 #include "shell/widgets/NSMGWebView.h"
 #include "shell/DeveloperAccountController.h"
+#include "shell/MGThemeResources.h"
+#include "shell/widgets/ThemeTextColors.h"
 #include "shell/NSHelpTab.h"
 #include "shell/NSComputerInformationView.h"
 #include "shell/NSHomeView.h"
@@ -131,6 +133,7 @@ QWidget *MainWindow::makeRankingsPage()
         font.setPointSizeF(font.pointSizeF() * 1.15);
         label->setFont(font);
         label->setAlignment(Qt::AlignHCenter);
+        ThemeTextColors::keepReadableOverThemePicture(label, &MGThemeResources::themeProperties);
         column->addWidget(label);
         auto *list = new NSRankingList;
         list->setTableType(type);

@@ -10,6 +10,8 @@
 #include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
 #include "platform/SystemTexts.h"
+#include "shell/MGThemeResources.h"
+#include "shell/widgets/ThemeTextColors.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -76,6 +78,7 @@ QPushButton *NSToolsController::addTool(const QString &title, const QString &exp
     button->setMinimumHeight(36);
     auto *label = new QLabel(explanation, this);
     label->setWordWrap(true);
+    ThemeTextColors::keepReadableOverThemePicture(label, &MGThemeResources::themeProperties);
     cell->addWidget(button);
     cell->addWidget(label);
     static_cast<QGridLayout *>(layout())->addLayout(cell, row, column);

@@ -2,6 +2,7 @@
 #include "editing/NSClearCacheMatrix.h"
 #include "platform/Localization.h"
 #include "platform/SystemPaths.h"
+#include "platform/TemporaryEntries.h"
 
 #include "tests/support/AlertRecorder.h"
 
@@ -9,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -110,12 +114,15 @@ TEST(CacheCleaner, ClearsExactlyTheTickedCaches)
     struct Case
     {
         QStringList ticked;
+        QString report;
     };
     const QList<Case> cases = {
-        {{QString::fromLatin1(MGCacheCleaner::kWinetricksFolder)}},
+        {{QString::fromLatin1(MGCacheCleaner::kWinetricksFolder)}, QStringLiteral("Cleared: Winetricks folder.")},
         {{QString::fromLatin1(MGCacheCleaner::kMarrowgateLocalCache),
-          QString::fromLatin1(MGCacheCleaner::kWineskinLibraryFolder)}},
-        {{QString::fromLatin1(MGCacheCleaner::kMarrowgateLibraryFolder)}},
+          QString::fromLatin1(MGCacheCleaner::kWineskinLibraryFolder)},
+         QStringLiteral("Cleared: Marrowgate local cache, Wineskin library folder.")},
+        {{QString::fromLatin1(MGCacheCleaner::kMarrowgateLibraryFolder)},
+         QStringLiteral("Cleared: Marrowgate library folder.\nYour joystick mappings and themes were kept.")},
     };
     const QStringList folderTitles = {QString::fromLatin1(MGCacheCleaner::kWineskinLibraryFolder),
                                       QString::fromLatin1(MGCacheCleaner::kMarrowgateLibraryFolder),
@@ -127,7 +134,10 @@ TEST(CacheCleaner, ClearsExactlyTheTickedCaches)
         AlertRecorder alerts;
         answerCleaner(alerts, testCase.ticked, ModalResponseFirstButton);
         MGCacheCleaner::clearCaches();
-        EXPECT_EQ(alerts.requests.size(), 1); // nothing is reported after the cleaning
+        // What was cleared is said afterwards.
+        ASSERT_EQ(alerts.requests.size(), 2);
+        EXPECT_EQ(alerts.requests[1].message, testCase.report);
+        EXPECT_EQ(alerts.requests[1].alertType, AlertTypeInformation);
         for (const QString &title : folderTitles) {
             const QString folder = folderOf(title.toLatin1().constData());
             if (testCase.ticked.contains(title))
@@ -150,6 +160,104 @@ TEST(CacheCleaner, TemporaryFolderLosesOnlyTheProgramsOwnEntries)
     EXPECT_TRUE(QFile::exists(temporary + QStringLiteral("/other-program.lock")));
     EXPECT_TRUE(QFileInfo(temporary).isDir());
     EXPECT_TRUE(QFile::exists(folderOf(MGCacheCleaner::kWinetricksFolder) + QStringLiteral("/sub/file")));
+}
+
+// The library folder holds the user's joystick mappings and themes beside
+// its caches: they stay.
+TEST(CacheCleaner, LibraryFolderKeepsJoystickMappingsAndThemes)
+{
+    const QString library = folderOf(MGCacheCleaner::kMarrowgateLibraryFolder);
+    writeFile(library + QStringLiteral("/Joysticks/Pad.plist"));
+    writeFile(library + QStringLiteral("/Themes/Mine/themeProperties.plist"));
+    writeFile(library + QStringLiteral("/IconCache/12.png"));
+    writeFile(library + QStringLiteral("/mgDependencies1.0.json"));
+    AlertRecorder alerts;
+    answerCleaner(alerts, {QString::fromLatin1(MGCacheCleaner::kMarrowgateLibraryFolder)}, ModalResponseFirstButton);
+    MGCacheCleaner::clearCaches();
+    EXPECT_TRUE(QFile::exists(library + QStringLiteral("/Joysticks/Pad.plist")));
+    EXPECT_TRUE(QFile::exists(library + QStringLiteral("/Themes/Mine/themeProperties.plist")));
+    EXPECT_FALSE(QFileInfo::exists(library + QStringLiteral("/IconCache")));
+    EXPECT_FALSE(QFileInfo::exists(library + QStringLiteral("/mgDependencies1.0.json")));
+    EXPECT_EQ(QDir(library).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("Joysticks"), QStringLiteral("Themes")}));
+}
+
+namespace {
+
+// Another instance of the program, holding a folder in the temporary folder
+// until it is told to end.
+struct OtherInstance
+{
+    QProcess process;
+    QString folder;
+
+    bool start()
+    {
+        process.start(QStringLiteral(MG_TEMPORARY_ENTRY_HOLDER), QStringList{});
+        if (!process.waitForStarted())
+            return false;
+        if (!QTest::qWaitFor([&] { return process.canReadLine() || process.state() == QProcess::NotRunning; }, 30000))
+            return false;
+        folder = QString::fromLocal8Bit(process.readLine()).trimmed();
+        return !folder.isEmpty();
+    }
+    // As a crash ends it: its folder and its lock stay behind.
+    void crash()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+    void end()
+    {
+        process.write("\n");
+        process.closeWriteChannel();
+        process.waitForFinished();
+    }
+};
+
+QStringList lockFilesIn(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".marrowgate.*.lock")}, QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+// Entries of the temporary folder that a running instance (another one, or
+// this one) holds stay; what an ended one left goes with its lock.
+TEST(CacheCleaner, TemporaryFolderKeepsWhatRunningInstancesHold)
+{
+    const QString temporary = SystemPaths::temporaryFolder();
+    OtherInstance running;
+    ASSERT_TRUE(running.start());
+    OtherInstance crashed;
+    ASSERT_TRUE(crashed.start());
+    const QString crashedLock = TemporaryEntries::lockFileName(crashed.process.processId());
+    crashed.crash();
+    ASSERT_TRUE(QFileInfo(crashed.folder).isDir());
+    QTemporaryDir own(TemporaryEntries::entryTemplate(QStringLiteral("mod")));
+    ASSERT_TRUE(own.isValid());
+    writeFile(temporary + QStringLiteral("/marrowgate-install-abc/part"));
+    writeFile(temporary + QStringLiteral("/other-program.lock"));
+    EXPECT_TRUE(lockFilesIn(temporary).contains(crashedLock)) << lockFilesIn(temporary).join(QLatin1Char(' ')).toStdString();
+
+    AlertRecorder alerts;
+    answerCleaner(alerts, {QString::fromLatin1(MGCacheCleaner::kMarrowgateTemporaryFolder)}, ModalResponseFirstButton);
+    MGCacheCleaner::clearCaches();
+
+    EXPECT_TRUE(QFile::exists(running.folder + QStringLiteral("/part")));
+    EXPECT_TRUE(QFileInfo(own.path()).isDir());
+    EXPECT_FALSE(QFileInfo::exists(crashed.folder));
+    EXPECT_FALSE(lockFilesIn(temporary).contains(crashedLock));
+    EXPECT_FALSE(QFileInfo::exists(temporary + QStringLiteral("/marrowgate-install-abc")));
+    EXPECT_TRUE(QFile::exists(temporary + QStringLiteral("/other-program.lock")));
+    ASSERT_EQ(alerts.requests.size(), 2);
+    EXPECT_EQ(alerts.requests[1].message,
+              QStringLiteral("Cleared: Marrowgate temporary folder.\n2 entries of the temporary folder were kept: a "
+                             "running Marrowgate is using them."));
+
+    // The other instance takes its folder with it when it ends.
+    running.end();
+    EXPECT_FALSE(QFileInfo::exists(running.folder));
 }
 
 TEST(CacheCleaner, CancelAndNothingTickedRemoveNothing)

@@ -1,6 +1,7 @@
 // The Wine log view: which lines it shows, how it colours them, how it follows
 // a growing file and what it exports.
 #include "editing/NSWineLogView.h"
+#include "editing/NSWineLogWindow.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/QRXFilePanel.h"
@@ -9,13 +10,20 @@
 #include "install/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/FileDialogDriver.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStrings.h"
 
+#include <QDate>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTest>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -223,4 +231,44 @@ TEST(WineLogView, TheExportWritesTheFilteredTextWhereTheUserSays)
     EXPECT_FALSE(view.exportAsLogFile());
     QRXFilePanel::setResponder({});
     EXPECT_EQ(alerts.messages(), QStringList{qs("The log couldn't be written to \"/proc/nowhere/wine.log\".")});
+}
+
+// The log window's Export offers the port's name and the day as the file's
+// name; Save with it writes the log there.
+TEST(WineLogWindow, ExportOffersThePortsNameAndTheDate)
+{
+    const QString logs = TestEnvironment::makeScratchFolder(qs("export-name")) + qs("/Demo Game.app/Contents/Resources/Logs");
+    ASSERT_TRUE(QDir().mkpath(logs));
+    ASSERT_TRUE(AtomicFile::writeData(logs + qs("/LastRunWine.log"), "0024:err:a failure\n"));
+    NSWineLogWindow window;
+    window.logView()->loadWineLogAtPath(logs + qs("/LastRunWine.log"));
+    window.logView()->stopRefreshing();
+    window.show();
+
+    const QString expected = qs("Demo Game %1.log").arg(QDate::currentDate().toString(Qt::ISODate));
+    QString offered;
+    FileDialogDriver driver([&](FileDialogDriver &user) {
+        if (auto *field = user.dialog()->findChild<QLineEdit *>(qs("fileNameEdit")))
+            offered = field->text();
+        auto *buttons = user.dialog()->findChild<QDialogButtonBox *>(qs("buttonBox"));
+        QPushButton *save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+        ASSERT_TRUE(save);
+        QTest::mouseClick(save, Qt::LeftButton);
+    });
+    AlertRecorder alerts;
+    window.exportButton()->click();
+    EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(driver.dialogsWorked(), 1);
+    EXPECT_EQ(offered, expected);
+    QFile exported(SystemPaths::homeFolder() + QLatin1Char('/') + expected);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_EQ(exported.readAll(), QByteArray("err:a failure\n"));
+}
+
+TEST(WineLogWindow, TheOfferedNameOfALogOutsideAPort)
+{
+    const QDate day(2024, 5, 1);
+    EXPECT_EQ(NSWineLogView::suggestedExportFileName(qs("/home/u/Ports/Game.app/Contents/Resources/Logs/LastRunWine.log"), day),
+              qs("Game 2024-05-01.log"));
+    EXPECT_EQ(NSWineLogView::suggestedExportFileName(qs("/home/u/Downloads/install.log"), day), qs("install 2024-05-01.log"));
 }

@@ -12,6 +12,9 @@
 #include "server/NSWebUtilities.h"
 #include "shell/widgets/NSColoredButton.h"
 #include "shell/widgets/NSSegmentedControl.h"
+#include "shell/widgets/ThemeTextColors.h"
+#include "platform/NSNotificationCenter.h"
+#include "platform/NotificationNames.h"
 
 #include "install/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
@@ -32,11 +35,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
+#include <QWindow>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -333,6 +339,100 @@ TEST(GridView, TileStickersAndHoverGlyph)
     // The custom-port tile has no hover button.
     grid->tiles().first()->mouseEntered();
     EXPECT_FALSE(grid->tiles().first()->playButton());
+}
+
+// A click on a catalogue tile opens its page, wherever it falls, also beside
+// the arrow in its box; only a click on the arrow itself installs, and the
+// library stays on the grid then. The clicks arrive through the window, which
+// hands each to the widget under it, as the window system's do.
+TEST(GridView, TileClickOpensThePageAndOnlyTheArrowInstalls)
+{
+    const QVariantList entries = CatalogueServiceFixture::generatedEntries(2, 7000);
+    GridLibrary library(entries);
+    QVariantMap description = entries.first().toMap();
+    description.insert(QStringLiteral("description"), QStringLiteral("<p>The first game.</p>"));
+    library.catalogue->setDescription(7000, description);
+    library.alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{}; });
+    ASSERT_TRUE(library.showServerList(3));
+    NSLibraryGridView *grid = library.grid;
+    ASSERT_TRUE(processEventsUntil([&] { return grid->tiles().size() == 3; }));
+    // The whole grid within the window, where the pointer can reach it.
+    library.tab->resize(1000, 900);
+    QWindow *window = library.tab->window()->windowHandle();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const auto inWindow = [&](QWidget *widget, QPoint point) { return widget->mapTo(widget->window(), point); };
+    struct Case
+    {
+        const char *name;
+        std::function<QPoint(NSLibraryGridItem *)> point;
+        bool installs;
+    };
+    const QList<Case> cases = {
+        {"the tile's middle", [](NSLibraryGridItem *tile) { return QPoint(tile->width() / 2, tile->height() / 2); },
+         false},
+        {"the icon's right half", [](NSLibraryGridItem *tile) {
+             const QRect icon = tile->itemImageView()->geometry();
+             return QPoint(icon.right() - 4, icon.top() + 6);
+         }, false},
+        {"the arrow's box beside the arrow", [](NSLibraryGridItem *tile) {
+             return tile->playButton()->geometry().topLeft() + QPoint(1, 1);
+         }, false},
+        {"the arrow", [](NSLibraryGridItem *tile) {
+             return tile->playButton()->geometry().topLeft() + tile->playButton()->mask().boundingRect().center();
+         }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        library.tab->selectTabViewItemAtIndex(NSLibraryTabView::GridItem);
+        library.alerts.clear();
+        NSLibraryGridItem *tile = grid->tiles().at(1);
+        // The pointer over the tile: its arrow shows.
+        tile->mouseEntered();
+        ASSERT_TRUE(tile->playButton());
+        const QPoint point = inWindow(tile, c.point(tile));
+        QTest::mouseMove(window, point);
+        // The offscreen windows tell the tile nothing of the pointer's coming.
+        tile->mouseEntered();
+        ASSERT_TRUE(tile->playButton()->isVisible());
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, point);
+        if (c.installs) {
+            ASSERT_TRUE(processEventsUntil([&] { return !library.alerts.requests.isEmpty(); }));
+            EXPECT_EQ(library.alerts.requests.first().message, QStringLiteral("Install App"));
+            EXPECT_EQ(library.tab->currentIndex(), NSLibraryTabView::GridItem);
+        } else {
+            ASSERT_TRUE(processEventsUntil([&] { return library.tab->currentIndex() == NSLibraryTabView::GridDescriptionItem; }))
+                << library.alerts.messages().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(library.grid->gameDescriptionView()->appID(), 7000);
+            EXPECT_FALSE(processEventsUntil([&] { return !library.alerts.requests.isEmpty(); }, 300))
+                << library.alerts.messages().join(QLatin1Char('|')).toStdString();
+        }
+    }
+}
+
+// The tiles' names read on the theme's dark shelves, whatever the theme's
+// own grid colour: a black one gives way to a light one.
+TEST(GridView, TileNamesReadOnTheThemesShelves)
+{
+    NSLibraryGridView::setThemeResources({}, [] {
+        return QVariantMap{{QStringLiteral("Grid text color"), QStringLiteral("000000")},
+                           {QStringLiteral("Background color"), QStringLiteral("0A1821")}};
+    });
+    GridLibrary library(CatalogueServiceFixture::generatedEntries(1));
+    ASSERT_TRUE(library.showServerList(2));
+    ASSERT_TRUE(processEventsUntil([&] { return library.grid->tiles().size() == 2; }));
+    for (NSLibraryGridItem *tile : library.grid->tiles()) {
+        const QColor text = tile->itemNameField()->palette().color(QPalette::WindowText);
+        EXPECT_GE(ThemeTextColors::contrastRatio(text, QColor(0x0A, 0x18, 0x21)), 4.5) << text.name().toStdString();
+    }
+    // A colour of the theme that reads there is kept.
+    NSLibraryGridView::setThemeResources({}, [] {
+        return QVariantMap{{QStringLiteral("Grid text color"), QStringLiteral("FFD700")},
+                           {QStringLiteral("Background color"), QStringLiteral("0A1821")}};
+    });
+    NSNotificationCenter::defaultCenter()->postNotificationName(UpdateThemeComponents);
+    EXPECT_EQ(library.grid->tiles().at(1)->itemNameField()->palette().color(QPalette::WindowText), QColor(0xFF, 0xD7, 0x00));
+    NSLibraryGridView::setThemeResources({}, {});
 }
 
 // A local tile plays on hover; one whose bundle is gone shows the warning

@@ -335,8 +335,21 @@ std::optional<WineskinLauncher::WineCommand> WineskinLauncher::commandForHostFil
     return WineCommand{QStringList{QStringLiteral("start"), windowsPath} + flags, folder};
 }
 
+bool WineskinLauncher::isWindowedMode() const
+{
+    return m_plist.contains(kOriginalResolution) && !plistFlag(m_plist, kUseRandR) && !plistFlag(m_plist, kFullscreen);
+}
+
+bool WineskinLauncher::isFullResolutionMode() const
+{
+    return m_plist.contains(kOriginalResolution) && !plistFlag(m_plist, kUseRandR) && plistFlag(m_plist, kFullscreen);
+}
+
 // A wrapper set to a fixed virtual desktop runs its programs in one, unless
-// an installer is to get normal windows, or the screen mode is automatic.
+// an installer is to get normal windows, or the screen mode is automatic. A
+// windowed port runs them in a desktop too, a window of its own that a
+// program's full screen stays inside: of the size of the port's own setting,
+// when that names one.
 QString WineskinLauncher::virtualDesktopSize(const Request &request) const
 {
     if (request.mode == Mode::Installer && plistFlag(m_plist, kForceNormalWindows))
@@ -345,7 +358,14 @@ QString WineskinLauncher::virtualDesktopSize(const Request &request) const
         return {};
     static const QRegularExpression fixed(QStringLiteral("^([1-9][0-9]*x[1-9][0-9]*)x[0-9]+sleep[0-9]+$"));
     const QRegularExpressionMatch match = fixed.match(m_plist.value(kResolution).toString().trimmed());
-    return match.hasMatch() ? match.captured(1) : QString();
+    if (match.hasMatch())
+        return match.captured(1);
+    if (!isWindowedMode())
+        return {};
+    // The long form: the automatic and full-screen digits come first.
+    static const QRegularExpression kept(QStringLiteral("^[01][01]([1-9][0-9]*x[1-9][0-9]*)x[0-9]+sleep[0-9]+$"));
+    const QRegularExpressionMatch original = kept.match(m_plist.value(kOriginalResolution).toString().trimmed());
+    return original.hasMatch() ? original.captured(1) : kWindowedDesktopSize;
 }
 
 int WineskinLauncher::runProgram(const Request &request)
@@ -367,10 +387,14 @@ int WineskinLauncher::runProgram(const Request &request)
     QStringList arguments = command->arguments;
     const QString desktop = virtualDesktopSize(request);
     if (desktop.isEmpty()) {
-        m_log.note(QStringLiteral("Windows: normal"));
+        m_log.note(isFullResolutionMode()
+                       ? QStringLiteral("Windows: normal (full resolution)")
+                       : QStringLiteral("Windows: normal"));
     } else {
         // Explorer ends with the desktop; the program's own status is lost.
-        m_log.note(QStringLiteral("Windows: virtual desktop %1").arg(desktop));
+        m_log.note(isWindowedMode()
+                       ? QStringLiteral("Windows: windowed, virtual desktop %1").arg(desktop)
+                       : QStringLiteral("Windows: virtual desktop %1").arg(desktop));
         arguments = QStringList{QStringLiteral("explorer"),
                                 QStringLiteral("/desktop=%1,%2").arg(desktopName(m_wrapper), desktop)}
                     + arguments;

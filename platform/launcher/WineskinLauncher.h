@@ -47,6 +47,12 @@ public:
     static inline const QString kForceNormalWindows = QStringLiteral("force Installer to normal windows");
     static inline const QString kResolution = QStringLiteral("Resolution");
     static inline const QString kUseRandR = QStringLiteral("Use RandR");
+    static inline const QString kFullscreen = QStringLiteral("Fullscreen");
+    // Kept while a full-resolution or windowed mode stands in for the port's own setting.
+    static inline const QString kOriginalResolution = QStringLiteral("OriginalResolution");
+    // The desktop of a windowed port whose own setting names no size: Wine's
+    // own size for a desktop given none.
+    static inline const QString kWindowedDesktopSize = QStringLiteral("800x600");
 
 private:
     enum class Mode { MainProgram, Debug, Program, Installer, Winetricks, InstallEngine, Wineboot, CreatePrefix, Tool };
@@ -84,6 +90,10 @@ private:
     std::optional<WineCommand> commandForHostFile(const QString &hostPath, const QStringList &flags, QString *error,
                                                   bool followStartLine = true) const;
     QString virtualDesktopSize(const Request &request) const;
+    // The window modes of the properties window: a stand-in setting is kept
+    // with full screen off (windowed) or on (full resolution).
+    bool isWindowedMode() const;
+    bool isFullResolutionMode() const;
 
     QProcessEnvironment runEnvironment() const;
     QProcessEnvironment bootEnvironment() const;

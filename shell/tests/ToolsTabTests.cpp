@@ -2,6 +2,10 @@
 #include "shell/NSToolsController.h"
 #include "editing/NSPartitionRipper.h"
 #include "shell/TabsManager.h"
+#include "shell/MGThemeResources.h"
+#include "shell/widgets/ThemeTextColors.h"
+#include "platform/NSNotificationCenter.h"
+#include "platform/NotificationNames.h"
 #include "library/NSAppsArray.h"
 #include "library/NSLibraryTabView.h"
 #include "model/NSWorkspaceWineskin.h"
@@ -35,6 +39,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -186,6 +191,46 @@ TEST(ToolsTab, EveryButtonHandsItsToolOver)
             EXPECT_EQ(panels.requests[0].title, testCase.panel);
         }
     }
+}
+
+// The texts drawn straight on the theme's dark window picture, the Tools
+// tab's explanations and the Rankings tab's headings, read there, and follow
+// a change of the theme.
+TEST(ToolsTab, TextsOnTheThemesPictureRead)
+{
+    MainWindow window;
+    QList<QLabel *> texts;
+    for (QLabel *label : window.toolsController()->findChildren<QLabel *>())
+        if (!label->text().isEmpty())
+            texts.append(label);
+    EXPECT_EQ(texts.size(), 7);
+    const QStringList headings = {QStringLiteral("Latest Ports"), QStringLiteral("Most Popular"),
+                                  QStringLiteral("Highest Rated")};
+    for (QLabel *label : window.findChildren<QLabel *>())
+        if (headings.contains(label->text()))
+            texts.append(label);
+    ASSERT_EQ(texts.size(), 10);
+    const auto allRead = [&](const QColor &background) {
+        for (QLabel *label : std::as_const(texts)) {
+            const QColor text = label->palette().color(QPalette::WindowText);
+            if (ThemeTextColors::contrastRatio(text, background) < 4.5) {
+                ADD_FAILURE() << label->text().toStdString() << ": " << text.name().toStdString() << " on "
+                              << background.name().toStdString();
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(allRead(ThemeTextColors::themeBackground(MGThemeResources::themeProperties())));
+
+    // A theme of light pictures gets dark texts.
+    ASSERT_TRUE(MGThemeResources::setActiveTheme(QStringLiteral("Paper")));
+    QVariantMap light = MGThemeResources::themeProperties();
+    light.insert(MGThemeResources::backgroundColorKey, QStringLiteral("F4F1E8"));
+    ASSERT_TRUE(MGThemeResources::saveThemeProperties(light));
+    NSNotificationCenter::defaultCenter()->postNotificationName(UpdateThemeComponents);
+    EXPECT_TRUE(allRead(QColor(0xF4, 0xF1, 0xE8)));
+    ASSERT_TRUE(MGThemeResources::setActiveTheme(MGThemeResources::defaultTheme()));
 }
 
 TEST(ToolsTab, CompareWrappersFirstPanelTakesOneOrTwoWrappersAndRefusesThree)

@@ -8,6 +8,8 @@
  *   cwd=<current folder>
  *   cmdline=<the command line as Windows passed it>
  *   graphics=<HKCU\Software\Wine\Drivers "Graphics", empty when unset>
+ *   desktop=<the name of the desktop it runs on: "Default", or a virtual desktop's>
+ *   screen=<the width and height of its screen, WIDTHxHEIGHT>
  *   argc=<number of ARGUMENTs>
  *   arg=<one line per ARGUMENT>
  *
@@ -96,6 +98,15 @@ int wmain(int argc, wchar_t **argv)
     wchar_t graphics[256];
     readGraphicsDriver(graphics, sizeof(graphics) / sizeof(graphics[0]));
     writeLine(file, L"graphics", graphics);
+    wchar_t desktop[256] = L"";
+    DWORD needed = 0;
+    if (!GetUserObjectInformationW(GetThreadDesktop(GetCurrentThreadId()), UOI_NAME, desktop, sizeof(desktop), &needed))
+        desktop[0] = 0;
+    writeLine(file, L"desktop", desktop);
+    wchar_t screen[64];
+    swprintf(screen, sizeof(screen) / sizeof(screen[0]), L"%dx%d", GetSystemMetrics(SM_CXSCREEN),
+             GetSystemMetrics(SM_CYSCREEN));
+    writeLine(file, L"screen", screen);
     wchar_t count[32];
     swprintf(count, sizeof(count) / sizeof(count[0]), L"%d", argc > 2 ? argc - 2 : 0);
     writeLine(file, L"argc", count);
