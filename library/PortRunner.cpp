@@ -197,6 +197,9 @@ bool PortRunner::shouldDisableGpuInfo(const QString &wrapperVersion)
 
 bool PortRunner::runAppAtPath(const QString &path)
 {
+    // Its page offers Stop while it runs; a second copy would share its prefix.
+    if (RunningPorts::shared().isRunning(path))
+        return true;
     if (QRXParentalControls::isEnabled() && QRXParentalControls::isApplicationRestricted(path)) {
         QRXAlert::showAlertOfType(AlertTypeError, MGLocalized("Parental controls won't allow you to launch that game."));
         return false;
@@ -205,24 +208,27 @@ bool PortRunner::runAppAtPath(const QString &path)
     if (!port)
         return false;
     const QString current = port->path();
+    // It runs from now on: the offers before its program starts may take a
+    // while, and a Play meanwhile would start it twice.
+    const PreparedRun prepared = std::make_shared<RunningPorts::Run>(current);
     if (QRXFileManager::regularFileExistsAtPath(NSPathUtilities::wineskinLauncherBinForPortAtPath(current))) {
-        runWineskinPort(port);
+        runWineskinPort(port, prepared);
         return true;
     }
     if (port->isWineskinCustomEXE()) {
         const QString customExe = current + QStringLiteral("/Contents/MacOS/CustomEXE");
-        return QRXFileManager::regularFileExistsAtPath(customExe) && runAppAtPath(current, customExe);
+        return QRXFileManager::regularFileExistsAtPath(customExe) && runAppAtPath(current, customExe, prepared);
     }
     if (port->isBoxerWrapper())
-        return runAppAtPath(current, current);
+        return runAppAtPath(current, current, prepared);
     const QString executable = port->plistObjectForKey(kBundleExecutable).toString();
     // One name inside the bundle's program folder, nothing that leads out of it.
     if (!SystemPaths::isSingleFileName(executable))
         return false;
-    return runAppAtPath(current, current + QStringLiteral("/Contents/MacOS/") + executable);
+    return runAppAtPath(current, current + QStringLiteral("/Contents/MacOS/") + executable, prepared);
 }
 
-void PortRunner::runWineskinPort(const std::shared_ptr<NSPortManager> &port)
+void PortRunner::runWineskinPort(const std::shared_ptr<NSPortManager> &port, const PreparedRun &prepared)
 {
     const QString stored = port->plistObjectForKey(WrapperSettingsKeys::resolution).toString();
     // A wrapper that stores no setting keeps the launcher's own default.
@@ -246,10 +252,10 @@ void PortRunner::runWineskinPort(const std::shared_ptr<NSPortManager> &port)
                                       .arg(QFileInfo(port->path()).completeBaseName()));
 
     const std::shared_ptr<PortRunner> self = shared_from_this();
-    updateMasterWrapperInNeededOnPort(port, [self, port] {
-        self->updateWindowsVersionIfNeededOnPort(port, [self, port] {
+    updateMasterWrapperInNeededOnPort(port, [self, port, prepared] {
+        self->updateWindowsVersionIfNeededOnPort(port, [self, port, prepared] {
             const QString path = port->path();
-            self->runAppAtPath(path, NSPathUtilities::wineskinLauncherBinForPortAtPath(path));
+            self->runAppAtPath(path, NSPathUtilities::wineskinLauncherBinForPortAtPath(path), prepared);
         });
     });
 }
@@ -338,7 +344,7 @@ void PortRunner::updateWindowsVersionIfNeededOnPort(const std::shared_ptr<NSPort
     });
 }
 
-bool PortRunner::runAppAtPath(const QString &path, const QString &withBinaryAtPath)
+bool PortRunner::runAppAtPath(const QString &path, const QString &withBinaryAtPath, const PreparedRun &prepared)
 {
     const QString binary = withBinaryAtPath;
     const bool boxer = binary.endsWith(QLatin1String(".boxer"));
@@ -372,6 +378,8 @@ bool PortRunner::runAppAtPath(const QString &path, const QString &withBinaryAtPa
     const auto stop = m_stopJoysticksMapping;
     runOnQueue(QStringLiteral("descriptionViewRunApp"), [=] {
         const RunningPorts::Run run(path);
+        if (prepared)
+            prepared->end();
         const bool toggle = fnToggle && QFileInfo(tool).isExecutable();
         if (useMapping && start)
             start(mapping);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/RunningPorts.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -27,9 +29,13 @@ public:
     QString fnToggleTool() const { return m_fnToggleTool; }
     void setFnToggleTool(const QString &path) { m_fnToggleTool = path; }
 
-    // NO when parental controls forbid the port or the bundle has nothing to run.
+    // A port held from the Play that starts it to the end of its program.
+    using PreparedRun = std::shared_ptr<RunningPorts::Run>;
+
+    // NO when parental controls forbid the port or the bundle has nothing to
+    // run. A port already running is left as it is: nothing starts twice.
     bool runAppAtPath(const QString &path);
-    void runWineskinPort(const std::shared_ptr<NSPortManager> &port);
+    void runWineskinPort(const std::shared_ptr<NSPortManager> &port, const PreparedRun &prepared = {});
     // YES when the user agreed to bring the wrapper to the newest version.
     static bool needsToUpdateWineskinPort(const NSPortManager &port);
     void updateMasterWrapperInNeededOnPort(const std::shared_ptr<NSPortManager> &port,
@@ -37,7 +43,7 @@ public:
     void updateWindowsVersionIfNeededOnPort(const std::shared_ptr<NSPortManager> &port,
                                             const std::function<void()> &completionHandler);
     // Starts the run task; NO when the executable or the main program is missing.
-    bool runAppAtPath(const QString &path, const QString &withBinaryAtPath);
+    bool runAppAtPath(const QString &path, const QString &withBinaryAtPath, const PreparedRun &prepared = {});
     void runDebugModeOfWrapper(const QString &wrapperPath);
     void forceCloseGame(const QString &wrapperPath);
     void installModPatchAtWrapper(const QString &wrapperPath);

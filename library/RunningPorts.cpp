@@ -20,6 +20,12 @@ RunningPorts::Run::~Run()
     shared().runEnded(m_wrapper);
 }
 
+void RunningPorts::Run::end()
+{
+    shared().runEnded(m_wrapper);
+    m_wrapper.clear();
+}
+
 QString RunningPorts::keyOfWrapper(const QString &wrapperPath)
 {
     if (wrapperPath.isEmpty())

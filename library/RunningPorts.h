@@ -27,6 +27,10 @@ public:
         ~Run();
         Run(const Run &) = delete;
         Run &operator=(const Run &) = delete;
+        // The port stops counting this run before the object goes: a run
+        // held while its program is being prepared ends once the program's
+        // own run has begun.
+        void end();
 
     private:
         QString m_wrapper;

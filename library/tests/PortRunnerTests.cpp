@@ -553,6 +553,57 @@ TEST_F(PortRunnerTest, WhileThePortRunsItsButtonAndItsMenuStopIt)
     }
 }
 
+// A port is played once however often Play is asked for: from the press of
+// the button, the page offers Stop, so a second press asks to stop it, and a
+// Play from elsewhere (a tile's arrow, a bundle opened from outside) starts
+// nothing more while it runs.
+TEST_F(PortRunnerTest, ASecondPlayWhileThePortRunsStartsNoSecondCopy)
+{
+    const QString wrapper = makeWrapper(qs("Once"));
+    writeScript(wrapper + qs("/Contents/MacOS/WineskinLauncher"),
+                "[ -z \"$WINEPREFIX\" ] && WINEPREFIX=\"$(dirname \"$0\")/../Resources\" exec \"$0\"\n"
+                + noting(log.path(), "launcher")
+                + "here=\"$(dirname \"$0\")/../..\"\nwhile [ ! -e \"$here/release\" ]; do sleep 0.05; done\n");
+    const std::shared_ptr<NSAppData> entry = NSAppData::initLocalAppWithPath(wrapper);
+    ASSERT_TRUE(entry && entry->isValid());
+    bool shown = false;
+    page.setAppData(entry, [&] { shown = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return shown; }));
+    page.resize(900, 500);
+    page.show();
+    const QString question = qs("This will kill every process related with that app. Do you really want to do it?");
+    // The question to stop is answered No: the port must go on, once.
+    answer = [](const QRXAlertRequest &) { return QRXAlertAnswer(ModalResponseSecondButton); };
+
+    const struct
+    {
+        const char *name;
+        std::function<void()> again;
+        QStringList asked;
+    } seconds[] = {
+        {"the button pressed again at once", [&] { QTest::mouseClick(page.appActionButton(), Qt::LeftButton); },
+         {question}},
+        {"a Play from outside the page", [&] { EXPECT_TRUE(page.runAppAtPath(wrapper)); }, {}},
+    };
+    for (const auto &second : seconds) {
+        SCOPED_TRACE(second.name);
+        QFile::remove(wrapper + qs("/release"));
+        QFile::remove(log.path());
+        alerts.requests.clear();
+        QTest::mouseClick(page.appActionButton(), Qt::LeftButton);
+        EXPECT_EQ(page.appActionButton()->title(), qs("STOP")) << "Stop is offered from the press on";
+        second.again();
+        ASSERT_TRUE(processEventsUntil([&] { return NSWorkspaceWineskin::isApplicationRunning(wrapper); }));
+        // Were a second copy started, its launcher would have noted itself
+        // by the time the first one's program is released and ends.
+        writeFile(wrapper + qs("/release"), "");
+        ASSERT_TRUE(processEventsUntil([&] { return !RunningPorts::shared().isRunning(wrapper); }));
+        EXPECT_EQ(log.lines(), QStringList{qs("launcher ")});
+        EXPECT_EQ(messages(), second.asked);
+        EXPECT_TRUE(processEventsUntil([&] { return page.appActionButton()->title() == qs("PLAY"); }));
+    }
+}
+
 TEST_F(PortRunnerTest, CopyingMergesAsksOncePerExistingFileAndSkipsHiddenFilesAndOutsideLinks)
 {
     const QString source = TestEnvironment::makeScratchFolder(qs("mod"));
