@@ -530,6 +530,14 @@ void NSLibraryTabView::removeLocalApp(const QString &path)
         m_listView->showNullApp();
 }
 
+void NSLibraryTabView::portChanged(const QString &path, bool isCustomEXE)
+{
+    m_appsArray->refreshLocalPortAtPath(path, isCustomEXE);
+    for (NSLibraryView *view : {m_listView, m_gridView})
+        view->reloadPortAtPath(path);
+    loadLocalApps();
+}
+
 std::optional<NSWineskinPortData> NSLibraryTabView::portDataForWsiFileAtPath(const QString &path)
 {
     std::optional<NSWineskinPortData> description = NSWineskinPortData::initWithWsiAtPath(path, false, false);

@@ -76,6 +76,9 @@ public:
     void addPort(const QString &path);
     void installWsiFile(const QString &path);
     void removeLocalApp(const QString &path);
+    // The port's properties were saved in its bundle: its record is made
+    // anew, and the views show what it holds now.
+    void portChanged(const QString &path, bool isCustomEXE);
     // The port in which a Windows program or a shortcut should run: the
     // wrapper that holds it, else one the user picks; empty when there is none
     // or the user cancels.
