@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class LibraryFoldersWatcher;
 class NSAppData;
 class NSAppsArray;
 class NSColoredButton;
@@ -66,6 +67,12 @@ public:
     // The library folders changed from `previousFolders`: the local list
     // follows them at once, and is shown again when it is the one shown.
     void rescanLibraryFolders(const QStringList &previousFolders);
+    // Walks the library folders for bundles that appeared in them; those
+    // join the local list, shown again when it is the one shown. Done at the
+    // start and whenever the folders' contents change; a change during a
+    // walk is walked once more after it.
+    void noticeNewBundlesInLibraryFolders();
+    LibraryFoldersWatcher *libraryFoldersWatcher() const { return m_foldersWatcher; }
     // The local list entries of Wineskin ports (kinds 0 and 1), in list order.
     QVariantList wineskinWrappersInLocalTab() const;
 
@@ -155,4 +162,10 @@ private:
     NSColoredButton *m_moreButton = nullptr;
     NSColoredButton *m_collectionMoreButton = nullptr;
     NSColoredButton *m_collectionBottomButton = nullptr;
+    LibraryFoldersWatcher *m_foldersWatcher = nullptr;
+    bool m_noticingBundles = false;
+    bool m_noticeAgain = false;
+    int m_rescansRunning = 0;
+    // The changes of the folders made while a walk for new bundles ran.
+    QList<QStringList> m_rescansWaiting;
 };
