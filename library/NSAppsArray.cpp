@@ -442,7 +442,8 @@ void NSAppsArray::rescanLibraryFoldersChangedFrom(const QStringList &previousFol
     });
 }
 
-void NSAppsArray::addBundlesNewInLibraryFolders(const std::function<void(const FoldersWalk &walk)> &block)
+void NSAppsArray::addBundlesNewInLibraryFolders(const std::function<void(const FoldersWalk &walk)> &block,
+                                                 const std::function<bool()> &held)
 {
     // Without a stored list the first scan lists whatever the folders hold:
     // the walk only tells what they are.
@@ -452,7 +453,7 @@ void NSAppsArray::addBundlesNewInLibraryFolders(const std::function<void(const F
     const QStringList folders = UserDefaults::objectForKey(mainFolderKey).toStringList();
     StatePointer state = m_state;
     DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("addBundlesNewInLibraryFolders")),
-                                         DispatchQueue::PriorityNormal, false, [this, state, folders, listStored, block] {
+                                         DispatchQueue::PriorityNormal, false, [this, state, folders, listStored, block, held] {
         FoldersWalk walk;
         QVariantList found;
         for (const QString &folder : folders)
@@ -469,7 +470,8 @@ void NSAppsArray::addBundlesNewInLibraryFolders(const std::function<void(const F
             else
                 complete.append(record);
         }
-        if (!listStored) {
+        walk.held = held && held();
+        if (!listStored || walk.held) {
             dispatchWhileAlive(state, [walk, block] {
                 if (block)
                     block(walk);

@@ -88,6 +88,8 @@ public:
         // Bundles in them that are still being made: a ".app" with no
         // launcher, or a wrapper with no Info.plist yet.
         QStringList unfinishedBundles;
+        // Nothing joined because `held` said so: the walk is to be made again.
+        bool held = false;
     };
     // The bundles that appeared in the library folders since they were last
     // walked join the local list (with a stored list only: else nothing
@@ -95,8 +97,10 @@ public:
     // end, and then in the automatic order if there is one. Those the folders
     // held before, listed or not, are left as they are. Walked in the
     // background; saved when something joined, then the completion on the
-    // main thread.
-    void addBundlesNewInLibraryFolders(const std::function<void(const FoldersWalk &walk)> &block);
+    // main thread. While `held` answers YES (a port is being built in a
+    // library folder, and would be listed half made) nothing joins; any thread.
+    void addBundlesNewInLibraryFolders(const std::function<void(const FoldersWalk &walk)> &block,
+                                       const std::function<bool()> &held = {});
 
     // Order 0 by name, 1 by size (largest first); saving the order makes it the
     // automatic one and saves the list. The completion runs on the main

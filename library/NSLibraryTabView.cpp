@@ -1,5 +1,6 @@
 #include "library/NSLibraryTabView.h"
 
+#include "install/WrapperCreation.h"
 #include "library/NSAppData.h"
 #include "library/LibraryFoldersWatcher.h"
 #include "library/NSAppsArray.h"
@@ -37,6 +38,7 @@
 #include <QPushButton>
 #include <QSet>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -154,6 +156,21 @@ void NSLibraryTabView::noticeNewBundlesInLibraryFolders()
         m_noticeAgain = true;
         return;
     }
+    // A port the installation builds in a library folder joins the list
+    // when it is finished, not when its bundle stands there half made.
+    QList<std::shared_ptr<WrapperCreation>> creators;
+    for (NSDescriptionView *page : descriptionViews()) {
+        if (std::shared_ptr<WrapperCreation> creator = page->creator())
+            creators.append(creator);
+    }
+    const auto building = [creators] {
+        return std::any_of(creators.cbegin(), creators.cend(),
+                           [](const std::shared_ptr<WrapperCreation> &creator) { return creator->isCreatingPort(); });
+    };
+    if (building()) {
+        m_noticeAgain = true;
+        return;
+    }
     m_noticingBundles = true;
     m_noticeAgain = false;
     QPointer<NSLibraryTabView> self = this;
@@ -168,9 +185,11 @@ void NSLibraryTabView::noticeNewBundlesInLibraryFolders()
         const QList<QStringList> rescans = std::exchange(self->m_rescansWaiting, {});
         for (const QStringList &previousFolders : rescans)
             self->rescanLibraryFolders(previousFolders);
-        if (rescans.isEmpty() && self->m_noticeAgain)
+        if (walk.held)
+            self->m_noticeAgain = true;
+        else if (rescans.isEmpty() && self->m_noticeAgain)
             self->noticeNewBundlesInLibraryFolders();
-    });
+    }, building);
 }
 
 void NSLibraryTabView::placeSharedControls()
@@ -561,6 +580,11 @@ void NSLibraryTabView::addPort(const QString &path)
             return;
         self->setViewSwitchSegment(NSAppsArray::TabLocal);
         self->showListOfView(NSAppsArray::TabLocal, {});
+        // A walk held back while the port was being built is made now.
+        DispatchQueue::dispatchBlockInMainQueue([self] {
+            if (self && self->m_noticeAgain)
+                self->noticeNewBundlesInLibraryFolders();
+        });
     });
 }
 

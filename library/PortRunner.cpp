@@ -210,7 +210,9 @@ bool PortRunner::runAppAtPath(const QString &path)
     const QString current = port->path();
     // It runs from now on: the offers before its program starts may take a
     // while, and a Play meanwhile would start it twice.
-    const PreparedRun prepared = std::make_shared<RunningPorts::Run>(current);
+    const PreparedRun prepared = std::make_shared<Preparation>(current);
+    std::erase_if(m_preparations, [](const std::weak_ptr<Preparation> &held) { return held.expired(); });
+    m_preparations.push_back(prepared);
     if (QRXFileManager::regularFileExistsAtPath(NSPathUtilities::wineskinLauncherBinForPortAtPath(current))) {
         runWineskinPort(port, prepared);
         return true;
@@ -370,6 +372,9 @@ bool PortRunner::runAppAtPath(const QString &path, const QString &withBinaryAtPa
             return false;
         }
     }
+    // Stopped while its questions were asked: nothing is left to start.
+    if (prepared && prepared->stopped.load())
+        return false;
     if (boxer)
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 
@@ -377,9 +382,11 @@ bool PortRunner::runAppAtPath(const QString &path, const QString &withBinaryAtPa
     const auto start = m_startJoysticksMapping;
     const auto stop = m_stopJoysticksMapping;
     runOnQueue(QStringLiteral("descriptionViewRunApp"), [=] {
+        if (prepared && prepared->stopped.load())
+            return;
         const RunningPorts::Run run(path);
         if (prepared)
-            prepared->end();
+            prepared->run.end();
         const bool toggle = fnToggle && QFileInfo(tool).isExecutable();
         if (useMapping && start)
             start(mapping);
@@ -425,6 +432,12 @@ void PortRunner::forceCloseGame(const QString &wrapperPath)
             AlertTypeWarning, MGLocalized("This will kill every process related with that app. Do you really want to do it?"),
             false))
         return;
+    for (const std::weak_ptr<Preparation> &held : m_preparations) {
+        if (const PreparedRun prepared = held.lock(); prepared && RunningPorts::isSameWrapper(prepared->wrapper, wrapperPath)) {
+            prepared->stopped.store(true);
+            prepared->run.end();
+        }
+    }
     // Ending the prefix's server waits for it: away from the window.
     runOnQueue(QStringLiteral("descriptionViewForceClose"),
                [wrapperPath] { NSWorkspaceWineskin::terminateAllWineskinProcessesForWrapper(wrapperPath); });

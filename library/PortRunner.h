@@ -6,8 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class NSDescriptionView;
 class NSPortManager;
@@ -29,8 +31,16 @@ public:
     QString fnToggleTool() const { return m_fnToggleTool; }
     void setFnToggleTool(const QString &path) { m_fnToggleTool = path; }
 
-    // A port held from the Play that starts it to the end of its program.
-    using PreparedRun = std::shared_ptr<RunningPorts::Run>;
+    // A Play from its press to its program's start: the port counts as
+    // running, and a Stop meanwhile keeps the program from starting.
+    struct Preparation
+    {
+        explicit Preparation(const QString &wrapperPath) : run(wrapperPath), wrapper(wrapperPath) {}
+        RunningPorts::Run run;
+        const QString wrapper;
+        std::atomic<bool> stopped{false};
+    };
+    using PreparedRun = std::shared_ptr<Preparation>;
 
     // NO when parental controls forbid the port or the bundle has nothing to
     // run. A port already running is left as it is: nothing starts twice.
@@ -42,7 +52,8 @@ public:
                                            const std::function<void()> &completionHandler);
     void updateWindowsVersionIfNeededOnPort(const std::shared_ptr<NSPortManager> &port,
                                             const std::function<void()> &completionHandler);
-    // Starts the run task; NO when the executable or the main program is missing.
+    // Starts the run task; NO when the executable or the main program is
+    // missing, or the Play was stopped before it got here.
     bool runAppAtPath(const QString &path, const QString &withBinaryAtPath, const PreparedRun &prepared = {});
     void runDebugModeOfWrapper(const QString &wrapperPath);
     void forceCloseGame(const QString &wrapperPath);
@@ -71,4 +82,6 @@ private:
     std::function<void(const QString &)> m_startJoysticksMapping;
     std::function<void()> m_stopJoysticksMapping;
     QString m_fnToggleTool;
+    // The Plays whose programs haven't started yet, for Stop; on the main thread.
+    std::vector<std::weak_ptr<Preparation>> m_preparations;
 };
