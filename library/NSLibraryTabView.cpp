@@ -1,8 +1,8 @@
 #include "library/NSLibraryTabView.h"
 
 #include "install/WrapperCreation.h"
-#include "library/NSAppData.h"
 #include "library/LibraryFoldersWatcher.h"
+#include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
 #include "library/NSLibraryGridView.h"

@@ -70,7 +70,8 @@ public:
     // Walks the library folders for bundles that appeared in them; those
     // join the local list, shown again when it is the one shown. Done at the
     // start and whenever the folders' contents change; a change during a
-    // walk is walked once more after it.
+    // walk is walked once more after it, and a change while the pages'
+    // installation builds a port once that port has joined the list.
     void noticeNewBundlesInLibraryFolders();
     LibraryFoldersWatcher *libraryFoldersWatcher() const { return m_foldersWatcher; }
     // The local list entries of Wineskin ports (kinds 0 and 1), in list order.
