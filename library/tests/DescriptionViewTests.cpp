@@ -889,6 +889,7 @@ TEST(DescriptionView, WhatApplyChangedInThePropertiesWindowShowsAtOnce)
         page->gameProperties(page);
         NSPropertiesWindow *window = page->propertiesWindow();
         ASSERT_TRUE(window->isVisible());
+        window->nameField()->setText(QStringLiteral("Star Pilot"));
         window->descriptionField()->setPlainText(QStringLiteral("Fly through the asteroid belt."));
         window->imageField()->loadImageIcon(filledImage(Qt::blue));
         QPushButton *apply = nullptr;
@@ -906,6 +907,17 @@ TEST(DescriptionView, WhatApplyChangedInThePropertiesWindowShowsAtOnce)
             EXPECT_TRUE(processEventsUntil([&] { return middleColor(page->gameImage()->pixmap()) == QColor(Qt::blue); }));
         else
             EXPECT_TRUE(processEventsUntil([&] { return tileColor() == QColor(Qt::blue); }));
+        // The new name, on the page and in the library's list.
+        EXPECT_TRUE(page->gameName()->text().startsWith(QStringLiteral("Star Pilot"), Qt::CaseInsensitive))
+            << page->gameName()->text().toStdString();
+        EXPECT_TRUE(processEventsUntil([&] {
+            const QVariantList shown = tab.appsArray().array();
+            return shown.size() == 1 && shown.first().toMap().value(NSAppsArray::nameKey) == QStringLiteral("Star Pilot");
+        }));
+        if (!classic)
+            EXPECT_TRUE(processEventsUntil([&] {
+                return !grid->tiles().isEmpty() && grid->tiles().first()->itemNameField()->text() == QStringLiteral("Star Pilot");
+            }));
         EXPECT_TRUE(alerts.messages().isEmpty()) << qPrintable(alerts.messages().join(QLatin1Char('\n')));
     }
 }
