@@ -139,8 +139,9 @@ std::vector<Item> itemsOfFolder(const QString &folder, const QString &prefix)
 // The records one library folder contributes, in the order found. A wrapper
 // or Boxer bundle ends the walk down its branch; hidden folders and every
 // symbolic link are passed by, so a wrapper's "z:" drive (a link to "/")
-// never leads the walk out of the library.
-QVariantList scanLibraryFolder(QString folder, const StatePointer &state)
+// never leads the walk out of the library. The walk's folders and the
+// ".app" bundles without a launcher are noted when asked for.
+QVariantList scanLibraryFolder(QString folder, const StatePointer &state, NSAppsArray::FoldersWalk *walk = nullptr)
 {
     QVariantList found;
     if (folder.isEmpty())
@@ -148,6 +149,8 @@ QVariantList scanLibraryFolder(QString folder, const StatePointer &state)
     if (!folder.endsWith(QLatin1Char('/')))
         folder.append(QLatin1Char('/'));
     std::vector<Item> work = itemsOfFolder(folder, QString());
+    if (walk)
+        walk->folders.append(folder);
     // The list grows while it is walked: the contents of each folder entered
     // join its end.
     for (size_t index = 0; index < work.size(); ++index) {
@@ -158,8 +161,11 @@ QVariantList scanLibraryFolder(QString folder, const StatePointer &state)
         if (item.kind == ItemKind::Link)
             continue;
         if (item.name.endsWith(QStringLiteral(".app"))) {
-            if (!QRXFileManager::regularFileExistsAtPath(path + kLauncher))
+            if (!QRXFileManager::regularFileExistsAtPath(path + kLauncher)) {
+                if (walk && item.kind == ItemKind::Folder)
+                    walk->unfinishedBundles.append(path);
                 continue;
+            }
             found.append(NSAppsArray::generateDictionaryForWrapper(path, false));
             found.append(NSAppsArray::pathsOfCustomEXEsInWrapper(path));
         } else if (item.name.endsWith(QStringLiteral(".boxer"))) {
@@ -169,10 +175,34 @@ QVariantList scanLibraryFolder(QString folder, const StatePointer &state)
             if (ownName.startsWith(QLatin1Char('.')))
                 continue;
             std::vector<Item> inside = itemsOfFolder(path, item.name + QLatin1Char('/'));
+            if (walk)
+                walk->folders.append(path);
             work.insert(work.end(), std::make_move_iterator(inside.begin()), std::make_move_iterator(inside.end()));
         }
     }
     return found;
+}
+
+// Remembers what the library folders hold now (off the main thread: the
+// settings file is flushed to the disk).
+void storeBundlesInFolders(const QVariantList &found)
+{
+    QStringList paths;
+    for (const QVariant &record : found)
+        paths.append(pathOf(record));
+    UserDefaults::setObject(paths, NSAppsArray::bundlesInFoldersKey);
+}
+
+// New records go where the list's order puts them: among the others when it
+// is in name order, else after them.
+void appendKeepingNameOrder(QVariantList &list, const QVariantList &added)
+{
+    QVariantList sorted = list;
+    QRXArray::sortAlphabeticallyByKey(sorted, NSAppsArray::nameKey, true);
+    const bool inNameOrder = sorted == list;
+    list.append(added);
+    if (inNameOrder)
+        QRXArray::sortAlphabeticallyByKey(list, NSAppsArray::nameKey, true);
 }
 
 bool saveState(const StatePointer &state)
@@ -354,8 +384,10 @@ void NSAppsArray::loadLocalAppsForTheFirstTimeBlock(const Block &block)
         }
         // Stored here, not on the main thread: the settings file is flushed
         // to the disk, which can take a loaded disk a good part of a second.
-        if (state->alive.load())
+        if (state->alive.load()) {
+            storeBundlesInFolders(found);
             saveState(state);
+        }
         dispatchWhileAlive(state, [block] { runIfSet(block); });
     });
 }
@@ -377,6 +409,7 @@ void NSAppsArray::rescanLibraryFoldersChangedFrom(const QStringList &previousFol
         for (const QString &folder : folders)
             found.append(scanLibraryFolder(folder, state));
         QRXArray::sortAlphabeticallyByKey(found, nameKey, true);
+        storeBundlesInFolders(found);
         dispatchWhileAlive(state, [this, state, found, previousFolders, block] {
             // The folders as they are when the walk ends: a later change may
             // have finished its own walk first, and must not be undone here.
@@ -405,6 +438,82 @@ void NSAppsArray::rescanLibraryFoldersChangedFrom(const QStringList &previousFol
             }
             // The model lives here: dispatchWhileAlive runs this only then.
             saveLocalAppListInStoredOrder(block);
+        });
+    });
+}
+
+void NSAppsArray::addBundlesNewInLibraryFolders(const std::function<void(const FoldersWalk &walk)> &block,
+                                                 const std::function<bool()> &held)
+{
+    // Without a stored list the first scan lists whatever the folders hold:
+    // the walk only tells what they are.
+    const bool listStored = UserDefaults::hasKey(appListKey);
+    if (listStored)
+        loadLocalAppsBlock({});
+    const QStringList folders = UserDefaults::objectForKey(mainFolderKey).toStringList();
+    StatePointer state = m_state;
+    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("addBundlesNewInLibraryFolders")),
+                                         DispatchQueue::PriorityNormal, false, [this, state, folders, listStored, block, held] {
+        FoldersWalk walk;
+        QVariantList found;
+        for (const QString &folder : folders)
+            found.append(scanLibraryFolder(folder, state, &walk));
+        // A wrapper whose copy hasn't brought its Info.plist yet would be
+        // listed under its file name: it waits for the rest of its copy.
+        QVariantList complete;
+        for (const QVariant &record : std::as_const(found)) {
+            const QString path = pathOf(record);
+            const bool insideBundle = QFileInfo(path).absolutePath().endsWith(QStringLiteral(".app"));
+            if (path.endsWith(QStringLiteral(".app")) && !insideBundle
+                && !QRXFileManager::regularFileExistsAtPath(path + QStringLiteral("/Contents/Info.plist")))
+                walk.unfinishedBundles.append(path);
+            else
+                complete.append(record);
+        }
+        walk.held = held && held();
+        if (!listStored || walk.held) {
+            dispatchWhileAlive(state, [walk, block] {
+                if (block)
+                    block(walk);
+            });
+            return;
+        }
+        // Without a note of what the folders held (a list kept by an older
+        // version), whatever isn't listed is new.
+        const QStringList noted = UserDefaults::objectForKey(bundlesInFoldersKey).toStringList();
+        const QSet<QString> before(noted.cbegin(), noted.cend());
+        QVariantList added;
+        {
+            QMutexLocker locker(&state->mutex);
+            if (!state->local)
+                state->local = QVariantList();
+            QSet<QString> listed;
+            for (const QVariant &record : std::as_const(*state->local))
+                listed.insert(pathOf(record));
+            for (const QVariant &record : std::as_const(complete)) {
+                const QString path = pathOf(record);
+                if (!listed.contains(path) && !before.contains(path)) {
+                    listed.insert(path);
+                    added.append(record);
+                }
+            }
+            appendKeepingNameOrder(*state->local, added);
+        }
+        if (!state->alive.load())
+            return;
+        storeBundlesInFolders(complete);
+        UserDefaults::synchronize();
+        walk.listChanged = !added.isEmpty();
+        dispatchWhileAlive(state, [this, walk, block] {
+            const auto done = [walk, block] {
+                if (block)
+                    block(walk);
+            };
+            // The model lives here: dispatchWhileAlive runs this only then.
+            if (walk.listChanged)
+                saveLocalAppListInStoredOrder(done);
+            else
+                done();
         });
     });
 }

@@ -26,6 +26,9 @@ public:
     static inline const QString appListKey = QStringLiteral("App List");
     static inline const QString mainFolderKey = QStringLiteral("Main Folder");
     static inline const QString autoOrderKey = QStringLiteral("Auto-order Apps List");
+    // The bundles the library folders held when they were last walked, so
+    // that a port taken off the list alone isn't listed again.
+    static inline const QString bundlesInFoldersKey = QStringLiteral("Apps In Library Folders");
     static inline const QString nameKey = QStringLiteral("Name");
     static inline const QString pathKey = QStringLiteral("Path");
     // Only on the copies a size ordering works on; never stored.
@@ -74,6 +77,30 @@ public:
     // leave it. A port added from outside every folder stays. Saved, then the
     // completion on the main thread. Without a stored list, a first scan.
     void rescanLibraryFoldersChangedFrom(const QStringList &previousFolders, const Block &block);
+
+    // What a walk for new bundles found, for whoever watches the folders.
+    struct FoldersWalk
+    {
+        // Whether bundles joined the local list.
+        bool listChanged = false;
+        // The folders walked, library folders and folders inside them.
+        QStringList folders;
+        // Bundles in them that are still being made: a ".app" with no
+        // launcher, or a wrapper with no Info.plist yet.
+        QStringList unfinishedBundles;
+        // Nothing joined because `held` said so: the walk is to be made again.
+        bool held = false;
+    };
+    // The bundles that appeared in the library folders since they were last
+    // walked join the local list (with a stored list only: else nothing
+    // happens): in their places when the list is in name order, else at its
+    // end, and then in the automatic order if there is one. Those the folders
+    // held before, listed or not, are left as they are. Walked in the
+    // background; saved when something joined, then the completion on the
+    // main thread. While `held` answers YES (a port is being built in a
+    // library folder, and would be listed half made) nothing joins; any thread.
+    void addBundlesNewInLibraryFolders(const std::function<void(const FoldersWalk &walk)> &block,
+                                       const std::function<bool()> &held = {});
 
     // Order 0 by name, 1 by size (largest first); saving the order makes it the
     // automatic one and saves the list. The completion runs on the main

@@ -190,18 +190,22 @@ NSPropertiesWindow *NSDescriptionView::propertiesWindow()
     if (!m_propertiesWindow) {
         m_propertiesWindow = new NSPropertiesWindow();
         connect(m_propertiesWindow, &NSPropertiesWindow::portSaved, this,
-                [this](const QString &oldPath, const QString &newPath, bool) {
-                    NSLibraryTabView *library = libraryTabView();
-                    if (!library)
-                        return;
-                    // A rename is a port gone and a port added; any other
-                    // save changes what the list shows of it.
-                    if (oldPath != newPath) {
-                        library->removeLocalApp(oldPath);
-                        library->addPort(newPath);
-                    } else {
-                        library->loadLocalApps();
+                [this](const QString &oldPath, const QString &newPath, bool isCustomEXE) {
+                    // The entry shown was read from the bundle before the save.
+                    const bool shown = m_appData && !m_appData->isAppInTheServer()
+                                       && RunningPorts::isSameWrapper(m_appData->appPath(), oldPath);
+                    if (NSLibraryTabView *library = libraryTabView()) {
+                        // A rename is a port gone and a port added; any other
+                        // save changes what the list shows of it.
+                        if (oldPath != newPath) {
+                            library->removeLocalApp(oldPath);
+                            library->addPort(newPath);
+                        } else {
+                            library->portChanged(newPath, isCustomEXE);
+                        }
                     }
+                    if (shown)
+                        setAppData(NSAppData::initLocalAppWithPath(newPath), {});
                 });
     }
     return m_propertiesWindow;

@@ -265,6 +265,21 @@ void NSLibraryGridView::layOutTiles(const QVariantList &page)
     }
 }
 
+void NSLibraryGridView::reloadPortAtPath(const QString &path)
+{
+    // A tile keeps its icon while its record stays the same: the port's
+    // tiles are given their record anew, and load what the bundle holds now.
+    bool reloaded = false;
+    for (NSLibraryGridItem *tile : std::as_const(m_tiles)) {
+        if (tile->representedDictionary().value(NSAppsArray::pathKey).toString() == path) {
+            tile->setRepresentedObject(tile->representedObject());
+            reloaded = true;
+        }
+    }
+    if (reloaded)
+        postCollectionViewUpdate();
+}
+
 void NSLibraryGridView::postCollectionViewUpdate()
 {
     NSNotificationCenter::defaultCenter()->postNotificationName(collectionViewUpdate,

@@ -46,6 +46,7 @@ public:
                                         const std::function<void()> &blockInTheEnd) override;
     // Each tile shows its own menu.
     void refreshRightClickMenu() override {}
+    void reloadPortAtPath(const QString &path) override;
     void backToList() override;
 
     // The tab item that shows the grid's port page.

@@ -1,5 +1,7 @@
 #include "library/NSLibraryTabView.h"
 
+#include "install/WrapperCreation.h"
+#include "library/LibraryFoldersWatcher.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
@@ -35,6 +37,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -137,6 +142,54 @@ NSLibraryTabView::NSLibraryTabView(QWidget *parent)
     placeSharedControls();
     // The first load shows no progress: the panel isn't registered yet.
     libraryViewInUse()->reloadTableWithType(NSAppsArray::TabLocal);
+    // Bundles copied into the folders while the program didn't run, and
+    // from now on as they come.
+    m_foldersWatcher = new LibraryFoldersWatcher(this);
+    connect(m_foldersWatcher, &LibraryFoldersWatcher::contentsChanged, this,
+            &NSLibraryTabView::noticeNewBundlesInLibraryFolders);
+    noticeNewBundlesInLibraryFolders();
+}
+
+void NSLibraryTabView::noticeNewBundlesInLibraryFolders()
+{
+    if (m_noticingBundles || m_rescansRunning > 0) {
+        m_noticeAgain = true;
+        return;
+    }
+    // A port the installation builds in a library folder joins the list
+    // when it is finished, not when its bundle stands there half made.
+    QList<std::shared_ptr<WrapperCreation>> creators;
+    for (NSDescriptionView *page : descriptionViews()) {
+        if (std::shared_ptr<WrapperCreation> creator = page->creator())
+            creators.append(creator);
+    }
+    const auto building = [creators] {
+        return std::any_of(creators.cbegin(), creators.cend(),
+                           [](const std::shared_ptr<WrapperCreation> &creator) { return creator->isCreatingPort(); });
+    };
+    if (building()) {
+        m_noticeAgain = true;
+        return;
+    }
+    m_noticingBundles = true;
+    m_noticeAgain = false;
+    QPointer<NSLibraryTabView> self = this;
+    m_appsArray->addBundlesNewInLibraryFolders([self](const NSAppsArray::FoldersWalk &walk) {
+        if (!self)
+            return;
+        self->m_noticingBundles = false;
+        self->m_foldersWatcher->watch(walk.folders, walk.unfinishedBundles);
+        if (walk.listChanged
+            && self->libraryViewInUse()->localServerSwitch()->selectedSegment() == NSAppsArray::TabLocal)
+            self->showListOfView(NSAppsArray::TabLocal, {});
+        const QList<QStringList> rescans = std::exchange(self->m_rescansWaiting, {});
+        for (const QStringList &previousFolders : rescans)
+            self->rescanLibraryFolders(previousFolders);
+        if (walk.held)
+            self->m_noticeAgain = true;
+        else if (rescans.isEmpty() && self->m_noticeAgain)
+            self->noticeNewBundlesInLibraryFolders();
+    }, building);
 }
 
 void NSLibraryTabView::placeSharedControls()
@@ -248,13 +301,25 @@ void NSLibraryTabView::loadLocalApps()
 
 void NSLibraryTabView::rescanLibraryFolders(const QStringList &previousFolders)
 {
+    // One walk of the folders at a time: a walk for new bundles would list
+    // what the rescan lists, in an order of its own.
+    if (m_noticingBundles) {
+        m_rescansWaiting.append(previousFolders);
+        return;
+    }
+    ++m_rescansRunning;
     showListProgress(MGLocalized("Loading Local Apps"), kLocalListPriority);
     QPointer<NSLibraryTabView> self = this;
     m_appsArray->rescanLibraryFoldersChangedFrom(previousFolders, [self] {
         DispatchQueue::dispatchBlockInMainQueue([self] {
+            if (!self)
+                return;
+            // The folders watched follow the change.
+            if (--self->m_rescansRunning == 0)
+                self->noticeNewBundlesInLibraryFolders();
             // The server list stays in view; the local one shows the change
             // the next time it is chosen.
-            if (!self || self->libraryViewInUse()->localServerSwitch()->selectedSegment() != NSAppsArray::TabLocal) {
+            if (self->libraryViewInUse()->localServerSwitch()->selectedSegment() != NSAppsArray::TabLocal) {
                 closeListProgress(kLocalListPriority);
                 return;
             }
@@ -515,6 +580,11 @@ void NSLibraryTabView::addPort(const QString &path)
             return;
         self->setViewSwitchSegment(NSAppsArray::TabLocal);
         self->showListOfView(NSAppsArray::TabLocal, {});
+        // A walk held back while the port was being built is made now.
+        DispatchQueue::dispatchBlockInMainQueue([self] {
+            if (self && self->m_noticeAgain)
+                self->noticeNewBundlesInLibraryFolders();
+        });
     });
 }
 
@@ -528,6 +598,14 @@ void NSLibraryTabView::removeLocalApp(const QString &path)
     });
     if (libraryViewInUse() == m_listView)
         m_listView->showNullApp();
+}
+
+void NSLibraryTabView::portChanged(const QString &path, bool isCustomEXE)
+{
+    m_appsArray->refreshLocalPortAtPath(path, isCustomEXE);
+    for (NSLibraryView *view : {m_listView, m_gridView})
+        view->reloadPortAtPath(path);
+    loadLocalApps();
 }
 
 std::optional<NSWineskinPortData> NSLibraryTabView::portDataForWsiFileAtPath(const QString &path)

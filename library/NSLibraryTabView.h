@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class LibraryFoldersWatcher;
 class NSAppData;
 class NSAppsArray;
 class NSColoredButton;
@@ -66,6 +67,13 @@ public:
     // The library folders changed from `previousFolders`: the local list
     // follows them at once, and is shown again when it is the one shown.
     void rescanLibraryFolders(const QStringList &previousFolders);
+    // Walks the library folders for bundles that appeared in them; those
+    // join the local list, shown again when it is the one shown. Done at the
+    // start and whenever the folders' contents change; a change during a
+    // walk is walked once more after it, and a change while the pages'
+    // installation builds a port once that port has joined the list.
+    void noticeNewBundlesInLibraryFolders();
+    LibraryFoldersWatcher *libraryFoldersWatcher() const { return m_foldersWatcher; }
     // The local list entries of Wineskin ports (kinds 0 and 1), in list order.
     QVariantList wineskinWrappersInLocalTab() const;
 
@@ -76,6 +84,9 @@ public:
     void addPort(const QString &path);
     void installWsiFile(const QString &path);
     void removeLocalApp(const QString &path);
+    // The port's properties were saved in its bundle: its record is made
+    // anew, and the views show what it holds now.
+    void portChanged(const QString &path, bool isCustomEXE);
     // The port in which a Windows program or a shortcut should run: the
     // wrapper that holds it, else one the user picks; empty when there is none
     // or the user cancels.
@@ -152,4 +163,10 @@ private:
     NSColoredButton *m_moreButton = nullptr;
     NSColoredButton *m_collectionMoreButton = nullptr;
     NSColoredButton *m_collectionBottomButton = nullptr;
+    LibraryFoldersWatcher *m_foldersWatcher = nullptr;
+    bool m_noticingBundles = false;
+    bool m_noticeAgain = false;
+    int m_rescansRunning = 0;
+    // The changes of the folders made while a walk for new bundles ran.
+    QList<QStringList> m_rescansWaiting;
 };

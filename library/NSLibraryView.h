@@ -38,6 +38,9 @@ public:
     // the server list (1) or the local list (any other type).
     virtual void reloadTableWithType(qint64 type) = 0;
     virtual void refreshRightClickMenu() = 0;
+    // The port's bundle changed on the disk: what the view shows of it
+    // beyond its record (a tile's icon) is read again.
+    virtual void reloadPortAtPath(const QString &path) { (void)path; }
 
     // The grid's way back from its port page to the tiles.
     virtual void backToList() {}

@@ -198,6 +198,9 @@ bool PortRunner::shouldDisableGpuInfo(const QString &wrapperVersion)
 
 bool PortRunner::runAppAtPath(const QString &path)
 {
+    // Its page offers Stop while it runs; a second copy would share its prefix.
+    if (RunningPorts::shared().isRunning(path))
+        return true;
     if (QRXParentalControls::isEnabled() && QRXParentalControls::isApplicationRestricted(path)) {
         QRXAlert::showAlertOfType(AlertTypeError, MGLocalized("Parental controls won't allow you to launch that game."));
         return false;
@@ -206,24 +209,29 @@ bool PortRunner::runAppAtPath(const QString &path)
     if (!port)
         return false;
     const QString current = port->path();
+    // It runs from now on: the offers before its program starts may take a
+    // while, and a Play meanwhile would start it twice.
+    const PreparedRun prepared = std::make_shared<Preparation>(current);
+    std::erase_if(m_preparations, [](const std::weak_ptr<Preparation> &held) { return held.expired(); });
+    m_preparations.push_back(prepared);
     if (QRXFileManager::regularFileExistsAtPath(NSPathUtilities::wineskinLauncherBinForPortAtPath(current))) {
-        runWineskinPort(port);
+        runWineskinPort(port, prepared);
         return true;
     }
     if (port->isWineskinCustomEXE()) {
         const QString customExe = current + QStringLiteral("/Contents/MacOS/CustomEXE");
-        return QRXFileManager::regularFileExistsAtPath(customExe) && runAppAtPath(current, customExe);
+        return QRXFileManager::regularFileExistsAtPath(customExe) && runAppAtPath(current, customExe, prepared);
     }
     if (port->isBoxerWrapper())
-        return runAppAtPath(current, current);
+        return runAppAtPath(current, current, prepared);
     const QString executable = port->plistObjectForKey(kBundleExecutable).toString();
     // One name inside the bundle's program folder, nothing that leads out of it.
     if (!SystemPaths::isSingleFileName(executable))
         return false;
-    return runAppAtPath(current, current + QStringLiteral("/Contents/MacOS/") + executable);
+    return runAppAtPath(current, current + QStringLiteral("/Contents/MacOS/") + executable, prepared);
 }
 
-void PortRunner::runWineskinPort(const std::shared_ptr<NSPortManager> &port)
+void PortRunner::runWineskinPort(const std::shared_ptr<NSPortManager> &port, const PreparedRun &prepared)
 {
     const QString stored = port->plistObjectForKey(WrapperSettingsKeys::resolution).toString();
     // A wrapper that stores no setting keeps the launcher's own default.
@@ -247,10 +255,10 @@ void PortRunner::runWineskinPort(const std::shared_ptr<NSPortManager> &port)
                                       .arg(QFileInfo(port->path()).completeBaseName()));
 
     const std::shared_ptr<PortRunner> self = shared_from_this();
-    updateMasterWrapperInNeededOnPort(port, [self, port] {
-        self->updateWindowsVersionIfNeededOnPort(port, [self, port] {
+    updateMasterWrapperInNeededOnPort(port, [self, port, prepared] {
+        self->updateWindowsVersionIfNeededOnPort(port, [self, port, prepared] {
             const QString path = port->path();
-            self->runAppAtPath(path, NSPathUtilities::wineskinLauncherBinForPortAtPath(path));
+            self->runAppAtPath(path, NSPathUtilities::wineskinLauncherBinForPortAtPath(path), prepared);
         });
     });
 }
@@ -339,7 +347,7 @@ void PortRunner::updateWindowsVersionIfNeededOnPort(const std::shared_ptr<NSPort
     });
 }
 
-bool PortRunner::runAppAtPath(const QString &path, const QString &withBinaryAtPath)
+bool PortRunner::runAppAtPath(const QString &path, const QString &withBinaryAtPath, const PreparedRun &prepared)
 {
     const QString binary = withBinaryAtPath;
     const bool boxer = binary.endsWith(QLatin1String(".boxer"));
@@ -365,6 +373,9 @@ bool PortRunner::runAppAtPath(const QString &path, const QString &withBinaryAtPa
             return false;
         }
     }
+    // Stopped while its questions were asked: nothing is left to start.
+    if (prepared && prepared->stopped.load())
+        return false;
     if (boxer)
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 
@@ -372,7 +383,11 @@ bool PortRunner::runAppAtPath(const QString &path, const QString &withBinaryAtPa
     const auto start = m_startJoysticksMapping;
     const auto stop = m_stopJoysticksMapping;
     runOnQueue(QStringLiteral("descriptionViewRunApp"), [=] {
+        if (prepared && prepared->stopped.load())
+            return;
         const RunningPorts::Run run(path);
+        if (prepared)
+            prepared->run.end();
         const bool toggle = fnToggle && QFileInfo(tool).isExecutable();
         if (useMapping && start)
             start(mapping);
@@ -418,6 +433,12 @@ void PortRunner::forceCloseGame(const QString &wrapperPath)
             AlertTypeWarning, MGLocalized("This will kill every process related with that app. Do you really want to do it?"),
             false))
         return;
+    for (const std::weak_ptr<Preparation> &held : m_preparations) {
+        if (const PreparedRun prepared = held.lock(); prepared && RunningPorts::isSameWrapper(prepared->wrapper, wrapperPath)) {
+            prepared->stopped.store(true);
+            prepared->run.end();
+        }
+    }
     // Ending the prefix's server waits for it: away from the window.
     runOnQueue(QStringLiteral("descriptionViewForceClose"),
                [wrapperPath] { NSWorkspaceWineskin::terminateAllWineskinProcessesForWrapper(wrapperPath); });

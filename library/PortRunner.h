@@ -1,11 +1,15 @@
 #pragma once
 
+#include "library/RunningPorts.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class NSDescriptionView;
 class NSPortManager;
@@ -27,17 +31,30 @@ public:
     QString fnToggleTool() const { return m_fnToggleTool; }
     void setFnToggleTool(const QString &path) { m_fnToggleTool = path; }
 
-    // NO when parental controls forbid the port or the bundle has nothing to run.
+    // A Play from its press to its program's start: the port counts as
+    // running, and a Stop meanwhile keeps the program from starting.
+    struct Preparation
+    {
+        explicit Preparation(const QString &wrapperPath) : run(wrapperPath), wrapper(wrapperPath) {}
+        RunningPorts::Run run;
+        const QString wrapper;
+        std::atomic<bool> stopped{false};
+    };
+    using PreparedRun = std::shared_ptr<Preparation>;
+
+    // NO when parental controls forbid the port or the bundle has nothing to
+    // run. A port already running is left as it is: nothing starts twice.
     bool runAppAtPath(const QString &path);
-    void runWineskinPort(const std::shared_ptr<NSPortManager> &port);
+    void runWineskinPort(const std::shared_ptr<NSPortManager> &port, const PreparedRun &prepared = {});
     // YES when the user agreed to bring the wrapper to the newest version.
     static bool needsToUpdateWineskinPort(const NSPortManager &port);
     void updateMasterWrapperInNeededOnPort(const std::shared_ptr<NSPortManager> &port,
                                            const std::function<void()> &completionHandler);
     void updateWindowsVersionIfNeededOnPort(const std::shared_ptr<NSPortManager> &port,
                                             const std::function<void()> &completionHandler);
-    // Starts the run task; NO when the executable or the main program is missing.
-    bool runAppAtPath(const QString &path, const QString &withBinaryAtPath);
+    // Starts the run task; NO when the executable or the main program is
+    // missing, or the Play was stopped before it got here.
+    bool runAppAtPath(const QString &path, const QString &withBinaryAtPath, const PreparedRun &prepared = {});
     void runDebugModeOfWrapper(const QString &wrapperPath);
     void forceCloseGame(const QString &wrapperPath);
     void installModPatchAtWrapper(const QString &wrapperPath);
@@ -65,4 +82,6 @@ private:
     std::function<void(const QString &)> m_startJoysticksMapping;
     std::function<void()> m_stopJoysticksMapping;
     QString m_fnToggleTool;
+    // The Plays whose programs haven't started yet, for Stop; on the main thread.
+    std::vector<std::weak_ptr<Preparation>> m_preparations;
 };

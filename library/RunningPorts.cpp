@@ -17,7 +17,13 @@ RunningPorts::Run::Run(const QString &wrapperPath)
 
 RunningPorts::Run::~Run()
 {
-    shared().runEnded(m_wrapper);
+    end();
+}
+
+void RunningPorts::Run::end()
+{
+    if (!m_ended.exchange(true))
+        shared().runEnded(m_wrapper);
 }
 
 QString RunningPorts::keyOfWrapper(const QString &wrapperPath)

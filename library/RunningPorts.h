@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+
 // The ports whose programs this program started and that still run, so that
 // every page and menu that shows a port offers to stop it while it runs. A
 // port counts as running from its program's start to its end; overlapping
@@ -27,9 +29,14 @@ public:
         ~Run();
         Run(const Run &) = delete;
         Run &operator=(const Run &) = delete;
+        // The port stops counting this run before the object goes: a run
+        // held while its program is being prepared ends once the program's
+        // own run has begun, or when it is stopped. Any thread, once counts.
+        void end();
 
     private:
-        QString m_wrapper;
+        const QString m_wrapper;
+        std::atomic<bool> m_ended{false};
     };
 
     bool isRunning(const QString &wrapperPath) const;

@@ -1,11 +1,16 @@
 #include "library/NSDescriptionView.h"
 
+#include "editing/NSDropIconView.h"
+#include "editing/NSFunctionalTextView.h"
 #include "editing/NSPropertiesWindow.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
+#include "library/NSLibraryGridItem.h"
+#include "library/NSLibraryGridView.h"
 #include "library/NSLibraryTabView.h"
 #include "library/NSLibraryView.h"
 #include "library/RunningPorts.h"
+#include "model/NSPortManager.h"
 #include "model/WrapperFileNames.h"
 #include "platform/DispatchQueue.h"
 #include "platform/PropertyList.h"
@@ -36,6 +41,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
@@ -826,4 +832,92 @@ TEST(DescriptionView, PropertiesOfTheShownPortAreEditedThere)
               QStringLiteral("Star Pilot"));
     EXPECT_TRUE(alerts.messages().isEmpty()) << qPrintable(alerts.messages().join(QLatin1Char('\n')));
     window->hide();
+}
+
+namespace {
+
+QImage filledImage(Qt::GlobalColor color)
+{
+    QImage image(256, 256, QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
+}
+
+QColor middleColor(const QPixmap &pixmap)
+{
+    const QImage image = pixmap.toImage();
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+} // namespace
+
+// What Apply in the properties window changed shows at once, in either
+// layout: the page reads the port's new description (and, in the list, its
+// new icon), and the grid's tile shows the new icon.
+TEST(DescriptionView, WhatApplyChangedInThePropertiesWindowShowsAtOnce)
+{
+    for (const bool classic : {true, false}) {
+        SCOPED_TRACE(classic ? "the list" : "the grid");
+        AlertRecorder alerts;
+        UserDefaults::setObject(classic, NSLibraryTabView::useOldLibraryKey);
+        const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("applied-port"));
+        const QString wrapper = makeWrapper(root, QStringLiteral("Space Pilot.app"));
+        ASSERT_TRUE(PropertyList::writeToFile(wrapper + QStringLiteral("/Contents/Info.plist"),
+                                              QVariantMap{{QStringLiteral("CFBundleName"), QStringLiteral("Space Pilot")},
+                                                          {QStringLiteral("CFBundleIconFile"), QStringLiteral("Wineskin")}}));
+        const auto port = NSPortManager::managerForWrapperAtPath(wrapper);
+        ASSERT_TRUE(port && port->setIconWithImage(filledImage(Qt::red)));
+        UserDefaults::setObject(QVariantList{QVariantMap{{NSAppsArray::nameKey, QStringLiteral("Space Pilot")},
+                                                         {NSAppsArray::pathKey, wrapper}}},
+                                NSAppsArray::appListKey);
+        NSLibraryTabView tab;
+        auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());
+        ASSERT_TRUE(grid);
+        grid->collectionView()->setFixedSize(800, 730);
+        tab.show();
+        NSDescriptionView *page = tab.gameDescriptionView();
+        const auto tileColor = [&] {
+            return grid->tiles().isEmpty() ? QColor() : middleColor(grid->tiles().first()->itemImageView()->pixmap());
+        };
+        if (!classic)
+            ASSERT_TRUE(processEventsUntil([&] { return tileColor() == QColor(Qt::red); }));
+        show(page, NSAppData::initLocalAppWithPath(wrapper));
+        ASSERT_EQ(page->gameDescription()->toPlainText(), QStringLiteral("No description available."));
+        if (classic)
+            ASSERT_TRUE(processEventsUntil([&] { return middleColor(page->gameImage()->pixmap()) == QColor(Qt::red); }));
+
+        page->gameProperties(page);
+        NSPropertiesWindow *window = page->propertiesWindow();
+        ASSERT_TRUE(window->isVisible());
+        window->nameField()->setText(QStringLiteral("Star Pilot"));
+        window->descriptionField()->setPlainText(QStringLiteral("Fly through the asteroid belt."));
+        window->imageField()->loadImageIcon(filledImage(Qt::blue));
+        QPushButton *apply = nullptr;
+        for (QPushButton *button : window->findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Apply"))
+                apply = button;
+        ASSERT_TRUE(apply);
+        QTest::mouseClick(apply, Qt::LeftButton);
+        EXPECT_FALSE(window->isVisible());
+
+        EXPECT_TRUE(processEventsUntil([&] {
+            return page->gameDescription()->toPlainText() == QStringLiteral("Fly through the asteroid belt.");
+        })) << page->gameDescription()->toPlainText().toStdString();
+        if (classic)
+            EXPECT_TRUE(processEventsUntil([&] { return middleColor(page->gameImage()->pixmap()) == QColor(Qt::blue); }));
+        else
+            EXPECT_TRUE(processEventsUntil([&] { return tileColor() == QColor(Qt::blue); }));
+        // The new name, on the page and in the library's list.
+        EXPECT_TRUE(page->gameName()->text().startsWith(QStringLiteral("Star Pilot"), Qt::CaseInsensitive))
+            << page->gameName()->text().toStdString();
+        EXPECT_TRUE(processEventsUntil([&] {
+            const QVariantList shown = tab.appsArray().array();
+            return shown.size() == 1 && shown.first().toMap().value(NSAppsArray::nameKey) == QStringLiteral("Star Pilot");
+        }));
+        if (!classic)
+            EXPECT_TRUE(processEventsUntil([&] {
+                return !grid->tiles().isEmpty() && grid->tiles().first()->itemNameField()->text() == QStringLiteral("Star Pilot");
+            }));
+        EXPECT_TRUE(alerts.messages().isEmpty()) << qPrintable(alerts.messages().join(QLatin1Char('\n')));
+    }
 }

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -557,4 +558,76 @@ TEST_F(LibraryTabTest, OnTheServerListTheAddButtonPublishesOnlyForAConnectedDeve
     tab->addApplication();
     EXPECT_EQ(publishings, 1);
     EXPECT_TRUE(alerts.requests.isEmpty());
+}
+
+// The library notices the bundles that appear in its folders: at its start
+// the ones copied in while it didn't run, and while it runs each one once its
+// copy is complete, each in its place of the name order the list is in. A
+// port taken off the list alone stays off it.
+TEST_F(LibraryTabTest, BundlesCopiedIntoALibraryFolderJoinTheListInItsOrder)
+{
+    const QString library = root + QStringLiteral("/Library");
+    const QString elsewhere = root + QStringLiteral("/Elsewhere");
+    const QString alpha = makeWrapper(library, QStringLiteral("Alpha.app"), QStringLiteral("Alpha"));
+    const QString zulu = makeWrapper(library, QStringLiteral("Zulu.app"), QStringLiteral("Zulu"));
+    // Copied in while the program didn't run.
+    const QString beta = makeWrapper(library, QStringLiteral("Beta.app"), QStringLiteral("Beta"));
+    const QString delta = makeWrapper(elsewhere, QStringLiteral("Delta.app"), QStringLiteral("Delta"));
+    const QString echo = makeWrapper(elsewhere, QStringLiteral("Echo.app"), QStringLiteral("Echo"));
+    const QString foxtrot = makeWrapper(elsewhere, QStringLiteral("Foxtrot.app"), QStringLiteral("Foxtrot"));
+    // A folder of the user's own inside the library folder.
+    ASSERT_TRUE(QDir().mkpath(library + QStringLiteral("/Shooters")));
+    UserDefaults::setObject(QStringList{library + QLatin1Char('/')}, NSAppsArray::mainFolderKey);
+    setLocalList({record(QStringLiteral("Alpha"), alpha), record(QStringLiteral("Zulu"), zulu)});
+    const RecordingLibraryView &inUse = NSLibraryTabView::isUsingClassicLibraryLayout() ? list : grid;
+    const auto names = [&] { return inUse.shownNames; };
+    const auto stored = [] {
+        QStringList paths;
+        for (const QVariant &entry : UserDefaults::arrayForKey(NSAppsArray::appListKey))
+            paths.append(entry.toMap().value(NSAppsArray::pathKey).toString());
+        return paths;
+    };
+    const auto copyIn = [&](const QString &bundle, const QString &folder) {
+        // A copy as a file manager makes it: the bundle's folder first, its
+        // files after, by a program of its own.
+        QProcess copy;
+        copy.start(QStringLiteral("cp"), {QStringLiteral("-R"), bundle, folder + QLatin1Char('/')});
+        ASSERT_TRUE(copy.waitForStarted());
+        ASSERT_TRUE(processEventsUntil([&] { return copy.state() == QProcess::NotRunning; }));
+        ASSERT_EQ(copy.exitCode(), 0);
+    };
+
+    ASSERT_TRUE(processEventsUntil([&] {
+        return names() == QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Zulu")};
+    })) << names().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(stored(), QStringList({alpha, beta, zulu}));
+
+    copyIn(delta, library);
+    const QString copied = library + QStringLiteral("/Delta.app");
+    ASSERT_TRUE(processEventsUntil([&] {
+        return names() == QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Delta"),
+                                      QStringLiteral("Zulu")};
+    })) << names().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(stored(), QStringList({alpha, beta, copied, zulu}));
+
+    // Into a folder inside the library folder.
+    copyIn(foxtrot, library + QStringLiteral("/Shooters"));
+    const QString inside = library + QStringLiteral("/Shooters/Foxtrot.app");
+    ASSERT_TRUE(processEventsUntil([&] { return names().contains(QStringLiteral("Foxtrot")); }))
+        << names().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(stored(), QStringList({alpha, beta, copied, inside, zulu}));
+
+    // Taken off the list only, then a restart: Echo, copied in meanwhile,
+    // shows the folder was walked, and Beta stays off.
+    tab->removeLocalApp(beta);
+    ASSERT_EQ(stored(), QStringList({alpha, copied, inside, zulu}));
+    tab.reset();
+    copyIn(echo, library);
+    tab = std::make_unique<NSLibraryTabView>();
+    tab->setLibraryViews(&list, &grid);
+    ASSERT_TRUE(processEventsUntil([&] { return names().contains(QStringLiteral("Echo")); }))
+        << names().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(names(), QStringList({QStringLiteral("Alpha"), QStringLiteral("Delta"), QStringLiteral("Echo"),
+                                    QStringLiteral("Foxtrot"), QStringLiteral("Zulu")}));
+    EXPECT_TRUE(errorMessages().isEmpty()) << errorMessages().join(QLatin1Char('\n')).toStdString();
 }

@@ -553,6 +553,108 @@ TEST_F(PortRunnerTest, WhileThePortRunsItsButtonAndItsMenuStopIt)
     }
 }
 
+// A port is played once however often Play is asked for: from the press of
+// the button, the page offers Stop, so a second press asks to stop it, and a
+// Play from elsewhere (a tile's arrow, a bundle opened from outside) starts
+// nothing more while it runs.
+TEST_F(PortRunnerTest, ASecondPlayWhileThePortRunsStartsNoSecondCopy)
+{
+    const QString wrapper = makeWrapper(qs("Once"));
+    writeScript(wrapper + qs("/Contents/MacOS/WineskinLauncher"),
+                "[ -z \"$WINEPREFIX\" ] && WINEPREFIX=\"$(dirname \"$0\")/../Resources\" exec \"$0\"\n"
+                + noting(log.path(), "launcher")
+                + "here=\"$(dirname \"$0\")/../..\"\nwhile [ ! -e \"$here/release\" ]; do sleep 0.05; done\n");
+    const std::shared_ptr<NSAppData> entry = NSAppData::initLocalAppWithPath(wrapper);
+    ASSERT_TRUE(entry && entry->isValid());
+    bool shown = false;
+    page.setAppData(entry, [&] { shown = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return shown; }));
+    page.resize(900, 500);
+    page.show();
+    const QString question = qs("This will kill every process related with that app. Do you really want to do it?");
+    // The question to stop is answered No: the port must go on, once.
+    answer = [](const QRXAlertRequest &) { return QRXAlertAnswer(ModalResponseSecondButton); };
+
+    const struct
+    {
+        const char *name;
+        std::function<void()> again;
+        QStringList asked;
+    } seconds[] = {
+        {"the button pressed again at once", [&] { QTest::mouseClick(page.appActionButton(), Qt::LeftButton); },
+         {question}},
+        {"a Play from outside the page", [&] { EXPECT_TRUE(page.runAppAtPath(wrapper)); }, {}},
+    };
+    for (const auto &second : seconds) {
+        SCOPED_TRACE(second.name);
+        QFile::remove(wrapper + qs("/release"));
+        QFile::remove(log.path());
+        alerts.requests.clear();
+        QTest::mouseClick(page.appActionButton(), Qt::LeftButton);
+        EXPECT_EQ(page.appActionButton()->title(), qs("STOP")) << "Stop is offered from the press on";
+        second.again();
+        ASSERT_TRUE(processEventsUntil([&] { return NSWorkspaceWineskin::isApplicationRunning(wrapper); }));
+        // Were a second copy started, its launcher would have noted itself
+        // by the time the first one's program is released and ends.
+        writeFile(wrapper + qs("/release"), "");
+        ASSERT_TRUE(processEventsUntil([&] { return !RunningPorts::shared().isRunning(wrapper); }));
+        EXPECT_EQ(log.lines(), QStringList{qs("launcher ")});
+        EXPECT_EQ(messages(), second.asked);
+        EXPECT_TRUE(processEventsUntil([&] { return page.appActionButton()->title() == qs("PLAY"); }));
+    }
+}
+
+// Stop pressed while a Play still asks its questions (here whether Steam's
+// port should move to Windows 7) means the port's program never starts.
+TEST_F(PortRunnerTest, StopWhileThePlayStillAsksItsQuestionsStartsNothing)
+{
+    const QString wrapper = makeWrapper(qs("Asking"), {}, true);
+    QDir().mkpath(wrapper + qs("/Contents/Resources/drive_c/Program Files/Steam"));
+    ASSERT_TRUE(AtomicFile::writeData(wrapper + qs("/Contents/Resources/drive_c/Program Files/Steam/Steam.exe"), "MZ"));
+    ASSERT_TRUE(AtomicFile::writeData(wrapper + qs("/Contents/Resources/system.reg"),
+                                      "WINE REGISTRY Version 2\n\n[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion]\n"
+                                      "\"CurrentVersion\"=\"5.1\"\n\n"));
+    writeScript(wrapper + qs("/Contents/MacOS/WineskinLauncher"),
+                "[ -z \"$WINEPREFIX\" ] && WINEPREFIX=\"$(dirname \"$0\")/../Resources\" exec \"$0\"\n"
+                + noting(log.path(), "launcher")
+                + "here=\"$(dirname \"$0\")/../..\"\nwhile [ ! -e \"$here/release\" ]; do sleep 0.05; done\n");
+    const std::shared_ptr<NSAppData> entry = NSAppData::initLocalAppWithPath(wrapper);
+    ASSERT_TRUE(entry && entry->isValid());
+    bool shown = false;
+    page.setAppData(entry, [&] { shown = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return shown; }));
+    page.resize(900, 500);
+    page.show();
+
+    // The question is declined after Stop was pressed, and stopping agreed to.
+    const QString steam = qs("Incompatible Windows version");
+    bool stopWhileAsked = true;
+    answer = [&](const QRXAlertRequest &request) {
+        if (request.title == steam && stopWhileAsked) {
+            EXPECT_EQ(page.appActionButton()->title(), qs("STOP"));
+            QTest::mouseClick(page.appActionButton(), Qt::LeftButton);
+            EXPECT_EQ(page.appActionButton()->title(), qs("PLAY")) << "stopped before it started";
+        }
+        return QRXAlertAnswer(request.title == steam ? ModalResponseSecondButton : ModalResponseFirstButton);
+    };
+    QTest::mouseClick(page.appActionButton(), Qt::LeftButton);
+    const QStringList asked{qs("The Windows version in your port is incompatible with the latest version of Steam. Do "
+                               "you want to update the port Windows to keep Steam working?"),
+                            qs("This will kill every process related with that app. Do you really want to do it?")};
+    ASSERT_TRUE(processEventsUntil([&] { return messages().size() >= 2; }));
+    EXPECT_EQ(messages(), asked);
+
+    // Played again and left to run: had the stopped Play started its
+    // program, it would have noted itself by the end of this run.
+    stopWhileAsked = false;
+    ASSERT_TRUE(processEventsUntil([&] { return page.appActionButton()->title() == qs("PLAY"); }));
+    QTest::mouseClick(page.appActionButton(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return NSWorkspaceWineskin::isApplicationRunning(wrapper); }));
+    writeFile(wrapper + qs("/release"), "");
+    ASSERT_TRUE(processEventsUntil([&] { return !RunningPorts::shared().isRunning(wrapper); }));
+    EXPECT_EQ(log.lines(), QStringList{qs("launcher ")});
+}
+
 TEST_F(PortRunnerTest, CopyingMergesAsksOncePerExistingFileAndSkipsHiddenFilesAndOutsideLinks)
 {
     const QString source = TestEnvironment::makeScratchFolder(qs("mod"));
