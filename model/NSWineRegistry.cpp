@@ -282,6 +282,42 @@ bool containsIgnoringCase(const QByteArray &text, const QByteArray &part)
     return false;
 }
 
+// The first `first` at the start of a line in [from, end). A file of
+// headers has a "[" every few hundred bytes: looking for the line break and
+// the "[" together, a run of bytes at a time, goes past them without a stop
+// at each.
+[[gnu::target_clones("avx2", "default")]] qsizetype findFirstAtLineStart(const char *data, qsizetype from,
+                                                                         qsizetype end, char first)
+{
+    if (from >= end)
+        return -1;
+    if (data[from] == first && (from == 0 || data[from - 1] == '\n'))
+        return from;
+    qsizetype at = from + 1;
+#if defined(__GNUC__)
+    using Bytes = unsigned char __attribute__((vector_size(32)));
+    const Bytes breaks = Bytes{} + '\n';
+    const Bytes firsts = Bytes{} + static_cast<unsigned char>(first);
+    for (; at + 32 <= end; at += 32) {
+        Bytes previous, current;
+        std::memcpy(&previous, data + at - 1, sizeof previous);
+        std::memcpy(&current, data + at, sizeof current);
+        const Bytes hits = Bytes((previous == breaks) & (current == firsts));
+        std::uint64_t words[4];
+        std::memcpy(words, &hits, sizeof words);
+        for (int word = 0; word < 4; ++word) {
+            if (words[word] != 0)
+                return at + word * 8 + __builtin_ctzll(words[word]) / 8;
+        }
+    }
+#endif
+    for (; at < end; ++at) {
+        if (data[at] == first && data[at - 1] == '\n')
+            return at;
+    }
+    return -1;
+}
+
 // The first line from `from` on that begins with `head`, whatever the case
 // of its letters.
 qsizetype findAtLineStart(const QByteArray &text, const QByteArray &head, qsizetype from, qsizetype before = -1)
@@ -293,20 +329,32 @@ qsizetype findAtLineStart(const QByteArray &text, const QByteArray &head, qsizet
     // Only lines that start before `before` count; what follows them is read to the end.
     const qsizetype end = before < 0 ? size : std::min(before, size);
     const char first = head.at(0);
-    // Headers begin with "[", which has no case: each "[" is found at
-    // memchr's speed and looked at only where it starts a line. Any other
-    // start is looked for line by line.
+    // Headers begin with "[", which has no case: only a "[" that starts a
+    // line is looked at. Any other start is looked for line by line.
     const bool foldable = asciiLower(first) != first || (first >= 'a' && first <= 'z');
+    const auto matches = [&](qsizetype candidate) {
+        // The last character first: most other headers differ in length.
+        return candidate + head.size() <= size
+            && asciiLower(data[candidate + head.size() - 1]) == asciiLower(head.back())
+            && equalIgnoringCase(data + candidate, head.constData(), head.size());
+    };
+    if (!foldable) {
+        for (qsizetype at = findFirstAtLineStart(data, from, end, first); at >= 0;
+             at = findFirstAtLineStart(data, at + 1, end, first)) {
+            if (matches(at))
+                return at;
+        }
+        return -1;
+    }
     for (qsizetype at = from; at < end;) {
         qsizetype candidate = at;
-        if (!foldable || !startsLine(text, at)) {
-            const void *hit = std::memchr(data + at, foldable ? '\n' : first, size_t(end - at));
+        if (!startsLine(text, at)) {
+            const void *hit = std::memchr(data + at, '\n', size_t(end - at));
             if (!hit)
                 return -1;
-            candidate = static_cast<const char *>(hit) - data + (foldable ? 1 : 0);
+            candidate = static_cast<const char *>(hit) - data + 1;
         }
-        if (candidate < end && candidate + head.size() <= size && startsLine(text, candidate)
-            && equalIgnoringCase(data + candidate, head.constData(), head.size()))
+        if (candidate < end && matches(candidate))
             return candidate;
         at = candidate + 1;
     }
