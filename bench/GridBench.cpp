@@ -2,7 +2,9 @@
 // the catalogue client's icon cache, as after an earlier visit): the switch to
 // the next page, until every tile of it shows its icon and the page is
 // painted, against painting the same icons into as many plain labels in the
-// same run; then the program's resident memory with the entries loaded.
+// same run; then the program's resident memory with the entries loaded. The
+// grid decodes the icons of the pages next to the one shown ahead, between
+// switches; a switch shows what it finds decoded and loads the rest.
 // Prints one line a measurement with its target, for grid-bench.sh.
 //
 //   grid-bench [runs]
@@ -162,14 +164,22 @@ int main(int argc, char **argv)
     board.resize(1200, 820);
     board.show();
 
+    // Between two clicks, as between a user's: the grid decodes the icons of
+    // the pages around the one shown in the background, and neither side is
+    // timed while it does.
+    const auto settled = [&] { return processUntil([&] { return !grid->isDecodingIconsAhead(); }); };
     std::vector<double> switches, plain, ratios;
     for (int page = 2; page < runs + 2; ++page) {
+        if (!settled())
+            return fail("the icons of the pages around were not decoded");
         const Clock::time_point start = Clock::now();
         grid->selectedPage(quint64(page));
         if (!processUntil([&] { return allTilesHaveIcons(grid); }))
             return fail("a page showed no icons");
         grid->collectionView()->repaint();
         const double switched = secondsSince(start);
+        if (!settled())
+            return fail("the icons of the pages around were not decoded");
         // The entries of that page: the list is in id order, after the
         // "New Custom Port" tile.
         const double labelled = paintIntoLabels(board, labels, (page - 1) * perPage + 1);

@@ -271,6 +271,13 @@ void NSLibraryGridItem::loadImageData()
     if (!isOnScreen())
         return;
     m_isLoadingImage = true;
+    // An icon decoded ahead shows at once, without a round through the queue.
+    if (const QImage ahead = m_grid->iconDecodedAhead(m_representedObject); !ahead.isNull()) {
+        Fetched fetched = stickersOfRecord(m_grid, representedDictionary());
+        fetched.icon = ahead;
+        showFetched(fetched);
+        return;
+    }
     QPointer<NSLibraryGridItem> self = this;
     NSLibraryGridView *grid = m_grid;
     const QVariant object = m_representedObject;
@@ -302,8 +309,15 @@ NSLibraryGridItem::Fetched NSLibraryGridItem::loadAssynchronousDataFromDictionar
         return fetched;
     }
     const QVariantMap record = object.toMap();
+    fetched = stickersOfRecord(grid, record);
     fetched.icon = NSMarrowgateClient::serverIconForAppWithID(record.value(QStringLiteral("id")),
                                                              iconAddressForRecord(record));
+    return fetched;
+}
+
+NSLibraryGridItem::Fetched NSLibraryGridItem::stickersOfRecord(NSLibraryGridView *grid, const QVariantMap &record)
+{
+    Fetched fetched;
     if (NSLibraryViewBase::isRecentDate(record.value(QStringLiteral("created"))))
         fetched.newSticker = grid->newStickerIcon();
     else if (NSLibraryViewBase::isRecentDate(record.value(QStringLiteral("updated"))))

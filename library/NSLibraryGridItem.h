@@ -100,6 +100,8 @@ private:
     };
     // Reads only the grid, which outlives the image queue; the tile may not.
     static Fetched loadAssynchronousDataFromDictionary(NSLibraryGridView *grid, const QVariant &object);
+    // The stickers alone, without the icon; any thread.
+    static Fetched stickersOfRecord(NSLibraryGridView *grid, const QVariantMap &record);
     void showFetched(const Fetched &fetched);
     void showIcon(const QImage &icon);
     void stopSpinner();

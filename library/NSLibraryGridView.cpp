@@ -12,6 +12,7 @@
 #include "platform/QRXAlert.h"
 #include "platform/UserDefaults.h"
 #include "server/NSGoogleAnalytics.h"
+#include "server/NSMarrowgateClient.h"
 #include "shell/widgets/NSColoredButton.h"
 #include "shell/widgets/NSMGWebView.h"
 #include "shell/widgets/NSProgressView.h"
@@ -47,6 +48,19 @@ ThemeResources &themeResources()
     return resources;
 }
 
+// The catalogue id of a catalogue record, the key of its icon decoded
+// ahead; empty for a local port (its icon is in its bundle) or the custom
+// port tile.
+QString catalogueKey(const QVariant &object)
+{
+    if (object.typeId() != QMetaType::QVariantMap)
+        return {};
+    const QVariantMap record = object.toMap();
+    if (record.value(NSAppsArray::pathKey).typeId() == QMetaType::QString)
+        return {};
+    return record.value(QStringLiteral("id")).toString();
+}
+
 } // namespace
 
 void NSLibraryGridView::setThemeResources(ThemeImageReader images, ThemePropertiesReader properties)
@@ -75,6 +89,8 @@ NSLibraryGridView::NSLibraryGridView(NSLibraryTabView *controller, NSColoredButt
     // client serialises them), so a serial queue loses nothing here.
     , m_threadItemLoadImage(std::make_unique<DispatchQueue>(
           DispatchQueue::queueLabel(QStringLiteral("gridViewItemLoadImageOnSight")), DispatchQueue::PriorityBackground))
+    , m_threadIconsAhead(std::make_unique<DispatchQueue>(
+          DispatchQueue::queueLabel(QStringLiteral("gridViewDecodeIconsAhead")), DispatchQueue::PriorityBackground))
 {
     m_reducingScale = storedReducingScale();
     m_scaleSlider->setRange(0, SliderRange);
@@ -117,6 +133,7 @@ NSLibraryGridView::NSLibraryGridView(NSLibraryTabView *controller, NSColoredButt
 NSLibraryGridView::~NSLibraryGridView()
 {
     // The tiles' queued work reads the grid: it ends before the grid does.
+    m_threadIconsAhead.reset();
     m_threadItemLoadImage.reset();
     m_threadItemLoadDescription.reset();
 }
@@ -284,6 +301,70 @@ void NSLibraryGridView::postCollectionViewUpdate()
 {
     NSNotificationCenter::defaultCenter()->postNotificationName(collectionViewUpdate,
                                                                 QVariant::fromValue<QObject *>(this));
+    // The tiles have taken what was decoded for them; now the pages around.
+    decodeIconsOfNeighbourPages();
+}
+
+QImage NSLibraryGridView::iconDecodedAhead(const QVariant &object) const
+{
+    const QString key = catalogueKey(object);
+    if (key.isEmpty())
+        return {};
+    QMutexLocker locker(&m_iconsAheadMutex);
+    return m_iconsAhead.value(key);
+}
+
+void NSLibraryGridView::decodeIconsOfNeighbourPages()
+{
+    const auto perPage = qsizetype(countVisibleItems());
+    if (perPage <= 0)
+        return;
+    const auto shown = qsizetype(std::min<quint64>(m_contentIndex, quint64(m_contentArray.size())));
+    // The next page first: pages are mostly turned forward.
+    QList<std::pair<QString, QVariant>> wanted;
+    QSet<QString> wantedKeys;
+    for (const qsizetype first : {shown + perPage, shown - perPage}) {
+        const qsizetype end = std::min(first + perPage, m_contentArray.size());
+        for (qsizetype index = std::max<qsizetype>(first, 0); index < end; ++index) {
+            const QString key = catalogueKey(m_contentArray.at(index));
+            if (!key.isEmpty() && !wantedKeys.contains(key)) {
+                wantedKeys.insert(key);
+                wanted.append({key, m_contentArray.at(index).toMap().value(QStringLiteral("id"))});
+            }
+        }
+    }
+    QList<std::pair<QString, QVariant>> missing;
+    {
+        QMutexLocker locker(&m_iconsAheadMutex);
+        // Only the pages next to the shown one are held; the shown page's
+        // tiles hold their own icons.
+        m_iconsAheadWanted = wantedKeys;
+        for (auto it = m_iconsAhead.begin(); it != m_iconsAhead.end();)
+            it = wantedKeys.contains(it.key()) ? std::next(it) : m_iconsAhead.erase(it);
+        for (const auto &entry : wanted)
+            if (!m_iconsAhead.contains(entry.first))
+                missing.append(entry);
+    }
+    if (missing.isEmpty())
+        return;
+    ++m_iconsAheadRunning;
+    m_threadIconsAhead->async([this, missing] {
+        for (const auto &[key, appID] : missing) {
+            if (DispatchQueue::stopRequested())
+                break;
+            {
+                QMutexLocker locker(&m_iconsAheadMutex);
+                // Another page was shown meanwhile, or an earlier pass had it.
+                if (!m_iconsAheadWanted.contains(key) || m_iconsAhead.contains(key))
+                    continue;
+            }
+            const QImage icon = NSMarrowgateClient::cachedServerIconForAppWithID(appID);
+            QMutexLocker locker(&m_iconsAheadMutex);
+            if (!icon.isNull() && m_iconsAheadWanted.contains(key))
+                m_iconsAhead.insert(key, icon);
+        }
+        --m_iconsAheadRunning;
+    });
 }
 
 void NSLibraryGridView::selectedPage(quint64 page)

@@ -16,12 +16,18 @@
 #include <QUuid>
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -51,17 +57,19 @@ struct TextFacts
     bool tight = true; // no run of three line breaks
 };
 
-TextFacts examine(const char *data, qsizetype size)
+// Built twice, the wider form picked at start-up where the processor has it:
+// this pass is most of the work of loading a registry.
+[[gnu::target_clones("avx2", "default")]] TextFacts examine(const char *data, qsizetype size)
 {
     TextFacts facts;
     qsizetype at = 0;
 #if defined(__GNUC__)
-    // Sixteen bytes at a time, each compared with the two after it.
-    using Bytes = unsigned char __attribute__((vector_size(16)));
-    const Bytes breaks = {'\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n'};
+    // Thirty-two bytes at a time, each compared with the two after it.
+    using Bytes = unsigned char __attribute__((vector_size(32)));
+    const Bytes breaks = Bytes{} + '\n';
     Bytes seen = {};
     Bytes triples = {};
-    for (; at + 18 <= size; at += 16) {
+    for (; at + 34 <= size; at += 32) {
         Bytes first, second, third;
         std::memcpy(&first, data + at, sizeof first);
         std::memcpy(&second, data + at + 1, sizeof second);
@@ -69,12 +77,12 @@ TextFacts examine(const char *data, qsizetype size)
         seen |= first;
         triples |= Bytes((first == breaks) & (second == breaks) & (third == breaks));
     }
-    std::uint64_t seenWords[2];
-    std::uint64_t tripleWords[2];
+    std::uint64_t seenWords[4];
+    std::uint64_t tripleWords[4];
     std::memcpy(seenWords, &seen, sizeof seenWords);
     std::memcpy(tripleWords, &triples, sizeof tripleWords);
-    facts.ascii = ((seenWords[0] | seenWords[1]) & 0x8080808080808080ULL) == 0;
-    facts.tight = (tripleWords[0] | tripleWords[1]) == 0;
+    facts.ascii = ((seenWords[0] | seenWords[1] | seenWords[2] | seenWords[3]) & 0x8080808080808080ULL) == 0;
+    facts.tight = (tripleWords[0] | tripleWords[1] | tripleWords[2] | tripleWords[3]) == 0;
 #endif
     for (; at < size; ++at) {
         if (static_cast<unsigned char>(data[at]) & 0x80)
@@ -88,6 +96,137 @@ TextFacts examine(const char *data, qsizetype size)
 TextFacts examine(const QByteArray &bytes)
 {
     return examine(bytes.constData(), bytes.size());
+}
+
+// A registry of tens of MiB is read and searched in a few slices at once,
+// one thread each; a small one isn't worth a thread.
+constexpr qsizetype kSliceSize = 4 * 1024 * 1024;
+constexpr int kMostSlices = 4;
+
+int slicesFor(qsizetype size)
+{
+    const auto cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    return int(std::clamp<qsizetype>(size / kSliceSize, 1, std::min(cores, kMostSlices)));
+}
+
+// work(slice, from, to) for each slice of [0, size), all at once; a slice
+// whose thread can't be started runs on the calling thread.
+void forEachSlice(qsizetype size, int slices, const std::function<void(int, qsizetype, qsizetype)> &work)
+{
+    const auto bound = [&](int slice) { return size * slice / slices; };
+    std::vector<std::thread> threads;
+    for (int slice = 1; slice < slices; ++slice) {
+        try {
+            threads.emplace_back(work, slice, bound(slice), bound(slice + 1));
+        } catch (const std::system_error &) {
+            work(slice, bound(slice), bound(slice + 1));
+        }
+    }
+    work(0, 0, bound(1));
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
+// Filling a fresh buffer of tens of MiB costs more in page faults than in
+// copying; asked for large pages, it faults once every 2 MiB. Only advice:
+// without large pages the buffer works the same.
+void adviseLargePages(QByteArray &buffer)
+{
+#if defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kLargePage = 2 * 1024 * 1024;
+    const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t last = (begin + std::uintptr_t(buffer.size())) & ~(kLargePage - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(buffer);
+#endif
+}
+
+// The file from where its offset stands to its end, in one go: for a file
+// whose size changed while it was read in slices.
+std::optional<QByteArray> readToEnd(int descriptor)
+{
+    QByteArray data;
+    for (;;) {
+        char more[65536];
+        const ssize_t got = ::read(descriptor, more, sizeof more);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            return data;
+        data.append(more, got);
+    }
+}
+
+// [from, to) of the file into the same place of the buffer; false when the
+// file ends before or can't be read.
+bool readSlice(int descriptor, char *buffer, qsizetype from, qsizetype to)
+{
+    while (from < to) {
+        const ssize_t got = ::pread(descriptor, buffer + from, size_t(to - from), off_t(from));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        from += got;
+    }
+    return true;
+}
+
+bool tripleBreakAt(const char *data, qsizetype size, qsizetype at)
+{
+    return at >= 0 && at + 2 < size && data[at] == '\n' && data[at + 1] == '\n' && data[at + 2] == '\n';
+}
+
+struct LoadedText
+{
+    QByteArray text;
+    TextFacts facts;
+};
+
+// The whole file in one buffer sized from the file, so the text is never
+// copied into a larger one as it comes in, read and examined a slice a
+// thread. A file whose size changed meanwhile is read again in one go, to
+// its end.
+std::optional<LoadedText> readWholeFile(int descriptor)
+{
+    struct stat info;
+    if (descriptor < 0 || ::fstat(descriptor, &info) != 0)
+        return std::nullopt;
+    const auto size = qsizetype(info.st_size);
+    QByteArray data(size, Qt::Uninitialized);
+    adviseLargePages(data);
+    const int slices = slicesFor(size);
+    std::vector<char> whole(std::size_t(slices), 0);
+    std::vector<TextFacts> facts(static_cast<std::size_t>(slices));
+    char *buffer = data.data();
+    forEachSlice(size, slices, [&](int slice, qsizetype from, qsizetype to) {
+        whole[std::size_t(slice)] = readSlice(descriptor, buffer, from, to);
+        if (whole[std::size_t(slice)])
+            facts[std::size_t(slice)] = examine(buffer + from, to - from);
+    });
+    char past;
+    if (std::count(whole.begin(), whole.end(), 1) != slices || ::pread(descriptor, &past, 1, off_t(size)) != 0) {
+        std::optional<QByteArray> text = readToEnd(descriptor);
+        if (!text)
+            return std::nullopt;
+        const TextFacts textFacts = examine(text->constData(), text->size());
+        return LoadedText{std::move(*text), textFacts};
+    }
+    LoadedText loaded{std::move(data), TextFacts()};
+    for (int slice = 0; slice < slices; ++slice) {
+        loaded.facts.ascii = loaded.facts.ascii && facts[std::size_t(slice)].ascii;
+        loaded.facts.tight = loaded.facts.tight && facts[std::size_t(slice)].tight;
+        // A run of line breaks across the cut between two slices.
+        const qsizetype cut = size * slice / slices;
+        if (slice > 0 && (tripleBreakAt(buffer, size, cut - 2) || tripleBreakAt(buffer, size, cut - 1)))
+            loaded.facts.tight = false;
+    }
+    return loaded;
 }
 
 // glibc's memmem is several times faster than a byte loop on registry-sized texts.
@@ -143,29 +282,79 @@ bool containsIgnoringCase(const QByteArray &text, const QByteArray &part)
     return false;
 }
 
+// The first `first` at the start of a line in [from, end). A file of
+// headers has a "[" every few hundred bytes: looking for the line break and
+// the "[" together, a run of bytes at a time, goes past them without a stop
+// at each.
+[[gnu::target_clones("avx2", "default")]] qsizetype findFirstAtLineStart(const char *data, qsizetype from,
+                                                                         qsizetype end, char first)
+{
+    if (from >= end)
+        return -1;
+    if (data[from] == first && (from == 0 || data[from - 1] == '\n'))
+        return from;
+    qsizetype at = from + 1;
+#if defined(__GNUC__)
+    using Bytes = unsigned char __attribute__((vector_size(32)));
+    const Bytes breaks = Bytes{} + '\n';
+    const Bytes firsts = Bytes{} + static_cast<unsigned char>(first);
+    for (; at + 32 <= end; at += 32) {
+        Bytes previous, current;
+        std::memcpy(&previous, data + at - 1, sizeof previous);
+        std::memcpy(&current, data + at, sizeof current);
+        const Bytes hits = Bytes((previous == breaks) & (current == firsts));
+        std::uint64_t words[4];
+        std::memcpy(words, &hits, sizeof words);
+        for (int word = 0; word < 4; ++word) {
+            if (words[word] != 0)
+                return at + word * 8 + __builtin_ctzll(words[word]) / 8;
+        }
+    }
+#endif
+    for (; at < end; ++at) {
+        if (data[at] == first && data[at - 1] == '\n')
+            return at;
+    }
+    return -1;
+}
+
 // The first line from `from` on that begins with `head`, whatever the case
 // of its letters.
-qsizetype findAtLineStart(const QByteArray &text, const QByteArray &head, qsizetype from)
+qsizetype findAtLineStart(const QByteArray &text, const QByteArray &head, qsizetype from, qsizetype before = -1)
 {
     if (head.isEmpty() || from < 0)
         return -1;
     const char *data = text.constData();
     const qsizetype size = text.size();
+    // Only lines that start before `before` count; what follows them is read to the end.
+    const qsizetype end = before < 0 ? size : std::min(before, size);
     const char first = head.at(0);
-    // Headers begin with "[", which has no case: each "[" is found at
-    // memchr's speed and looked at only where it starts a line. Any other
-    // start is looked for line by line.
+    // Headers begin with "[", which has no case: only a "[" that starts a
+    // line is looked at. Any other start is looked for line by line.
     const bool foldable = asciiLower(first) != first || (first >= 'a' && first <= 'z');
-    for (qsizetype at = from; at < size;) {
+    const auto matches = [&](qsizetype candidate) {
+        // The last character first: most other headers differ in length.
+        return candidate + head.size() <= size
+            && asciiLower(data[candidate + head.size() - 1]) == asciiLower(head.back())
+            && equalIgnoringCase(data + candidate, head.constData(), head.size());
+    };
+    if (!foldable) {
+        for (qsizetype at = findFirstAtLineStart(data, from, end, first); at >= 0;
+             at = findFirstAtLineStart(data, at + 1, end, first)) {
+            if (matches(at))
+                return at;
+        }
+        return -1;
+    }
+    for (qsizetype at = from; at < end;) {
         qsizetype candidate = at;
-        if (!foldable || !startsLine(text, at)) {
-            const void *hit = std::memchr(data + at, foldable ? '\n' : first, size_t(size - at));
+        if (!startsLine(text, at)) {
+            const void *hit = std::memchr(data + at, '\n', size_t(end - at));
             if (!hit)
                 return -1;
-            candidate = static_cast<const char *>(hit) - data + (foldable ? 1 : 0);
+            candidate = static_cast<const char *>(hit) - data + 1;
         }
-        if (candidate + head.size() <= size && startsLine(text, candidate)
-            && equalIgnoringCase(data + candidate, head.constData(), head.size()))
+        if (candidate < end && matches(candidate))
             return candidate;
         at = candidate + 1;
     }
@@ -175,9 +364,10 @@ qsizetype findAtLineStart(const QByteArray &text, const QByteArray &head, qsizet
 // A header counts only where Wine writes one: at the start of a line, followed
 // by its time stamp or the line's end. Anywhere else the same characters are
 // part of a value or of a longer key path.
-qsizetype findHeader(const QByteArray &text, const QByteArray &header, qsizetype from = 0)
+qsizetype findHeader(const QByteArray &text, const QByteArray &header, qsizetype from = 0, qsizetype before = -1)
 {
-    for (qsizetype at = findAtLineStart(text, header, from); at >= 0; at = findAtLineStart(text, header, at + 1)) {
+    for (qsizetype at = findAtLineStart(text, header, from, before); at >= 0;
+         at = findAtLineStart(text, header, at + 1, before)) {
         const qsizetype after = at + header.size();
         const char next = after < text.size() ? text.at(after) : '\n';
         if (next == ' ' || next == '\t' || next == '\r' || next == '\n')
@@ -388,16 +578,43 @@ bool areAcceptedEdits(const QVariantMap &values)
     return true;
 }
 
-// The entries of every section with the header, the first at `at`, as Wine
-// reads them together.
-QString entriesOfEverySection(const QByteArray &text, const QByteArray &header, qsizetype at)
+// Where every section with the header begins: the first, then each later
+// copy that begins after the blank line ending the one before it (a header
+// line inside a section is part of that section). Found in one pass over
+// the text, in slices at once.
+std::vector<qsizetype> sectionsWithHeader(const QByteArray &text, const QByteArray &header)
 {
-    QString entries = textOf(entriesAfterHeader(text, at + header.size()));
-    // A later copy begins after the blank line that ends this one.
-    for (qsizetype copy = findHeader(text, header, sectionEnd(text, at + header.size())); copy >= 0;
-         copy = findHeader(text, header, sectionEnd(text, copy + header.size())))
-        mergeLaterEntries(entries, textOf(entriesAfterHeader(text, copy + header.size())));
-    return entries;
+    const int slices = slicesFor(text.size());
+    std::vector<std::vector<qsizetype>> found(static_cast<std::size_t>(slices));
+    forEachSlice(text.size(), slices, [&](int slice, qsizetype from, qsizetype to) {
+        for (qsizetype at = findHeader(text, header, from, to); at >= 0; at = findHeader(text, header, at + 1, to))
+            found[std::size_t(slice)].push_back(at);
+    });
+    std::vector<qsizetype> starts;
+    qsizetype lastSectionEnd = 0;
+    for (const std::vector<qsizetype> &inSlice : found) {
+        for (const qsizetype at : inSlice) {
+            if (at < lastSectionEnd)
+                continue;
+            starts.push_back(at);
+            lastSectionEnd = sectionEnd(text, at + header.size());
+        }
+    }
+    return starts;
+}
+
+// The entries of those sections, as Wine reads them together.
+QString entriesOfEverySection(const QByteArray &text, const QByteArray &header, const std::vector<qsizetype> &starts)
+{
+    QString entries;
+    for (const qsizetype copy : starts) {
+        const QString copyEntries = textOf(entriesAfterHeader(text, copy + header.size()));
+        if (entries.isNull())
+            entries = copyEntries;
+        else
+            mergeLaterEntries(entries, copyEntries);
+    }
+    return entries.isNull() ? emptyText() : entries;
 }
 
 bool isValidSectionHeader(const QString &header)
@@ -531,15 +748,12 @@ bool NSWineRegistry::reloadContents()
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    std::optional<LoadedText> loaded = readWholeFile(file.handle());
+    if (!loaded || !loaded->facts.ascii)
         return false;
-    const TextFacts facts = examine(data);
-    if (!facts.ascii)
-        return false;
-    m_registryContents = std::move(data);
+    m_registryContents = std::move(loaded->text);
     m_knownAscii = true;
-    m_knownTight = facts.tight;
+    m_knownTight = loaded->facts.tight;
     return true;
 }
 
@@ -596,10 +810,15 @@ void NSWineRegistry::appendSection(const QByteArray &section)
     m_knownAscii = m_knownAscii && examine(section).ascii;
 }
 
-void NSWineRegistry::removeSectionsFrom(qsizetype at, const QByteArray &header)
+void NSWineRegistry::removeSections(const std::vector<qsizetype> &starts, qsizetype headerSize)
 {
-    for (; at >= 0; at = findHeader(*m_registryContents, header, at))
-        removeSection(*m_registryContents, at, header.size());
+    // A removal moves only what lies after it, by what it took away.
+    qsizetype removed = 0;
+    for (const qsizetype start : starts) {
+        const qsizetype before = m_registryContents->size();
+        removeSection(*m_registryContents, start - removed, headerSize);
+        removed += before - m_registryContents->size();
+    }
 }
 
 QString NSWineRegistry::registryEntriesWithHeader(const QString &header) const
@@ -607,10 +826,8 @@ QString NSWineRegistry::registryEntriesWithHeader(const QString &header) const
     if (!m_registryContents || header.isEmpty() || hasLineBreak(header))
         return emptyText();
     const QByteArray headerBytes = header.toUtf8();
-    const qsizetype at = findHeader(*m_registryContents, headerBytes);
-    if (at < 0)
-        return emptyText();
-    return entriesOfEverySection(*m_registryContents, headerBytes, at);
+    return entriesOfEverySection(*m_registryContents, headerBytes,
+                                 sectionsWithHeader(*m_registryContents, headerBytes));
 }
 
 std::vector<NSWineRegistry::Section> NSWineRegistry::sectionsWithEntries() const
@@ -707,14 +924,14 @@ void NSWineRegistry::deleteRegistryWithHeader(const QString &header)
     if (!m_registryContents || header.isEmpty() || hasLineBreak(header))
         return;
     const QByteArray headerBytes = header.toUtf8();
-    qsizetype at = findHeader(*m_registryContents, headerBytes);
-    if (at < 0)
+    std::vector<qsizetype> copies = sectionsWithHeader(*m_registryContents, headerBytes);
+    if (copies.empty())
         return;
     if (!m_knownTight) {
         makeTight();
-        at = findHeader(*m_registryContents, headerBytes);
+        copies = sectionsWithHeader(*m_registryContents, headerBytes);
     }
-    removeSectionsFrom(at, headerBytes);
+    removeSections(copies, headerBytes.size());
 }
 
 QString NSWineRegistry::getValueForKey(const QString &key, const QString &header) const
@@ -745,8 +962,9 @@ bool NSWineRegistry::setValues(const QVariantMap &values, const QString &header)
         return true;
     const QByteArray headerBytes = header.toUtf8();
 
-    qsizetype at = findHeader(*m_registryContents, headerBytes);
-    QString entries = at < 0 ? emptyText() : entriesOfEverySection(*m_registryContents, headerBytes, at);
+    std::vector<qsizetype> copies = sectionsWithHeader(*m_registryContents, headerBytes);
+    qsizetype at = copies.empty() ? -1 : copies.front();
+    QString entries = entriesOfEverySection(*m_registryContents, headerBytes, copies);
     if (!setValuesAtRegistryEntries(values, entries))
         return false;
     // Removing a value from a key that doesn't exist must not make the key.
@@ -754,13 +972,14 @@ bool NSWineRegistry::setValues(const QVariantMap &values, const QString &header)
         return true;
     if (!m_knownTight && at >= 0) {
         makeTight();
-        at = findHeader(*m_registryContents, headerBytes);
+        copies = sectionsWithHeader(*m_registryContents, headerBytes);
+        at = copies.empty() ? -1 : copies.front();
     }
 
     // The section keeps the file's own spelling of its header.
     const QByteArray fileHeader = at >= 0 ? m_registryContents->mid(at, headerBytes.size()) : headerBytes;
     if (at >= 0)
-        removeSectionsFrom(at, headerBytes);
+        removeSections(copies, headerBytes.size());
     QByteArray section = entries.toUtf8();
     dropTrailingLineBreaks(section);
     appendSection(fileHeader + '\n' + section + '\n');

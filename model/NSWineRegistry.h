@@ -138,8 +138,8 @@ private:
     // outside is shrunk once, at its first edit.
     void makeTight();
     void appendSection(const QByteArray &section);
-    // The section at `at` and every later one with the same header.
-    void removeSectionsFrom(qsizetype at, const QByteArray &header);
+    // The sections that begin at `starts`, in file order.
+    void removeSections(const std::vector<qsizetype> &starts, qsizetype headerSize);
 
     // UTF-8, so that text set from outside survives until synchronize refuses
     // what isn't ASCII; the file itself is always ASCII.

@@ -575,20 +575,41 @@ QString NSMarrowgateClient::iconCacheFolder()
     return folder;
 }
 
+namespace {
+
+QString iconCachePath(qint64 appID)
+{
+    return NSMarrowgateClient::iconCacheFolder() + QLatin1Char('/') + QString::number(appID) + QStringLiteral(".png");
+}
+
+// The cached icon, and whether it is still fresh.
+bool readCachedIcon(const QString &cachePath, QImage &cached)
+{
+    const QFileInfo cacheFile(cachePath);
+    if (!cacheFile.exists() || !cached.load(cachePath))
+        return false;
+    const QDateTime made = cacheFile.birthTime().isValid() ? cacheFile.birthTime() : cacheFile.lastModified();
+    return made.secsTo(currentDate()) <= kIconFreshness;
+}
+
+} // namespace
+
+QImage NSMarrowgateClient::cachedServerIconForAppWithID(const QVariant &appID)
+{
+    const std::optional<qint64> id = positiveCatalogueID(appID);
+    QImage cached;
+    if (!id || !readCachedIcon(iconCachePath(*id), cached))
+        return {};
+    return cached;
+}
+
 QImage NSMarrowgateClient::serverIconForAppWithID(const QVariant &appID, const QString &atPath)
 {
     const std::optional<qint64> id = positiveCatalogueID(appID);
     if (!id)
         return {};
-    const QString cachePath = iconCacheFolder() + QLatin1Char('/') + QString::number(*id) + QStringLiteral(".png");
-    // The cached icon, and whether it is still fresh.
-    const auto readCache = [&cachePath](QImage &cached) {
-        const QFileInfo cacheFile(cachePath);
-        if (!cacheFile.exists() || !cached.load(cachePath))
-            return false;
-        const QDateTime made = cacheFile.birthTime().isValid() ? cacheFile.birthTime() : cacheFile.lastModified();
-        return made.secsTo(currentDate()) <= kIconFreshness;
-    };
+    const QString cachePath = iconCachePath(*id);
+    const auto readCache = [&cachePath](QImage &cached) { return readCachedIcon(cachePath, cached); };
     QImage cached;
     // A fresh icon never waits for another one's download.
     if (readCache(cached))

@@ -111,6 +111,9 @@ public:
     // downloaded (three attempts) and cached. A null image when none can be
     // had. Blocks; never call it on the main thread.
     static QImage serverIconForAppWithID(const QVariant &appID, const QString &atPath);
+    // The same icon only from the disk cache while it is fresh, never
+    // downloaded; a null image otherwise. Reads the disk: not on the main thread.
+    static QImage cachedServerIconForAppWithID(const QVariant &appID);
     // The folder of the cached icons, one "<id>.png" each.
     static QString iconCacheFolder();
 

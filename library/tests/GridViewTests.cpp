@@ -526,6 +526,50 @@ TEST(GridView, IconsOnlyForTilesOnScreen)
     EXPECT_TRUE(library.alerts.requests.isEmpty());
 }
 
+// The icons of the pages next to the one shown are decoded ahead from the
+// icon cache on disk, never fetched: turned to through the page bar, such a
+// page shows every icon at once, without waiting for the icon queue.
+TEST(GridView, IconsOfTheNeighbourPagesAreDecodedAhead)
+{
+    // Ids no other test gives, so no icon of theirs is in the cache.
+    const QVariantList entries = CatalogueServiceFixture::generatedEntries(40, 7000);
+    GridLibrary library(entries);
+    for (const QVariant &entry : entries)
+        library.catalogue->setIcon(QStringLiteral("porter"), entry.toMap().value(QStringLiteral("path")).toString(),
+                                   CatalogueServiceFixture::iconPng(Qt::darkYellow, 64));
+    ASSERT_TRUE(library.showServerList(41));
+    NSLibraryGridView *grid = library.grid;
+    const auto allIcons = [grid] {
+        const QList<NSLibraryGridItem *> tiles = grid->tiles();
+        return !tiles.isEmpty() && std::all_of(tiles.begin(), tiles.end(), [](auto *t) { return t->hasIcon(); });
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return grid->tiles().size() == 12 && allIcons(); }));
+
+    // A first visit to the second page puts its icons in the cache on disk.
+    grid->selectedPage(2);
+    ASSERT_TRUE(processEventsUntil(allIcons));
+    grid->selectedPage(1);
+    ASSERT_TRUE(processEventsUntil([&] { return allIcons() && !grid->isDecodingIconsAhead(); }));
+
+    grid->pageSelector()->pageButtons().at(1)->click();
+    EXPECT_EQ(grid->contentIndex(), 12u);
+    ASSERT_EQ(grid->tiles().size(), 12);
+    for (NSLibraryGridItem *tile : grid->tiles()) {
+        EXPECT_TRUE(tile->hasIcon()) << tile->itemNameField()->text().toStdString();
+        EXPECT_FALSE(tile->spinningLoader()->isVisibleTo(tile));
+    }
+    EXPECT_EQ(grid->tiles().first()->itemImageView()->pixmap().toImage().pixelColor(10, 10), QColor(Qt::darkYellow));
+
+    // The third page's icons were never on screen: decoding ahead fetched none.
+    ASSERT_TRUE(processEventsUntil([&] { return !grid->isDecodingIconsAhead(); }));
+    ASSERT_TRUE(iconLoadsDone(grid));
+    for (qsizetype index = 24; index < 36; ++index) {
+        const QString path = grid->contentArray().at(index).toMap().value(QStringLiteral("path")).toString();
+        EXPECT_TRUE(library.server.requestsTo(("/wsis/porter/" + path + "/Icon.png").toUtf8()).isEmpty()) << index;
+    }
+    EXPECT_TRUE(library.alerts.requests.isEmpty());
+}
+
 // Files dropped from the file manager join the local list; the server list
 // takes none.
 TEST(GridView, FilesDroppedOnTheGrid)

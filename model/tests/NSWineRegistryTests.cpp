@@ -15,6 +15,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <random>
 
@@ -831,6 +832,86 @@ TEST_F(WineRegistryFiles, ReloadsAndSynchronizesTheWholeText)
     const auto lost = NSWineRegistry::registriesFromString(qs("[A]\n"));
     lost->setRegistryPath(folder + QStringLiteral("/gone/Resources/user.reg"));
     EXPECT_FALSE(lost->synchronize());
+}
+
+// A registry of many MiB is read and searched a slice at a time, slices at
+// once: what lies across the cut between two slices reads as anywhere else.
+TEST_F(WineRegistryFiles, ALargeRegistryReadsTheSameAcrossTheCutsBetweenItsSlices)
+{
+    const qsizetype size = 16 * 1024 * 1024 + 1000;
+    // Wherever the text may be cut, whatever number of slices it is read in.
+    std::vector<qsizetype> cuts;
+    for (qsizetype slices = 2; slices <= 4; ++slices)
+        for (qsizetype slice = 1; slice < slices; ++slice)
+            cuts.push_back(size * slice / slices);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+
+    // Filler sections up to `end`, the last one padded to end there.
+    const QByteArray fillerHead = "[Software\\\\Marrowgate\\\\Filler] 1700000000\n\"v\"=\"";
+    QByteArray text;
+    QByteArray fillersOnly;
+    const auto fillTo = [&](qsizetype end) {
+        while (end - text.size() > 8192) {
+            const QByteArray filler = fillerHead + QByteArray(4000, 'f') + "\"\n\n";
+            text += filler;
+            fillersOnly += filler;
+        }
+        const QByteArray filler = fillerHead + QByteArray(end - text.size() - fillerHead.size() - 3, 'f') + "\"\n\n";
+        text += filler;
+        fillersOnly += filler;
+    };
+    // Each copy of the key begins just before a cut, and holds a line like
+    // its header, which belongs to the copy and begins no other one.
+    const QByteArray header = "[Software\\\\Marrowgate\\\\Cut]";
+    QByteArray copiesOnly;
+    for (std::size_t index = 0; index < cuts.size(); ++index) {
+        fillTo(cuts[index] - 5);
+        const QByteArray number = QByteArray::number(qulonglong(index));
+        const QByteArray copy = header + " 1700000000\n\"k" + number + "\"=\"" + number + "\"\n\"Same\"=\"" + number
+            + "\"\n" + header + " inside\n\n";
+        text += copy;
+        copiesOnly += copy;
+    }
+    fillTo(size);
+    ASSERT_EQ(text.size(), size);
+
+    const QString wrapper = makeWrapper(QStringLiteral("Large.app"), text);
+    const QString userReg = wrapper + QStringLiteral("/Contents/Resources/user.reg");
+    const QString headerText = QString::fromLatin1(header);
+    const auto small = NSWineRegistry::registriesFromString(QString::fromLatin1(copiesOnly));
+    const auto large = NSWineRegistry::registriesFromFileAtPath(userReg);
+    ASSERT_TRUE(large);
+    ASSERT_EQ(large->registryContents().size(), size);
+    EXPECT_EQ(large->registryEntriesWithHeader(headerText), small->registryEntriesWithHeader(headerText));
+    ASSERT_TRUE(small->setValue(qs("\"changed\""), qs("Same"), headerText));
+    ASSERT_TRUE(large->setValue(qs("\"changed\""), qs("Same"), headerText));
+    ASSERT_TRUE(large->synchronize());
+    EXPECT_TRUE(readAll(userReg) == fillersOnly + header + "\n" + small->registryEntriesWithHeader(headerText).toLatin1() + "\n");
+
+    // A run of three line breaks, or a byte beyond ASCII, across a cut.
+    struct Case { const char *what; qsizetype offset; QByteArray bytes; bool read; };
+    const Case cases[] = {
+        {"three line breaks, two before the cut", -2, "\n\n\n", true},
+        {"three line breaks, one before the cut", -1, "\n\n\n", true},
+        {"a byte beyond ASCII just before the cut", -1, "\xe9", false},
+        {"a byte beyond ASCII just after the cut", 0, "\xe9", false},
+    };
+    for (const qsizetype cut : cuts) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(cut));
+            QByteArray changed = text;
+            changed.replace(cut + c.offset, c.bytes.size(), c.bytes);
+            writeFile(userReg, changed);
+            const auto registry = NSWineRegistry::registriesFromFileAtPath(userReg);
+            ASSERT_EQ(registry->registryContents().isNull(), !c.read);
+            if (!c.read)
+                continue;
+            // An edit shrinks every longer run of blank lines.
+            ASSERT_TRUE(registry->addRegistry(qs("[A]")));
+            EXPECT_FALSE(registry->registryContents().contains(qs("\n\n\n")));
+        }
+    }
 }
 
 TEST_F(WineRegistryFiles, AFullDiskLeavesTheOldFileWhole)

@@ -142,6 +142,12 @@ TEST(AtomicFile, ReplacesWholeFilesAndFailsClearly)
     ASSERT_TRUE(AtomicFile::writeText(path, QStringLiteral("second")));
     EXPECT_EQ(readFile(path), QByteArray("second"));
     EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("user.reg")});
+    // A large file goes out in pieces, with a short last one.
+    QByteArray large(10 * 1024 * 1024 + 3, 'r');
+    for (qsizetype at = 0; at < large.size(); at += 4093)
+        large[at] = char('a' + at % 26);
+    ASSERT_TRUE(AtomicFile::writeData(path, large));
+    EXPECT_TRUE(readFile(path) == large);
 
     QString error;
     EXPECT_FALSE(AtomicFile::writeData(root + QStringLiteral("/missing/user.reg"), "x", &error));
@@ -152,13 +158,20 @@ TEST(AtomicFile, AFullDiskFailsSmallAndLargeWritesAndKeepsTheOldFile)
 {
     const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("atomic-full"));
     const QString path = root + QStringLiteral("/Info.plist");
-    // A short text, held in a buffer until the end, and one far past any buffer.
-    for (const QByteArray &data : {QByteArray("short"), QByteArray(1024 * 1024, 'x')}) {
+    // A short text, held in a buffer until the end, one far past any buffer,
+    // and one written in pieces that fills the disk after its first piece.
+    struct Case { QByteArray data; qint64 room; };
+    const Case cases[] = {
+        {QByteArray("short"), 0},
+        {QByteArray(1024 * 1024, 'x'), 0},
+        {QByteArray(10 * 1024 * 1024, 'y'), 6 * 1024 * 1024},
+    };
+    for (const auto &[data, room] : cases) {
         ASSERT_TRUE(AtomicFile::writeData(path, "old"));
         QString error;
         bool written = true;
         {
-            FileSizeLimit full(0);
+            FileSizeLimit full(room);
             ASSERT_TRUE(full.isSet());
             written = AtomicFile::writeData(path, data, &error);
         }

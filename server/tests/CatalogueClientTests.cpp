@@ -413,6 +413,27 @@ TEST_F(CatalogueIconTest, AStaleIconIsDownloadedAndReplaced)
     EXPECT_EQ(iconRequests(), 1);
 }
 
+// Read from the cache alone, an icon is never downloaded: only a fresh
+// cached one is answered.
+TEST_F(CatalogueIconTest, TheCacheAloneAnswersOnlyAFreshIconAndNeverDownloads)
+{
+    catalogue.setIcon(QStringLiteral("porter"), QStringLiteral("My Game"), red);
+    const auto cachedIcon = [] {
+        return std::async(std::launch::async, [] { return NSMarrowgateClient::cachedServerIconForAppWithID(kID); }).get();
+    };
+    EXPECT_TRUE(cachedIcon().isNull()) << "none in the cache";
+    ASSERT_TRUE(AtomicFile::writeData(cachePath(), blue));
+    ageCache(kTwoDays - 60);
+    EXPECT_EQ(colorOf(cachedIcon()), QColor(Qt::blue).rgb());
+    ageCache(kTwoDays + 60);
+    EXPECT_TRUE(cachedIcon().isNull()) << "a stale one";
+    EXPECT_TRUE(std::async(std::launch::async, [] {
+                    return NSMarrowgateClient::cachedServerIconForAppWithID(QStringLiteral("not an id"));
+                }).get().isNull());
+    EXPECT_EQ(iconRequests(), 0);
+    EXPECT_EQ(fileBytes(cachePath()), blue);
+}
+
 TEST_F(CatalogueIconTest, DataThatIsNoImageIsTriedThreeTimesAndNeverCached)
 {
     catalogue.setRawReply("/wsis/porter/My%20Game/Icon.png", Reply::text("<html>not found</html>"));
