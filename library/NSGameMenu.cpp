@@ -13,6 +13,7 @@
 #include "platform/Localization.h"
 #include "platform/QRXComputerInformation.h"
 #include "platform/QRXFileManager.h"
+#include "platform/RegisteredHook.h"
 #include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
 
@@ -22,11 +23,7 @@
 
 namespace {
 
-NSGameMenu::DeveloperAccount &developerAccount()
-{
-    static NSGameMenu::DeveloperAccount account;
-    return account;
-}
+RegisteredHook<QString()> developerAccount;
 
 using PageCommand = std::function<void(NSDescriptionView &page, QObject *sender)>;
 
@@ -80,14 +77,15 @@ void addWineskinTools(QMenu *tools, const QString &path, int kind, NSDescription
 
 void NSGameMenu::setDeveloperAccount(DeveloperAccount account)
 {
-    developerAccount() = std::move(account);
+    developerAccount.set(std::move(account));
 }
 
 bool NSGameMenu::isDeveloperOfEntry(const std::shared_ptr<NSAppData> &entry)
 {
-    if (!entry || !developerAccount())
+    const auto account = developerAccount.get();
+    if (!entry || !account)
         return false;
-    const QString username = developerAccount()();
+    const QString username = (*account)();
     return !username.isEmpty() && username == entry->creator();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/NSNotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/QRXAlert.h"
+#include "platform/RegisteredHook.h"
 #include "platform/UserDefaults.h"
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSMarrowgateClient.h"
@@ -35,18 +36,8 @@
 
 namespace {
 
-struct ThemeResources
-{
-    QMutex mutex;
-    NSLibraryGridView::ThemeImageReader images;
-    NSLibraryGridView::ThemePropertiesReader properties;
-};
-
-ThemeResources &themeResources()
-{
-    static ThemeResources resources;
-    return resources;
-}
+RegisteredHook<QImage(const QString &fileName)> themeImages;
+RegisteredHook<QVariantMap()> themePropertiesHook;
 
 // The catalogue id of a catalogue record, the key of its icon decoded
 // ahead; empty for a local port (its icon is in its bundle) or the custom
@@ -65,15 +56,14 @@ QString catalogueKey(const QVariant &object)
 
 void NSLibraryGridView::setThemeResources(ThemeImageReader images, ThemePropertiesReader properties)
 {
-    QMutexLocker locker(&themeResources().mutex);
-    themeResources().images = std::move(images);
-    themeResources().properties = std::move(properties);
+    themeImages.set(std::move(images));
+    themePropertiesHook.set(std::move(properties));
 }
 
 QVariantMap NSLibraryGridView::themeProperties()
 {
-    QMutexLocker locker(&themeResources().mutex);
-    return themeResources().properties ? themeResources().properties() : QVariantMap();
+    const auto properties = themePropertiesHook.get();
+    return properties ? (*properties)() : QVariantMap();
 }
 
 NSLibraryGridView::NSLibraryGridView(NSLibraryTabView *controller, NSColoredButton *bottomButton, QWidget *parent)
@@ -462,12 +452,8 @@ void NSLibraryGridView::updateViewWithReducingScale(double scale)
 
 void NSLibraryGridView::drawCollectionViewDockLoadingImage()
 {
-    ThemeImageReader reader;
-    {
-        QMutexLocker locker(&themeResources().mutex);
-        reader = themeResources().images;
-    }
-    const QImage dock = reader ? reader(QStringLiteral("dock.png")) : QImage();
+    const auto reader = themeImages.get();
+    const QImage dock = reader ? (*reader)(QStringLiteral("dock.png")) : QImage();
     m_bgImage = dock.isNull() ? QImage()
                               : dock.scaled(int(std::floor(ShelfWidth / m_reducingScale)),
                                             int(std::floor(TileHeight / m_reducingScale)), Qt::IgnoreAspectRatio,

@@ -22,6 +22,7 @@
 #include "platform/QRXFileManager.h"
 #include "platform/QRXFilePanel.h"
 #include "platform/QRXString.h"
+#include "platform/RegisteredHook.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserDefaultsKeys.h"
 #include "model/ModelServices.h"
@@ -30,7 +31,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QMutex>
 #include <QUuid>
 
 #include <limits>
@@ -48,17 +48,11 @@ const QString kBannerName = QStringLiteral("WineskinBanner.jpg");
 const QString kSettingsApplication = QStringLiteral("Wineskin");
 const QString kBrowserCommand = QStringLiteral("C:\\windows\\system32\\winebrowser.exe \"%1\"");
 
-QMutex followUpMutex;
-std::shared_ptr<NSWineskinPortDataWriter::VideoCardFollowUp> videoCardFollowUp;
+RegisteredHook<void(const QString &message)> videoCardFollowUp;
 
 void followUpVideoCardProblem(const QString &message)
 {
-    std::shared_ptr<NSWineskinPortDataWriter::VideoCardFollowUp> followUp;
-    {
-        QMutexLocker locker(&followUpMutex);
-        followUp = videoCardFollowUp;
-    }
-    if (followUp)
+    if (const auto followUp = videoCardFollowUp.get())
         (*followUp)(message);
 }
 
@@ -303,8 +297,7 @@ bool writeVideoMemorySize(NSPortManager &port, qint64 size)
 
 void NSWineskinPortDataWriter::setVideoCardFollowUp(VideoCardFollowUp followUp)
 {
-    QMutexLocker locker(&followUpMutex);
-    videoCardFollowUp = followUp ? std::make_shared<VideoCardFollowUp>(std::move(followUp)) : nullptr;
+    videoCardFollowUp.set(std::move(followUp));
 }
 
 bool NSWineskinPortDataWriter::saveUserOverrides(const QVariantList &overrides, NSPortManager &port)

@@ -9,14 +9,12 @@
 #include "library/NSAppData.h"
 #include "model/NSWineskinPortData.h"
 #include "library/NSDescriptionView.h"
-#include "library/NSGameMenu.h"
 #include "model/NSPathUtilities.h"
 #include "model/NSPortManager.h"
 #include "model/NSWineskinPortDataWriter.h"
 #include "model/WrapperSettingsKeys.h"
 #include "platform/DesktopIntegration.h"
 #include "platform/InstanceChannel.h"
-#include "library/NSLibraryGridView.h"
 #include "library/NSAppsFoldersList.h"
 #include "library/NSLibraryTabView.h"
 #include "platform/AppInfo.h"
@@ -42,6 +40,7 @@
 #include "shell/CrashLogCheck.h"
 #include "shell/DailyProcedures.h"
 #include "shell/FeedbackWindow.h"
+#include "shell/LayerServices.h"
 #include "editing/NSScreenRecorder.h"
 #include "platform/ScreenCapture.h"
 #include "platform/UserDefaultsKeys.h"
@@ -53,10 +52,10 @@
 #include "shell/NSHomePreferencesTableView.h"
 #include "shell/NSLightDarkModeRadioMatrix.h"
 #include "shell/NSPreferencesView.h"
-#include "shell/widgets/NSMGWebView.h"
 #include "shell/TabsManager.h"
 #include "shell/widgets/NSColorHex.h"
 #include "shell/widgets/NSColoredButton.h"
+#include "shell/widgets/NSMGWebView.h"
 #include "shell/widgets/NSProgressView.h"
 
 #include <QAction>
@@ -404,10 +403,6 @@ void AppDelegate::applicationDidFinishLaunching()
     step(QStringLiteral("sendApplicationLaunchEvent"));
     NSGoogleAnalytics::sendApplicationLaunchEvent();
     step(QStringLiteral("loginWithStoredDeveloperCredentials"));
-    NSGameMenu::setDeveloperAccount([] {
-        const NSMGDeveloperClient &developer = NSMGDeveloperClient::sharedInstance();
-        return developer.isConnected() ? developer.username() : QString();
-    });
     // The server's answer arrives later; until then the account is logged off.
     NSMGDeveloperClient::sharedInstance().loginWithStoredCredentialsInBackground();
     beginWithWindowAppearance();
@@ -430,9 +425,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     step(QStringLiteral("setInstanceEqualsToSelf"));
     progressView()->setThemePropertiesReader(&MGThemeResources::themeProperties);
-    NSLibraryGridView::setThemeResources([](const QString &name) { return MGThemeResources::themeImageNamed(name); },
-                                         &MGThemeResources::themeProperties);
-    // The grid was made before it could read the theme.
+    // What was made before it could read the theme draws it now.
     NSNotificationCenter::defaultCenter()->postNotificationName(UpdateThemeComponents);
     progressView()->setInstanceEqualsToSelf();
     startHandlingUrlEvents();
@@ -942,19 +935,14 @@ void AppDelegate::startHandlingUrlEvents()
         }
     });
     DesktopIntegration::registerProgram(QCoreApplication::applicationFilePath());
-    // An "mgid" link in a page of the program's web views comes here as a
-    // link of a later start would.
-    NSMGWebView::setProgramLinkHandler([self = QPointer<AppDelegate>(this)](const QString &link) {
-        if (self)
-            self->handleURLEvent(link);
-    });
+    LayerServices::takeProgramLinks(this);
 }
 
 void AppDelegate::stopHandlingUrlEvents()
 {
     step(QStringLiteral("stopHandlingUrlEvents"));
     m_instanceChannel->close();
-    NSMGWebView::setProgramLinkHandler({});
+    LayerServices::takeProgramLinks(nullptr);
 }
 
 bool AppDelegate::isHandlingUrlEvents() const

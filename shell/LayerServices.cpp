@@ -1,14 +1,22 @@
 #include "shell/LayerServices.h"
 
+#include "library/NSGameMenu.h"
+#include "library/NSLibraryGridView.h"
 #include "model/ModelServices.h"
 #include "model/NSWineskinPortDataWriter.h"
 #include "model/ui/RunPathChooserAlert.h"
 #include "platform/ui/PlatformUi.h"
 #include "server/NSGoogleAnalytics.h"
 #include "server/MailFormClient.h"
+#include "server/NSMGDeveloperClient.h"
 #include "server/NSMarrowgateClient.h"
 #include "server/NSWebUtilities.h"
+#include "shell/AlertLogResponder.h"
+#include "shell/AppDelegate.h"
+#include "shell/MGThemeResources.h"
 #include "shell/widgets/NSMGWebView.h"
+
+#include <QPointer>
 
 void LayerServices::registerAll()
 {
@@ -49,4 +57,29 @@ void LayerServices::registerAll()
     // A page's form posted to the mail form is sent as the help tab sends its mail.
     NSMGWebView::setMailPostHandler([](const QString &postString) { MailFormClient::sendMailWithPostString(postString); });
     NSMGWebView::setMailFormAddressCheck(&MailFormClient::isAllowedMailFormAddress);
+
+    // The grid's shelves and colours are the theme's; it follows a change by notification.
+    NSLibraryGridView::setThemeResources([](const QString &name) { return MGThemeResources::themeImageNamed(name); },
+                                         &MGThemeResources::themeProperties);
+    // Logged off until the server accepts the stored credentials.
+    NSGameMenu::setDeveloperAccount([] {
+        const NSMGDeveloperClient &developer = NSMGDeveloperClient::sharedInstance();
+        return developer.isConnected() ? developer.username() : QString();
+    });
+
+    // A program run by a test answers its alerts from the environment, last,
+    // over whatever answered them before.
+    AlertLogResponder::installFromEnvironment();
+}
+
+void LayerServices::takeProgramLinks(AppDelegate *delegate)
+{
+    if (!delegate) {
+        NSMGWebView::setProgramLinkHandler({});
+        return;
+    }
+    NSMGWebView::setProgramLinkHandler([self = QPointer<AppDelegate>(delegate)](const QString &link) {
+        if (self)
+            self->handleURLEvent(link);
+    });
 }

@@ -1,11 +1,18 @@
 #pragma once
 
+class AppDelegate;
+
 // Wires the lower layers' questions to the layers that answer them: the
 // windows of the platform services, the catalogue and analytics the port
-// model asks for, the run-path chooser and the video-card follow-up. Called
+// model asks for, the run-path chooser and the video-card follow-up, the
+// web views' mail form, the library's theme and developer account. Called
 // once at start, on the main thread, before anything can ask.
 class LayerServices
 {
 public:
     static void registerAll();
+    // Who takes an "mgid" link of a page in the program's web views: the
+    // delegate while it takes links, as a link of a later start would;
+    // nobody before or after (nullptr).
+    static void takeProgramLinks(AppDelegate *delegate);
 };

@@ -8,7 +8,6 @@
 #include "platform/InstanceChannel.h"
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
-#include "shell/AlertLogResponder.h"
 #include "shell/AppDelegate.h"
 #include "shell/LayerServices.h"
 #include "shell/MainWindow.h"
@@ -30,7 +29,6 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     QApplication::setOrganizationDomain(QStringLiteral("marrowgate.org"));
     QApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     LayerServices::registerAll();
-    AlertLogResponder::installFromEnvironment();
 
     // A program already running takes what this start was given, and shows
     // itself. It runs in a working folder of its own: documents are named

@@ -4,6 +4,7 @@
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
 #include "platform/QRXWorkspace.h"
+#include "platform/RegisteredHook.h"
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
 
@@ -19,23 +20,9 @@ const QStringList kVideoPlayerPaths = {QStringLiteral("/embed/"), QStringLiteral
 const QString kMailFormPage = QStringLiteral("en/send_form_email.php");
 const QString kProgramDownloadPage = QStringLiteral("kit/Marrowgate");
 
-std::function<void(const QString &)> &programLinkHandler()
-{
-    static std::function<void(const QString &)> handler;
-    return handler;
-}
-
-std::function<void(const QString &)> &mailPostHandler()
-{
-    static std::function<void(const QString &)> handler;
-    return handler;
-}
-
-std::function<bool(const QUrl &)> &mailFormAddressCheck()
-{
-    static std::function<bool(const QUrl &)> check;
-    return check;
-}
+RegisteredHook<void(const QString &link)> programLinkHandler;
+RegisteredHook<void(const QString &postString)> mailPostHandler;
+RegisteredHook<bool(const QUrl &address)> mailFormAddressCheck;
 
 int portOf(const QUrl &url)
 {
@@ -95,17 +82,17 @@ QColor NSMGWebView::navigationBarButtonsTextColor() const
 
 void NSMGWebView::setProgramLinkHandler(std::function<void(const QString &)> handler)
 {
-    programLinkHandler() = std::move(handler);
+    programLinkHandler.set(std::move(handler));
 }
 
 void NSMGWebView::setMailPostHandler(std::function<void(const QString &)> handler)
 {
-    mailPostHandler() = std::move(handler);
+    mailPostHandler.set(std::move(handler));
 }
 
 void NSMGWebView::setMailFormAddressCheck(std::function<bool(const QUrl &)> check)
 {
-    mailFormAddressCheck() = std::move(check);
+    mailFormAddressCheck.set(std::move(check));
 }
 
 bool NSMGWebView::hostMatches(const QString &host, const QString &entry)
@@ -184,7 +171,8 @@ NSMGWebView::Navigation NSMGWebView::shouldLoadUrl(const QUrl &url, const std::o
             // Only the mail form's own address, and only where its sender sends.
             const bool isMailForm = url.scheme().compare(catalogue.scheme(), Qt::CaseInsensitive) == 0
                                     && portOf(url) == portOf(catalogue);
-            const bool sendable = isMailForm && mailFormAddressCheck() && mailFormAddressCheck()(url);
+            const auto check = mailFormAddressCheck.get();
+            const bool sendable = isMailForm && check && (*check)(url);
             return httpBody && sendable ? Navigation::SendMail : Navigation::Refuse;
         }
         if (isCataloguePage(url, catalogue, kProgramDownloadPage))
@@ -220,19 +208,19 @@ bool NSMGWebView::followNavigation(const QUrl &url, const std::optional<QByteArr
         break;
     case Navigation::OpenInProgram:
         DispatchQueue::dispatchBlockInMainQueue([link = programLinkOfUrl(url)] {
-            if (programLinkHandler())
-                programLinkHandler()(link);
+            if (const auto handler = programLinkHandler.get())
+                (*handler)(link);
         });
         break;
     case Navigation::HandOff:
         DispatchQueue::dispatchBlockInMainQueue([url] { QDesktopServices::openUrl(url); });
         break;
     case Navigation::SendMail:
-        if (mailPostHandler()) {
+        if (const auto handler = mailPostHandler.get()) {
             // The mail form answers in up to seconds: never on the main thread.
             DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("webViewMailPost")),
                                                  DispatchQueue::PriorityNormal, false,
-                                                 [handler = mailPostHandler(), post = QString::fromUtf8(*httpBody)] { handler(post); });
+                                                 [handler, post = QString::fromUtf8(*httpBody)] { (*handler)(post); });
         }
         break;
     case Navigation::DonationNotice:
