@@ -1,7 +1,9 @@
 #include "shell/tests/DocumentsFixture.h"
 
 #include "install/tests/WizardScreenshots.h"
+#include "platform/DispatchQueue.h"
 #include "platform/QRXFilePanel.h"
+#include "shell/widgets/NSMGWebView.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -322,6 +324,28 @@ TEST_F(DocumentsTest, ALaterStartHandsItsArgumentsToTheRunningProgram)
     delegate->stopHandlingUrlEvents();
     EXPECT_FALSE(delegate->isHandlingUrlEvents());
     EXPECT_FALSE(InstanceChannel::sendToRunningInstance({QStringLiteral("mgid://5")}, 200));
+}
+
+TEST_F(DocumentsTest, AProgramLinkInAWebPageReachesTheProgramWhileItTakesLinks)
+{
+    NSMGWebView view;
+    const auto followLink = [&] {
+        EXPECT_FALSE(view.followNavigation(QUrl(QStringLiteral("mgid://1")), std::nullopt));
+        // The link is handed on by a block posted to the main queue: one
+        // posted after it runs after it.
+        bool handedOn = false;
+        DispatchQueue::dispatchBlockInMainQueue([&] { handedOn = true; });
+        EXPECT_TRUE(processEventsUntil([&] { return handedOn; }));
+    };
+
+    delegate->startHandlingUrlEvents();
+    followLink();
+    ASSERT_TRUE(processEventsUntil([&] { return steps.contains(QStringLiteral("installGame")); }));
+
+    delegate->stopHandlingUrlEvents();
+    steps.clear();
+    followLink();
+    EXPECT_TRUE(steps.isEmpty());
 }
 
 TEST_F(DocumentsTest, DescriptionsHandedToTheRunningProgramAreInstalledAndItKeepsRunning)
