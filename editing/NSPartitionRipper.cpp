@@ -5,6 +5,7 @@
 #include "platform/QRXAlert.h"
 #include "platform/QRXFilePanel.h"
 #include "platform/QRXTask.h"
+#include "platform/RegisteredHook.h"
 #include "platform/SystemPaths.h"
 #include "shell/widgets/NSProgressView.h"
 
@@ -31,7 +32,7 @@ namespace {
 
 QMutex hooksMutex;
 QString deviceFolderOverride;
-std::function<bool(const QString &)> listedDiscCheck;
+RegisteredHook<bool(const QString &identifier)> listedDiscCheck;
 
 QString deviceFolder()
 {
@@ -134,13 +135,8 @@ bool NSPartitionRipper::isListedDisc(const QString &identifier)
 {
     if (!isPlainDeviceName(identifier))
         return false;
-    std::function<bool(const QString &)> check;
-    {
-        QMutexLocker lock(&hooksMutex);
-        check = listedDiscCheck;
-    }
-    if (check)
-        return check(identifier);
+    if (const auto check = listedDiscCheck.get())
+        return (*check)(identifier);
     struct stat status {};
     const QByteArray device = QFile::encodeName(QStringLiteral("/dev/") + identifier);
     return rippableDiscsList().contains(identifier) && ::stat(device.constData(), &status) == 0
@@ -266,6 +262,5 @@ void NSPartitionRipper::setDeviceFolder(const QString &folder)
 
 void NSPartitionRipper::setListedDiscCheck(std::function<bool(const QString &)> check)
 {
-    QMutexLocker lock(&hooksMutex);
-    listedDiscCheck = std::move(check);
+    listedDiscCheck.set(std::move(check));
 }

@@ -3,6 +3,7 @@
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
 #include "platform/QRXFilePanel.h"
+#include "platform/RegisteredHook.h"
 #include "platform/SystemPaths.h"
 #include "server/NSGoogleAnalytics.h"
 
@@ -21,11 +22,7 @@
 
 namespace {
 
-std::function<void(const QString &)> &soundPlayer()
-{
-    static std::function<void(const QString &)> player;
-    return player;
-}
+RegisteredHook<void(const QString &name)> soundPlayer;
 
 QString ffmpegProgram()
 {
@@ -251,8 +248,8 @@ void NSScreenRecorder::captureOutputDidFinishRecording(const QString &path, cons
 
 void NSScreenRecorder::playSystemSound(const QString &name)
 {
-    if (soundPlayer()) {
-        soundPlayer()(name);
+    if (const auto player = soundPlayer.get()) {
+        (*player)(name);
         return;
     }
     const QString sound = QStringLiteral(":/sounds/%1.wav").arg(name);
@@ -276,5 +273,5 @@ void NSScreenRecorder::playSystemSound(const QString &name)
 
 void NSScreenRecorder::setSoundPlayer(std::function<void(const QString &)> player)
 {
-    soundPlayer() = std::move(player);
+    soundPlayer.set(std::move(player));
 }

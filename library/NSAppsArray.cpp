@@ -10,6 +10,7 @@
 #include "platform/QRXAlert.h"
 #include "platform/QRXArray.h"
 #include "platform/QRXFileManager.h"
+#include "platform/RegisteredHook.h"
 #include "platform/QRXString.h"
 #include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
@@ -56,8 +57,7 @@ using StatePointer = std::shared_ptr<NSAppsArray::State>;
 const QString kLauncher = QStringLiteral("/Contents/MacOS/WineskinLauncher");
 const QString kCustomExe = QStringLiteral("/Contents/MacOS/CustomEXE");
 
-QMutex runningWrapperFilterMutex;
-std::function<bool(const QString &)> runningWrapperFilter;
+RegisteredHook<bool(const QString &bundle)> runningWrapperFilter;
 
 // Posts the work to the main thread, where it runs only while the model lives.
 void dispatchWhileAlive(const StatePointer &state, std::function<void()> work)
@@ -855,14 +855,10 @@ void NSAppsArray::askToKillAllWineskinProcesses(const Block &blockInTheEnd)
     }
     // Wrapper by wrapper: a global sweep of every Wine process would also end
     // Wine programs that have nothing to do with this library.
-    std::function<bool(const QString &)> allowed;
-    {
-        QMutexLocker locker(&runningWrapperFilterMutex);
-        allowed = runningWrapperFilter;
-    }
+    const auto allowed = runningWrapperFilter.get();
     QStringList wrappers;
     for (const QString &bundle : NSWorkspaceWineskin::runningWineskinApplications()) {
-        if (!allowed || allowed(bundle))
+        if (!allowed || (*allowed)(bundle))
             wrappers.append(bundle);
     }
     // A listed wrapper that doesn't run has nothing to stop, and asking its
@@ -883,8 +879,7 @@ void NSAppsArray::askToKillAllWineskinProcesses(const Block &blockInTheEnd)
 
 void NSAppsArray::setRunningWrapperFilter(std::function<bool(const QString &)> filter)
 {
-    QMutexLocker locker(&runningWrapperFilterMutex);
-    runningWrapperFilter = std::move(filter);
+    runningWrapperFilter.set(std::move(filter));
 }
 
 QVariantMap NSAppsArray::generateDictionaryForWrapper(const QString &path, bool isCustomEXE)

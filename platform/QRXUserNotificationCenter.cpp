@@ -3,6 +3,7 @@
 #include "platform/AppInfo.h"
 #include "platform/AtomicFile.h"
 #include "platform/DispatchQueue.h"
+#include "platform/RegisteredHook.h"
 #include "platform/SystemPaths.h"
 
 #include <QBuffer>
@@ -22,11 +23,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(notificationsLog, "marrowgate.notifications")
 
-QRXUserNotificationCenter::Presenter &presenter()
-{
-    static QRXUserNotificationCenter::Presenter shared;
-    return shared;
-}
+RegisteredHook<void(const QString &title, const QString &message)> presenter;
 
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
@@ -128,8 +125,8 @@ bool QRXUserNotificationCenter::deliverNotificationWithTitle(const QString &titl
 void QRXUserNotificationCenter::deliverNotificationWithTitle(const QString &title, const QString &message,
                                                              const QImage &icon, int options)
 {
-    if (presenter()) {
-        presenter()(title, message);
+    if (const auto present = presenter.get()) {
+        (*present)(title, message);
         return;
     }
     if (!deliverNotificationWithTitle(title, message, QVariantMap(), icon, QString(), options))
@@ -138,7 +135,7 @@ void QRXUserNotificationCenter::deliverNotificationWithTitle(const QString &titl
 
 void QRXUserNotificationCenter::setPresenter(Presenter newPresenter)
 {
-    presenter() = std::move(newPresenter);
+    presenter.set(std::move(newPresenter));
 }
 
 void QRXUserNotificationCenter::actionInvoked(uint id, const QString &action)

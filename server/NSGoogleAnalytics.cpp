@@ -3,6 +3,7 @@
 #include "platform/AppInfo.h"
 #include "platform/DispatchQueue.h"
 #include "platform/QRXComputerInformation.h"
+#include "platform/RegisteredHook.h"
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserDefaultsKeys.h"
@@ -25,8 +26,7 @@ const QString kNotSet = QStringLiteral("(not set)");
 QMutex clientIdMutex;
 QString clientId;
 
-QMutex providerMutex;
-std::function<std::optional<QRXVideoCard>()> cardProvider;
+RegisteredHook<std::optional<QRXVideoCard>()> cardProvider;
 
 bool optedOut()
 {
@@ -35,12 +35,8 @@ bool optedOut()
 
 std::optional<QRXVideoCard> bestInternalCard()
 {
-    std::function<std::optional<QRXVideoCard>()> provider;
-    {
-        QMutexLocker locker(&providerMutex);
-        provider = cardProvider;
-    }
-    return provider ? provider() : QRXVideoCardManager::bestInternalVideoCard();
+    const auto provider = cardProvider.get();
+    return provider ? (*provider)() : QRXVideoCardManager::bestInternalVideoCard();
 }
 
 QString screenSize()
@@ -334,6 +330,5 @@ void NSGoogleAnalytics::sendNoVideoCardDataError()
 
 void NSGoogleAnalytics::setInternalVideoCardProvider(std::function<std::optional<QRXVideoCard>()> provider)
 {
-    QMutexLocker locker(&providerMutex);
-    cardProvider = std::move(provider);
+    cardProvider.set(std::move(provider));
 }

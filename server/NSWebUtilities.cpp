@@ -3,9 +3,9 @@
 #include "platform/AddressSecurity.h"
 #include "platform/HttpTransfer.h"
 #include "platform/Localization.h"
+#include "platform/RegisteredHook.h"
 #include "platform/ServiceSettings.h"
 
-#include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -15,8 +15,7 @@
 
 namespace {
 
-QMutex resolverMutex;
-std::function<bool(const QString &)> hostResolver;
+RegisteredHook<bool(const QString &host)> hostResolver;
 
 bool lookUp(const QString &host)
 {
@@ -45,12 +44,8 @@ bool NSWebUtilities::isWebsiteAvailable(const QString &host)
 {
     if (host.isEmpty())
         return true;
-    std::function<bool(const QString &)> resolver;
-    {
-        QMutexLocker locker(&resolverMutex);
-        resolver = hostResolver;
-    }
-    return resolver ? resolver(host) : lookUp(host);
+    const auto resolver = hostResolver.get();
+    return resolver ? (*resolver)(host) : lookUp(host);
 }
 
 bool NSWebUtilities::isWebAvailable()
@@ -60,8 +55,7 @@ bool NSWebUtilities::isWebAvailable()
 
 void NSWebUtilities::setHostResolver(std::function<bool(const QString &)> resolver)
 {
-    QMutexLocker locker(&resolverMutex);
-    hostResolver = std::move(resolver);
+    hostResolver.set(std::move(resolver));
 }
 
 QString NSWebUtilities::encodeToStringGetOrPostValues(const QVariantMap &values)
