@@ -31,7 +31,7 @@ public:
     static QAction *menuItemForDrive(QChar letter, NSDescriptionView *target, QMenu *parent);
 
     // The signed-in developer account's user name; empty while none is
-    // signed in. The developer client registers it at start-up.
+    // signed in. The shell registers it at start.
     using DeveloperAccount = std::function<QString()>;
     static void setDeveloperAccount(DeveloperAccount account);
     // Whether the signed-in developer made the entry.
