@@ -49,6 +49,7 @@ STALL_MODE_UNDER_LOAD ?= report
 
 test: build
 	scripts/check-layers
+	scripts/check-symbols $(BUILD_DIR)
 	cd $(BUILD_DIR) && MG_STALL_MODE=$(STALL_MODE_UNDER_LOAD) ctest --output-on-failure -j $(JOBS)
 
 test-asan: deps $(ASAN_DIR)/build.ninja
