@@ -224,7 +224,7 @@ void NSDescriptionView::configureJoystickRemapping(QObject *)
     const QString path = selectedGamePath();
     if (path.isEmpty())
         return;
-    m_joystickManager->showJoysticksManagerForPort(NSPortManager::managerForPortAtPath(path));
+    joystickManager()->showJoysticksManagerForPort(NSPortManager::managerForPortAtPath(path));
 }
 
 void NSDescriptionView::installWinetricks(QObject *)
@@ -368,7 +368,6 @@ NSDescriptionView::NSDescriptionView(QWidget *parent)
     , m_myCollectionTrailerView(new NSMGWebView(this))
     , m_trailerWindow(new QWidget(nullptr, Qt::Window))
     , m_myWindowTrailerView(new NSMGWebView(m_trailerWindow))
-    , m_joystickManager(new NSJoysticksManager(this))
     , m_debugWindow(new NSWineLogWindow)
     , m_debugTextView(m_debugWindow->logView())
 {
@@ -387,6 +386,14 @@ NSDescriptionView::~NSDescriptionView()
     delete m_debugWindow;
     delete m_winetricksWindow;
     delete m_propertiesWindow;
+}
+
+NSJoysticksManager *NSDescriptionView::joystickManager()
+{
+    // Its windows cost the start more than the rest of the page.
+    if (!m_joystickManager)
+        m_joystickManager = new NSJoysticksManager(this);
+    return m_joystickManager;
 }
 
 QWidget *NSDescriptionView::debugWindow() const

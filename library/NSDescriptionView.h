@@ -63,8 +63,8 @@ public:
     QString playedPortPath() const;
     void installModPatch(QObject *sender);
     PortRunner &portRunner();
-    // The joystick mapping of the ports this page runs.
-    NSJoysticksManager *joystickManager() const { return m_joystickManager; }
+    // The joystick mapping of the ports this page runs, made on first use.
+    NSJoysticksManager *joystickManager();
     // The window that follows a debug run's Wine log.
     QWidget *debugWindow() const;
     NSWineLogView *debugTextView() const { return m_debugTextView; }
@@ -271,7 +271,7 @@ private:
     mutable std::shared_ptr<PortPageInstallation> m_installation;
     std::shared_ptr<PortPageCommands> m_commands;
     std::shared_ptr<PortRunner> m_runner;
-    NSJoysticksManager *m_joystickManager;
+    NSJoysticksManager *m_joystickManager = nullptr;
     // Windows of their own, with no parent: the page deletes them.
     QPointer<NSWineLogWindow> m_debugWindow;
     NSWineLogView *m_debugTextView;

@@ -1,6 +1,7 @@
 #include "library/NSDescriptionView.h"
 
 #include "editing/NSPropertiesWindow.h"
+#include "joysticks/NSJoysticksManager.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSLibraryTabView.h"
@@ -826,4 +827,33 @@ TEST(DescriptionView, PropertiesOfTheShownPortAreEditedThere)
               QStringLiteral("Star Pilot"));
     EXPECT_TRUE(alerts.messages().isEmpty()) << qPrintable(alerts.messages().join(QLatin1Char('\n')));
     window->hide();
+}
+
+// The joysticks window costs the start more than the rest of the page: it is
+// made when the port's mapping is first opened, through the page's menu.
+TEST(DescriptionView, TheJoysticksWindowIsMadeWhenThePortsMappingIsFirstOpened)
+{
+    AlertRecorder alerts;
+    LibraryWithInstalledPort library;
+    NSDescriptionView *page = library.listPage();
+    std::shared_ptr<NSAppData> local = NSAppData::initLocalAppWithPath(library.installed);
+    ASSERT_TRUE(local && local->isValid());
+    show(page, local);
+    EXPECT_TRUE(page->findChildren<NSJoysticksManager *>().isEmpty());
+
+    std::unique_ptr<QMenu> menu(page->menuForGame(local, false));
+    ASSERT_NE(menu, nullptr);
+    QAction *mapping = nullptr;
+    for (QAction *item : menu->actions()) {
+        if (item->text() == QStringLiteral("Configure Joystick Remapping"))
+            mapping = item;
+    }
+    ASSERT_NE(mapping, nullptr);
+    mapping->trigger();
+    const QList<NSJoysticksManager *> managers = page->findChildren<NSJoysticksManager *>();
+    ASSERT_EQ(managers.size(), 1);
+    EXPECT_EQ(managers.first(), page->joystickManager());
+    ASSERT_TRUE(managers.first()->joysticksManagerWindow()->isVisible());
+    managers.first()->hideJoysticksManager();
+    EXPECT_TRUE(alerts.messages().isEmpty()) << qPrintable(alerts.messages().join(QLatin1Char('\n')));
 }
