@@ -154,7 +154,8 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
     , m_creator(std::make_shared<WrapperCreation>())
     , m_fnKeyState(std::make_shared<FnKeyState>())
     , m_instanceChannel(std::make_unique<InstanceChannel>())
-    , m_preferencesWindow(new NSPreferencesView(m_window.get()))
+    , m_unplacedHomeTable(std::make_unique<NSHomePreferencesTableView>())
+    , m_homePreferencesTable(m_unplacedHomeTable.get())
     , m_debugWindow(new NSWineLogWindow(m_window.get()))
     , m_debugTextView(m_debugWindow->logView())
 {
@@ -165,11 +166,7 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
     connect(m_window->newCustomPortWithHelperAction(), &QAction::triggered, this,
             &AppDelegate::createBlankWrapperWithHelper);
     connect(m_window->installWsiFileAction(), &QAction::triggered, this, &AppDelegate::installWsiFile);
-    m_preferencesWindow->homePreferencesTable()->setHomeView(m_window->homeView());
-    auto *foldersList = new NSAppsFoldersList;
-    foldersList->setLibraryTabView(libraryTabSelector());
-    foldersList->awakeFromNib();
-    m_preferencesWindow->setAppsFoldersView(foldersList);
+    m_homePreferencesTable->setHomeView(m_window->homeView());
     wireInstallations();
     m_feedbackWindow = new FeedbackWindow(m_window.get());
     wireDeveloperUploader();
@@ -736,16 +733,30 @@ void AppDelegate::loadInitialLibraryTab()
 void AppDelegate::reloadHomeView()
 {
     step(QStringLiteral("reloadHomeView"));
-    m_preferencesWindow->homePreferencesTable()->reloadHomeView();
+    m_homePreferencesTable->reloadHomeView();
+}
+
+NSPreferencesView *AppDelegate::preferencesWindow()
+{
+    // Its six pages cost the start more than the first window's own.
+    if (m_preferencesWindow)
+        return m_preferencesWindow;
+    m_preferencesWindow = new NSPreferencesView(m_window.get(), m_unplacedHomeTable.release());
+    auto *foldersList = new NSAppsFoldersList;
+    foldersList->setLibraryTabView(libraryTabSelector());
+    foldersList->awakeFromNib();
+    m_preferencesWindow->setAppsFoldersView(foldersList);
+    return m_preferencesWindow;
 }
 
 void AppDelegate::showPreferencesWindow()
 {
-    if (!m_preferencesWindow->isVisible())
-        placeOnScreen(m_preferencesWindow, m_window.get());
-    m_preferencesWindow->show();
-    m_preferencesWindow->raise();
-    m_preferencesWindow->activateWindow();
+    NSPreferencesView *window = preferencesWindow();
+    if (!window->isVisible())
+        placeOnScreen(window, m_window.get());
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void AppDelegate::loadNewsWebsite()

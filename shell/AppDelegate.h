@@ -23,6 +23,7 @@ class NSWineLogWindow;
 class QWidget;
 class NSLibraryTabView;
 class NSProgressView;
+class NSHomePreferencesTableView;
 class NSPreferencesView;
 class WrapperCreation;
 class WrapperUploader;
@@ -82,7 +83,8 @@ public:
     void showMarrowgateTab(qint64 index);
 
     MainWindow *window() const { return m_window.get(); }
-    NSPreferencesView *preferencesWindow() const { return m_preferencesWindow; }
+    // Made when first asked for: the Preferences command, or a test.
+    NSPreferencesView *preferencesWindow();
     // Loads the home tab's blocks and grid and lays the tab out.
     void reloadHomeView();
     void showPreferencesWindow();
@@ -199,6 +201,10 @@ private:
     std::shared_future<void> m_requirementChecks;
     bool m_terminated = false;
     std::unique_ptr<InstanceChannel> m_instanceChannel;
+    // Fills the home tab from the start on; the preferences window takes it
+    // when it is made.
+    std::unique_ptr<NSHomePreferencesTableView> m_unplacedHomeTable;
+    NSHomePreferencesTableView *m_homePreferencesTable = nullptr;
     NSPreferencesView *m_preferencesWindow = nullptr;
     NSWineLogWindow *m_debugWindow = nullptr;
     NSWineLogView *m_debugTextView = nullptr;

@@ -734,7 +734,8 @@ TEST_F(AppDelegateServerTest, ATooNewSystemAndAnOutdatedProgramAreTold)
 TEST_F(AppDelegateTest, ThePreferencesCommandOpensThePreferencesWindow)
 {
     auto delegate = makeDelegate();
-    EXPECT_FALSE(delegate->preferencesWindow()->isVisible());
+    // Made by the command, not by the start.
+    EXPECT_TRUE(delegate->window()->findChildren<NSPreferencesView *>().isEmpty());
     delegate->window()->preferencesAction()->trigger();
     EXPECT_TRUE(delegate->preferencesWindow()->isVisible());
     EXPECT_TRUE(delegate->preferencesWindow()->isWindow());
