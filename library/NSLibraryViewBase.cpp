@@ -28,7 +28,6 @@ NSLibraryViewBase::NSLibraryViewBase(NSLibraryTabView *controller, QWidget *pare
     , m_sharedSlot(new QHBoxLayout)
 {
     m_searchField->setPlaceholderText(MGLocalized("Search"));
-    m_searchField->setClearButtonEnabled(true);
     m_header->addWidget(m_localServerSwitch);
     m_header->addStretch(1);
     m_header->addLayout(m_sharedSlot);
@@ -36,6 +35,15 @@ NSLibraryViewBase::NSLibraryViewBase(NSLibraryTabView *controller, QWidget *pare
     connect(m_localServerSwitch, &NSSegmentedControl::segmentActivated, this,
             [this](int segment) { m_controller->localServerSwitchAction(segment); });
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) { m_controller->searchBar(text); });
+}
+
+void NSLibraryViewBase::showEvent(QShowEvent *event)
+{
+    // Its icon is the first the program looks up in the desktop's icon
+    // theme, a search through folders: not before the layout is shown.
+    if (!m_searchField->isClearButtonEnabled())
+        m_searchField->setClearButtonEnabled(true);
+    QWidget::showEvent(event);
 }
 
 void NSLibraryViewBase::takeSharedControls(const QList<QWidget *> &controls)

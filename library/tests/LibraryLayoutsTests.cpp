@@ -4,6 +4,7 @@
 #include "library/NSLibraryGridView.h"
 #include "library/NSLibraryListView.h"
 #include "library/NSLibraryTabView.h"
+#include "library/NSLibraryViewBase.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "server/NSWebUtilities.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
@@ -245,4 +247,24 @@ TEST(LibraryLayouts, BothLayoutsWithALargeCatalogue)
     EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('\n')).toStdString();
     NSWebUtilities::setHostResolver({});
     NSLibraryGridView::setThemeResources({}, {});
+}
+
+// The search field's clear button looks its icon up in the desktop's icon
+// theme: each layout sets it up when it is first shown, not when the window
+// is made.
+TEST(LibraryLayouts, EachLayoutsSearchFieldGetsItsClearButtonWhenShown)
+{
+    NSLibraryTabView tab;
+    tab.resize(900, 600);
+    for (int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        auto *layout = dynamic_cast<NSLibraryViewBase *>(index == 0 ? tab.libraryListView() : tab.libraryGridView());
+        ASSERT_NE(layout, nullptr);
+        EXPECT_FALSE(layout->searchField()->isClearButtonEnabled());
+        tab.selectTabViewItemAtIndex(tab.indexOf(dynamic_cast<QWidget *>(layout)));
+        tab.show();
+        ASSERT_TRUE(layout->isVisible());
+        EXPECT_TRUE(layout->searchField()->isClearButtonEnabled());
+        tab.hide();
+    }
 }
