@@ -650,7 +650,9 @@ void NSDescriptionView::fillNullPage(bool serverTab)
 {
     m_gameName->setText(QStringLiteral("Marrowgate"));
     m_gameID->clear();
-    m_gameImage->setPixmap(QPixmap::fromImage(QImage(AppInfo::resourcesFolder() + QStringLiteral("/TheMarrowgate.icns"))));
+    // Read once: both layouts' pages show it from the start on.
+    static const QImage programIcon(AppInfo::resourcesFolder() + QStringLiteral("/TheMarrowgate.icns"));
+    m_gameImage->setPixmap(QPixmap::fromImage(programIcon));
     setSourceIcons({});
     QString text = SystemTexts::emptyLibraryIntroduction();
     if (serverTab) {
