@@ -43,7 +43,6 @@ public:
     static void closeDescriptionProgress();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     NSLibraryTabView *controller() const { return m_controller; }
     QBoxLayout *headerLayout() const { return m_header; }
     bool isShowingServerList() const;

@@ -250,9 +250,9 @@ TEST(LibraryLayouts, BothLayoutsWithALargeCatalogue)
 }
 
 // The search field's clear button looks its icon up in the desktop's icon
-// theme: each layout sets it up when it is first shown, not when the window
-// is made.
-TEST(LibraryLayouts, EachLayoutsSearchFieldGetsItsClearButtonWhenShown)
+// theme: each layout sets it up when a search is first typed, not when the
+// window is made.
+TEST(LibraryLayouts, EachLayoutsSearchFieldGetsItsClearButtonWithItsFirstText)
 {
     NSLibraryTabView tab;
     tab.resize(900, 600);
@@ -260,11 +260,14 @@ TEST(LibraryLayouts, EachLayoutsSearchFieldGetsItsClearButtonWhenShown)
         SCOPED_TRACE(index);
         auto *layout = dynamic_cast<NSLibraryViewBase *>(index == 0 ? tab.libraryListView() : tab.libraryGridView());
         ASSERT_NE(layout, nullptr);
-        EXPECT_FALSE(layout->searchField()->isClearButtonEnabled());
         tab.selectTabViewItemAtIndex(tab.indexOf(dynamic_cast<QWidget *>(layout)));
         tab.show();
         ASSERT_TRUE(layout->isVisible());
+        EXPECT_FALSE(layout->searchField()->isClearButtonEnabled());
+        QTest::keyClicks(layout->searchField(), QStringLiteral("quest"));
         EXPECT_TRUE(layout->searchField()->isClearButtonEnabled());
+        EXPECT_EQ(layout->searchText(), QStringLiteral("quest"));
+        layout->searchField()->clear();
         tab.hide();
     }
 }
