@@ -417,6 +417,7 @@ void NSDescriptionView::buildInterface()
         label->setStyleSheet(QStringLiteral("color: white;"));
     m_gameImage->setFixedSize(72, 72);
     m_gameImage->setScaledContents(true);
+    m_gameImage->installEventFilter(this);
 
     m_gameDescription->setReadOnly(true);
     m_gameDescription->setOpenLinks(false);
@@ -646,13 +647,22 @@ void NSDescriptionView::setNullAppData()
     fillNullPage(m_appData && m_appData->isAppInTheServer());
 }
 
+void NSDescriptionView::showProgramIcon()
+{
+    // Read once for every page.
+    static const QImage programIcon(AppInfo::resourcesFolder() + QStringLiteral("/TheMarrowgate.icns"));
+    m_gameImage->setPixmap(QPixmap::fromImage(programIcon));
+}
+
 void NSDescriptionView::fillNullPage(bool serverTab)
 {
     m_gameName->setText(QStringLiteral("Marrowgate"));
     m_gameID->clear();
-    // Read once: both layouts' pages show it from the start on.
-    static const QImage programIcon(AppInfo::resourcesFolder() + QStringLiteral("/TheMarrowgate.icns"));
-    m_gameImage->setPixmap(QPixmap::fromImage(programIcon));
+    // Read when the picture is first seen: neither layout's page is, in the
+    // first window.
+    m_gameImage->clear();
+    if (m_gameImage->isVisible())
+        showProgramIcon();
     setSourceIcons({});
     QString text = SystemTexts::emptyLibraryIntroduction();
     if (serverTab) {
@@ -904,6 +914,9 @@ bool NSDescriptionView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_sourceIconsView && event->type() == QEvent::Resize)
         positionSourceIcons();
+    else if (watched == m_gameImage && event->type() == QEvent::Show && (!m_appData || !m_appData->isValid())
+             && m_gameImage->pixmap().isNull())
+        showProgramIcon();
     else if (watched == m_trailerWindow && event->type() == QEvent::Close)
         trailerWindowWillClose(m_trailerWindow);
     return NSColoredBox::eventFilter(watched, event);

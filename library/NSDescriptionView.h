@@ -152,6 +152,8 @@ private:
     void showEntry(const std::shared_ptr<NSAppData> &entry, const std::function<void()> &blockInTheEnd);
     // The empty page, with the texts of the server tab or of the local one.
     void fillNullPage(bool serverTab);
+    // The empty page's picture.
+    void showProgramIcon();
     void showEntryIcon(const std::shared_ptr<NSAppData> &entry);
     void setActionTitle(const QString &title);
     QString playedPortPathOf(const std::shared_ptr<NSAppData> &entry) const;

@@ -239,7 +239,11 @@ TEST(DescriptionView, TheEmptyPageExplainsTheTabOfItsPlaceholder)
         show(&page, c.entry);
         EXPECT_EQ(page.gameName()->text(), QStringLiteral("Marrowgate"));
         EXPECT_TRUE(page.gameID()->text().isEmpty());
+        // Read when first seen.
+        EXPECT_TRUE(page.gameImage()->pixmap().isNull());
+        page.show();
         EXPECT_FALSE(page.gameImage()->pixmap().isNull()) << "the program's own icon";
+        page.hide();
         const QString text = page.gameDescription()->toPlainText();
         EXPECT_TRUE(text.startsWith(welcome)) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("You can also send us a mail through our website.\n\nIn that tab, you can ")));
