@@ -171,11 +171,12 @@ void NSDescriptionView::installModPatch(QObject *)
 
 void NSDescriptionView::showDebugLog(const QString &logPath)
 {
-    if (!m_debugWindow->isVisible())
-        m_debugWindow->show();
-    m_debugWindow->raise();
-    m_debugWindow->activateWindow();
-    m_debugTextView->loadWineLogAtPath(logPath);
+    QWidget *window = debugWindow();
+    if (!window->isVisible())
+        window->show();
+    window->raise();
+    window->activateWindow();
+    debugTextView()->loadWineLogAtPath(logPath);
 }
 
 NSWinetricksWindow *NSDescriptionView::winetricksWindow()
@@ -368,8 +369,6 @@ NSDescriptionView::NSDescriptionView(QWidget *parent)
     , m_myCollectionTrailerView(new NSMGWebView(this))
     , m_trailerWindow(new QWidget(nullptr, Qt::Window))
     , m_myWindowTrailerView(new NSMGWebView(m_trailerWindow))
-    , m_debugWindow(new NSWineLogWindow)
-    , m_debugTextView(m_debugWindow->logView())
 {
     buildInterface();
     setNullAppData();
@@ -398,7 +397,15 @@ NSJoysticksManager *NSDescriptionView::joystickManager()
 
 QWidget *NSDescriptionView::debugWindow() const
 {
+    if (!m_debugWindow)
+        m_debugWindow = new NSWineLogWindow;
     return m_debugWindow;
+}
+
+NSWineLogView *NSDescriptionView::debugTextView() const
+{
+    debugWindow();
+    return m_debugWindow->logView();
 }
 
 void NSDescriptionView::buildInterface()

@@ -65,9 +65,9 @@ public:
     PortRunner &portRunner();
     // The joystick mapping of the ports this page runs, made on first use.
     NSJoysticksManager *joystickManager();
-    // The window that follows a debug run's Wine log.
+    // The window that follows a debug run's Wine log, made on first use.
     QWidget *debugWindow() const;
-    NSWineLogView *debugTextView() const { return m_debugTextView; }
+    NSWineLogView *debugTextView() const;
     void showDebugLog(const QString &logPath);
     // The winetricks window of this page, made on first use.
     NSWinetricksWindow *winetricksWindow();
@@ -275,8 +275,7 @@ private:
     std::shared_ptr<PortRunner> m_runner;
     NSJoysticksManager *m_joystickManager = nullptr;
     // Windows of their own, with no parent: the page deletes them.
-    QPointer<NSWineLogWindow> m_debugWindow;
-    NSWineLogView *m_debugTextView;
+    mutable QPointer<NSWineLogWindow> m_debugWindow;
     QPointer<NSWinetricksWindow> m_winetricksWindow;
     QPointer<NSPropertiesWindow> m_propertiesWindow;
     PortPageDeveloperActions *m_developerActions = nullptr;

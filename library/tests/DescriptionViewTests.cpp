@@ -1,6 +1,8 @@
 #include "library/NSDescriptionView.h"
 
 #include "editing/NSPropertiesWindow.h"
+#include "editing/NSWineLogView.h"
+#include "editing/NSWineLogWindow.h"
 #include "joysticks/NSJoysticksManager.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
@@ -26,6 +28,7 @@
 #include "tests/support/SilentServer.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -860,4 +863,29 @@ TEST(DescriptionView, TheJoysticksWindowIsMadeWhenThePortsMappingIsFirstOpened)
     ASSERT_TRUE(managers.first()->joysticksManagerWindow()->isVisible());
     managers.first()->hideJoysticksManager();
     EXPECT_TRUE(alerts.messages().isEmpty()) << qPrintable(alerts.messages().join(QLatin1Char('\n')));
+}
+
+// The debug log's window is made by the first debug run that shows it.
+TEST(DescriptionView, TheDebugLogWindowIsMadeWhenFirstShown)
+{
+    const auto logWindows = [] {
+        qsizetype count = 0;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            count += qobject_cast<NSWineLogWindow *>(window) ? 1 : 0;
+        return count;
+    };
+    const qsizetype before = logWindows();
+    NSDescriptionView page;
+    EXPECT_EQ(logWindows(), before);
+    const QString log = TestEnvironment::makeScratchFolder(QStringLiteral("page-debug-log")) + QStringLiteral("/LastRunWine.log");
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("err:module:first line\n");
+    file.close();
+    page.showDebugLog(log);
+    EXPECT_EQ(logWindows(), before + 1);
+    ASSERT_TRUE(page.debugWindow()->isVisible());
+    EXPECT_TRUE(page.debugTextView() == qobject_cast<NSWineLogWindow *>(page.debugWindow())->logView());
+    page.debugTextView()->stopRefreshing();
+    page.debugWindow()->hide();
 }
