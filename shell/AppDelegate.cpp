@@ -156,8 +156,6 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
     , m_instanceChannel(std::make_unique<InstanceChannel>())
     , m_unplacedHomeTable(std::make_unique<NSHomePreferencesTableView>())
     , m_homePreferencesTable(m_unplacedHomeTable.get())
-    , m_debugWindow(new NSWineLogWindow(m_window.get()))
-    , m_debugTextView(m_debugWindow->logView())
 {
     // The Quit command asks first while a port is being installed.
     connect(m_window->quitAction(), &QAction::triggered, this, &AppDelegate::closeSafely);
@@ -320,7 +318,15 @@ AppDelegate::~AppDelegate()
 
 QWidget *AppDelegate::debugWindow() const
 {
+    if (!m_debugWindow)
+        m_debugWindow = new NSWineLogWindow(m_window.get());
     return m_debugWindow;
+}
+
+NSWineLogView *AppDelegate::debugTextView() const
+{
+    debugWindow();
+    return m_debugWindow->logView();
 }
 
 NSLibraryTabView *AppDelegate::libraryTabSelector() const
@@ -818,14 +824,15 @@ bool AppDelegate::applicationOpenFile(const QString &path)
     }
     if (extension == QStringLiteral("log")) {
         DispatchQueue::runThreadSafeBlock([&] {
-            if (!m_debugWindow->isVisible())
-                placeOnScreen(m_debugWindow, m_window.get());
-            m_debugWindow->show();
-            m_debugWindow->raise();
-            m_debugWindow->activateWindow();
-            m_debugTextView->loadWineLogAtPath(path);
+            QWidget *window = debugWindow();
+            if (!window->isVisible())
+                placeOnScreen(window, m_window.get());
+            window->show();
+            window->raise();
+            window->activateWindow();
+            debugTextView()->loadWineLogAtPath(path);
             // Shown as it is: a log opened from outside belongs to no running port.
-            m_debugTextView->stopRefreshing();
+            debugTextView()->stopRefreshing();
         });
         return true;
     }

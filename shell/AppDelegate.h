@@ -147,8 +147,9 @@ public:
     static QString filePathForScreenCaptureWithExtension(const QString &extension,
                                                          const QDateTime &now = QDateTime::currentDateTime());
 
+    // The window of a log opened from outside, made on first use.
     QWidget *debugWindow() const;
-    NSWineLogView *debugTextView() const { return m_debugTextView; }
+    NSWineLogView *debugTextView() const;
 
     // The crash report of the previous run, the days of use with their
     // tutorial and feedback request, and the analytics notice. The start
@@ -206,8 +207,7 @@ private:
     std::unique_ptr<NSHomePreferencesTableView> m_unplacedHomeTable;
     NSHomePreferencesTableView *m_homePreferencesTable = nullptr;
     NSPreferencesView *m_preferencesWindow = nullptr;
-    NSWineLogWindow *m_debugWindow = nullptr;
-    NSWineLogView *m_debugTextView = nullptr;
+    mutable NSWineLogWindow *m_debugWindow = nullptr;
 
     FeedbackWindow *m_feedbackWindow = nullptr;
     std::shared_future<void> m_crashLogCheck;
