@@ -56,7 +56,6 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     QApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     LayerServices::registerAll();
     AlertLogResponder::installFromEnvironment();
-    loadImageFormatsInBackground();
 
     // A program already running takes what this start was given, and shows
     // itself. It runs in a working folder of its own: documents are named
@@ -64,6 +63,8 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     const QStringList arguments = AppDelegate::absoluteArguments(QApplication::arguments(), QDir::currentPath());
     if (InstanceChannel::sendToRunningInstance(arguments.mid(1)))
         return 0;
+    // Waited for with the rest of the work at the end.
+    loadImageFormatsInBackground();
 
     AppDelegate delegate(arguments);
     QObject::connect(&delegate, &AppDelegate::terminationRequested, &app, &QCoreApplication::quit,
