@@ -171,11 +171,12 @@ void NSDescriptionView::installModPatch(QObject *)
 
 void NSDescriptionView::showDebugLog(const QString &logPath)
 {
-    if (!m_debugWindow->isVisible())
-        m_debugWindow->show();
-    m_debugWindow->raise();
-    m_debugWindow->activateWindow();
-    m_debugTextView->loadWineLogAtPath(logPath);
+    QWidget *window = debugWindow();
+    if (!window->isVisible())
+        window->show();
+    window->raise();
+    window->activateWindow();
+    debugTextView()->loadWineLogAtPath(logPath);
 }
 
 NSWinetricksWindow *NSDescriptionView::winetricksWindow()
@@ -228,7 +229,7 @@ void NSDescriptionView::configureJoystickRemapping(QObject *)
     const QString path = selectedGamePath();
     if (path.isEmpty())
         return;
-    m_joystickManager->showJoysticksManagerForPort(NSPortManager::managerForPortAtPath(path));
+    joystickManager()->showJoysticksManagerForPort(NSPortManager::managerForPortAtPath(path));
 }
 
 void NSDescriptionView::installWinetricks(QObject *)
@@ -372,9 +373,6 @@ NSDescriptionView::NSDescriptionView(QWidget *parent)
     , m_myCollectionTrailerView(new NSMGWebView(this))
     , m_trailerWindow(new QWidget(nullptr, Qt::Window))
     , m_myWindowTrailerView(new NSMGWebView(m_trailerWindow))
-    , m_joystickManager(new NSJoysticksManager(this))
-    , m_debugWindow(new NSWineLogWindow)
-    , m_debugTextView(m_debugWindow->logView())
 {
     buildInterface();
     setNullAppData();
@@ -393,9 +391,25 @@ NSDescriptionView::~NSDescriptionView()
     delete m_propertiesWindow;
 }
 
+NSJoysticksManager *NSDescriptionView::joystickManager()
+{
+    // Its windows cost the start more than the rest of the page.
+    if (!m_joystickManager)
+        m_joystickManager = new NSJoysticksManager(this);
+    return m_joystickManager;
+}
+
 QWidget *NSDescriptionView::debugWindow() const
 {
+    if (!m_debugWindow)
+        m_debugWindow = new NSWineLogWindow;
     return m_debugWindow;
+}
+
+NSWineLogView *NSDescriptionView::debugTextView() const
+{
+    debugWindow();
+    return m_debugWindow->logView();
 }
 
 void NSDescriptionView::buildInterface()
@@ -414,6 +428,7 @@ void NSDescriptionView::buildInterface()
         label->setStyleSheet(QStringLiteral("color: white;"));
     m_gameImage->setFixedSize(72, 72);
     m_gameImage->setScaledContents(true);
+    m_gameImage->installEventFilter(this);
 
     m_gameDescription->setReadOnly(true);
     m_gameDescription->setOpenLinks(false);
@@ -643,11 +658,22 @@ void NSDescriptionView::setNullAppData()
     fillNullPage(m_appData && m_appData->isAppInTheServer());
 }
 
+void NSDescriptionView::showProgramIcon()
+{
+    // Read once for every page.
+    static const QImage programIcon(AppInfo::resourcesFolder() + QStringLiteral("/TheMarrowgate.icns"));
+    m_gameImage->setPixmap(QPixmap::fromImage(programIcon));
+}
+
 void NSDescriptionView::fillNullPage(bool serverTab)
 {
     m_gameName->setText(QStringLiteral("Marrowgate"));
     m_gameID->clear();
-    m_gameImage->setPixmap(QPixmap::fromImage(QImage(AppInfo::resourcesFolder() + QStringLiteral("/TheMarrowgate.icns"))));
+    // Read when the picture is first seen: neither layout's page is, in the
+    // first window.
+    m_gameImage->clear();
+    if (m_gameImage->isVisible())
+        showProgramIcon();
     setSourceIcons({});
     QString text = SystemTexts::emptyLibraryIntroduction();
     if (serverTab) {
@@ -899,6 +925,9 @@ bool NSDescriptionView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_sourceIconsView && event->type() == QEvent::Resize)
         positionSourceIcons();
+    else if (watched == m_gameImage && event->type() == QEvent::Show && (!m_appData || !m_appData->isValid())
+             && m_gameImage->pixmap().isNull())
+        showProgramIcon();
     else if (watched == m_trailerWindow && event->type() == QEvent::Close)
         trailerWindowWillClose(m_trailerWindow);
     return NSColoredBox::eventFilter(watched, event);

@@ -63,11 +63,11 @@ public:
     QString playedPortPath() const;
     void installModPatch(QObject *sender);
     PortRunner &portRunner();
-    // The joystick mapping of the ports this page runs.
-    NSJoysticksManager *joystickManager() const { return m_joystickManager; }
-    // The window that follows a debug run's Wine log.
+    // The joystick mapping of the ports this page runs, made on first use.
+    NSJoysticksManager *joystickManager();
+    // The window that follows a debug run's Wine log, made on first use.
     QWidget *debugWindow() const;
-    NSWineLogView *debugTextView() const { return m_debugTextView; }
+    NSWineLogView *debugTextView() const;
     void showDebugLog(const QString &logPath);
     // The winetricks window of this page, made on first use.
     NSWinetricksWindow *winetricksWindow();
@@ -152,6 +152,8 @@ private:
     void showEntry(const std::shared_ptr<NSAppData> &entry, const std::function<void()> &blockInTheEnd);
     // The empty page, with the texts of the server tab or of the local one.
     void fillNullPage(bool serverTab);
+    // The empty page's picture.
+    void showProgramIcon();
     void showEntryIcon(const std::shared_ptr<NSAppData> &entry);
     void setActionTitle(const QString &title);
     QString playedPortPathOf(const std::shared_ptr<NSAppData> &entry) const;
@@ -271,10 +273,9 @@ private:
     mutable std::shared_ptr<PortPageInstallation> m_installation;
     std::shared_ptr<PortPageCommands> m_commands;
     std::shared_ptr<PortRunner> m_runner;
-    NSJoysticksManager *m_joystickManager;
+    NSJoysticksManager *m_joystickManager = nullptr;
     // Windows of their own, with no parent: the page deletes them.
-    QPointer<NSWineLogWindow> m_debugWindow;
-    NSWineLogView *m_debugTextView;
+    mutable QPointer<NSWineLogWindow> m_debugWindow;
     QPointer<NSWinetricksWindow> m_winetricksWindow;
     QPointer<NSPropertiesWindow> m_propertiesWindow;
     PortPageDeveloperActions *m_developerActions = nullptr;

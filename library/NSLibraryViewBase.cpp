@@ -28,14 +28,20 @@ NSLibraryViewBase::NSLibraryViewBase(NSLibraryTabView *controller, QWidget *pare
     , m_sharedSlot(new QHBoxLayout)
 {
     m_searchField->setPlaceholderText(MGLocalized("Search"));
-    m_searchField->setClearButtonEnabled(true);
     m_header->addWidget(m_localServerSwitch);
     m_header->addStretch(1);
     m_header->addLayout(m_sharedSlot);
     m_header->addWidget(m_searchField);
     connect(m_localServerSwitch, &NSSegmentedControl::segmentActivated, this,
             [this](int segment) { m_controller->localServerSwitchAction(segment); });
-    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) { m_controller->searchBar(text); });
+    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) {
+        // The clear button shows only over a text. Its icon is the first the
+        // program looks up in the desktop's icon theme, a search through
+        // folders: not before the first window is up.
+        if (!text.isEmpty() && !m_searchField->isClearButtonEnabled())
+            m_searchField->setClearButtonEnabled(true);
+        m_controller->searchBar(text);
+    });
 }
 
 void NSLibraryViewBase::takeSharedControls(const QList<QWidget *> &controls)

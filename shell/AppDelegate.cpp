@@ -153,9 +153,8 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
     , m_creator(std::make_shared<WrapperCreation>())
     , m_fnKeyState(std::make_shared<FnKeyState>())
     , m_instanceChannel(std::make_unique<InstanceChannel>())
-    , m_preferencesWindow(new NSPreferencesView(m_window.get()))
-    , m_debugWindow(new NSWineLogWindow(m_window.get()))
-    , m_debugTextView(m_debugWindow->logView())
+    , m_unplacedHomeTable(std::make_unique<NSHomePreferencesTableView>())
+    , m_homePreferencesTable(m_unplacedHomeTable.get())
 {
     // The Quit command asks first while a port is being installed.
     connect(m_window->quitAction(), &QAction::triggered, this, &AppDelegate::closeSafely);
@@ -164,11 +163,7 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
     connect(m_window->newCustomPortWithHelperAction(), &QAction::triggered, this,
             &AppDelegate::createBlankWrapperWithHelper);
     connect(m_window->installWsiFileAction(), &QAction::triggered, this, &AppDelegate::installWsiFile);
-    m_preferencesWindow->homePreferencesTable()->setHomeView(m_window->homeView());
-    auto *foldersList = new NSAppsFoldersList;
-    foldersList->setLibraryTabView(libraryTabSelector());
-    foldersList->awakeFromNib();
-    m_preferencesWindow->setAppsFoldersView(foldersList);
+    m_homePreferencesTable->setHomeView(m_window->homeView());
     wireInstallations();
     m_feedbackWindow = new FeedbackWindow(m_window.get());
     wireDeveloperUploader();
@@ -322,7 +317,15 @@ AppDelegate::~AppDelegate()
 
 QWidget *AppDelegate::debugWindow() const
 {
+    if (!m_debugWindow)
+        m_debugWindow = new NSWineLogWindow(m_window.get());
     return m_debugWindow;
+}
+
+NSWineLogView *AppDelegate::debugTextView() const
+{
+    debugWindow();
+    return m_debugWindow->logView();
 }
 
 NSLibraryTabView *AppDelegate::libraryTabSelector() const
@@ -729,16 +732,30 @@ void AppDelegate::loadInitialLibraryTab()
 void AppDelegate::reloadHomeView()
 {
     step(QStringLiteral("reloadHomeView"));
-    m_preferencesWindow->homePreferencesTable()->reloadHomeView();
+    m_homePreferencesTable->reloadHomeView();
+}
+
+NSPreferencesView *AppDelegate::preferencesWindow()
+{
+    // Its six pages cost the start more than the first window's own.
+    if (m_preferencesWindow)
+        return m_preferencesWindow;
+    m_preferencesWindow = new NSPreferencesView(m_window.get(), m_unplacedHomeTable.release());
+    auto *foldersList = new NSAppsFoldersList;
+    foldersList->setLibraryTabView(libraryTabSelector());
+    foldersList->awakeFromNib();
+    m_preferencesWindow->setAppsFoldersView(foldersList);
+    return m_preferencesWindow;
 }
 
 void AppDelegate::showPreferencesWindow()
 {
-    if (!m_preferencesWindow->isVisible())
-        placeOnScreen(m_preferencesWindow, m_window.get());
-    m_preferencesWindow->show();
-    m_preferencesWindow->raise();
-    m_preferencesWindow->activateWindow();
+    NSPreferencesView *window = preferencesWindow();
+    if (!window->isVisible())
+        placeOnScreen(window, m_window.get());
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void AppDelegate::loadNewsWebsite()
@@ -800,14 +817,15 @@ bool AppDelegate::applicationOpenFile(const QString &path)
     }
     if (extension == QStringLiteral("log")) {
         DispatchQueue::runThreadSafeBlock([&] {
-            if (!m_debugWindow->isVisible())
-                placeOnScreen(m_debugWindow, m_window.get());
-            m_debugWindow->show();
-            m_debugWindow->raise();
-            m_debugWindow->activateWindow();
-            m_debugTextView->loadWineLogAtPath(path);
+            QWidget *window = debugWindow();
+            if (!window->isVisible())
+                placeOnScreen(window, m_window.get());
+            window->show();
+            window->raise();
+            window->activateWindow();
+            debugTextView()->loadWineLogAtPath(path);
             // Shown as it is: a log opened from outside belongs to no running port.
-            m_debugTextView->stopRefreshing();
+            debugTextView()->stopRefreshing();
         });
         return true;
     }

@@ -23,6 +23,7 @@ class NSWineLogWindow;
 class QWidget;
 class NSLibraryTabView;
 class NSProgressView;
+class NSHomePreferencesTableView;
 class NSPreferencesView;
 class WrapperCreation;
 class WrapperUploader;
@@ -82,7 +83,8 @@ public:
     void showMarrowgateTab(qint64 index);
 
     MainWindow *window() const { return m_window.get(); }
-    NSPreferencesView *preferencesWindow() const { return m_preferencesWindow; }
+    // Made when first asked for: the Preferences command, or a test.
+    NSPreferencesView *preferencesWindow();
     // Loads the home tab's blocks and grid and lays the tab out.
     void reloadHomeView();
     void showPreferencesWindow();
@@ -145,8 +147,9 @@ public:
     static QString filePathForScreenCaptureWithExtension(const QString &extension,
                                                          const QDateTime &now = QDateTime::currentDateTime());
 
+    // The window of a log opened from outside, made on first use.
     QWidget *debugWindow() const;
-    NSWineLogView *debugTextView() const { return m_debugTextView; }
+    NSWineLogView *debugTextView() const;
 
     // The crash report of the previous run, the days of use with their
     // tutorial and feedback request, and the analytics notice. The start
@@ -199,9 +202,12 @@ private:
     std::shared_future<void> m_requirementChecks;
     bool m_terminated = false;
     std::unique_ptr<InstanceChannel> m_instanceChannel;
+    // Fills the home tab from the start on; the preferences window takes it
+    // when it is made.
+    std::unique_ptr<NSHomePreferencesTableView> m_unplacedHomeTable;
+    NSHomePreferencesTableView *m_homePreferencesTable = nullptr;
     NSPreferencesView *m_preferencesWindow = nullptr;
-    NSWineLogWindow *m_debugWindow = nullptr;
-    NSWineLogView *m_debugTextView = nullptr;
+    mutable NSWineLogWindow *m_debugWindow = nullptr;
 
     FeedbackWindow *m_feedbackWindow = nullptr;
     std::shared_future<void> m_crashLogCheck;

@@ -49,9 +49,7 @@ MainWindow::MainWindow(QWidget *parent)
     , m_communityView(new NSMGWebView)
     , m_helpTab(new NSHelpTab)
     , m_toolsController(new NSToolsController)
-    , m_videoCardsWindow(new NSVideoCardsWindow(this))
     , m_neededResourcesWindow(new NSNeededResourcesWindow(this))
-    , m_engineBuilder(new NSWineskinEngineBuilder(this))
 {
     setWindowTitle(plainTitle());
     resize(1024, 680);
@@ -78,12 +76,12 @@ MainWindow::MainWindow(QWidget *parent)
     connect(m_neededResourcesAction, &QAction::triggered, m_neededResourcesWindow,
             &NSNeededResourcesWindow::launchWindow);
     m_buildCustomEngineAction = wineskinMenu->addAction(MGLocalized("Build Custom Engine…"));
-    connect(m_buildCustomEngineAction, &QAction::triggered, m_engineBuilder,
-            &NSWineskinEngineBuilder::launchBuildCustomEngineWindowAction);
+    connect(m_buildCustomEngineAction, &QAction::triggered, this,
+            [this] { engineBuilder()->launchBuildCustomEngineWindowAction(); });
     QMenu *helpMenu = menuBar()->addMenu(MGLocalized("Help"));
     m_developerAccount->setHelpMenu(helpMenu);
     m_videoCardsAction = helpMenu->addAction(MGLocalized("Video Cards"));
-    connect(m_videoCardsAction, &QAction::triggered, m_videoCardsWindow, &NSVideoCardsWindow::launchWindow);
+    connect(m_videoCardsAction, &QAction::triggered, this, [this] { videoCardsWindow()->launchWindow(); });
 
     auto *toolbar = addToolBar(MGLocalized("Tabs"));
     toolbar->setMovable(false);
@@ -116,6 +114,20 @@ MainWindow::MainWindow(QWidget *parent)
         list->setTabsManager(m_tabManager);
         list->setLibraryTabManager(m_libraryTabSelector);
     }
+}
+
+NSVideoCardsWindow *MainWindow::videoCardsWindow()
+{
+    if (!m_videoCardsWindow)
+        m_videoCardsWindow = new NSVideoCardsWindow(this);
+    return m_videoCardsWindow;
+}
+
+NSWineskinEngineBuilder *MainWindow::engineBuilder()
+{
+    if (!m_engineBuilder)
+        m_engineBuilder = new NSWineskinEngineBuilder(this);
+    return m_engineBuilder;
 }
 
 QWidget *MainWindow::makeRankingsPage()

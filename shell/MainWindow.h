@@ -48,9 +48,11 @@ public:
     NSRankingList *rankingListHighrated() const { return m_rankingListHighrated; }
     NSHelpTab *helpTab() const { return m_helpTab; }
     NSToolsController *toolsController() const { return m_toolsController; }
-    NSVideoCardsWindow *videoCardsWindow() const { return m_videoCardsWindow; }
+    // Made when first opened.
+    NSVideoCardsWindow *videoCardsWindow();
     NSNeededResourcesWindow *neededResourcesWindow() const { return m_neededResourcesWindow; }
-    NSWineskinEngineBuilder *engineBuilder() const { return m_engineBuilder; }
+    // Made when first opened.
+    NSWineskinEngineBuilder *engineBuilder();
     // The Wineskin menu's commands that open those two windows.
     QAction *neededResourcesAction() const { return m_neededResourcesAction; }
     QAction *buildCustomEngineAction() const { return m_buildCustomEngineAction; }

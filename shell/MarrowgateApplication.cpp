@@ -14,9 +14,34 @@
 #include "shell/widgets/WebEngineSandbox.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
+#include <QImageWriter>
 #include <QScopeGuard>
 #include <QTimer>
+
+namespace {
+
+// The program's first image read loads every image-format plugin and the
+// libraries behind them (each plugin is asked whether it reads the format
+// before Qt's own reader is used): a read of a tiny image on a queue does it
+// while the main window is made, and the window's own first image is read at
+// once.
+void loadImageFormatsInBackground()
+{
+    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("loadImageFormats")),
+                                         DispatchQueue::PriorityNormal, false, [] {
+                                             QBuffer buffer;
+                                             buffer.open(QIODevice::WriteOnly);
+                                             QImage pixel(1, 1, QImage::Format_ARGB32);
+                                             pixel.fill(Qt::transparent);
+                                             if (QImageWriter(&buffer, "png").write(pixel))
+                                                 static_cast<void>(QImage::fromData(buffer.data()));
+                                         });
+}
+
+} // namespace
 
 int MarrowgateApplication::run(int argc, char **argv, const std::function<void(AppDelegate &)> &whenShown)
 {
@@ -36,6 +61,8 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     const QStringList arguments = AppDelegate::absoluteArguments(QApplication::arguments(), QDir::currentPath());
     if (InstanceChannel::sendToRunningInstance(arguments.mid(1)))
         return 0;
+    // Waited for with the rest of the work at the end.
+    loadImageFormatsInBackground();
 
     AppDelegate delegate(arguments);
     QObject::connect(&delegate, &AppDelegate::terminationRequested, &app, &QCoreApplication::quit,

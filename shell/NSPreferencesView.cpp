@@ -46,10 +46,11 @@ QWidget *pageWithLayout(QLayout *layout)
 
 } // namespace
 
-NSPreferencesView::NSPreferencesView(QWidget *parent)
+NSPreferencesView::NSPreferencesView(QWidget *parent, NSHomePreferencesTableView *homePreferencesTable)
     : QMainWindow(parent, Qt::Window)
     , m_toolbar(new NSPreferencesToolbar(this))
     , m_tabView(new QStackedWidget(this))
+    , m_homePreferencesTable(homePreferencesTable)
     , m_updater(&QRXUpdater::sharedUpdater())
 {
     setWindowTitle(MGLocalized("Preferences"));
@@ -172,7 +173,8 @@ QWidget *NSPreferencesView::makeScreenCapturePage()
 QWidget *NSPreferencesView::makeHomeTabPage()
 {
     auto *layout = new QVBoxLayout;
-    m_homePreferencesTable = new NSHomePreferencesTableView;
+    if (!m_homePreferencesTable)
+        m_homePreferencesTable = new NSHomePreferencesTableView;
     layout->addWidget(noteLabel(MGLocalized("The blocks of the Home tab. Double click an HTML block to choose its file, "
                                             "or a URL block to set its address.")));
     layout->addWidget(m_homePreferencesTable, 1);

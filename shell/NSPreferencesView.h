@@ -21,7 +21,9 @@ class NSPreferencesView : public QMainWindow, public QRXKeyCaptureFieldDelegate
     Q_OBJECT
 
 public:
-    explicit NSPreferencesView(QWidget *parent = nullptr);
+    // A home table given is the one its Home Tab page shows (the window takes
+    // it); without one the window makes its own.
+    explicit NSPreferencesView(QWidget *parent = nullptr, NSHomePreferencesTableView *homePreferencesTable = nullptr);
 
     QCheckBox *developerModeButton() const { return m_developerModeButton; }
     QCheckBox *chooseVideoCardOnInstallButton() const { return m_chooseVideoCardOnInstallButton; }

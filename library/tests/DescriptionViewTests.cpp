@@ -3,6 +3,9 @@
 #include "editing/NSDropIconView.h"
 #include "editing/NSFunctionalTextView.h"
 #include "editing/NSPropertiesWindow.h"
+#include "editing/NSWineLogView.h"
+#include "editing/NSWineLogWindow.h"
+#include "joysticks/NSJoysticksManager.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSLibraryGridItem.h"
@@ -30,6 +33,7 @@
 #include "tests/support/SilentServer.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -244,7 +248,11 @@ TEST(DescriptionView, TheEmptyPageExplainsTheTabOfItsPlaceholder)
         show(&page, c.entry);
         EXPECT_EQ(page.gameName()->text(), QStringLiteral("Marrowgate"));
         EXPECT_TRUE(page.gameID()->text().isEmpty());
+        // Read when first seen.
+        EXPECT_TRUE(page.gameImage()->pixmap().isNull());
+        page.show();
         EXPECT_FALSE(page.gameImage()->pixmap().isNull()) << "the program's own icon";
+        page.hide();
         const QString text = page.gameDescription()->toPlainText();
         EXPECT_TRUE(text.startsWith(welcome)) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("You can also send us a mail through our website.\n\nIn that tab, you can ")));
@@ -920,4 +928,57 @@ TEST(DescriptionView, WhatApplyChangedInThePropertiesWindowShowsAtOnce)
             }));
         EXPECT_TRUE(alerts.messages().isEmpty()) << qPrintable(alerts.messages().join(QLatin1Char('\n')));
     }
+
+// The joysticks window costs the start more than the rest of the page: it is
+// made when the port's mapping is first opened, through the page's menu.
+TEST(DescriptionView, TheJoysticksWindowIsMadeWhenThePortsMappingIsFirstOpened)
+{
+    AlertRecorder alerts;
+    LibraryWithInstalledPort library;
+    NSDescriptionView *page = library.listPage();
+    std::shared_ptr<NSAppData> local = NSAppData::initLocalAppWithPath(library.installed);
+    ASSERT_TRUE(local && local->isValid());
+    show(page, local);
+    EXPECT_TRUE(page->findChildren<NSJoysticksManager *>().isEmpty());
+
+    std::unique_ptr<QMenu> menu(page->menuForGame(local, false));
+    ASSERT_NE(menu, nullptr);
+    QAction *mapping = nullptr;
+    for (QAction *item : menu->actions()) {
+        if (item->text() == QStringLiteral("Configure Joystick Remapping"))
+            mapping = item;
+    }
+    ASSERT_NE(mapping, nullptr);
+    mapping->trigger();
+    const QList<NSJoysticksManager *> managers = page->findChildren<NSJoysticksManager *>();
+    ASSERT_EQ(managers.size(), 1);
+    EXPECT_EQ(managers.first(), page->joystickManager());
+    ASSERT_TRUE(managers.first()->joysticksManagerWindow()->isVisible());
+    managers.first()->hideJoysticksManager();
+    EXPECT_TRUE(alerts.messages().isEmpty()) << qPrintable(alerts.messages().join(QLatin1Char('\n')));
+}
+
+// The debug log's window is made by the first debug run that shows it.
+TEST(DescriptionView, TheDebugLogWindowIsMadeWhenFirstShown)
+{
+    const auto logWindows = [] {
+        qsizetype count = 0;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            count += qobject_cast<NSWineLogWindow *>(window) ? 1 : 0;
+        return count;
+    };
+    const qsizetype before = logWindows();
+    NSDescriptionView page;
+    EXPECT_EQ(logWindows(), before);
+    const QString log = TestEnvironment::makeScratchFolder(QStringLiteral("page-debug-log")) + QStringLiteral("/LastRunWine.log");
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("err:module:first line\n");
+    file.close();
+    page.showDebugLog(log);
+    EXPECT_EQ(logWindows(), before + 1);
+    ASSERT_TRUE(page.debugWindow()->isVisible());
+    EXPECT_TRUE(page.debugTextView() == qobject_cast<NSWineLogWindow *>(page.debugWindow())->logView());
+    page.debugTextView()->stopRefreshing();
+    page.debugWindow()->hide();
 }

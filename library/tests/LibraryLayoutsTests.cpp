@@ -4,6 +4,7 @@
 #include "library/NSLibraryGridView.h"
 #include "library/NSLibraryListView.h"
 #include "library/NSLibraryTabView.h"
+#include "library/NSLibraryViewBase.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "server/NSWebUtilities.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
@@ -245,4 +247,27 @@ TEST(LibraryLayouts, BothLayoutsWithALargeCatalogue)
     EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('\n')).toStdString();
     NSWebUtilities::setHostResolver({});
     NSLibraryGridView::setThemeResources({}, {});
+}
+
+// The search field's clear button looks its icon up in the desktop's icon
+// theme: each layout sets it up when a search is first typed, not when the
+// window is made.
+TEST(LibraryLayouts, EachLayoutsSearchFieldGetsItsClearButtonWithItsFirstText)
+{
+    NSLibraryTabView tab;
+    tab.resize(900, 600);
+    for (int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        auto *layout = dynamic_cast<NSLibraryViewBase *>(index == 0 ? tab.libraryListView() : tab.libraryGridView());
+        ASSERT_NE(layout, nullptr);
+        tab.selectTabViewItemAtIndex(tab.indexOf(dynamic_cast<QWidget *>(layout)));
+        tab.show();
+        ASSERT_TRUE(layout->isVisible());
+        EXPECT_FALSE(layout->searchField()->isClearButtonEnabled());
+        QTest::keyClicks(layout->searchField(), QStringLiteral("quest"));
+        EXPECT_TRUE(layout->searchField()->isClearButtonEnabled());
+        EXPECT_EQ(layout->searchText(), QStringLiteral("quest"));
+        layout->searchField()->clear();
+        tab.hide();
+    }
 }

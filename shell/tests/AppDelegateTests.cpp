@@ -3,6 +3,7 @@
 #include "shell/NSHomePreferencesTableView.h"
 #include "shell/NSHomeView.h"
 #include "shell/NSPreferencesView.h"
+#include "shell/NSVideoCardsWindow.h"
 
 #include "install/tests/WizardScreenshots.h"
 #include "editing/publishing/WrapperUploader.h"
@@ -734,7 +735,8 @@ TEST_F(AppDelegateServerTest, ATooNewSystemAndAnOutdatedProgramAreTold)
 TEST_F(AppDelegateTest, ThePreferencesCommandOpensThePreferencesWindow)
 {
     auto delegate = makeDelegate();
-    EXPECT_FALSE(delegate->preferencesWindow()->isVisible());
+    // Made by the command, not by the start.
+    EXPECT_TRUE(delegate->window()->findChildren<NSPreferencesView *>().isEmpty());
     delegate->window()->preferencesAction()->trigger();
     EXPECT_TRUE(delegate->preferencesWindow()->isVisible());
     EXPECT_TRUE(delegate->preferencesWindow()->isWindow());
@@ -828,6 +830,22 @@ TEST_F(AppDelegateTest, TheWineskinMenuOpensTheNeededResourcesAndTheEngineBuilde
     ASSERT_TRUE(reloaded.wait(20000));
     EXPECT_EQ(resources->numberOfRowsInTableView(), 2);
 
+    // Made by the command, not by the start.
+    EXPECT_TRUE(window->findChildren<NSWineskinEngineBuilder *>().isEmpty());
     window->buildCustomEngineAction()->trigger();
+    ASSERT_EQ(window->findChildren<NSWineskinEngineBuilder *>().size(), 1);
     EXPECT_TRUE(window->engineBuilder()->buildEngineWindow()->isVisible());
+}
+
+TEST_F(AppDelegateTest, TheVideoCardsWindowIsMadeWhenTheHelpMenuFirstOpensIt)
+{
+    auto delegate = makeDelegate();
+    MainWindow *window = delegate->window();
+    EXPECT_TRUE(window->findChildren<NSVideoCardsWindow *>().isEmpty());
+    window->videoCardsAction()->trigger();
+    const QList<NSVideoCardsWindow *> shown = window->findChildren<NSVideoCardsWindow *>();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first(), window->videoCardsWindow());
+    EXPECT_TRUE(shown.first()->isVisible());
+    shown.first()->hide();
 }

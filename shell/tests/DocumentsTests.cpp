@@ -1,5 +1,6 @@
 #include "shell/tests/DocumentsFixture.h"
 
+#include "editing/NSWineLogWindow.h"
 #include "install/tests/WizardScreenshots.h"
 #include "platform/DispatchQueue.h"
 #include "platform/QRXFilePanel.h"
@@ -135,6 +136,7 @@ TEST_F(DocumentsTest, TheLogWindowOpensOnScreen)
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     const auto near = [](const QPoint &a, const QPoint &b) { return (a - b).manhattanLength() <= 8; };
 
+    EXPECT_TRUE(delegate->window()->findChildren<NSWineLogWindow *>().isEmpty()) << "made by the first log opened";
     // With the main window hidden: in the middle of the screen.
     EXPECT_TRUE(delegate->applicationOpenFile(log));
     ASSERT_TRUE(delegate->debugWindow()->isVisible());
