@@ -928,6 +928,7 @@ TEST(DescriptionView, WhatApplyChangedInThePropertiesWindowShowsAtOnce)
             }));
         EXPECT_TRUE(alerts.messages().isEmpty()) << qPrintable(alerts.messages().join(QLatin1Char('\n')));
     }
+}
 
 // The joysticks window costs the start more than the rest of the page: it is
 // made when the port's mapping is first opened, through the page's menu.
