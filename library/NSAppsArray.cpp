@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <vector>
 
 struct NSAppsArray::State
@@ -183,14 +184,19 @@ QVariantList scanLibraryFolder(QString folder, const StatePointer &state, NSApps
     return found;
 }
 
+QStringList pathsOfRecords(const QVariantList &records)
+{
+    QStringList paths;
+    for (const QVariant &record : records)
+        paths.append(pathOf(record));
+    return paths;
+}
+
 // Remembers what the library folders hold now (off the main thread: the
 // settings file is flushed to the disk).
 void storeBundlesInFolders(const QVariantList &found)
 {
-    QStringList paths;
-    for (const QVariant &record : found)
-        paths.append(pathOf(record));
-    UserDefaults::setObject(paths, NSAppsArray::bundlesInFoldersKey);
+    UserDefaults::setObject(pathsOfRecords(found), NSAppsArray::bundlesInFoldersKey);
 }
 
 // New records go where the list's order puts them: among the others when it
@@ -205,7 +211,9 @@ void appendKeepingNameOrder(QVariantList &list, const QVariantList &added)
         QRXArray::sortAlphabeticallyByKey(list, NSAppsArray::nameKey, true);
 }
 
-bool saveState(const StatePointer &state)
+// The list, and with it what the folders held when `found` is given: one
+// write, since every write of the settings file waits for the disk.
+bool saveState(const StatePointer &state, const std::optional<QVariantList> &found = std::nullopt)
 {
     QMutexLocker saving(&state->saveMutex);
     QVariantList list;
@@ -213,8 +221,10 @@ bool saveState(const StatePointer &state)
         QMutexLocker locker(&state->mutex);
         list = state->local.value_or(QVariantList());
     }
-    UserDefaults::setObject(list, NSAppsArray::appListKey);
-    return UserDefaults::synchronize();
+    QList<std::pair<QString, QVariant>> values{{NSAppsArray::appListKey, list}};
+    if (found)
+        values.append({NSAppsArray::bundlesInFoldersKey, pathsOfRecords(*found)});
+    return UserDefaults::setObjectsAndSynchronize(values);
 }
 
 // Whether the path lies inside one of the folders, as they are written.
@@ -385,8 +395,7 @@ void NSAppsArray::loadLocalAppsForTheFirstTimeBlock(const Block &block)
         // Stored here, not on the main thread: the settings file is flushed
         // to the disk, which can take a loaded disk a good part of a second.
         if (state->alive.load()) {
-            storeBundlesInFolders(found);
-            saveState(state);
+            saveState(state, found);
         }
         dispatchWhileAlive(state, [block] { runIfSet(block); });
     });

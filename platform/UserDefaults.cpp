@@ -144,6 +144,19 @@ bool UserDefaults::synchronize()
     return settings->status() == QSettings::NoError;
 }
 
+bool UserDefaults::setObjectsAndSynchronize(const QList<std::pair<QString, QVariant>> &values)
+{
+    auto settings = store();
+    for (const auto &[key, value] : values) {
+        if (value.isValid())
+            settings->setValue(key, value);
+        else
+            settings->remove(key);
+    }
+    settings->sync();
+    return settings->status() == QSettings::NoError;
+}
+
 void UserDefaults::registerDefaults(const QVariantMap &defaults)
 {
     QMutexLocker locker(&registeredMutex);

@@ -6,6 +6,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <utility>
+
 // The program's settings under their human-readable keys ("Main Folder",
 // "Developer Mode"...). Every read names its own default, so an absent key
 // reads as what its reader expects. Values keep their types: the store is a
@@ -29,6 +31,9 @@ public:
 
     // Writes pending changes to disk; false when the store can't be written.
     static bool synchronize();
+    // Several keys in one write of the store, which each write flushes to
+    // the disk; false when it can't be written. An invalid value removes its key.
+    static bool setObjectsAndSynchronize(const QList<std::pair<QString, QVariant>> &values);
 
     // Values for this run only, read where the user's own settings have no
     // value of that key: the user's settings win and are never changed by
