@@ -123,6 +123,26 @@ protected:
         }
         return texts;
     }
+    // A launcher that notes its start and runs, as a program of the wrapper
+    // by its prefix, until the test puts "release" beside the wrapper.
+    void writeHeldLauncher(const QString &wrapper)
+    {
+        writeScript(wrapper + qs("/Contents/MacOS/WineskinLauncher"),
+                    "[ -z \"$WINEPREFIX\" ] && WINEPREFIX=\"$(dirname \"$0\")/../Resources\" exec \"$0\"\n"
+                        + noting(log.path(), "launcher")
+                        + "here=\"$(dirname \"$0\")/../..\"\nwhile [ ! -e \"$here/release\" ]; do sleep 0.05; done\n");
+    }
+    // The page, on screen, showing the port at `wrapper`.
+    void showPortOnPage(const QString &wrapper)
+    {
+        const std::shared_ptr<NSAppData> entry = NSAppData::initLocalAppWithPath(wrapper);
+        ASSERT_TRUE(entry && entry->isValid());
+        bool shown = false;
+        page.setAppData(entry, [&] { shown = true; });
+        ASSERT_TRUE(processEventsUntil([&] { return shown; }));
+        page.resize(900, 500);
+        page.show();
+    }
     // A Wineskin wrapper whose launcher notes its run; a C: drive on request.
     QString makeWrapper(const QString &name, const QVariantMap &plist = {}, bool withDriveC = false)
     {
@@ -560,17 +580,8 @@ TEST_F(PortRunnerTest, WhileThePortRunsItsButtonAndItsMenuStopIt)
 TEST_F(PortRunnerTest, ASecondPlayWhileThePortRunsStartsNoSecondCopy)
 {
     const QString wrapper = makeWrapper(qs("Once"));
-    writeScript(wrapper + qs("/Contents/MacOS/WineskinLauncher"),
-                "[ -z \"$WINEPREFIX\" ] && WINEPREFIX=\"$(dirname \"$0\")/../Resources\" exec \"$0\"\n"
-                + noting(log.path(), "launcher")
-                + "here=\"$(dirname \"$0\")/../..\"\nwhile [ ! -e \"$here/release\" ]; do sleep 0.05; done\n");
-    const std::shared_ptr<NSAppData> entry = NSAppData::initLocalAppWithPath(wrapper);
-    ASSERT_TRUE(entry && entry->isValid());
-    bool shown = false;
-    page.setAppData(entry, [&] { shown = true; });
-    ASSERT_TRUE(processEventsUntil([&] { return shown; }));
-    page.resize(900, 500);
-    page.show();
+    writeHeldLauncher(wrapper);
+    ASSERT_NO_FATAL_FAILURE(showPortOnPage(wrapper));
     const QString question = qs("This will kill every process related with that app. Do you really want to do it?");
     // The question to stop is answered No: the port must go on, once.
     answer = [](const QRXAlertRequest &) { return QRXAlertAnswer(ModalResponseSecondButton); };
@@ -614,17 +625,8 @@ TEST_F(PortRunnerTest, StopWhileThePlayStillAsksItsQuestionsStartsNothing)
     ASSERT_TRUE(AtomicFile::writeData(wrapper + qs("/Contents/Resources/system.reg"),
                                       "WINE REGISTRY Version 2\n\n[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion]\n"
                                       "\"CurrentVersion\"=\"5.1\"\n\n"));
-    writeScript(wrapper + qs("/Contents/MacOS/WineskinLauncher"),
-                "[ -z \"$WINEPREFIX\" ] && WINEPREFIX=\"$(dirname \"$0\")/../Resources\" exec \"$0\"\n"
-                + noting(log.path(), "launcher")
-                + "here=\"$(dirname \"$0\")/../..\"\nwhile [ ! -e \"$here/release\" ]; do sleep 0.05; done\n");
-    const std::shared_ptr<NSAppData> entry = NSAppData::initLocalAppWithPath(wrapper);
-    ASSERT_TRUE(entry && entry->isValid());
-    bool shown = false;
-    page.setAppData(entry, [&] { shown = true; });
-    ASSERT_TRUE(processEventsUntil([&] { return shown; }));
-    page.resize(900, 500);
-    page.show();
+    writeHeldLauncher(wrapper);
+    ASSERT_NO_FATAL_FAILURE(showPortOnPage(wrapper));
 
     // The question is declined after Stop was pressed, and stopping agreed to.
     const QString steam = qs("Incompatible Windows version");
