@@ -18,8 +18,12 @@ struct InstanceLockHolder
     std::unique_ptr<QLockFile> lock;
     ~InstanceLockHolder()
     {
+        // Its file is gone with the folder, and unlocking would only warn
+        // of that: the lock is dropped as it is, kept reachable so that it
+        // doesn't count as lost memory.
+        static QLockFile *abandoned = nullptr;
         if (lock && lock->isLocked() && !QFileInfo::exists(lock->fileName()))
-            (void)lock.release(); // nothing left to remove, nothing to say
+            abandoned = lock.release();
     }
 };
 
