@@ -1,7 +1,6 @@
 #include "shell/MainWindow.h"
 
 #include "library/NSLibraryTabView.h"
-#include "model/ui/NSNeededResourcesWindow.h"
 #include "model/ui/NSWineskinEngineBuilder.h"
 #include "platform/AppInfo.h"
 #include "platform/Localization.h"
@@ -49,7 +48,6 @@ MainWindow::MainWindow(QWidget *parent)
     , m_communityView(new NSMGWebView)
     , m_helpTab(new NSHelpTab)
     , m_toolsController(new NSToolsController)
-    , m_neededResourcesWindow(new NSNeededResourcesWindow(this))
 {
     setWindowTitle(plainTitle());
     resize(1024, 680);
@@ -73,8 +71,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_installWsiFileAction = fileMenu->addAction(MGLocalized("Install WSI or WSI2 File..."));
     QMenu *wineskinMenu = menuBar()->addMenu(MGLocalized("Wineskin"));
     m_neededResourcesAction = wineskinMenu->addAction(MGLocalized("Needed Resources…"));
-    connect(m_neededResourcesAction, &QAction::triggered, m_neededResourcesWindow,
-            &NSNeededResourcesWindow::launchWindow);
+    connect(m_neededResourcesAction, &QAction::triggered, this, [this] { neededResourcesWindow()->launchWindow(); });
     m_buildCustomEngineAction = wineskinMenu->addAction(MGLocalized("Build Custom Engine…"));
     connect(m_buildCustomEngineAction, &QAction::triggered, this,
             [this] { engineBuilder()->launchBuildCustomEngineWindowAction(); });
@@ -121,6 +118,22 @@ NSVideoCardsWindow *MainWindow::videoCardsWindow()
     if (!m_videoCardsWindow)
         m_videoCardsWindow = new NSVideoCardsWindow(this);
     return m_videoCardsWindow;
+}
+
+NSNeededResourcesWindow *MainWindow::neededResourcesWindow()
+{
+    if (!m_neededResourcesWindow) {
+        m_neededResourcesWindow = new NSNeededResourcesWindow(this);
+        m_neededResourcesWindow->setCreator(m_neededResourcesCreator);
+    }
+    return m_neededResourcesWindow;
+}
+
+void MainWindow::setNeededResourcesCreator(NSNeededResourcesWindow::Creator creator)
+{
+    m_neededResourcesCreator = std::move(creator);
+    if (m_neededResourcesWindow)
+        m_neededResourcesWindow->setCreator(m_neededResourcesCreator);
 }
 
 NSWineskinEngineBuilder *MainWindow::engineBuilder()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ui/NSNeededResourcesWindow.h"
+
 #include <QList>
 #include <QMainWindow>
 
@@ -8,7 +10,6 @@ class NSHelpTab;
 class NSHomeView;
 class NSLibraryTabView;
 class NSMGWebView;
-class NSNeededResourcesWindow;
 class NSWineskinEngineBuilder;
 class NSProgressView;
 class NSRankingList;
@@ -50,7 +51,9 @@ public:
     NSToolsController *toolsController() const { return m_toolsController; }
     // Made when first opened.
     NSVideoCardsWindow *videoCardsWindow();
-    NSNeededResourcesWindow *neededResourcesWindow() const { return m_neededResourcesWindow; }
+    // Made when first opened, with the creator given before or after.
+    NSNeededResourcesWindow *neededResourcesWindow();
+    void setNeededResourcesCreator(NSNeededResourcesWindow::Creator creator);
     // Made when first opened.
     NSWineskinEngineBuilder *engineBuilder();
     // The Wineskin menu's commands that open those two windows.
@@ -98,6 +101,7 @@ private:
     QAction *m_videoCardsAction = nullptr;
     DeveloperAccountController *m_developerAccount = nullptr;
     NSNeededResourcesWindow *m_neededResourcesWindow = nullptr;
+    NSNeededResourcesWindow::Creator m_neededResourcesCreator;
     NSWineskinEngineBuilder *m_engineBuilder = nullptr;
     QAction *m_neededResourcesAction = nullptr;
     QAction *m_buildCustomEngineAction = nullptr;
