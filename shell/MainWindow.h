@@ -44,9 +44,10 @@ public:
     NSHomeView *homeView() const { return m_homeView; }
     NSMGWebView *newsWebView() const { return m_newsWebView; }
     NSMGWebView *communityView() const { return m_communityView; }
-    NSRankingList *rankingListLatest() const { return m_rankingListLatest; }
-    NSRankingList *rankingListPopular() const { return m_rankingListPopular; }
-    NSRankingList *rankingListHighrated() const { return m_rankingListHighrated; }
+    // The rankings page is filled when it is first opened or asked for.
+    NSRankingList *rankingListLatest() { return makeRankingLists(), m_rankingListLatest; }
+    NSRankingList *rankingListPopular() { return makeRankingLists(), m_rankingListPopular; }
+    NSRankingList *rankingListHighrated() { return makeRankingLists(), m_rankingListHighrated; }
     NSHelpTab *helpTab() const { return m_helpTab; }
     NSToolsController *toolsController() const { return m_toolsController; }
     // Made when first opened.
@@ -76,8 +77,9 @@ public:
 
 private:
     QWidget *addPage(const QString &label, QWidget *page);
-    // The three ranking lists side by side, each under its title.
-    QWidget *makeRankingsPage();
+    // The three ranking lists side by side, each under its title, on the
+    // rankings page; once.
+    void makeRankingLists();
 
     QRXView *m_windowView = nullptr;
     QStackedWidget *m_mainTabView = nullptr;
@@ -87,6 +89,7 @@ private:
     NSMGWebView *m_newsWebView = nullptr;
     NSHomeView *m_homeView = nullptr;
     NSMGWebView *m_communityView = nullptr;
+    QWidget *m_rankingsPage = nullptr;
     NSRankingList *m_rankingListLatest = nullptr;
     NSRankingList *m_rankingListPopular = nullptr;
     NSRankingList *m_rankingListHighrated = nullptr;
