@@ -193,7 +193,7 @@ void AppDelegate::wireInstallations()
         });
     // The needed-resources window keeps the master wrapper current through it.
     std::weak_ptr<WrapperCreation> creator = m_creator;
-    m_window->neededResourcesWindow()->setCreator(
+    m_window->setNeededResourcesCreator(
         {&WrapperCreation::currentWineskinWrapperVersion, [creator] {
              const std::shared_ptr<WrapperCreation> controller = creator.lock();
              return controller && controller->updateWineskin();

@@ -1,7 +1,6 @@
 #include "shell/MainWindow.h"
 
 #include "library/NSLibraryTabView.h"
-#include "model/ui/NSNeededResourcesWindow.h"
 #include "model/ui/NSWineskinEngineBuilder.h"
 #include "platform/AppInfo.h"
 #include "platform/Localization.h"
@@ -49,7 +48,6 @@ MainWindow::MainWindow(QWidget *parent)
     , m_communityView(new NSMGWebView)
     , m_helpTab(new NSHelpTab)
     , m_toolsController(new NSToolsController)
-    , m_neededResourcesWindow(new NSNeededResourcesWindow(this))
 {
     setWindowTitle(plainTitle());
     resize(1024, 680);
@@ -73,8 +71,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_installWsiFileAction = fileMenu->addAction(MGLocalized("Install WSI or WSI2 File..."));
     QMenu *wineskinMenu = menuBar()->addMenu(MGLocalized("Wineskin"));
     m_neededResourcesAction = wineskinMenu->addAction(MGLocalized("Needed Resources…"));
-    connect(m_neededResourcesAction, &QAction::triggered, m_neededResourcesWindow,
-            &NSNeededResourcesWindow::launchWindow);
+    connect(m_neededResourcesAction, &QAction::triggered, this, [this] { neededResourcesWindow()->launchWindow(); });
     m_buildCustomEngineAction = wineskinMenu->addAction(MGLocalized("Build Custom Engine…"));
     connect(m_buildCustomEngineAction, &QAction::triggered, this,
             [this] { engineBuilder()->launchBuildCustomEngineWindowAction(); });
@@ -90,7 +87,7 @@ MainWindow::MainWindow(QWidget *parent)
     addPage(MGLocalized("Home"), m_homeView);
     addPage(MGLocalized("News"), m_newsWebView);
     addPage(MGLocalized("Library"), m_libraryTabSelector);
-    addPage(MGLocalized("Rankings"), makeRankingsPage());
+    m_rankingsPage = addPage(MGLocalized("Rankings"), new QWidget);
     addPage(MGLocalized("Community"), m_communityView);
     addPage(MGLocalized("Tools"), m_toolsController);
     m_toolsController->setAppsArray(&m_libraryTabSelector->appsArray());
@@ -108,12 +105,12 @@ MainWindow::MainWindow(QWidget *parent)
 
     m_homeView->computerSpecsView()->setMainPages(m_mainTabView);
     m_tabManager = new TabsManager(m_mainTabView, m_toolbarButtons, this);
-    m_tabManager->setRankingLists(m_rankingListLatest, m_rankingListPopular, m_rankingListHighrated);
     m_tabManager->setCommunityView(m_communityView);
-    for (NSRankingList *list : {m_rankingListLatest, m_rankingListPopular, m_rankingListHighrated}) {
-        list->setTabsManager(m_tabManager);
-        list->setLibraryTabManager(m_libraryTabSelector);
-    }
+    // Before the tabs manager hears of the opening, so that it finds the lists to load.
+    connect(m_mainTabView, &QStackedWidget::currentChanged, this, [this](int index) {
+        if (index == RankingsTab)
+            makeRankingLists();
+    });
 }
 
 NSVideoCardsWindow *MainWindow::videoCardsWindow()
@@ -123,6 +120,22 @@ NSVideoCardsWindow *MainWindow::videoCardsWindow()
     return m_videoCardsWindow;
 }
 
+NSNeededResourcesWindow *MainWindow::neededResourcesWindow()
+{
+    if (!m_neededResourcesWindow) {
+        m_neededResourcesWindow = new NSNeededResourcesWindow(this);
+        m_neededResourcesWindow->setCreator(m_neededResourcesCreator);
+    }
+    return m_neededResourcesWindow;
+}
+
+void MainWindow::setNeededResourcesCreator(NSNeededResourcesWindow::Creator creator)
+{
+    m_neededResourcesCreator = std::move(creator);
+    if (m_neededResourcesWindow)
+        m_neededResourcesWindow->setCreator(m_neededResourcesCreator);
+}
+
 NSWineskinEngineBuilder *MainWindow::engineBuilder()
 {
     if (!m_engineBuilder)
@@ -130,10 +143,11 @@ NSWineskinEngineBuilder *MainWindow::engineBuilder()
     return m_engineBuilder;
 }
 
-QWidget *MainWindow::makeRankingsPage()
+void MainWindow::makeRankingLists()
 {
-    auto *page = new QWidget;
-    auto *layout = new QHBoxLayout(page);
+    if (m_rankingListLatest)
+        return;
+    auto *layout = new QHBoxLayout(m_rankingsPage);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(16);
     const auto addList = [&](const QString &title, const QString &type) {
@@ -156,7 +170,11 @@ QWidget *MainWindow::makeRankingsPage()
     m_rankingListLatest = addList(MGLocalized("Latest Ports"), QStringLiteral("latest"));
     m_rankingListPopular = addList(MGLocalized("Most Popular"), QStringLiteral("popular"));
     m_rankingListHighrated = addList(MGLocalized("Highest Rated"), QStringLiteral("highrated"));
-    return page;
+    m_tabManager->setRankingLists(m_rankingListLatest, m_rankingListPopular, m_rankingListHighrated);
+    for (NSRankingList *list : {m_rankingListLatest, m_rankingListPopular, m_rankingListHighrated}) {
+        list->setTabsManager(m_tabManager);
+        list->setLibraryTabManager(m_libraryTabSelector);
+    }
 }
 
 QWidget *MainWindow::addPage(const QString &label, QWidget *page)

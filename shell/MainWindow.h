@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ui/NSNeededResourcesWindow.h"
+
 #include <QList>
 #include <QMainWindow>
 
@@ -8,7 +10,6 @@ class NSHelpTab;
 class NSHomeView;
 class NSLibraryTabView;
 class NSMGWebView;
-class NSNeededResourcesWindow;
 class NSWineskinEngineBuilder;
 class NSProgressView;
 class NSRankingList;
@@ -43,14 +44,17 @@ public:
     NSHomeView *homeView() const { return m_homeView; }
     NSMGWebView *newsWebView() const { return m_newsWebView; }
     NSMGWebView *communityView() const { return m_communityView; }
-    NSRankingList *rankingListLatest() const { return m_rankingListLatest; }
-    NSRankingList *rankingListPopular() const { return m_rankingListPopular; }
-    NSRankingList *rankingListHighrated() const { return m_rankingListHighrated; }
+    // The rankings page is filled when it is first opened or asked for.
+    NSRankingList *rankingListLatest() { return makeRankingLists(), m_rankingListLatest; }
+    NSRankingList *rankingListPopular() { return makeRankingLists(), m_rankingListPopular; }
+    NSRankingList *rankingListHighrated() { return makeRankingLists(), m_rankingListHighrated; }
     NSHelpTab *helpTab() const { return m_helpTab; }
     NSToolsController *toolsController() const { return m_toolsController; }
     // Made when first opened.
     NSVideoCardsWindow *videoCardsWindow();
-    NSNeededResourcesWindow *neededResourcesWindow() const { return m_neededResourcesWindow; }
+    // Made when first opened, with the creator given before or after.
+    NSNeededResourcesWindow *neededResourcesWindow();
+    void setNeededResourcesCreator(NSNeededResourcesWindow::Creator creator);
     // Made when first opened.
     NSWineskinEngineBuilder *engineBuilder();
     // The Wineskin menu's commands that open those two windows.
@@ -73,8 +77,9 @@ public:
 
 private:
     QWidget *addPage(const QString &label, QWidget *page);
-    // The three ranking lists side by side, each under its title.
-    QWidget *makeRankingsPage();
+    // The three ranking lists side by side, each under its title, on the
+    // rankings page; once.
+    void makeRankingLists();
 
     QRXView *m_windowView = nullptr;
     QStackedWidget *m_mainTabView = nullptr;
@@ -84,6 +89,7 @@ private:
     NSMGWebView *m_newsWebView = nullptr;
     NSHomeView *m_homeView = nullptr;
     NSMGWebView *m_communityView = nullptr;
+    QWidget *m_rankingsPage = nullptr;
     NSRankingList *m_rankingListLatest = nullptr;
     NSRankingList *m_rankingListPopular = nullptr;
     NSRankingList *m_rankingListHighrated = nullptr;
@@ -98,6 +104,7 @@ private:
     QAction *m_videoCardsAction = nullptr;
     DeveloperAccountController *m_developerAccount = nullptr;
     NSNeededResourcesWindow *m_neededResourcesWindow = nullptr;
+    NSNeededResourcesWindow::Creator m_neededResourcesCreator;
     NSWineskinEngineBuilder *m_engineBuilder = nullptr;
     QAction *m_neededResourcesAction = nullptr;
     QAction *m_buildCustomEngineAction = nullptr;

@@ -37,7 +37,13 @@ NSFAQTextView::NSFAQTextView(QWidget *parent)
 {
     setReadOnly(true);
     setOpenLinks(false);
-    awakeFromNib();
+}
+
+void NSFAQTextView::showEvent(QShowEvent *event)
+{
+    if (!m_built)
+        awakeFromNib();
+    QTextBrowser::showEvent(event);
 }
 
 QList<QPair<QString, QString>> NSFAQTextView::faqItems()
@@ -96,6 +102,7 @@ QString NSFAQTextView::faqItemWithQuestion(const QString &question, const QStrin
 
 void NSFAQTextView::awakeFromNib()
 {
+    m_built = true;
     QString body;
     for (const auto &[question, answer] : faqItems())
         body += faqItemWithQuestion(question, answer);

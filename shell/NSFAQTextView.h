@@ -6,7 +6,8 @@
 #include <QTextBrowser>
 
 // The help tab's frequently asked questions: read-only text built once,
-// when the view is made, with the answers that fit this computer.
+// when the view is first shown (the program starts on another tab), with
+// the answers that fit this computer.
 class NSFAQTextView : public QTextBrowser
 {
     Q_OBJECT
@@ -20,4 +21,10 @@ public:
     static QString faqItemWithQuestion(const QString &question, const QString &answer);
     // The items, localised, in the order they are shown.
     static QList<QPair<QString, QString>> faqItems();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool m_built = false;
 };

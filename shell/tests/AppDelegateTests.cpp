@@ -817,6 +817,8 @@ TEST_F(AppDelegateTest, TheWineskinMenuOpensTheNeededResourcesAndTheEngineBuilde
 {
     auto delegate = makeDelegate();
     MainWindow *window = delegate->window();
+    // Nothing of it is made before it is first asked for.
+    EXPECT_FALSE(window->findChild<NSNeededResourcesWindow *>());
     NSNeededResourcesWindow *resources = window->neededResourcesWindow();
     // The window keeps the master wrapper through the installation controller.
     ASSERT_TRUE(resources->creator().currentWineskinWrapperVersion);

@@ -17,6 +17,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WebLinkCatcher.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
@@ -319,10 +321,31 @@ TEST_F(HelpTabTest, TheFaqFitsTheSystemsVersion)
     EXPECT_EQ(NSFAQTextView::faqItems().first().first, QStringLiteral("How does Marrowgate work?"));
 
     NSFAQTextView view;
+    view.show();
     EXPECT_TRUE(view.isReadOnly());
     EXPECT_TRUE(view.toPlainText().startsWith(QStringLiteral("How does Marrowgate work?\nMarrowgate manages")));
     EXPECT_TRUE(NSFAQTextView::faqItemWithQuestion(QStringLiteral("Q <1>?"), QStringLiteral("A & B"))
                     .contains(QStringLiteral("font-weight: bold; font-size: 13pt;\">Q &lt;1&gt;?</span>")));
+}
+
+// The questions are written out when the Help tab is first opened, not
+// while the program starts on another tab.
+TEST_F(HelpTabTest, TheQuestionsAreWrittenWhenTheHelpTabIsFirstOpened)
+{
+    MainWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_NE(window.mainTabView()->currentWidget(), window.helpTab());
+    EXPECT_TRUE(window.helpTab()->faqTextView()->toPlainText().isEmpty());
+
+    QAbstractButton *help = nullptr;
+    for (QAbstractButton *button : window.tabManager()->toolbarButtons())
+        if (TabsManager::tagOfButton(button) == MainWindow::HelpTab)
+            help = button;
+    ASSERT_TRUE(help);
+    help->click();
+    ASSERT_EQ(window.mainTabView()->currentWidget(), window.helpTab());
+    EXPECT_TRUE(window.helpTab()->faqTextView()->toPlainText().startsWith(QStringLiteral("How does Marrowgate work?")));
 }
 
 TEST_F(HelpTabTest, PagesAndDonationsOpenTheirSettingsInTheBrowser)

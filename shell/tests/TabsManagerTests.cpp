@@ -9,9 +9,11 @@
 
 #include "tests/support/AlertRecorder.h"
 
+#include <QAbstractButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -68,14 +70,44 @@ const QStringList allTypes{QStringLiteral("highrated"), QStringLiteral("latest")
 
 TEST_F(TabsManagerTest, TheWindowHandsItsListsAndForumToTheTabs)
 {
-    EXPECT_EQ(tabs->rankingListLatest(), window->rankingListLatest());
-    EXPECT_EQ(tabs->rankingListPopular(), window->rankingListPopular());
-    EXPECT_EQ(tabs->rankingListHighrated(), window->rankingListHighrated());
+    // The window's lists are made when first asked for; the tabs then hold the same.
+    NSRankingList *latest = window->rankingListLatest();
+    NSRankingList *popular = window->rankingListPopular();
+    NSRankingList *highrated = window->rankingListHighrated();
+    EXPECT_EQ(tabs->rankingListLatest(), latest);
+    EXPECT_EQ(tabs->rankingListPopular(), popular);
+    EXPECT_EQ(tabs->rankingListHighrated(), highrated);
     EXPECT_EQ(tabs->communityView(), window->communityView());
     EXPECT_EQ(window->rankingListLatest()->tableType(), QStringLiteral("latest"));
     EXPECT_EQ(window->rankingListPopular()->tableType(), QStringLiteral("popular"));
     EXPECT_EQ(window->rankingListHighrated()->tableType(), QStringLiteral("highrated"));
     EXPECT_EQ(window->mainTabView()->widget(MainWindow::RankingsTab)->property("label").toString(), QStringLiteral("Rankings"));
+}
+
+// The program starts on the News tab; the rankings' lists are made when
+// their tab is first opened through its button, and shown there.
+TEST_F(TabsManagerTest, TheRankingsListsAreMadeWhenTheirTabIsFirstOpened)
+{
+    NSWebUtilities::setHostResolver([](const QString &) { return false; });
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_TRUE(window->findChildren<NSRankingList *>().isEmpty());
+    EXPECT_FALSE(tabs->rankingListLatest());
+
+    QAbstractButton *rankings = nullptr;
+    for (QAbstractButton *button : tabs->toolbarButtons())
+        if (TabsManager::tagOfButton(button) == MainWindow::RankingsTab)
+            rankings = button;
+    ASSERT_TRUE(rankings);
+    QSignalSpy requested(tabs, &TabsManager::rankingsRequested);
+    rankings->click();
+    ASSERT_TRUE(requested.wait(10000));
+    const QList<NSRankingList *> lists = window->findChildren<NSRankingList *>();
+    ASSERT_EQ(lists.size(), 3);
+    for (NSRankingList *list : lists)
+        EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(tabs->rankingListLatest(), window->rankingListLatest());
+    NSWebUtilities::setHostResolver({});
 }
 
 TEST_F(TabsManagerTest, AButtonTaggedMinusOneChangesNothing)
