@@ -206,6 +206,8 @@ TEST(ToolsTab, TextsOnTheThemesPictureRead)
     EXPECT_EQ(texts.size(), 7);
     const QStringList headings = {QStringLiteral("Latest Ports"), QStringLiteral("Most Popular"),
                                   QStringLiteral("Highest Rated")};
+    // The Rankings tab's lists and headings are made with the tab.
+    ASSERT_TRUE(window.rankingListLatest());
     for (QLabel *label : window.findChildren<QLabel *>())
         if (headings.contains(label->text()))
             texts.append(label);
