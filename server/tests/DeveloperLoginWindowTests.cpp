@@ -10,6 +10,7 @@
 #include "server/ui/NSMGDeveloperLoginWindow.h"
 
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/ClosedPort.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/KeychainAnswers.h"
 #include "tests/support/FtpFixtureServer.h"
@@ -167,11 +168,9 @@ TEST_F(DeveloperLoginWindow, ARefusedLoginSaysWhyAndLeavesTheWindowOpenAndTheAcc
 {
     useServer();
     ASSERT_TRUE(client().loginWithUsername(kName, kPassword));
-    // A port nothing listens on.
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const QString unreachable = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
-    closed.close();
+    const ClosedPort closed;
+    ASSERT_NE(closed.port(), 0);
+    const QString unreachable = QStringLiteral("127.0.0.1:%1").arg(closed.port());
     enum Host { TrustedServer, UntrustedServer, NothingListening };
     struct Case
     {
