@@ -12,7 +12,7 @@
 #include "server/NSMarrowgateClient.h"
 #include "server/NSWebUtilities.h"
 #include "shell/AlertLogResponder.h"
-#include "shell/AppDelegate.h"
+#include "shell/DocumentsAndLinks.h"
 #include "shell/MGThemeResources.h"
 #include "shell/widgets/NSMGWebView.h"
 
@@ -72,13 +72,13 @@ void LayerServices::registerAll()
     AlertLogResponder::installFromEnvironment();
 }
 
-void LayerServices::takeProgramLinks(AppDelegate *delegate)
+void LayerServices::takeProgramLinks(DocumentsAndLinks *documents)
 {
-    if (!delegate) {
+    if (!documents) {
         NSMGWebView::setProgramLinkHandler({});
         return;
     }
-    NSMGWebView::setProgramLinkHandler([self = QPointer<AppDelegate>(delegate)](const QString &link) {
+    NSMGWebView::setProgramLinkHandler([self = QPointer<DocumentsAndLinks>(documents)](const QString &link) {
         if (self)
             self->handleURLEvent(link);
     });

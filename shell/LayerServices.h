@@ -1,6 +1,6 @@
 #pragma once
 
-class AppDelegate;
+class DocumentsAndLinks;
 
 // Wires the lower layers' questions to the layers that answer them: the
 // windows of the platform services, the catalogue and analytics the port
@@ -12,7 +12,7 @@ class LayerServices
 public:
     static void registerAll();
     // Who takes an "mgid" link of a page in the program's web views: the
-    // delegate while it takes links, as a link of a later start would;
+    // documents part while it takes links, as a link of a later start would;
     // nobody before or after (nullptr).
-    static void takeProgramLinks(AppDelegate *delegate);
+    static void takeProgramLinks(DocumentsAndLinks *documents);
 };

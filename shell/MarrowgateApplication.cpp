@@ -9,6 +9,8 @@
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
 #include "shell/AppDelegate.h"
+#include "shell/DocumentsAndLinks.h"
+#include "shell/PortInstallations.h"
 #include "shell/LayerServices.h"
 #include "shell/MainWindow.h"
 #include "shell/widgets/WebEngineSandbox.h"
@@ -58,7 +60,7 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     // A program already running takes what this start was given, and shows
     // itself. It runs in a working folder of its own: documents are named
     // from this start's.
-    const QStringList arguments = AppDelegate::absoluteArguments(QApplication::arguments(), QDir::currentPath());
+    const QStringList arguments = DocumentsAndLinks::absoluteArguments(QApplication::arguments(), QDir::currentPath());
     if (InstanceChannel::sendToRunningInstance(arguments.mid(1)))
         return 0;
     // Waited for with the rest of the work at the end.
@@ -74,7 +76,7 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     std::shared_ptr<WrapperCreation> automaticCreator;
     delegate.setAutomaticInstaller([&delegate, &automaticCreator](const QString &descriptionPath) {
         automaticCreator = std::make_shared<WrapperCreation>();
-        delegate.setAutomaticCreator(automaticCreator);
+        delegate.installations()->setAutomaticCreator(automaticCreator);
         const auto end = [&delegate] {
             DispatchQueue::dispatchBlockInMainQueue([&delegate] { emit delegate.terminationRequested(); });
         };
@@ -103,7 +105,7 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     QTimer::singleShot(0, &delegate, [&delegate, whenShown] {
         delegate.applicationDidFinishLaunching();
         if (!delegate.willStartAutomaticInstallation())
-            delegate.openArguments(delegate.launchArguments());
+            delegate.documents()->openArguments(delegate.launchArguments());
         if (whenShown)
             whenShown(delegate);
     });

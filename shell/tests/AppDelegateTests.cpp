@@ -1,4 +1,9 @@
 #include "shell/AppDelegate.h"
+#include "shell/DocumentsAndLinks.h"
+#include "shell/NeededFolders.h"
+#include "shell/PortInstallations.h"
+#include "shell/PreferencesWindowOpener.h"
+#include "shell/ScreenCaptureHotKeys.h"
 #include "library/NSAppsFoldersList.h"
 #include "shell/NSHomePreferencesTableView.h"
 #include "shell/NSHomeView.h"
@@ -140,7 +145,7 @@ class AppDelegateTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const QString &key : {AppDelegate::offeredGamesFolderKey, AppDelegate::useOldLibraryKey,
+        for (const QString &key : {NeededFolders::offeredGamesFolderKey, AppDelegate::useOldLibraryKey,
                                    AppDelegate::disableKeyCaptureKey, AppDelegate::spellingCorrectionKey,
                                    QStringLiteral("catalogueServerURL"), QRXUpdater::automaticChecksKey})
             UserDefaults::removeObjectForKey(key);
@@ -162,7 +167,7 @@ protected:
     // The start's checks that run on queues of their own have ended.
     static bool backgroundChecksEnded(const AppDelegate &delegate)
     {
-        return delegate.hasFinishedCrashLogCheck() && delegate.hasFinishedDayProcedures();
+        return delegate.startChecks().hasFinishedCrashLogCheck() && delegate.startChecks().hasFinishedDayProcedures();
     }
 
     std::unique_ptr<AppDelegate> makeDelegate(const QStringList &arguments = {QStringLiteral("/usr/bin/marrowgate")})
@@ -175,10 +180,10 @@ protected:
     // Both phases, with the games folder already offered so that no question interrupts them.
     void launch(AppDelegate &delegate)
     {
-        UserDefaults::setObject(1, AppDelegate::offeredGamesFolderKey);
+        UserDefaults::setObject(1, NeededFolders::offeredGamesFolderKey);
         delegate.applicationWillFinishLaunching();
         delegate.applicationDidFinishLaunching();
-        EXPECT_TRUE(processEventsUntil([&] { return delegate.willStartAutomaticInstallation() ? delegate.hasFinishedCrashLogCheck() : backgroundChecksEnded(delegate); }));
+        EXPECT_TRUE(processEventsUntil([&] { return delegate.willStartAutomaticInstallation() ? delegate.startChecks().hasFinishedCrashLogCheck() : backgroundChecksEnded(delegate); }));
     }
 
     QStringList steps;
@@ -195,13 +200,13 @@ TEST_F(AppDelegateTest, StartUpRunsItsStepsInOrder)
     launch(*delegate);
     EXPECT_EQ(steps, kWillFinishSteps + kDidFinishSteps);
 
-    EXPECT_EQ(NSProgressView::sharedInstance(), delegate->progressView());
+    EXPECT_EQ(NSProgressView::sharedInstance(), delegate->window()->progressView());
     // The home tab is composed from the first-run blocks.
     EXPECT_EQ(UserDefaults::stringForKey(QStringLiteral("Home Size")), QStringLiteral("2-4"));
     EXPECT_EQ(UserDefaults::arrayForKey(QStringLiteral("Home Components")).size(), 3);
     EXPECT_EQ(delegate->window()->homeView()->blockViews().size(), 3);
-    EXPECT_EQ(delegate->preferencesWindow()->homePreferencesTable()->homeView(), delegate->window()->homeView());
-    EXPECT_EQ(QRXDeviceObserver::sharedObserver().observedTypesForDelegate(delegate.get()),
+    EXPECT_EQ(delegate->preferences()->preferencesWindow()->homePreferencesTable()->homeView(), delegate->window()->homeView());
+    EXPECT_EQ(QRXDeviceObserver::sharedObserver().observedTypesForDelegate(delegate->hotKeys()),
               (QList<int>{HIDUsageKeyboard, HIDUsageKeypad}));
     EXPECT_FALSE(UserDefaults::boolForKey(AppDelegate::spellingCorrectionKey, true));
     EXPECT_TRUE(UserDefaults::hasKey(AppDelegate::spellingCorrectionKey));
@@ -209,7 +214,7 @@ TEST_F(AppDelegateTest, StartUpRunsItsStepsInOrder)
     // No news page can be shown without a news address: the library opens instead.
     EXPECT_EQ(delegate->window()->mainTabView()->currentIndex(), int(MainWindow::LibraryTab));
     EXPECT_TRUE(alerts.isEmpty());
-    EXPECT_TRUE(processEventsUntil([&] { return delegate->hasFinishedRequirementChecks(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return delegate->startChecks().hasFinishedRequirementChecks(); }));
 }
 
 // The desktop's databases are read again by tools that may take their time
@@ -231,7 +236,7 @@ TEST_F(AppDelegateTest, TheDesktopDatabasesAreUpdatedOffTheMainThread)
     auto delegate = makeDelegate();
 
     MainLoopGapMeter meter;
-    delegate->startHandlingUrlEvents();
+    delegate->documents()->startHandlingUrlEvents();
     QFile pidFile(bin + QStringLiteral("/mime-pid"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pidFile.exists() && pidFile.size() > 0; }, 10000));
     const int ticksAtHang = meter.ticks();
@@ -250,7 +255,7 @@ TEST_F(AppDelegateTest, TheDesktopDatabasesAreUpdatedOffTheMainThread)
     EXPECT_EQ(recorded(QStringLiteral("desktop-args")), SystemPaths::dataHome() + QStringLiteral("/applications"));
     EXPECT_TRUE(QFileInfo::exists(DesktopIntegration::desktopEntryPath()));
     EXPECT_TRUE(QFileInfo::exists(DesktopIntegration::mimePackagePath()));
-    delegate->stopHandlingUrlEvents();
+    delegate->documents()->stopHandlingUrlEvents();
 }
 
 TEST_F(AppDelegateTest, APortDescriptionAmongTheArgumentsSkipsTheRestOfTheStart)
@@ -263,12 +268,12 @@ TEST_F(AppDelegateTest, APortDescriptionAmongTheArgumentsSkipsTheRestOfTheStart)
         launch(*delegate);
         EXPECT_EQ(steps, kWillFinishSteps + QStringList{QStringLiteral("automaticInstallation")}) << name.toStdString();
         EXPECT_EQ(installed, name);
-        EXPECT_TRUE(QRXDeviceObserver::sharedObserver().observedTypesForDelegate(delegate.get()).isEmpty());
+        EXPECT_TRUE(QRXDeviceObserver::sharedObserver().observedTypesForDelegate(delegate->hotKeys()).isEmpty());
         EXPECT_FALSE(UserDefaults::hasKey(AppDelegate::spellingCorrectionKey));
         // The first phase's folders are there; nothing of the second phase is.
-        for (const QString &folder : AppDelegate::neededFolders())
+        for (const QString &folder : NeededFolders::neededFolders())
             EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
-        EXPECT_FALSE(delegate->isHandlingUrlEvents());
+        EXPECT_FALSE(delegate->documents()->isHandlingUrlEvents());
         EXPECT_FALSE(QFileInfo::exists(DesktopIntegration::desktopEntryPath()));
         EXPECT_TRUE(delegate->window()->windowView()->backgroundImage().isNull());
         EXPECT_FALSE(UserDefaults::hasKey(AppDelegate::useOldLibraryKey));
@@ -288,14 +293,14 @@ TEST_F(AppDelegateTest, KeyCaptureCanBeTurnedOff)
     auto delegate = makeDelegate();
     launch(*delegate);
     EXPECT_FALSE(steps.contains(QStringLiteral("observeKeyboards")));
-    EXPECT_TRUE(QRXDeviceObserver::sharedObserver().observedTypesForDelegate(delegate.get()).isEmpty());
+    EXPECT_TRUE(QRXDeviceObserver::sharedObserver().observedTypesForDelegate(delegate->hotKeys()).isEmpty());
     UserDefaults::removeObjectForKey(AppDelegate::disableKeyCaptureKey);
 }
 
 TEST_F(AppDelegateTest, TheSupportFoldersAreMadeInTheHomeFolder)
 {
     const QString home = TestEnvironment::current()->home();
-    const QStringList folders = AppDelegate::neededFolders();
+    const QStringList folders = NeededFolders::neededFolders();
     ASSERT_EQ(folders.size(), 10);
     for (const QString &folder : folders)
         EXPECT_TRUE(folder.startsWith(home)) << folder.toStdString();
@@ -304,14 +309,13 @@ TEST_F(AppDelegateTest, TheSupportFoldersAreMadeInTheHomeFolder)
     EXPECT_TRUE(folders.contains(SystemPaths::applicationSupportFolder(QStringLiteral("Marrowgate/Joysticks"))));
     EXPECT_TRUE(folders.contains(SystemPaths::applicationSupportFolder(QStringLiteral("Wineskin/EngineBase"))));
 
-    auto delegate = makeDelegate();
-    delegate->verifyNeededFolders();
+    NeededFolders::verifyNeededFolders();
     for (const QString &folder : folders)
         EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
     // Folders that exist are left as they are.
     const QString marker = folders.last() + QStringLiteral("/JoystickNames.plist");
     ASSERT_TRUE(QFile(marker).open(QIODevice::WriteOnly));
-    delegate->verifyNeededFolders();
+    NeededFolders::verifyNeededFolders();
     EXPECT_TRUE(QFileInfo::exists(marker));
 }
 
@@ -327,7 +331,7 @@ TEST_F(AppDelegateTest, TheGamesFolderIsOfferedOnce)
     for (const Case &c : {Case{"accepted", ModalResponseFirstButton, true, false},
                           Case{"accepted on a fresh home", ModalResponseFirstButton, true, true},
                           Case{"declined", ModalResponseSecondButton, false, false}}) {
-        UserDefaults::removeObjectForKey(AppDelegate::offeredGamesFolderKey);
+        UserDefaults::removeObjectForKey(NeededFolders::offeredGamesFolderKey);
         QDir(SystemPaths::gamesFolder()).removeRecursively();
         if (c.freshHome)
             QDir(SystemPaths::applicationsFolder()).removeRecursively();
@@ -335,34 +339,33 @@ TEST_F(AppDelegateTest, TheGamesFolderIsOfferedOnce)
             QDir().mkpath(SystemPaths::applicationsFolder());
         alerts.clear();
         answer = c.answer;
-        auto delegate = makeDelegate();
-        delegate->verifyGamesFolder();
+        NeededFolders::verifyGamesFolder();
         ASSERT_EQ(alerts.size(), 1) << c.name;
         EXPECT_EQ(alerts[0].message, QStringLiteral("Games folder"));
         EXPECT_TRUE(alerts[0].informativeText.startsWith(QStringLiteral("Do you want to create a games folder")));
         EXPECT_EQ(alerts[0].informativeText, SystemTexts::gamesFolderQuestion());
         EXPECT_EQ(alerts[0].buttons.first(), QStringLiteral("Yes"));
         EXPECT_EQ(QFileInfo(SystemPaths::gamesFolder()).isDir(), c.created) << c.name;
-        EXPECT_EQ(UserDefaults::integerForKey(AppDelegate::offeredGamesFolderKey, 0), 1) << c.name;
+        EXPECT_EQ(UserDefaults::integerForKey(NeededFolders::offeredGamesFolderKey, 0), 1) << c.name;
 
         // Asked once, whatever the answer.
-        delegate->verifyGamesFolder();
+        NeededFolders::verifyGamesFolder();
         EXPECT_EQ(alerts.size(), 1) << c.name;
     }
 
     // A folder that is already there is never asked about.
-    UserDefaults::removeObjectForKey(AppDelegate::offeredGamesFolderKey);
+    UserDefaults::removeObjectForKey(NeededFolders::offeredGamesFolderKey);
     QDir().mkpath(SystemPaths::gamesFolder());
     alerts.clear();
-    makeDelegate()->verifyGamesFolder();
+    NeededFolders::verifyGamesFolder();
     EXPECT_TRUE(alerts.isEmpty());
-    EXPECT_EQ(UserDefaults::integerForKey(AppDelegate::offeredGamesFolderKey, 0), 1);
+    EXPECT_EQ(UserDefaults::integerForKey(NeededFolders::offeredGamesFolderKey, 0), 1);
 }
 
 TEST_F(AppDelegateTest, TheClassicLibraryIsChosenOnlyWhenStored)
 {
     auto delegate = makeDelegate();
-    NSLibraryTabView *library = delegate->libraryTabSelector();
+    NSLibraryTabView *library = delegate->window()->libraryTabSelector();
     const int loaded = library->currentIndex();
 
     delegate->loadInitialLibraryTab();
@@ -383,7 +386,7 @@ TEST_F(AppDelegateTest, TheThemeDressesTheWindowAndThePortPageButtons)
     auto delegate = makeDelegate();
     delegate->loadAppTheme();
     EXPECT_FALSE(delegate->window()->windowView()->backgroundImage().isNull());
-    NSLibraryTabView *library = delegate->libraryTabSelector();
+    NSLibraryTabView *library = delegate->window()->libraryTabSelector();
     const QVariantMap properties = MGThemeResources::themeProperties();
     for (NSColoredButton *button : {library->actionButton(), library->trailerButton(),
                                     library->collectionActionButton(), library->collectionTrailerButton()}) {
@@ -398,7 +401,7 @@ TEST_F(AppDelegateTest, QuittingDuringAnInstallationAsksFirst)
 {
     auto delegate = makeDelegate();
     auto creator = std::make_shared<InstallingController>();
-    delegate->setCreator(creator);
+    delegate->installations()->setCreator(creator);
     int terminations = 0;
     QObject::connect(delegate.get(), &AppDelegate::terminationRequested, [&] { ++terminations; });
 
@@ -448,7 +451,7 @@ TEST_F(AppDelegateTest, YesToQuittingDuringAnInstallationCancelsItAndQuits)
 
     auto delegate = makeDelegate();
     auto creator = std::make_shared<HalfMadePortController>();
-    delegate->setCreator(creator);
+    delegate->installations()->setCreator(creator);
     delegate->window()->show();
     WizardDriver driver(*creator);
     InstallationRun run([&] {
@@ -508,7 +511,7 @@ TEST_F(AppDelegateTest, QuittingDuringTheInstallationOfADescriptionGivenAtLaunch
 {
     auto delegate = makeDelegate();
     auto automatic = std::make_shared<InstallingController>();
-    delegate->setAutomaticCreator(automatic);
+    delegate->installations()->setAutomaticCreator(automatic);
     int terminations = 0;
     QObject::connect(delegate.get(), &AppDelegate::terminationRequested, [&] { ++terminations; });
 
@@ -536,13 +539,13 @@ TEST_F(AppDelegateTest, TerminationStopsKeyboardObservationAndRestoresAMeasuredF
 {
     auto delegate = makeDelegate();
     launch(*delegate);
-    ASSERT_TRUE(processEventsUntil([&] { return delegate->hasMeasuredFnKeys(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return delegate->fnKeys().hasMeasured(); }));
     steps.clear();
     delegate->applicationWillTerminate();
     EXPECT_EQ(steps, (QStringList{QStringLiteral("sendApplicationTerminateEvent"), QStringLiteral("stopObservingDevices"),
                                   QStringLiteral("restoreFnKeyState"), QStringLiteral("stopHandlingUrlEvents")}));
-    EXPECT_TRUE(QRXDeviceObserver::sharedObserver().observedTypesForDelegate(delegate.get()).isEmpty());
-    EXPECT_TRUE(processEventsUntil([&] { return delegate->hasFinishedRequirementChecks(); }));
+    EXPECT_TRUE(QRXDeviceObserver::sharedObserver().observedTypesForDelegate(delegate->hotKeys()).isEmpty());
+    EXPECT_TRUE(processEventsUntil([&] { return delegate->startChecks().hasFinishedRequirementChecks(); }));
 }
 
 class AppDelegateServerTest : public AppDelegateTest
@@ -569,7 +572,7 @@ TEST_F(AppDelegateServerTest, TheStartUpLeavesEachStepsMarksPhaseByPhase)
                                                                     {QStringLiteral("type"), QStringLiteral("NVIDIA")}}));
     });
     const auto allFoldersMade = [] {
-        for (const QString &folder : AppDelegate::neededFolders()) {
+        for (const QString &folder : NeededFolders::neededFolders()) {
             if (!QFileInfo(folder).isDir())
                 return false;
         }
@@ -605,8 +608,8 @@ TEST_F(AppDelegateServerTest, TheStartUpLeavesEachStepsMarksPhaseByPhase)
     EXPECT_TRUE(foldersMadeAtTheQuestion);
     EXPECT_EQ(requestsAtTheQuestion, 0);
     EXPECT_TRUE(allFoldersMade());
-    EXPECT_EQ(UserDefaults::integerForKey(AppDelegate::offeredGamesFolderKey, 0), 1);
-    EXPECT_FALSE(delegate->isHandlingUrlEvents());
+    EXPECT_EQ(UserDefaults::integerForKey(NeededFolders::offeredGamesFolderKey, 0), 1);
+    EXPECT_FALSE(delegate->documents()->isHandlingUrlEvents());
     EXPECT_FALSE(QFileInfo::exists(DesktopIntegration::desktopEntryPath()));
     EXPECT_TRUE(delegate->window()->windowView()->backgroundImage().isNull());
     EXPECT_FALSE(UserDefaults::hasKey(AppDelegate::useOldLibraryKey));
@@ -617,16 +620,16 @@ TEST_F(AppDelegateServerTest, TheStartUpLeavesEachStepsMarksPhaseByPhase)
     delegate->applicationDidFinishLaunching();
     EXPECT_FALSE(delegate->window()->windowView()->backgroundImage().isNull());
     EXPECT_EQ(delegate->window()->mainTabView()->currentIndex(), int(MainWindow::LibraryTab));
-    EXPECT_EQ(NSProgressView::sharedInstance(), delegate->progressView());
-    EXPECT_TRUE(delegate->isHandlingUrlEvents());
+    EXPECT_EQ(NSProgressView::sharedInstance(), delegate->window()->progressView());
+    EXPECT_TRUE(delegate->documents()->isHandlingUrlEvents());
     EXPECT_TRUE(QFileInfo::exists(DesktopIntegration::desktopEntryPath()));
     EXPECT_TRUE(UserDefaults::hasKey(AppDelegate::useOldLibraryKey));
     EXPECT_TRUE(UserDefaults::hasKey(AppDelegate::spellingCorrectionKey));
-    EXPECT_EQ(QRXDeviceObserver::sharedObserver().observedTypesForDelegate(delegate.get()),
+    EXPECT_EQ(QRXDeviceObserver::sharedObserver().observedTypesForDelegate(delegate->hotKeys()),
               (QList<int>{HIDUsageKeyboard, HIDUsageKeypad}));
     EXPECT_TRUE(processEventsUntil([&] { return launchHits() == 1; }));
     EXPECT_TRUE(processEventsUntil([&] { return server.requestsTo("/api/mgRequirements.json").size() == 1; }));
-    EXPECT_TRUE(processEventsUntil([&] { return delegate->hasMeasuredFnKeys() && delegate->hasFinishedRequirementChecks(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return delegate->fnKeys().hasMeasured() && delegate->startChecks().hasFinishedRequirementChecks(); }));
     EXPECT_TRUE(processEventsUntil([&] { return backgroundChecksEnded(*delegate); }));
     EXPECT_EQ(requestsBeforeTheFolders.load(), 0);
     EXPECT_EQ(recorder.messages(), QStringList{QStringLiteral("Games folder")});
@@ -637,7 +640,7 @@ TEST_F(AppDelegateServerTest, TheStartUpLeavesEachStepsMarksPhaseByPhase)
     EXPECT_TRUE(processEventsUntil([&] { return handedOver.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_TRUE(handedOver.get());
 
-    delegate->stopHandlingUrlEvents();
+    delegate->documents()->stopHandlingUrlEvents();
     NSGoogleAnalytics::setInternalVideoCardProvider({});
     UserDefaults::removeObjectForKey(QStringLiteral("analyticsCollectURL"));
 }
@@ -659,13 +662,13 @@ TEST_F(AppDelegateServerTest, ASlowServerDoesNotHoldTheStartBack)
     launch(*delegate);
     // The start is over and usable while the server still hasn't answered.
     EXPECT_EQ(steps, kWillFinishSteps + kDidFinishSteps);
-    EXPECT_EQ(NSProgressView::sharedInstance(), delegate->progressView());
-    EXPECT_FALSE(delegate->hasFinishedRequirementChecks());
+    EXPECT_EQ(NSProgressView::sharedInstance(), delegate->window()->progressView());
+    EXPECT_FALSE(delegate->startChecks().hasFinishedRequirementChecks());
     EXPECT_TRUE(alerts.isEmpty());
 
     answer = ModalResponseSecondButton;
     release.set_value();
-    ASSERT_TRUE(processEventsUntil([&] { return delegate->hasFinishedRequirementChecks(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return delegate->startChecks().hasFinishedRequirementChecks(); }));
     // Our own version is listed as broken: the update dialog comes, later.
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0].message, QStringLiteral("Outdated Marrowgate"));
@@ -687,7 +690,7 @@ TEST_F(AppDelegateServerTest, AServerThatIsDownOrUnsetLetsEveryCheckPass)
         auto delegate = makeDelegate();
         launch(*delegate);
         EXPECT_EQ(steps, kWillFinishSteps + kDidFinishSteps) << situation;
-        ASSERT_TRUE(processEventsUntil([&] { return delegate->hasFinishedRequirementChecks(); })) << situation;
+        ASSERT_TRUE(processEventsUntil([&] { return delegate->startChecks().hasFinishedRequirementChecks(); })) << situation;
         EXPECT_TRUE(alerts.isEmpty()) << situation;
     }
 }
@@ -720,7 +723,7 @@ TEST_F(AppDelegateServerTest, ATooNewSystemAndAnOutdatedProgramAreTold)
         QRXComputerInformation::setMacOsVersionForTesting(c.simulatedVersion);
         auto delegate = makeDelegate();
         launch(*delegate);
-        ASSERT_TRUE(processEventsUntil([&] { return delegate->hasFinishedRequirementChecks(); })) << c.what;
+        ASSERT_TRUE(processEventsUntil([&] { return delegate->startChecks().hasFinishedRequirementChecks(); })) << c.what;
         QRXComputerInformation::setMacOsVersionForTesting({});
         QStringList messages;
         for (const auto &alert : alerts)
@@ -738,10 +741,10 @@ TEST_F(AppDelegateTest, ThePreferencesCommandOpensThePreferencesWindow)
     // Made by the command, not by the start.
     EXPECT_TRUE(delegate->window()->findChildren<NSPreferencesView *>().isEmpty());
     delegate->window()->preferencesAction()->trigger();
-    EXPECT_TRUE(delegate->preferencesWindow()->isVisible());
-    EXPECT_TRUE(delegate->preferencesWindow()->isWindow());
+    EXPECT_TRUE(delegate->preferences()->preferencesWindow()->isVisible());
+    EXPECT_TRUE(delegate->preferences()->preferencesWindow()->isWindow());
     // Its Apps Folders page edits the library's folders.
-    auto *folders = qobject_cast<NSAppsFoldersList *>(delegate->preferencesWindow()->appsFoldersView());
+    auto *folders = qobject_cast<NSAppsFoldersList *>(delegate->preferences()->preferencesWindow()->appsFoldersView());
     ASSERT_NE(folders, nullptr);
     EXPECT_EQ(folders->libraryTabView(), delegate->window()->libraryTabSelector());
 }
@@ -750,7 +753,7 @@ TEST_F(AppDelegateTest, TheOneDeveloperUploaderServesEveryPortPageAndTheDevelope
 {
     auto delegate = makeDelegate();
     ASSERT_NE(delegate->uploader(), nullptr);
-    const QList<NSDescriptionView *> pages = delegate->libraryTabSelector()->descriptionViews();
+    const QList<NSDescriptionView *> pages = delegate->window()->libraryTabSelector()->descriptionViews();
     ASSERT_FALSE(pages.isEmpty());
     for (NSDescriptionView *page : pages)
         EXPECT_EQ(page->developerActions(), delegate->uploader());

@@ -1,4 +1,7 @@
 #include "shell/AppDelegate.h"
+#include "shell/DocumentsAndLinks.h"
+#include "shell/ScreenCaptureHotKeys.h"
+#include "shell/WindowPlacement.h"
 #include "shell/CrashLogCheck.h"
 #include "shell/DailyProcedures.h"
 #include "shell/FeedbackWindow.h"
@@ -507,7 +510,7 @@ TEST_F(CrashReportsTest, FeedbackIsMailedWithItsFieldsAndAnEmptyMessageOnlyClose
     FeedbackWindow *window = delegate.feedbackWindow();
     ASSERT_TRUE(window);
     EXPECT_FALSE(window->isVisible());
-    delegate.showFeedbackWindow();
+    WindowPlacement::bringToFront(delegate.feedbackWindow(), delegate.window());
     EXPECT_TRUE(window->isVisible());
 
     // Anonymous at first: the reply address is typed only with the box off.
@@ -517,7 +520,7 @@ TEST_F(CrashReportsTest, FeedbackIsMailedWithItsFieldsAndAnEmptyMessageOnlyClose
     EXPECT_TRUE(window->feedbackMailField()->isEnabled());
 
     // Nothing written: closed, nothing sent.
-    delegate.sendFeedback();
+    delegate.feedbackWindow()->sendFeedback();
     EXPECT_FALSE(window->isVisible());
     processEventsUntil([] { return false; }, 200);
     EXPECT_TRUE(mails().isEmpty());
@@ -535,7 +538,7 @@ TEST_F(CrashReportsTest, FeedbackIsMailedWithItsFieldsAndAnEmptyMessageOnlyClose
     for (const auto &c : cases) {
         server.clearRequests();
         recorder.clear();
-        delegate.showFeedbackWindow();
+        WindowPlacement::bringToFront(delegate.feedbackWindow(), delegate.window());
         window->feedbackTextField()->setPlainText(QStringLiteral("The grid is lovely & the %1 text stays"));
         window->anonymousButton()->setChecked(c.anonymous);
         window->feedbackMailField()->setText(QStringLiteral("player@example.org"));
@@ -561,7 +564,7 @@ TEST_F(CrashReportsTest, FeedbackIsMailedWithItsFieldsAndAnEmptyMessageOnlyClose
     // A refused mail is told, and the window closes all the same.
     server.setReply(kMailPath.toUtf8(), FixtureHttpServer::Reply::text("Too many mails", 200));
     recorder.clear();
-    delegate.showFeedbackWindow();
+    WindowPlacement::bringToFront(delegate.feedbackWindow(), delegate.window());
     window->feedbackTextField()->setPlainText(QStringLiteral("again"));
     bool refused = false;
     QObject::connect(window, &FeedbackWindow::feedbackSendingFinished, [&](bool sent) { refused = !sent; });
@@ -620,7 +623,7 @@ TEST_F(DayProceduresTest, TheDialogsAreLookedAt)
 
     AppDelegate delegate({QStringLiteral("/usr/bin/marrowgate")});
     delegate.window()->show();
-    delegate.showFeedbackWindow();
+    WindowPlacement::bringToFront(delegate.feedbackWindow(), delegate.window());
     delegate.feedbackWindow()->feedbackTextField()->setPlainText(
         QStringLiteral("The new grid view is great, but the list forgets where I was."));
     saveWizardScreenshot(*delegate.feedbackWindow(), QStringLiteral("feedback-window"));
@@ -648,9 +651,9 @@ TEST_F(CrashReportsTest, TheStartTurnsKeyCaptureOffBeforeItObservesTheKeyboardsA
         ASSERT_EQ(recorder.requests.size(), 1);
         EXPECT_TRUE(recorder.requests.first().message.contains(QStringLiteral("the key capture system was disabled")));
         delegate.applicationDidFinishLaunching();
-        EXPECT_TRUE(QRXDeviceObserver::sharedObserver().observedTypesForDelegate(&delegate).isEmpty());
-        EXPECT_TRUE(processEventsUntil([&] { return delegate.hasFinishedCrashLogCheck() && delegate.hasFinishedDayProcedures(); }));
-        EXPECT_TRUE(processEventsUntil([&] { return delegate.hasFinishedRequirementChecks(); }));
+        EXPECT_TRUE(QRXDeviceObserver::sharedObserver().observedTypesForDelegate(delegate.hotKeys()).isEmpty());
+        EXPECT_TRUE(processEventsUntil([&] { return delegate.startChecks().hasFinishedCrashLogCheck() && delegate.startChecks().hasFinishedDayProcedures(); }));
+        EXPECT_TRUE(processEventsUntil([&] { return delegate.startChecks().hasFinishedRequirementChecks(); }));
         EXPECT_TRUE(mails().isEmpty());
     }
 
@@ -661,13 +664,13 @@ TEST_F(CrashReportsTest, TheStartTurnsKeyCaptureOffBeforeItObservesTheKeyboardsA
     AppDelegate delegate({QStringLiteral("/usr/bin/marrowgate")});
     delegate.applicationWillFinishLaunching();
     delegate.applicationDidFinishLaunching();
-    EXPECT_EQ(QRXDeviceObserver::sharedObserver().observedTypesForDelegate(&delegate), (QList<int>{HIDUsageKeyboard, HIDUsageKeypad}));
-    ASSERT_TRUE(processEventsUntil([&] { return delegate.hasFinishedCrashLogCheck() && delegate.hasFinishedDayProcedures(); }));
-    EXPECT_TRUE(processEventsUntil([&] { return delegate.hasFinishedRequirementChecks(); }));
+    EXPECT_EQ(QRXDeviceObserver::sharedObserver().observedTypesForDelegate(delegate.hotKeys()), (QList<int>{HIDUsageKeyboard, HIDUsageKeypad}));
+    ASSERT_TRUE(processEventsUntil([&] { return delegate.startChecks().hasFinishedCrashLogCheck() && delegate.startChecks().hasFinishedDayProcedures(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return delegate.startChecks().hasFinishedRequirementChecks(); }));
     EXPECT_EQ(questions().size(), 1);
     EXPECT_EQ(mails().size(), 1);
     EXPECT_EQ(UserDefaults::stringForKey(UserDefaultsKeys::lastFoundCrashLog), QStringLiteral("Marrowgate_2026-12-20-100000-000.crash"));
     EXPECT_TRUE(processEventsUntil([&] { return crashHits().size() == 1; }));
-    QRXDeviceObserver::sharedObserver().stopObservingForDelegate(&delegate);
-    delegate.stopHandlingUrlEvents();
+    QRXDeviceObserver::sharedObserver().stopObservingForDelegate(delegate.hotKeys());
+    delegate.documents()->stopHandlingUrlEvents();
 }

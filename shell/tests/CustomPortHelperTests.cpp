@@ -7,6 +7,7 @@
 
 #include "install/WrapperCreation.h"
 #include "shell/AppDelegate.h"
+#include "shell/PortInstallations.h"
 #include "shell/MainWindow.h"
 
 #include "model/NSWineskinEngine.h"
@@ -406,7 +407,7 @@ TEST_F(CustomPortHelperTest, TheFileMenusCommandsStartTheirQuestions)
     cancelled.cancelName = true;
     alerts.answerWith([cancelled, this](const QRXAlertRequest &request) { return answer(cancelled, request, &offered); });
     std::optional<bool> handedOn;
-    delegate.setHelperRecorder([&](bool handed) { handedOn = handed; });
+    delegate.installations()->setHelperRecorder([&](bool handed) { handedOn = handed; });
     helper->trigger();
     ASSERT_TRUE(processEventsUntil([&] { return handedOn.has_value(); }));
     EXPECT_FALSE(*handedOn);
@@ -419,7 +420,7 @@ TEST_F(CustomPortHelperTest, TheFileMenusCommandsStartTheirQuestions)
     ASSERT_TRUE(processEventsUntil([&] { return !alerts.requests.isEmpty(); }));
     EXPECT_EQ(alerts.requests[0].title, qs("New custom port"));
     EXPECT_EQ(alerts.requests[0].message, kName);
-    ASSERT_TRUE(processEventsUntil([&] { return !delegate.creator()->isCreatingPort(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !delegate.installations()->creator()->isCreatingPort(); }));
 }
 
 // On a fresh home there is no engine and no list of engines: the plain
@@ -437,7 +438,7 @@ TEST_F(CustomPortHelperTest, NewCustomPortWithoutAnyEngineSaysWhatWouldGiveOne)
 
     delegate.window()->newCustomPortAction()->trigger();
     ASSERT_TRUE(processEventsUntil([&] { return alerts.requests.size() == 2; }));
-    ASSERT_TRUE(processEventsUntil([&] { return !delegate.creator()->isCreatingPort(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !delegate.installations()->creator()->isCreatingPort(); }));
     ASSERT_EQ(alerts.requests.size(), 2) << lines(alerts.messages());
     EXPECT_EQ(alerts.requests[0].message, kName);
     const QString told = alerts.requests[1].message;
@@ -458,7 +459,7 @@ TEST_F(CustomPortHelperTest, OffAMacTheGraphicsDriverIsNotAskedAndX11IsKept)
     closed.store = QString();
     alerts.answerWith([closed, this](const QRXAlertRequest &request) { return answer(closed, request, &offered); });
     std::optional<bool> handedOn;
-    delegate.setHelperRecorder([&](bool handed) { handedOn = handed; });
+    delegate.installations()->setHelperRecorder([&](bool handed) { handedOn = handed; });
     delegate.window()->newCustomPortWithHelperAction()->trigger();
     ASSERT_TRUE(processEventsUntil([&] { return handedOn.has_value(); }));
     EXPECT_FALSE(*handedOn);

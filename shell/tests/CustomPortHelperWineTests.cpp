@@ -6,6 +6,7 @@
 // installed and its own EXE is the main EXE.
 
 #include "shell/AppDelegate.h"
+#include "shell/PortInstallations.h"
 #include "shell/CustomPortHelper.h"
 
 #include "install/tests/PortBuildingFixture.h"
@@ -33,7 +34,7 @@ QString winProgram(const char *name) { return QStringLiteral(MG_WINPROGRAMS_DIR 
 
 bool libraryHasPort(AppDelegate &delegate, const QString &path)
 {
-    for (const QVariant &entry : delegate.libraryTabSelector()->appsArray().localAppsArray()) {
+    for (const QVariant &entry : delegate.window()->libraryTabSelector()->appsArray().localAppsArray()) {
         if (entry.toMap().value(qs("Path")).toString() == path)
             return true;
     }
@@ -100,10 +101,10 @@ TEST_F(PortBuildingTest, TheHelpersAnswersEndInARealCustomPortInTheLibrary)
         });
 
         AppDelegate delegate(QStringList{qs("/usr/bin/marrowgate")});
-        delegate.setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
+        delegate.installations()->setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
         std::optional<bool> handedOn;
-        delegate.setHelperRecorder([&](bool handed) { handedOn = handed; });
-        delegate.createBlankWrapperWithHelper();
+        delegate.installations()->setHelperRecorder([&](bool handed) { handedOn = handed; });
+        delegate.installations()->createBlankWrapperWithHelper();
         ASSERT_TRUE(processEventsUntil([&] { return handedOn.has_value(); }));
         ASSERT_TRUE(*handedOn) << alerts.messages().join(QLatin1Char('|')).toStdString();
 

@@ -1,4 +1,6 @@
 #include "shell/tests/DocumentsFixture.h"
+#include "shell/DocumentsAndLinks.h"
+#include "shell/PortInstallations.h"
 
 #include "editing/NSWineLogWindow.h"
 #include "install/tests/WizardScreenshots.h"
@@ -36,7 +38,7 @@ TEST(CatalogueLinks, OnlyMgidLinksWithANumberOpenAnEntry)
         {"", 0},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(AppDelegate::catalogueIDOfLink(QString::fromLatin1(c.link)), c.id) << c.link;
+        EXPECT_EQ(DocumentsAndLinks::catalogueIDOfLink(QString::fromLatin1(c.link)), c.id) << c.link;
 }
 
 TEST(CommandLine, HelpAndVersionAreAnsweredWithoutADisplay)
@@ -113,19 +115,19 @@ TEST_F(DocumentsTest, DocumentsAreDispatchedByTheirLowerCasedExtension)
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ASSERT_TRUE(PropertyList::writeToFile(bundle + QStringLiteral("/Contents/Info.plist"),
                                           QVariantMap{{QStringLiteral("CFBundleExecutable"), QStringLiteral("tool")}}));
-    EXPECT_TRUE(delegate->applicationOpenFile(bundle));
+    EXPECT_TRUE(delegate->documents()->applicationOpenFile(bundle));
     EXPECT_TRUE(processEventsUntil([&] { return QFileInfo::exists(marker); })) << "the bundle's program ran";
-    EXPECT_FALSE(delegate->applicationOpenFile(folder + QStringLiteral("/Missing.app")));
+    EXPECT_FALSE(delegate->documents()->applicationOpenFile(folder + QStringLiteral("/Missing.app")));
 
     // A program with no Wineskin port to run it in: the user is told, nothing runs.
     writeFile(folder + QStringLiteral("/SETUP.EXE"), "MZ");
-    EXPECT_FALSE(delegate->applicationOpenFile(folder + QStringLiteral("/SETUP.EXE")));
+    EXPECT_FALSE(delegate->documents()->applicationOpenFile(folder + QStringLiteral("/SETUP.EXE")));
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_TRUE(alerts[0].message.startsWith(QStringLiteral("In order to run an executable or installer you need to create a port first.")));
 
     // Any other extension is refused without a word.
     writeFile(folder + QStringLiteral("/notes.txt"), "text");
-    EXPECT_FALSE(delegate->applicationOpenFile(folder + QStringLiteral("/notes.txt")));
+    EXPECT_FALSE(delegate->documents()->applicationOpenFile(folder + QStringLiteral("/notes.txt")));
     EXPECT_EQ(alerts.size(), 1);
 }
 
@@ -138,12 +140,12 @@ TEST_F(DocumentsTest, TheLogWindowOpensOnScreen)
 
     EXPECT_TRUE(delegate->window()->findChildren<NSWineLogWindow *>().isEmpty()) << "made by the first log opened";
     // With the main window hidden: in the middle of the screen.
-    EXPECT_TRUE(delegate->applicationOpenFile(log));
-    ASSERT_TRUE(delegate->debugWindow()->isVisible());
+    EXPECT_TRUE(delegate->documents()->applicationOpenFile(log));
+    ASSERT_TRUE(delegate->documents()->debugWindow()->isVisible());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(available.contains(delegate->debugWindow()->frameGeometry())) << "inside the screen";
-    EXPECT_TRUE(near(delegate->debugWindow()->frameGeometry().center(), available.center()));
-    delegate->debugWindow()->close();
+    EXPECT_TRUE(available.contains(delegate->documents()->debugWindow()->frameGeometry())) << "inside the screen";
+    EXPECT_TRUE(near(delegate->documents()->debugWindow()->frameGeometry().center(), available.center()));
+    delegate->documents()->debugWindow()->close();
 
     // Over the main window when that is up, and never past the screen's edges.
     MainWindow *window = delegate->window();
@@ -151,9 +153,9 @@ TEST_F(DocumentsTest, TheLogWindowOpensOnScreen)
     window->move(available.topLeft() + QPoint(40, 60));
     window->show();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(delegate->applicationOpenFile(log));
+    EXPECT_TRUE(delegate->documents()->applicationOpenFile(log));
     QCoreApplication::processEvents();
-    const QRect frame = delegate->debugWindow()->frameGeometry();
+    const QRect frame = delegate->documents()->debugWindow()->frameGeometry();
     EXPECT_TRUE(available.contains(frame)) << "inside the screen";
     EXPECT_TRUE(frame.intersects(window->frameGeometry()));
     QRect centred(QPoint(), frame.size());
@@ -167,25 +169,25 @@ TEST_F(DocumentsTest, ALogIsShownOnceWithoutRefreshing)
 {
     const QString log = TestEnvironment::makeScratchFolder(QStringLiteral("log")) + QStringLiteral("/LastRunWine.LOG");
     writeFile(log, "fixme:d3d:wined3d\nerr:module:import_dll\n");
-    EXPECT_TRUE(delegate->applicationOpenFile(log));
-    EXPECT_TRUE(delegate->debugWindow()->isVisible());
-    EXPECT_EQ(delegate->debugTextView()->toPlainText(), QStringLiteral("fixme:d3d:wined3d\nerr:module:import_dll\n"));
-    EXPECT_FALSE(delegate->debugTextView()->isRefreshing());
+    EXPECT_TRUE(delegate->documents()->applicationOpenFile(log));
+    EXPECT_TRUE(delegate->documents()->debugWindow()->isVisible());
+    EXPECT_EQ(delegate->documents()->debugTextView()->toPlainText(), QStringLiteral("fixme:d3d:wined3d\nerr:module:import_dll\n"));
+    EXPECT_FALSE(delegate->documents()->debugTextView()->isRefreshing());
 }
 
 TEST_F(DocumentsTest, TheLogWindowsExportButtonWritesTheShownLog)
 {
     const QString log = TestEnvironment::makeScratchFolder(QStringLiteral("log")) + QStringLiteral("/LastRunWine.log");
     writeFile(log, "0024:fixme:d3d:wined3d\nXIO: noise\nerr:module:import_dll\n");
-    EXPECT_TRUE(delegate->applicationOpenFile(log));
-    ASSERT_TRUE(delegate->debugWindow()->isVisible());
+    EXPECT_TRUE(delegate->documents()->applicationOpenFile(log));
+    ASSERT_TRUE(delegate->documents()->debugWindow()->isVisible());
 
     QPushButton *exportButton = nullptr;
-    for (QPushButton *button : delegate->debugWindow()->findChildren<QPushButton *>())
+    for (QPushButton *button : delegate->documents()->debugWindow()->findChildren<QPushButton *>())
         if (button->text() == QStringLiteral("Export..."))
             exportButton = button;
     ASSERT_NE(exportButton, nullptr);
-    saveWizardScreenshot(*delegate->debugWindow(), QStringLiteral("program-log-window"));
+    saveWizardScreenshot(*delegate->documents()->debugWindow(), QStringLiteral("program-log-window"));
     const QString target = TestEnvironment::makeScratchFolder(QStringLiteral("exported")) + QStringLiteral("/wine.log");
     QStringList titles;
     QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
@@ -199,7 +201,7 @@ TEST_F(DocumentsTest, TheLogWindowsExportButtonWritesTheShownLog)
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     EXPECT_EQ(exported.readAll(), QByteArray("fixme:d3d:wined3d\nerr:module:import_dll\n"));
     EXPECT_TRUE(alerts.isEmpty());
-    delegate->debugWindow()->close();
+    delegate->documents()->debugWindow()->close();
 }
 
 TEST_F(DocumentsTest, ADescriptionFileIsInstalledAfterTheWarningAndJoinsTheLibrary)
@@ -207,7 +209,7 @@ TEST_F(DocumentsTest, ADescriptionFileIsInstalledAfterTheWarningAndJoinsTheLibra
     const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("descriptions"));
     const QString wrapper = folder + QStringLiteral("/Built.app");
     QStringList installed;
-    delegate->libraryTabSelector()->setPortInstaller(
+    delegate->window()->libraryTabSelector()->setPortInstaller(
         [&](const NSWineskinPortData &description, NSLibraryTabView::PortInstalled done) {
             installed.append(description.creator());
             QDir().mkpath(wrapper + QStringLiteral("/Contents"));
@@ -216,7 +218,7 @@ TEST_F(DocumentsTest, ADescriptionFileIsInstalledAfterTheWarningAndJoinsTheLibra
 
     // Unreadable: told, nothing installed.
     writeFile(folder + QStringLiteral("/broken.WSI2"), "{ not json");
-    EXPECT_TRUE(delegate->applicationOpenFile(folder + QStringLiteral("/broken.WSI2")));
+    EXPECT_TRUE(delegate->documents()->applicationOpenFile(folder + QStringLiteral("/broken.WSI2")));
     ASSERT_FALSE(alerts.isEmpty());
     EXPECT_EQ(alerts.last().message, QStringLiteral("That WSI file is corrupted or the format is invalid!"));
     EXPECT_TRUE(installed.isEmpty());
@@ -225,7 +227,7 @@ TEST_F(DocumentsTest, ADescriptionFileIsInstalledAfterTheWarningAndJoinsTheLibra
     const QString description = fixturePath(QStringLiteral("wsi/full-description.wsi2"));
     installAnyway = false;
     alerts.clear();
-    EXPECT_TRUE(delegate->shouldRunWsiFile(description));
+    EXPECT_TRUE(delegate->documents()->shouldRunWsiFile(description));
     ASSERT_FALSE(alerts.isEmpty());
     EXPECT_EQ(alerts.last().message, QStringLiteral("Warning"));
     EXPECT_TRUE(alerts.last().informativeText.startsWith(QStringLiteral("That port wasn't downloaded directly from our server.")));
@@ -234,7 +236,7 @@ TEST_F(DocumentsTest, ADescriptionFileIsInstalledAfterTheWarningAndJoinsTheLibra
 
     // Accepted: built, listed, and its description kept in the wrapper.
     installAnyway = true;
-    EXPECT_TRUE(delegate->shouldRunWsiFile(description));
+    EXPECT_TRUE(delegate->documents()->shouldRunWsiFile(description));
     EXPECT_EQ(installed, QStringList{QStringLiteral("Porter")});
     const QVariantList list = UserDefaults::arrayForKey(NSAppsArray::appListKey);
     ASSERT_EQ(list.size(), 1);
@@ -256,7 +258,7 @@ TEST_F(DocumentsTest, AnMgidLinkOpensItsEntryAndStartsItsInstallation)
         return FixtureHttpServer::Reply::text("null");
     });
     UserDefaults::setObject(server.baseUrl() + QStringLiteral("/"), QStringLiteral("catalogueServerURL"));
-    NSDescriptionView *page = delegate->libraryTabSelector()->gameDescriptionView();
+    NSDescriptionView *page = delegate->window()->libraryTabSelector()->gameDescriptionView();
     // The page's installation asks its question about the entry shown; the
     // user stops there, so nothing is downloaded.
     QList<qint64> installations;
@@ -273,7 +275,7 @@ TEST_F(DocumentsTest, AnMgidLinkOpensItsEntryAndStartsItsInstallation)
                              [](const QRXAlertRequest &request) { return request.message == QStringLiteral("Install App"); });
     };
 
-    delegate->handleURLEvent(QStringLiteral("mgid://1234"));
+    delegate->documents()->handleURLEvent(QStringLiteral("mgid://1234"));
     ASSERT_TRUE(processEventsUntil([&] { return steps.contains(QStringLiteral("installGame")); }));
     ASSERT_TRUE(page->appData());
     EXPECT_EQ(page->appData()->appName(), QStringLiteral("Some Game"));
@@ -286,7 +288,7 @@ TEST_F(DocumentsTest, AnMgidLinkOpensItsEntryAndStartsItsInstallation)
 
     // Numbers below 2 are no entry: the database error, then an empty page.
     steps.clear();
-    delegate->handleURLEvent(QStringLiteral("mgid://1"));
+    delegate->documents()->handleURLEvent(QStringLiteral("mgid://1"));
     ASSERT_TRUE(processEventsUntil([&] { return steps.contains(QStringLiteral("installGame")); }));
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0].message, QStringLiteral("An error occurred while connecting to the database! Please, check your "
@@ -297,14 +299,14 @@ TEST_F(DocumentsTest, AnMgidLinkOpensItsEntryAndStartsItsInstallation)
 
     // Not a catalogue link: nothing at all.
     steps.clear();
-    delegate->handleURLEvent(QStringLiteral("mgid://abc"));
+    delegate->documents()->handleURLEvent(QStringLiteral("mgid://abc"));
     EXPECT_TRUE(steps.isEmpty());
 
     // Without a catalogue server the message names the setting to set.
     UserDefaults::removeObjectForKey(ServiceSettings::kCatalogueServerURL);
     alerts.clear();
     steps.clear();
-    delegate->handleURLEvent(QStringLiteral("mgid://1234"));
+    delegate->documents()->handleURLEvent(QStringLiteral("mgid://1234"));
     ASSERT_TRUE(processEventsUntil([&] { return steps.contains(QStringLiteral("installGame")); }));
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0].message, ServiceSettings::notSetMessage(ServiceSettings::kCatalogueServerURL));
@@ -312,8 +314,8 @@ TEST_F(DocumentsTest, AnMgidLinkOpensItsEntryAndStartsItsInstallation)
 
 TEST_F(DocumentsTest, ALaterStartHandsItsArgumentsToTheRunningProgram)
 {
-    delegate->startHandlingUrlEvents();
-    ASSERT_TRUE(delegate->isHandlingUrlEvents());
+    delegate->documents()->startHandlingUrlEvents();
+    ASSERT_TRUE(delegate->documents()->isHandlingUrlEvents());
 
     // A real second start of the program, with a link: it hands it over and ends.
     QProcess second;
@@ -323,8 +325,8 @@ TEST_F(DocumentsTest, ALaterStartHandsItsArgumentsToTheRunningProgram)
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(delegate->window()->isVisible());
 
-    delegate->stopHandlingUrlEvents();
-    EXPECT_FALSE(delegate->isHandlingUrlEvents());
+    delegate->documents()->stopHandlingUrlEvents();
+    EXPECT_FALSE(delegate->documents()->isHandlingUrlEvents());
     EXPECT_FALSE(InstanceChannel::sendToRunningInstance({QStringLiteral("mgid://5")}, 200));
 }
 
@@ -340,11 +342,11 @@ TEST_F(DocumentsTest, AProgramLinkInAWebPageReachesTheProgramWhileItTakesLinks)
         EXPECT_TRUE(processEventsUntil([&] { return handedOn; }));
     };
 
-    delegate->startHandlingUrlEvents();
+    delegate->documents()->startHandlingUrlEvents();
     followLink();
     ASSERT_TRUE(processEventsUntil([&] { return steps.contains(QStringLiteral("installGame")); }));
 
-    delegate->stopHandlingUrlEvents();
+    delegate->documents()->stopHandlingUrlEvents();
     steps.clear();
     followLink();
     EXPECT_TRUE(steps.isEmpty());
@@ -352,9 +354,9 @@ TEST_F(DocumentsTest, AProgramLinkInAWebPageReachesTheProgramWhileItTakesLinks)
 
 TEST_F(DocumentsTest, DescriptionsHandedToTheRunningProgramAreInstalledAndItKeepsRunning)
 {
-    delegate->startHandlingUrlEvents();
+    delegate->documents()->startHandlingUrlEvents();
     const QString description = fixturePath(QStringLiteral("wsi/full-description.wsi2"));
-    WizardDriver driver(*delegate->creator());
+    WizardDriver driver(*delegate->installations()->creator());
     // The user plays each wizard from a timer: the program waits for the
     // installation while its events run. The first is taken to its end, the
     // second is cancelled on its first page; both are closed at their Summary.
@@ -393,9 +395,9 @@ TEST_F(DocumentsTest, DescriptionsHandedToTheRunningProgramAreInstalledAndItKeep
         const qsizetype before = summaries.size();
         handOver({description});
         ASSERT_TRUE(processEventsUntil(
-            [&] { return summaries.size() > before && !delegate->creator()->installerWizard(); }, 120000))
+            [&] { return summaries.size() > before && !delegate->installations()->creator()->installerWizard(); }, 120000))
             << (cancelIt ? "cancelled" : "completed");
-        EXPECT_FALSE(delegate->creator()->isCreatingPort());
+        EXPECT_FALSE(delegate->installations()->creator()->isCreatingPort());
     }
     user.stop();
     ASSERT_EQ(summaries.size(), 2);
@@ -404,7 +406,7 @@ TEST_F(DocumentsTest, DescriptionsHandedToTheRunningProgramAreInstalledAndItKeep
     EXPECT_TRUE(summaries.last().endsWith(QStringLiteral("Port creation cancelled.")));
 
     // Still running, and still taking what later starts hand over.
-    ASSERT_TRUE(delegate->isHandlingUrlEvents());
+    ASSERT_TRUE(delegate->documents()->isHandlingUrlEvents());
     steps.clear();
     handOver({QStringLiteral("mgid://1")});
     EXPECT_TRUE(processEventsUntil([&] { return steps.contains(QStringLiteral("showDescriptionOfAppWithID 1")); }));
@@ -412,11 +414,11 @@ TEST_F(DocumentsTest, DescriptionsHandedToTheRunningProgramAreInstalledAndItKeep
 
 TEST_F(DocumentsTest, ADocumentHandedOverDuringAnInstallationLeavesTheWizardInFront)
 {
-    delegate->startHandlingUrlEvents();
+    delegate->documents()->startHandlingUrlEvents();
     delegate->window()->show();
     const QString description = fixturePath(QStringLiteral("wsi/full-description.wsi2"));
     const QString twoInstallations = QStringLiteral("You can't install two wrappers at the same time!");
-    WizardDriver driver(*delegate->creator());
+    WizardDriver driver(*delegate->installations()->creator());
     QProcess first;
     QProcess second;
 
@@ -464,7 +466,7 @@ TEST_F(DocumentsTest, ADocumentHandedOverDuringAnInstallationLeavesTheWizardInFr
     user.start(10);
     first.start(QStringLiteral(MG_MARROWGATE_PROGRAM), {description});
     ASSERT_TRUE(processEventsUntil(
-        [&] { return stage == Done && !delegate->creator()->installerWizard() && !delegate->creator()->isCreatingPort(); },
+        [&] { return stage == Done && !delegate->installations()->creator()->installerWizard() && !delegate->installations()->creator()->isCreatingPort(); },
         120000));
     user.stop();
     EXPECT_TRUE(wizardInFrontAfterTheWarning);
@@ -475,7 +477,7 @@ TEST_F(DocumentsTest, ADocumentHandedOverDuringAnInstallationLeavesTheWizardInFr
 
 TEST_F(DocumentsTest, ALaterStartHandsOverItsDocumentsAsItsOwnFolderNamesThem)
 {
-    delegate->startHandlingUrlEvents();
+    delegate->documents()->startHandlingUrlEvents();
     // The second start runs in a folder of its own, not the running program's.
     const QString downloads = TestEnvironment::makeScratchFolder(QStringLiteral("Downloads"));
     writeFile(downloads + QStringLiteral("/LastRunWine.log"), "err:module:import_dll\n");
@@ -489,15 +491,15 @@ TEST_F(DocumentsTest, ALaterStartHandsOverItsDocumentsAsItsOwnFolderNamesThem)
     };
 
     handOver(QStringLiteral("LastRunWine.log"));
-    ASSERT_TRUE(processEventsUntil([&] { return delegate->debugWindow()->isVisible(); }));
-    EXPECT_EQ(delegate->debugTextView()->toPlainText(), QStringLiteral("err:module:import_dll\n"));
+    ASSERT_TRUE(processEventsUntil([&] { return delegate->documents()->debugWindow()->isVisible(); }));
+    EXPECT_EQ(delegate->documents()->debugTextView()->toPlainText(), QStringLiteral("err:module:import_dll\n"));
     EXPECT_TRUE(alerts.isEmpty());
 
     // A document that isn't there is told, not silently dropped.
-    delegate->debugWindow()->close();
+    delegate->documents()->debugWindow()->close();
     handOver(QStringLiteral("writefile.exe"));
     ASSERT_TRUE(processEventsUntil([&] { return !alerts.isEmpty(); }));
     EXPECT_EQ(alerts[0].message,
               QStringLiteral("The document \"%1\" couldn't be found.").arg(downloads + QStringLiteral("/writefile.exe")));
-    EXPECT_FALSE(delegate->debugWindow()->isVisible());
+    EXPECT_FALSE(delegate->documents()->debugWindow()->isVisible());
 }

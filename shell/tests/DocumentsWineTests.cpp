@@ -2,6 +2,7 @@
 // real launcher and this system's Wine.
 
 #include "shell/tests/DocumentsFixture.h"
+#include "shell/DocumentsAndLinks.h"
 
 #include "tests/support/WineFixture.h"
 
@@ -48,7 +49,7 @@ TEST_F(DocumentsTest, AProgramOpenedForAPortWithoutItsProgramIsItsInstaller)
 
     // It runs as an installer; the shortcut it leaves is offered (Yes) and
     // becomes the port's program.
-    EXPECT_TRUE(delegate->shouldRunExeFile(setup, wrapper));
+    EXPECT_TRUE(delegate->documents()->shouldRunExeFile(setup, wrapper));
     ASSERT_TRUE(processEventsUntil(
         [&] { return plistOf(wrapper).contains(QStringLiteral("Program Name and Path")); }, 180000));
     const QVariantMap plist = plistOf(wrapper);
@@ -74,7 +75,7 @@ TEST_F(DocumentsTest, AProgramOpenedForAPortWithItsProgramJustRuns)
     ASSERT_FALSE(wrapper.isEmpty());
     const QString driveC = wrapper + QStringLiteral("/Contents/Resources/drive_c/");
 
-    EXPECT_TRUE(delegate->shouldRunExeFile(driveC + QStringLiteral("writefile.exe"), wrapper));
+    EXPECT_TRUE(delegate->documents()->shouldRunExeFile(driveC + QStringLiteral("writefile.exe"), wrapper));
     EXPECT_TRUE(processEventsUntil([&] { return QFile::exists(driveC + QStringLiteral("writefile.txt")); }, 180000));
     const QVariantMap plist = plistOf(wrapper);
     EXPECT_EQ(plist.value(QStringLiteral("Program Name and Path")).toString(), QStringLiteral("/writefile.exe"));
@@ -83,5 +84,5 @@ TEST_F(DocumentsTest, AProgramOpenedForAPortWithItsProgramJustRuns)
 
     // A bundle without a launcher is no port to run it in.
     QFile::remove(wrapper + QStringLiteral("/Contents/MacOS/WineskinLauncher"));
-    EXPECT_FALSE(delegate->shouldRunExeFile(driveC + QStringLiteral("writefile.exe"), wrapper));
+    EXPECT_FALSE(delegate->documents()->shouldRunExeFile(driveC + QStringLiteral("writefile.exe"), wrapper));
 }

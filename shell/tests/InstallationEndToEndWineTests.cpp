@@ -7,6 +7,7 @@
 // Play button of its notification.
 
 #include "shell/AppDelegate.h"
+#include "shell/DocumentsAndLinks.h"
 
 #include "install/tests/PortBuildingFixture.h"
 #include "model/NSWineskinPortData.h"
@@ -65,7 +66,7 @@ TEST_F(PortBuildingTest, ACatalogueDescriptionIsInstalledFromTheFirstStepToAPlay
     ASSERT_TRUE(notifications.isRegistered());
     auto delegate = std::make_unique<AppDelegate>(QStringList{qs("/usr/bin/marrowgate")});
     // As the program's start-up makes it.
-    QRXUserNotificationCenter::defaultUserNotificationCenter().setDelegate(delegate.get());
+    QRXUserNotificationCenter::defaultUserNotificationCenter().setDelegate(delegate->documents());
 
     ASSERT_NO_FATAL_FAILURE(stockTheStore());
     QDir().mkpath(SystemPaths::downloadsFolder());

@@ -3,6 +3,7 @@
 // answers by running the port where it is.
 
 #include "shell/AppDelegate.h"
+#include "shell/DocumentsAndLinks.h"
 
 #include "install/tests/CatalogueFixture.h"
 #include "model/NSPortManager.h"
@@ -36,7 +37,7 @@ TEST(InstallationNotification, ItsPlayButtonRunsThePortWhereItIs)
     auto delegate = std::make_unique<AppDelegate>(QStringList{qs("/usr/bin/marrowgate")});
     QRXUserNotificationCenter &center = QRXUserNotificationCenter::defaultUserNotificationCenter();
     // As the program's start-up makes it.
-    center.setDelegate(delegate.get());
+    center.setDelegate(delegate->documents());
 
     // A port whose launcher tells that it ran.
     const QString wrapper = TestEnvironment::makeScratchFolder(qs("notified")) + qs("/Fixture Game.app");

@@ -1,6 +1,9 @@
 // The application delegate hands the library's and the port page's
 // installations to its one installation controller.
 #include "shell/AppDelegate.h"
+#include "shell/MainWindow.h"
+#include "shell/DocumentsAndLinks.h"
+#include "shell/PortInstallations.h"
 
 #include "install/WrapperCreation.h"
 #include "install/tests/WizardDriver.h"
@@ -57,8 +60,8 @@ protected:
 
 TEST_F(InstallationWiringTest, ADescriptionFileIsInstalledThroughTheController)
 {
-    ASSERT_NE(delegate->creator(), nullptr);
-    WizardDriver driver(*delegate->creator());
+    ASSERT_NE(delegate->installations()->creator(), nullptr);
+    WizardDriver driver(*delegate->installations()->creator());
     QString wizardTitle;
     QString summary;
     // The library hands the file over and returns; the user plays from a
@@ -76,9 +79,9 @@ TEST_F(InstallationWiringTest, ADescriptionFileIsInstalledThroughTheController)
         }
     });
     user.start(10);
-    EXPECT_TRUE(delegate->shouldRunWsiFile(fixturePath(QStringLiteral("wsi/full-description.wsi2"))));
+    EXPECT_TRUE(delegate->documents()->shouldRunWsiFile(fixturePath(QStringLiteral("wsi/full-description.wsi2"))));
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return !summary.isEmpty() && !delegate->creator()->isCreatingPort() && !delegate->creator()->installerWizard();
+        return !summary.isEmpty() && !delegate->installations()->creator()->isCreatingPort() && !delegate->installations()->creator()->installerWizard();
     }, 60000));
     user.stop();
 
@@ -94,7 +97,7 @@ TEST_F(InstallationWiringTest, ADescriptionFileIsInstalledThroughTheController)
     EXPECT_TRUE(alerts.messages().contains(QStringLiteral("Are you sure that you want to cancel the wrapper creation?")));
     // Nothing was built, so nothing joins the library.
     EXPECT_TRUE(UserDefaults::arrayForKey(NSAppsArray::appListKey).isEmpty());
-    EXPECT_FALSE(delegate->creator()->isCreatingPort());
+    EXPECT_FALSE(delegate->installations()->creator()->isCreatingPort());
 }
 
 TEST_F(InstallationWiringTest, ACatalogueEntryIsDownloadedFromItsSourceAndInstalled)
@@ -111,13 +114,13 @@ TEST_F(InstallationWiringTest, ACatalogueEntryIsDownloadedFromItsSourceAndInstal
                {QStringLiteral("sources"), QVariantList{QVariantMap{{QStringLiteral("name"), QStringLiteral("Steam")},
                                                                     {QStringLiteral("url"), QStringLiteral("https://store.example/1")}}}}});
     ASSERT_TRUE(entry);
-    NSDescriptionView *page = delegate->libraryTabSelector()->gameDescriptionView();
+    NSDescriptionView *page = delegate->window()->libraryTabSelector()->gameDescriptionView();
     page->setAppData(entry, {});
     page->installGame();
 
     // The port page's queue waits for the wizard: the user goes as far as the
     // requirements (the engine is downloaded), then cancels.
-    WizardDriver driver(*delegate->creator());
+    WizardDriver driver(*delegate->installations()->creator());
     ASSERT_TRUE(driver.waitUntilIdle());
     EXPECT_TRUE(driver.description().contains(QStringLiteral("This is a Windows Steam port.")));
     driver.pressNext();
@@ -132,7 +135,7 @@ TEST_F(InstallationWiringTest, ACatalogueEntryIsDownloadedFromItsSourceAndInstal
     driver.pressCancel();
     ASSERT_TRUE(driver.waitUntilIdle());
     driver.pressNext();
-    ASSERT_TRUE(processEventsUntil([&] { return !delegate->creator()->isCreatingPort() && !delegate->creator()->installerWizard(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !delegate->installations()->creator()->isCreatingPort() && !delegate->installations()->creator()->installerWizard(); }));
     EXPECT_TRUE(UserDefaults::arrayForKey(NSAppsArray::appListKey).isEmpty());
     UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
 }
@@ -143,7 +146,7 @@ TEST_F(InstallationWiringTest, ACatalogueEntryWithoutACatalogueServerNamesTheSet
     const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithDictionary(
         1234, {{QStringLiteral("name"), QStringLiteral("Some Game")}, {QStringLiteral("path"), QStringLiteral("some-game")}});
     ASSERT_TRUE(entry);
-    NSDescriptionView *page = delegate->libraryTabSelector()->gameDescriptionView();
+    NSDescriptionView *page = delegate->window()->libraryTabSelector()->gameDescriptionView();
     bool shown = false;
     page->setAppData(entry, [&] { shown = true; });
     ASSERT_TRUE(processEventsUntil([&] { return shown; }));
@@ -153,7 +156,7 @@ TEST_F(InstallationWiringTest, ACatalogueEntryWithoutACatalogueServerNamesTheSet
     EXPECT_EQ(alerts.messages(), (QStringList{QStringLiteral("Install App"),
                                               ServiceSettings::notSetMessage(ServiceSettings::kCatalogueServerURL)}));
     EXPECT_TRUE(alerts.messages().last().contains(QStringLiteral("\"catalogueServerURL\"")));
-    EXPECT_FALSE(delegate->creator()->isCreatingPort());
+    EXPECT_FALSE(delegate->installations()->creator()->isCreatingPort());
 }
 
 TEST(InstallationWiring, TheCatalogueDataKeptInAWrapperNamesItsEntryAndSources)

@@ -5,6 +5,12 @@
 // only a Mac's user would understand, and a picture of it is kept. A window
 // joins the walk by one row in kWindows.
 #include "shell/AppDelegate.h"
+#include "shell/DocumentsAndLinks.h"
+#include "shell/NSHomePreferencesTableView.h"
+#include "shell/PortInstallations.h"
+#include "shell/PreferencesWindowOpener.h"
+#include "shell/TabsManager.h"
+#include "shell/WindowPlacement.h"
 
 #include "editing/NSDropIconView.h"
 #include "editing/NSPropertiesWindow.h"
@@ -338,7 +344,7 @@ struct Walk
     }
 
     MainWindow *window() const { return delegate->window(); }
-    NSLibraryTabView *library() const { return delegate->libraryTabSelector(); }
+    NSLibraryTabView *library() const { return delegate->window()->libraryTabSelector(); }
     NSDescriptionView *page() const { return library()->gameDescriptionView(); }
     // The installed port's menu, as the page's "More" button and the
     // library's context menu give it.
@@ -497,7 +503,7 @@ const Window kWindows[] = {
     {"home tab",
      [](Walk &walk) {
          // Its blocks, as the start lays them out.
-         walk.delegate->reloadHomeView();
+         walk.delegate->preferences()->homePreferencesTable()->reloadHomeView();
          return mainTab(walk, MainWindow::HomeTab, "home tab");
      }},
     {"news tab", [](Walk &walk) { return mainTab(walk, MainWindow::NewsTab, "news tab"); }},
@@ -509,7 +515,7 @@ const Window kWindows[] = {
     {"computer specifications",
      [](Walk &walk) {
          // The help tab's "Show Specifications".
-         walk.delegate->showMarrowgateTab(MainWindow::HelpTab);
+         walk.delegate->window()->tabManager()->openTab(MainWindow::HelpTab);
          QAbstractButton *button = buttonTitled(walk.window(), QStringLiteral("Show Specifications"));
          Seen seen;
          EXPECT_TRUE(button);
@@ -603,7 +609,7 @@ const Window kWindows[] = {
          Seen seen;
          readWindowOpenedBy(seen, "preferences", [&] { walk.window()->preferencesAction()->trigger(); });
          // Each page, through its toolbar item.
-         NSPreferencesView *preferences = walk.delegate->preferencesWindow();
+         NSPreferencesView *preferences = walk.delegate->preferences()->preferencesWindow();
          NSPreferencesToolbar *toolbar = preferences->toolbar();
          preferences->show();
          for (QAction *item : {toolbar->accessibilityItem(), toolbar->appsFoldersItem(), toolbar->customizeItem(),
@@ -643,7 +649,7 @@ const Window kWindows[] = {
      [](Walk &walk) {
          // The panel of the installation wizard's advanced settings, as the
          // wizard fills it for a custom port.
-         NSCustomPortView *panel = walk.delegate->creator()->customPortView();
+         NSCustomPortView *panel = walk.delegate->installations()->creator()->customPortView();
          panel->reload();
          panel->show();
          Seen seen;
@@ -656,7 +662,7 @@ const Window kWindows[] = {
          // What the File menu's "Install WSI or WSI2 File..." does with the
          // file chosen: each step the wizard waits at is read, up to its
          // Summary, which closes it.
-         WizardDriver driver(*walk.delegate->creator());
+         WizardDriver driver(*walk.delegate->installations()->creator());
          Seen seen;
          quint64 lastRead = std::numeric_limits<quint64>::max();
          bool closed = false;
@@ -677,20 +683,20 @@ const Window kWindows[] = {
                  driver.pressCancel();
          });
          user.start(10);
-         walk.delegate->shouldRunWsiFile(fixturePath(QStringLiteral("wsi/full-description.wsi2")));
-         EXPECT_TRUE(processEventsUntil([&] { return closed && !walk.delegate->creator()->installerWizard(); }, 120000));
+         walk.delegate->documents()->shouldRunWsiFile(fixturePath(QStringLiteral("wsi/full-description.wsi2")));
+         EXPECT_TRUE(processEventsUntil([&] { return closed && !walk.delegate->installations()->creator()->installerWizard(); }, 120000));
          user.stop();
          return seen;
      }},
     {"custom-port helper",
      [](Walk &walk) {
          bool ended = false;
-         walk.delegate->setHelperRecorder([&](bool) { ended = true; });
+         walk.delegate->installations()->setHelperRecorder([&](bool) { ended = true; });
          // Answered Yes, the questions go on to the graphics driver's.
          walk.yesToQuestions = true;
          walk.window()->newCustomPortWithHelperAction()->trigger();
          EXPECT_TRUE(processEventsUntil([&] { return ended; }, 30000));
-         walk.delegate->setHelperRecorder({});
+         walk.delegate->installations()->setHelperRecorder({});
          walk.yesToQuestions = false;
          return Seen{{}, 1};
      }},
@@ -729,13 +735,13 @@ const Window kWindows[] = {
          file.write("err:module:import_dll\n");
          file.close();
          Seen seen;
-         readWindowOpenedBy(seen, "Wine log window", [&] { walk.delegate->applicationOpenFile(log); });
+         readWindowOpenedBy(seen, "Wine log window", [&] { walk.delegate->documents()->applicationOpenFile(log); });
          return seen;
      }},
     {"feedback window",
      [](Walk &walk) {
          Seen seen;
-         readWindowOpenedBy(seen, "feedback window", [&] { walk.delegate->showFeedbackWindow(); });
+         readWindowOpenedBy(seen, "feedback window", [&] { WindowPlacement::bringToFront(walk.delegate->feedbackWindow(), walk.delegate->window()); });
          return seen;
      }},
     {"clear caches tool",

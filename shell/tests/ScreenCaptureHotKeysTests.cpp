@@ -4,6 +4,7 @@
 // of the whole screen, the record key starts and ends a movie that plays.
 
 #include "shell/AppDelegate.h"
+#include "shell/ScreenCaptureHotKeys.h"
 #include "shell/MainWindow.h"
 #include "shell/NSToolsController.h"
 
@@ -128,7 +129,7 @@ protected:
         QDir().mkpath(SystemPaths::desktopFolder());
         delegate = std::make_unique<AppDelegate>(QStringList{qs("/usr/bin/marrowgate")});
         // As the start-up does unless key capture is off.
-        QRXDeviceObserver::sharedObserver().observeDevicesOfTypes({HIDUsageKeyboard, HIDUsageKeypad}, delegate.get());
+        QRXDeviceObserver::sharedObserver().observeDevicesOfTypes({HIDUsageKeyboard, HIDUsageKeypad}, delegate->hotKeys());
         focused.setWindowTitle(qs("A game"));
         focused.resize(320, 200);
         focused.show();
@@ -138,7 +139,7 @@ protected:
     void TearDown() override
     {
         if (delegate)
-            QRXDeviceObserver::sharedObserver().stopObservingForDelegate(delegate.get());
+            QRXDeviceObserver::sharedObserver().stopObservingForDelegate(delegate->hotKeys());
     }
 
     // Waits until that many pictures are complete; the last one made.
@@ -182,15 +183,15 @@ TEST(ScreenCapturePaths, CapturesInTheSameSecondAreNumberedFromTwo)
     QDir().mkpath(SystemPaths::desktopFolder());
     QStringList paths;
     for (int index = 0; index < 3; ++index) {
-        paths << AppDelegate::filePathForScreenCaptureWithExtension(qs("png"), moment);
+        paths << ScreenCaptureHotKeys::filePathForScreenCaptureWithExtension(qs("png"), moment);
         QFile file(paths.last());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     EXPECT_EQ(paths, (QStringList{base + qs(".png"), base + qs(" 2.png"), base + qs(" 3.png")}));
     // Another extension is free of its own; only a file takes a name.
-    EXPECT_EQ(AppDelegate::filePathForScreenCaptureWithExtension(qs("mov"), moment), base + qs(".mov"));
+    EXPECT_EQ(ScreenCaptureHotKeys::filePathForScreenCaptureWithExtension(qs("mov"), moment), base + qs(".mov"));
     QDir().mkpath(base + qs(".mov"));
-    EXPECT_EQ(AppDelegate::filePathForScreenCaptureWithExtension(qs("mov"), moment), base + qs(".mov"));
+    EXPECT_EQ(ScreenCaptureHotKeys::filePathForScreenCaptureWithExtension(qs("mov"), moment), base + qs(".mov"));
 }
 
 TEST(ScreenCapturePaths, AFailedCaptureTakesAwayTheFileThatHeldItsName)
@@ -286,10 +287,10 @@ TEST_F(HotKeysTest, OnlyAKeyGoingDownOfASetHotKeyActsAndAPictureWinsOverARecordi
             UserDefaults::setObject(test.screenshotKey, UserDefaultsKeys::screenshotHotKey);
         if (test.recordKey.isValid())
             UserDefaults::setObject(test.recordKey, UserDefaultsKeys::recordScreenHotKey);
-        delegate->observedEventWithName(qs("KEY_F12"), 0, int(test.usage), test.value, nullptr);
+        delegate->hotKeys()->observedEventWithName(qs("KEY_F12"), 0, int(test.usage), test.value, nullptr);
         // A picture taken for sure after it, so that one the case took would be there first.
         UserDefaults::setObject(kF10, UserDefaultsKeys::screenshotHotKey);
-        delegate->observedEventWithName(qs("KEY_F10"), 0, int(kF10), 1, nullptr);
+        delegate->hotKeys()->observedEventWithName(qs("KEY_F10"), 0, int(kF10), 1, nullptr);
         pictures += test.picture ? 2 : 1;
         ASSERT_FALSE(waitForScreenshot(pictures).isNull());
         QCoreApplication::processEvents();
@@ -330,12 +331,12 @@ TEST_F(HotKeysTest, TheRecordKeyStartsAMovieAndThePressAfterEndsIt)
 TEST_F(HotKeysTest, NothingIsHeardOnceKeyboardsAreNoLongerObserved)
 {
     UserDefaults::setObject(kF12, UserDefaultsKeys::screenshotHotKey);
-    QRXDeviceObserver::sharedObserver().stopObservingForDelegate(delegate.get());
+    QRXDeviceObserver::sharedObserver().stopObservingForDelegate(delegate->hotKeys());
     ASSERT_NO_FATAL_FAILURE(pressKey(XK_F12));
     // The focused program hears the key, and by then the recorder would have too.
     ASSERT_TRUE(processEventsUntil([&] { return focused.keys.contains(Qt::Key_F12); }));
     // Observing again hears keys again: this press's picture is the only one.
-    QRXDeviceObserver::sharedObserver().observeDevicesOfTypes({HIDUsageKeyboard, HIDUsageKeypad}, delegate.get());
+    QRXDeviceObserver::sharedObserver().observeDevicesOfTypes({HIDUsageKeyboard, HIDUsageKeypad}, delegate->hotKeys());
     ASSERT_NO_FATAL_FAILURE(pressKey(XK_F12));
     EXPECT_FALSE(waitForScreenshot(1).isNull());
     EXPECT_EQ(capturesWithExtension(qs("png")).size(), 1);
@@ -363,14 +364,14 @@ TEST_F(HotKeysTest, ARecordingThatCantStartLeavesTheRecorderIdle)
     const QByteArray display = qgetenv("DISPLAY");
     // No display to grab: nothing starts.
     qunsetenv("DISPLAY");
-    recorder->recordScreenWithDefaultOptionsAtPath(AppDelegate::filePathForScreenCaptureWithExtension(qs("mov")));
+    recorder->recordScreenWithDefaultOptionsAtPath(ScreenCaptureHotKeys::filePathForScreenCaptureWithExtension(qs("mov")));
     qputenv("DISPLAY", display);
     EXPECT_FALSE(recorder->isRecording());
     // So the next press starts a recording instead of ending none.
-    recorder->recordScreenWithDefaultOptionsAtPath(AppDelegate::filePathForScreenCaptureWithExtension(qs("mov")));
+    recorder->recordScreenWithDefaultOptionsAtPath(ScreenCaptureHotKeys::filePathForScreenCaptureWithExtension(qs("mov")));
     EXPECT_TRUE(recorder->isRecording());
     QSignalSpy finished(recorder, &NSScreenRecorder::recordingFinished);
-    recorder->recordScreenWithDefaultOptionsAtPath(AppDelegate::filePathForScreenCaptureWithExtension(qs("mov")));
+    recorder->recordScreenWithDefaultOptionsAtPath(ScreenCaptureHotKeys::filePathForScreenCaptureWithExtension(qs("mov")));
     EXPECT_TRUE(processEventsUntil([&] { return !finished.isEmpty(); }, 20000));
     EXPECT_EQ(sounds.names, (QStringList{qs("Ping"), qs("Ping"), qs("Frog")}));
 }

@@ -12,6 +12,7 @@
 #include "library/NSLibraryTabView.h"
 #include "library/RunningPorts.h"
 #include "shell/AppDelegate.h"
+#include "shell/PortInstallations.h"
 #include "shell/MainWindow.h"
 #include "shell/TabsManager.h"
 #include "shell/widgets/NSColoredButton.h"
@@ -227,7 +228,7 @@ TEST_F(DemoCatalogueRoad, EachEntryIsInstalledPlayedStoppedAndRemovedThroughTheW
     window.show();
     delegate.applicationDidFinishLaunching();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(delegate.creator());
+    ASSERT_TRUE(delegate.installations()->creator());
 
     QAbstractButton *libraryTab = nullptr;
     for (QAbstractButton *button : window.tabManager()->toolbarButtons()) {
@@ -296,7 +297,7 @@ TEST_F(DemoCatalogueRoad, EachEntryIsInstalledPlayedStoppedAndRemovedThroughTheW
         ASSERT_NO_FATAL_FAILURE(click(action));
         SetupWindowUser setup;
         ASSERT_TRUE(setup.hasDisplay());
-        ASSERT_TRUE(runWizardToTheEnd(*delegate.creator(), entry.runsSetup ? &setup : nullptr));
+        ASSERT_TRUE(runWizardToTheEnd(*delegate.installations()->creator(), entry.runsSetup ? &setup : nullptr));
         if (entry.runsSetup) {
             EXPECT_EQ(setup.answered(), (QStringList{qs("Marrowgate Demo Game Setup: Installation Folder"),
                                                      qs("Marrowgate Demo Game Setup: Completed")}));
