@@ -6,6 +6,7 @@
 // installed and its own EXE is the main EXE.
 
 #include "shell/AppDelegate.h"
+#include "shell/MainWindow.h"
 #include "shell/PortInstallations.h"
 #include "shell/CustomPortHelper.h"
 
