@@ -61,7 +61,8 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
 {
     // The Quit command asks first while a port is being installed.
     connect(m_window->quitAction(), &QAction::triggered, this, &AppDelegate::closeSafely);
-    connect(m_window->preferencesAction(), &QAction::triggered, this, [this] { m_preferences->showPreferencesWindow(); });
+    connect(m_window->preferencesAction(), &QAction::triggered, this,
+            [this] { m_preferences->showPreferencesWindow(); });
     m_feedbackWindow = new FeedbackWindow(m_window.get());
     wireDeveloperUploader();
 }
@@ -172,9 +173,10 @@ void AppDelegate::applicationDidFinishLaunching()
     step(QStringLiteral("specificDayProcedures"));
     step(QStringLiteral("showGoogleAnalyticsDialog"));
     // Holds no pointer to the delegate: the queue may outlive it.
-    m_startChecks.runDayProcedures([feedback = QPointer<QWidget>(m_feedbackWindow), over = QPointer<QWidget>(m_window.get())] {
-        WindowPlacement::bringToFront(feedback, over);
-    });
+    m_startChecks.runDayProcedures(
+        [feedback = QPointer<QWidget>(m_feedbackWindow), over = QPointer<QWidget>(m_window.get())] {
+            WindowPlacement::bringToFront(feedback, over);
+        });
 
     step(QStringLiteral("disableWebSpellingCorrection"));
     UserDefaults::setObject(false, spellingCorrectionKey);

@@ -40,10 +40,11 @@ void QueuedStartChecks::reportCrashLog(const std::optional<CrashLogCheck::CrashL
 
 void QueuedStartChecks::runDayProcedures(std::function<void()> showFeedbackWindow)
 {
-    m_dayProcedures = runOnQueue(QStringLiteral("specificDayProcedures"), [showFeedbackWindow = std::move(showFeedbackWindow)] {
-        DailyProcedures::specificDayProcedures(showFeedbackWindow);
-        DailyProcedures::showGoogleAnalyticsDialog();
-    });
+    m_dayProcedures = runOnQueue(QStringLiteral("specificDayProcedures"),
+                                 [showFeedbackWindow = std::move(showFeedbackWindow)] {
+                                     DailyProcedures::specificDayProcedures(showFeedbackWindow);
+                                     DailyProcedures::showGoogleAnalyticsDialog();
+                                 });
 }
 
 void QueuedStartChecks::runRequirementChecks()
