@@ -1,4 +1,5 @@
 #include "install/ExtraFilesInstallation.h"
+#include "install/InstallationLog.h"
 
 #include "install/InstallationSession.h"
 #include "install/NSValidInstallerDelegate.h"
@@ -112,9 +113,9 @@ QString ExtraFilesInstallation::askForFileMatching(const QString &origin)
 
 void ExtraFilesInstallation::report(NSPortManager &port, const QString &message)
 {
-    qWarning().noquote() << message;
+    qCWarning(installationLog).noquote() << message;
     if (!port.addToPortCreationLog(message))
-        qWarning() << "The installation log of" << port.path() << "couldn't be written";
+        qCWarning(installationLog) << "The installation log of" << port.path() << "couldn't be written";
     m_controller.attachNextModalToWindow();
     QRXAlert::showAlertOfType(AlertTypeWarning, message);
 }
@@ -164,11 +165,11 @@ std::optional<QStringList> ExtraFilesInstallation::downloadExtraFiles(const QVar
         if (!destination.isEmpty()) {
             const QFileInfo there(destination);
             if (!autorun && there.isFile() && !QRXFileManager::removeItemAtPath(destination))
-                qWarning() << "The old extra file" << destination << "couldn't be removed";
+                qCWarning(installationLog) << "The old extra file" << destination << "couldn't be removed";
             const QString folder = there.absolutePath();
             if (folder.size() > 1 && !QRXFileManager::directoryExistsAtPath(folder)
                 && !QRXFileManager::createDirectoryAtPath(folder))
-                qWarning() << "The folder" << folder << "of an extra file couldn't be made";
+                qCWarning(installationLog) << "The folder" << folder << "of an extra file couldn't be made";
         }
 
         QString file;
@@ -201,7 +202,7 @@ std::optional<QStringList> ExtraFilesInstallation::downloadExtraFiles(const QVar
                     QRXFileManager::removeItemAtPath(destination);
                 QString error;
                 if (!QRXFileManager::copyItemAtPath(picked, destination, &error)) {
-                    qWarning() << "The file" << picked << "couldn't be copied to" << destination << error;
+                    qCWarning(installationLog) << "The file" << picked << "couldn't be copied to" << destination << error;
                     continue;
                 }
                 file = destination;

@@ -1,4 +1,5 @@
 #include "install/MainExeConfirmation.h"
+#include "install/InstallationLog.h"
 
 #include "install/InstallationSession.h"
 #include "install/WrapperCreation.h"
@@ -46,7 +47,7 @@ QString MainExeConfirmation::recordMainExe(NSPortManager &port, const QString &w
         return {};
     port.setPlistObject(windowsPath.mid(2), kProgramNameAndPath);
     if (!port.synchronizePlist()) {
-        qWarning() << "The main EXE" << windowsPath << "couldn't be written into" << port.path();
+        qCWarning(installationLog) << "The main EXE" << windowsPath << "couldn't be written into" << port.path();
         return {};
     }
     return NSPathUtilities::getMacPathForWindowsPath(windowsPath, port.path());

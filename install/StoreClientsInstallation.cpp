@@ -1,4 +1,5 @@
 #include "install/StoreClientsInstallation.h"
+#include "install/InstallationLog.h"
 
 #include "install/ExtraFilesInstallation.h"
 #include "install/InstallationSession.h"
@@ -105,12 +106,12 @@ std::optional<QStringList> StoreClientsInstallation::installDRM(const QVariantMa
     const QVariantMap registries = dependency.value(QStringLiteral("registries")).toMap();
     for (auto registry = registries.cbegin(); registry != registries.cend(); ++registry) {
         if (!kRegistryNames.contains(registry.key())) {
-            qWarning() << "The registry" << registry.key() << "of the dependency" << name << "was ignored: only"
+            qCWarning(installationLog) << "The registry" << registry.key() << "of the dependency" << name << "was ignored: only"
                        << kRegistryNames << "are set";
             continue;
         }
         if (!saveRegistryValues(port, registry.key(), registry.value().toMap()))
-            qWarning() << "The" << registry.key() << "registry values of the dependency" << name
+            qCWarning(installationLog) << "The" << registry.key() << "registry values of the dependency" << name
                        << "couldn't all be written into" << port.path();
     }
     return runPaths;
@@ -142,7 +143,7 @@ std::optional<QStringList> StoreClientsInstallation::installFile(const QVariantM
     };
     const QString installer = installerPath(file, fromDrm, is64bits, port);
     if (installer.isEmpty()) {
-        qWarning() << "The installer of the dependency" << fromDrm << "has no safe place to be stored; it was skipped";
+        qCWarning(installationLog) << "The installer of the dependency" << fromDrm << "has no safe place to be stored; it was skipped";
         return QStringList();
     }
     const QString backgroundTitle = MGLocalized("Installing %1 in the background...").arg(fromDrm);
@@ -169,7 +170,7 @@ std::optional<QStringList> StoreClientsInstallation::installFile(const QVariantM
             return std::nullopt;
         const QString folder = QFileInfo(installer).absolutePath();
         if (!QRXFileManager::directoryExistsAtPath(folder) && !QRXFileManager::createDirectoryAtPath(folder))
-            qWarning() << "The folder" << folder << "for the installer of" << fromDrm << "couldn't be made";
+            qCWarning(installationLog) << "The folder" << folder << "for the installer of" << fromDrm << "couldn't be made";
         m_controller.replaceFile(installer, url, type, fileDate(installer));
 
         if (!flags.isEmpty() && runnable && QRXFileManager::regularFileExistsAtPath(installer)) {
@@ -222,6 +223,6 @@ std::optional<QStringList> StoreClientsInstallation::installFile(const QVariantM
 
     // The client would otherwise start with every launch of the port.
     if (!NSWineskinPortDataWriter::removeFromRegistryAppsThatRunAutomaticallyOnWrapperStartupAtPort(port))
-        qWarning() << "The list of programs that start with" << port.path() << "couldn't be emptied";
+        qCWarning(installationLog) << "The list of programs that start with" << port.path() << "couldn't be emptied";
     return runPaths;
 }

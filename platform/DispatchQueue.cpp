@@ -1,4 +1,5 @@
 #include "platform/DispatchQueue.h"
+#include "platform/PlatformLog.h"
 
 #include "platform/AppInfo.h"
 
@@ -329,7 +330,7 @@ QStringList DispatchQueue::stopAllWorkAndWait(std::chrono::milliseconds bound)
                 left.append(work->label);
     }
     if (!left.isEmpty())
-        qWarning().noquote() << QStringLiteral("Background work still running after %1 ms at the end, left running: %2")
+        qCWarning(platformLog).noquote() << QStringLiteral("Background work still running after %1 ms at the end, left running: %2")
                                     .arg(bound.count())
                                     .arg(left.join(QStringLiteral(", ")));
     return left;

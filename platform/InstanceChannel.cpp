@@ -1,4 +1,5 @@
 #include "platform/InstanceChannel.h"
+#include "platform/PlatformLog.h"
 
 #include "platform/AppInfo.h"
 #include "platform/InstanceChannelMessage.h"
@@ -30,7 +31,7 @@ QString privateChannelFolder()
         return {};
     struct stat info{};
     if (::lstat(nativePath.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
-        qWarning("The single-instance channel's folder %s isn't this user's own: later starts open windows of their own.",
+        qCWarning(platformLog, "The single-instance channel's folder %s isn't this user's own: later starts open windows of their own.",
                  nativePath.constData());
         return {};
     }
@@ -114,7 +115,7 @@ bool InstanceChannel::listen(std::function<void(const QStringList &)> handler)
         while (QLocalSocket *socket = m_server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             if (!peerIsThisUser(socket->socketDescriptor())) {
-                qWarning("The single-instance channel refused a connection from another user.");
+                qCWarning(platformLog, "The single-instance channel refused a connection from another user.");
                 socket->abort();
                 socket->deleteLater();
                 continue;
@@ -124,7 +125,7 @@ bool InstanceChannel::listen(std::function<void(const QStringList &)> handler)
                 const InstanceChannelMessage::Result result = InstanceChannelMessage::decode(message);
                 if (message.size() > InstanceChannelMessage::kMaximumSize
                     || result.reading == InstanceChannelMessage::Reading::Malformed) {
-                    qWarning("The single-instance channel refused a message that isn't a start's arguments.");
+                    qCWarning(platformLog, "The single-instance channel refused a message that isn't a start's arguments.");
                     socket->abort();
                     return;
                 }

@@ -1,4 +1,5 @@
 #include "platform/MainThreadCheck.h"
+#include "platform/PlatformLog.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -30,7 +31,7 @@ void reportCall(const char *function)
     const bool fatal = qgetenv("MG_MAIN_THREAD_CHECK") == "fatal";
     if (fatal)
         Q_ASSERT_X(false, function, "called on the main thread, whose windows it stops answering");
-    qWarning("%s called on the main thread, whose windows it stops answering:%s", function, stack.constData());
+    qCWarning(platformLog, "%s called on the main thread, whose windows it stops answering:%s", function, stack.constData());
 }
 #endif
 

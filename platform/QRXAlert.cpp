@@ -1,4 +1,5 @@
 #include "platform/QRXAlert.h"
+#include "platform/PlatformLog.h"
 
 #include "platform/AppInfo.h"
 #include "platform/DispatchQueue.h"
@@ -22,7 +23,7 @@ QRXAlertAnswer answer(const QRXAlertRequest &request, const QRXAlertAnswer &fall
             if (const std::optional<QRXAlertAnswer> shown = (*present)(request))
                 return *shown;
         }
-        qWarning("%s: %s", qPrintable(request.title), qPrintable(request.message));
+        qCWarning(platformLog, "%s: %s", qPrintable(request.title), qPrintable(request.message));
         return fallback;
     }, fallback);
 }

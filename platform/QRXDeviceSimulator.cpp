@@ -1,8 +1,8 @@
 #include "platform/QRXDeviceSimulator.h"
+#include "platform/PlatformLog.h"
 
 #include "platform/QRXVirtualKeycode.h"
 
-#include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -11,7 +11,6 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(simulatorLog, "marrowgate.simulator")
 
 // One connection of our own, so that posting works whatever Qt's platform is
 // (offscreen in the tests) and from any thread.
@@ -36,9 +35,9 @@ Display *displayLocked(SimulatorDisplay &shared)
         shared.display = XOpenDisplay(nullptr);
         int eventBase = 0, errorBase = 0, major = 0, minor = 0;
         if (!shared.display)
-            qCInfo(simulatorLog) << "No X display: key, click and pointer simulation is off.";
+            qCInfo(platformLog) << "No X display: key, click and pointer simulation is off.";
         else if (!XTestQueryExtension(shared.display, &eventBase, &errorBase, &major, &minor)) {
-            qCInfo(simulatorLog) << "The X server has no XTest extension: key, click and pointer simulation is off.";
+            qCInfo(platformLog) << "The X server has no XTest extension: key, click and pointer simulation is off.";
             XCloseDisplay(shared.display);
             shared.display = nullptr;
         }

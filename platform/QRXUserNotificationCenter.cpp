@@ -1,4 +1,5 @@
 #include "platform/QRXUserNotificationCenter.h"
+#include "platform/PlatformLog.h"
 
 #include "platform/AppInfo.h"
 #include "platform/AtomicFile.h"
@@ -15,13 +16,11 @@
 #include <QDBusReply>
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QThread>
 #include <QUrl>
 
 namespace {
 
-Q_LOGGING_CATEGORY(notificationsLog, "marrowgate.notifications")
 
 RegisteredHook<void(const QString &title, const QString &message)> presenter;
 
@@ -130,7 +129,7 @@ void QRXUserNotificationCenter::deliverNotificationWithTitle(const QString &titl
         return;
     }
     if (!deliverNotificationWithTitle(title, message, QVariantMap(), icon, QString(), options))
-        qCInfo(notificationsLog).noquote() << title << "-" << message;
+        qCInfo(platformLog).noquote() << title << "-" << message;
 }
 
 void QRXUserNotificationCenter::setPresenter(Presenter newPresenter)

@@ -1,9 +1,9 @@
 #include "platform/UdevControllerWatcher.h"
+#include "platform/PlatformLog.h"
 
 #include "platform/JoystickCapabilities.h"
 #include "platform/QRXDeviceObserver.h"
 
-#include <QLoggingCategory>
 #include <QSocketNotifier>
 
 #include <fcntl.h>
@@ -13,7 +13,6 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(controllersLog, "marrowgate.controllers")
 
 constexpr int playstation4Vendor = 1356;
 constexpr int playstation4Product = 2508;
@@ -30,7 +29,7 @@ UdevControllerWatcher::UdevControllerWatcher(QObject *parent)
 {
     m_udev = udev_new();
     if (!m_udev) {
-        qCInfo(controllersLog) << "No udev: game controllers are not read.";
+        qCInfo(platformLog) << "No udev: game controllers are not read.";
         return;
     }
     m_monitor = udev_monitor_new_from_netlink(m_udev, "udev");
@@ -39,7 +38,7 @@ UdevControllerWatcher::UdevControllerWatcher(QObject *parent)
         m_notifier = new QSocketNotifier(udev_monitor_get_fd(m_monitor), QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, &UdevControllerWatcher::receiveMonitorEvent);
     } else {
-        qCInfo(controllersLog) << "udev can't be watched: controllers plugged in later are not seen.";
+        qCInfo(platformLog) << "udev can't be watched: controllers plugged in later are not seen.";
     }
     struct udev_enumerate *enumerate = udev_enumerate_new(m_udev);
     udev_enumerate_add_match_subsystem(enumerate, "input");
@@ -108,7 +107,7 @@ void UdevControllerWatcher::addDevice(struct udev_device *device)
                 QRXHIDDevice::playstation4DeviceWithCapabilities(*capabilities, usage), reportFd, QRXDeviceStreamKind::Reports);
             return;
         }
-        qCInfo(controllersLog) << "The PlayStation 4 controller's reports can't be read from"
+        qCInfo(platformLog) << "The PlayStation 4 controller's reports can't be read from"
                                << (hidraw.isEmpty() ? QStringLiteral("its hidraw node") : hidraw)
                                << ": its buttons and sticks are read from" << node
                                << ", its touchpad and motion are not.";

@@ -1,4 +1,5 @@
 #include "platform/X11KeyRecorder.h"
+#include "platform/PlatformLog.h"
 
 #include <QList>
 #include <QtGlobal>
@@ -65,7 +66,7 @@ void logOnce(const char *reason)
 {
     static std::atomic<bool> told{false};
     if (!told.exchange(true))
-        qInfo("The screen-capture hot keys are off: %s.", reason);
+        qCInfo(platformLog, "The screen-capture hot keys are off: %s.", reason);
 }
 
 } // namespace

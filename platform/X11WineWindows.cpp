@@ -1,8 +1,8 @@
 #include "platform/X11WineWindows.h"
+#include "platform/PlatformLog.h"
 
 #include "platform/RunningProcesses.h"
 
-#include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -16,7 +16,6 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(windowsLog, "marrowgate.windows")
 
 // The displays of this class: a window that vanishes between two requests
 // gives an error there, which must not end the program as Xlib's default
@@ -48,7 +47,7 @@ void tellNoDisplayOnce()
 {
     static std::atomic<bool> told{false};
     if (!told.exchange(true))
-        qCInfo(windowsLog) << "No X display: the installer's windows are not kept in front.";
+        qCInfo(platformLog) << "No X display: the installer's windows are not kept in front.";
 }
 
 }

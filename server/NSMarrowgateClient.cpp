@@ -1,4 +1,5 @@
 #include "server/NSMarrowgateClient.h"
+#include "server/ServerLog.h"
 
 #include "platform/ArchiveTools.h"
 #include "platform/AppInfo.h"
@@ -684,7 +685,7 @@ QVariant NSMarrowgateClient::marrowgateRequirement(const QStringList &keyPath)
     const QVariantMap document = requirementsDocument.value([]() -> SharedFetch<QVariantMap>::Answer {
         const QString address = requirementsDocumentAddress();
         if (address.isEmpty()) {
-            qInfo("No requirements document: %s isn't set, so every requirement gate passes in this run.",
+            qCInfo(serverLog, "No requirements document: %s isn't set, so every requirement gate passes in this run.",
                   qPrintable(ServiceSettings::kCatalogueServerURL));
             return {{}, true};
         }
@@ -707,7 +708,7 @@ QVariant NSMarrowgateClient::marrowgateRequirement(const QStringList &keyPath)
         // Every gate then passes: an unreadable document must never lock
         // anyone out of the program.
         if (!why.isNull())
-            qWarning("The requirements document %s couldn't be read (%s); every requirement gate passes in this run.",
+            qCWarning(serverLog, "The requirements document %s couldn't be read (%s); every requirement gate passes in this run.",
                      qPrintable(address), qPrintable(why));
         return {read, true};
     });

@@ -1,4 +1,5 @@
 #include "shell/MGThemeResources.h"
+#include "shell/ShellLog.h"
 
 #include "platform/AppInfo.h"
 #include "platform/Localization.h"
@@ -92,7 +93,7 @@ QString MGThemeResources::activeTheme()
         QMutexLocker locker(&warnedMutex);
         if (warned != stored) {
             warned = stored;
-            qWarning("The stored active theme \"%s\" isn't a theme name; \"%s\" is used instead.", qPrintable(stored),
+            qCWarning(shellLog, "The stored active theme \"%s\" isn't a theme name; \"%s\" is used instead.", qPrintable(stored),
                      qPrintable(defaultTheme()));
         }
         return defaultTheme();

@@ -1,4 +1,5 @@
 #include "shell/widgets/QRXWebView.h"
+#include "shell/widgets/WidgetsLog.h"
 
 #include "platform/Localization.h"
 #include "platform/QRXWorkspace.h"
@@ -43,7 +44,7 @@ QRXMakeWebEngineContent webEngineContentMaker()
         QLibrary library(path);
         const auto made = reinterpret_cast<QRXMakeWebEngineContent>(library.resolve(kQRXMakeWebEngineContentName));
         if (!made)
-            qWarning("The web pages can't be shown: %s", qPrintable(library.errorString()));
+            qCWarning(widgetsLog, "The web pages can't be shown: %s", qPrintable(library.errorString()));
         return made;
     }();
     return maker;

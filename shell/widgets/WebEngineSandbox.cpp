@@ -1,4 +1,5 @@
 #include "shell/widgets/WebEngineSandbox.h"
+#include "shell/widgets/WidgetsLog.h"
 
 #include <QProcess>
 
@@ -31,5 +32,5 @@ void WebEngineSandbox::prepareThisProcess()
         return;
     for (auto it = variables.cbegin(); it != variables.cend(); ++it)
         qputenv(it.key().toLocal8Bit().constData(), it.value().toLocal8Bit());
-    qWarning("Running as root: the web pages are shown without the web engine's sandbox.");
+    qCWarning(widgetsLog, "Running as root: the web pages are shown without the web engine's sandbox.");
 }

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The layer's messages, in a category of its own that QT_LOGGING_RULES
+// can switch off ("marrowgate.server.info=false").
+Q_DECLARE_LOGGING_CATEGORY(serverLog)

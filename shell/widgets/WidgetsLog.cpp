@@ -1,0 +1,3 @@
+#include "shell/widgets/WidgetsLog.h"
+
+Q_LOGGING_CATEGORY(widgetsLog, "marrowgate.widgets", QtInfoMsg)
