@@ -9,6 +9,8 @@
 #include "library/NSAppData.h"
 #include "model/NSWineskinPortData.h"
 #include "library/NSDescriptionView.h"
+#include "library/PortRunner.h"
+#include "library/PortPageInstallation.h"
 #include "model/NSPathUtilities.h"
 #include "model/NSPortManager.h"
 #include "model/NSWineskinPortDataWriter.h"
@@ -200,8 +202,8 @@ void AppDelegate::wireInstallations()
          }});
     // Each layout has its own port page; both install through the same controller.
     for (NSDescriptionView *page : libraryTabSelector()->descriptionViews()) {
-        page->setCreator(m_creator);
-        page->setLibraryTabView(libraryTabSelector());
+        page->portPageInstallation().setCreator(m_creator);
+        page->portPageInstallation().setLibraryTabView(libraryTabSelector());
     }
 }
 
@@ -836,7 +838,7 @@ bool AppDelegate::shouldRunAppAtPath(const QString &path)
 {
     if (path.isEmpty() || !QFileInfo::exists(path))
         return false;
-    return libraryTabSelector()->gameDescriptionView()->runAppAtPath(path);
+    return libraryTabSelector()->gameDescriptionView()->portRunner().runAppAtPath(path);
 }
 
 bool AppDelegate::shouldRunWsiFile(const QString &path)
@@ -928,7 +930,7 @@ void AppDelegate::showDescriptionOfAppWithID(qint64 appID)
                     return;
                 self->libraryTabSelector()->showPortDescriptionTab();
                 self->showMarrowgateTab(MainWindow::LibraryTab);
-                page->runOrInstallGame();
+                page->portPageInstallation().runOrInstallGame();
                 self->step(QStringLiteral("installGame"));
             });
         });
