@@ -15,18 +15,14 @@
 #include <memory>
 
 class NSColoredButton;
-class NSLibraryTabView;
 class NSLibraryView;
 class NSJoysticksManager;
 class NSMGWebView;
-class NSPortManager;
 class NSWineLogView;
 class NSWineLogWindow;
 class NSVotingPanel;
 class NSWinetricksWindow;
 class NSPropertiesWindow;
-class NSWineskinEngine;
-class NSWSIConfiguration;
 class PortPageCommands;
 class PortPageDeveloperActions;
 class PortPageInstallation;
@@ -36,7 +32,6 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTextBrowser;
-class WrapperCreation;
 
 // The port page: shows one catalogue entry or installed port and starts
 // every action on it.
@@ -55,6 +50,8 @@ public:
     // installed port of the shown catalogue entry; null when it plays none.
     QString playedPortPath() const;
     void installModPatch(QObject *sender);
+    // Running the shown port: what Play, Stop, Force Close and a run from
+    // outside the page go through.
     PortRunner &portRunner();
     // The joystick mapping of the ports this page runs, made on first use.
     NSJoysticksManager *joystickManager();
@@ -196,7 +193,7 @@ public:
 
 private:
     // Made on first use; shared with the tasks it starts.
-    mutable std::shared_ptr<PortPageInstallation> m_installation;
+    std::shared_ptr<PortPageInstallation> m_installation;
     std::shared_ptr<PortPageCommands> m_commands;
     std::shared_ptr<PortRunner> m_runner;
     NSJoysticksManager *m_joystickManager = nullptr;
