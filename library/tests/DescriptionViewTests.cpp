@@ -12,6 +12,7 @@
 #include "library/NSLibraryGridView.h"
 #include "library/NSLibraryTabView.h"
 #include "library/NSLibraryView.h"
+#include "library/NSVotingPanel.h"
 #include "library/RunningPorts.h"
 #include "model/NSPortManager.h"
 #include "model/WrapperFileNames.h"
@@ -550,6 +551,28 @@ TEST(DescriptionView, AServerEntryFillsThePageInEitherLayout)
     EXPECT_TRUE(pagePart<QLabel>(library.listPage(), "gameID")->text().isEmpty());
     QTest::qWait(100);
     EXPECT_TRUE(pagePart<QWidget>(library.listPage(), "ratingsBox")->isHidden());
+}
+
+// The Vote button under the ratings starts a vote on the entry shown: its
+// panel opens for that entry, or the user is told why this machine can't vote.
+TEST(DescriptionView, TheVoteButtonStartsAVoteOnTheShownEntry)
+{
+    LibraryWithInstalledPort library;
+    AlertRecorder alerts;
+    NSWebUtilities::setHostResolver([](const QString &) { return false; });
+    NSDescriptionView *page = library.listPage();
+    show(page, serverEntry(43));
+    auto *button = pagePart<QPushButton>(page, "votingButton");
+    ASSERT_TRUE(processEventsUntil([&] { return !pagePart<QWidget>(page, "ratingsBox")->isHidden(); }));
+    auto *panel = pagePart<NSVotingPanel>(page, "votingPanel");
+    ASSERT_FALSE(panel->isVisible());
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return panel->isVisible() || !alerts.requests.isEmpty(); }));
+    if (panel->isVisible()) {
+        EXPECT_EQ(panel->appID(), 43);
+        panel->closeWindow();
+    }
 }
 
 // The default destination is the first folder that can take a port.
