@@ -133,8 +133,9 @@ QAction *NSGameMenu::submenuItemWithTitle(const QString &title, QMenu *parent)
 QAction *NSGameMenu::menuItemForDrive(QChar letter, NSDescriptionView *target, QMenu *parent)
 {
     const QChar upper = letter.toUpper();
-    QAction *item = addCommand(parent, QString(), target,
-                               [](NSDescriptionView &page, QObject *sender) { page.portPageCommands().openDrive(sender); });
+    QAction *item = addCommand(parent, QString(), target, [](NSDescriptionView &page, QObject *sender) {
+        page.portPageCommands().openDrive(sender);
+    });
     item->setText(MGLocalized("Open %1: drive").arg(upper));
     item->setData(int(upper.unicode()));
     return item;
@@ -155,11 +156,13 @@ QMenu *NSGameMenu::localListMenuForGame(const std::shared_ptr<NSAppData> &entry,
         addCommand(menu, QStringLiteral("Stop"), target, stopGame);
     else if (withActionButton)
         addCommand(menu, QStringLiteral("Play"), target, [](NSDescriptionView &page, QObject *sender) { page.playGame(sender); });
-    addLocalizedCommand(menu, SystemTexts::showInFileManagerTitle(), target, commandsCommand(&PortPageCommands::showInFinder));
+    addLocalizedCommand(menu, SystemTexts::showInFileManagerTitle(), target,
+                        commandsCommand(&PortPageCommands::showInFinder));
     menu->addSeparator();
     addCommand(menu, QStringLiteral("Remove"), target, commandsCommand(&PortPageCommands::removeGame));
     addCommand(menu, QStringLiteral("Force Close"), target,
-               [](NSDescriptionView &page, QObject *) { page.portRunner().forceCloseGame(page.selectedGamePath()); }, wineskin);
+               [](NSDescriptionView &page, QObject *) { page.portRunner().forceCloseGame(page.selectedGamePath()); },
+               wineskin);
     menu->addSeparator();
     addCommand(menu, QStringLiteral("Properties"), target, &NSDescriptionView::gameProperties);
     addCommand(menu, QStringLiteral("Configure Joystick Remapping"), target,
@@ -202,31 +205,41 @@ QMenu *NSGameMenu::serverListMenuForGame(const std::shared_ptr<NSAppData> &entry
     if (withActionButton && running) {
         addCommand(menu, QStringLiteral("Stop"), target, stopGame);
     } else if (withActionButton) {
-        QAction *install = addCommand(menu, QString(), target, installationCommand(&PortPageInstallation::installGameCommand));
+        QAction *install = addCommand(menu, QString(), target,
+                                      installationCommand(&PortPageInstallation::installGameCommand));
         install->setText(entry && target ? target->actionButtonInstallStringForAppWithID(entry->appID(),
                                                                                        entry->appDependencyID())
                                          : MGLocalized("Install"));
     }
-    addCommand(menu, QStringLiteral("Advanced installation"), target, installationCommand(&PortPageInstallation::advancedInstallation), !native);
+    addCommand(menu, QStringLiteral("Advanced installation"), target,
+               installationCommand(&PortPageInstallation::advancedInstallation), !native);
     menu->addSeparator();
-    addCommand(menu, QStringLiteral("View game page in browser"), target, installationCommand(&PortPageInstallation::viewGamePageInBrowser));
-    addCommand(menu, QStringLiteral("CrossOver alternative"), target, installationCommand(&PortPageInstallation::showCrossOverAlternative),
+    addCommand(menu, QStringLiteral("View game page in browser"), target,
+               installationCommand(&PortPageInstallation::viewGamePageInBrowser));
+    addCommand(menu, QStringLiteral("CrossOver alternative"), target,
+               installationCommand(&PortPageInstallation::showCrossOverAlternative),
                entry && !entry->crossoverAlternative().isEmpty());
     menu->addSeparator();
     addCommand(menu, QStringLiteral("Instructions"), target, [](NSDescriptionView &page, QObject *) { page.watchInstructions(); });
     if (withTrailerButton)
         addCommand(menu, QStringLiteral("Watch trailer"), target, [](NSDescriptionView &page, QObject *) { page.playTrailer(); });
     menu->addSeparator();
-    addCommand(menu, QStringLiteral("Download WSI"), target, installationCommand(&PortPageInstallation::downloadGameWSI), !native);
+    addCommand(menu, QStringLiteral("Download WSI"), target,
+               installationCommand(&PortPageInstallation::downloadGameWSI), !native);
     if (isDeveloperOfEntry(entry)) {
         menu->addSeparator();
-        addCommand(menu, QStringLiteral("Edit application"), target, developerCommand(&PortPageDeveloperActions::editDetailsFromApplication));
+        addCommand(menu, QStringLiteral("Edit application"), target,
+                   developerCommand(&PortPageDeveloperActions::editDetailsFromApplication));
         if (!native)
-            addCommand(menu, QStringLiteral("Edit port"), target, developerCommand(&PortPageDeveloperActions::editPortFromApplication));
+            addCommand(menu, QStringLiteral("Edit port"), target,
+                       developerCommand(&PortPageDeveloperActions::editPortFromApplication));
         menu->addSeparator();
-        addCommand(menu, QStringLiteral("Edit source link"), target, developerCommand(&PortPageDeveloperActions::editSourceLinkFromApplication));
-        addCommand(menu, QStringLiteral("Add source"), target, developerCommand(&PortPageDeveloperActions::addSourceToApplication));
-        addCommand(menu, QStringLiteral("Remove source"), target, developerCommand(&PortPageDeveloperActions::removeSourceFromApplication));
+        addCommand(menu, QStringLiteral("Edit source link"), target,
+                   developerCommand(&PortPageDeveloperActions::editSourceLinkFromApplication));
+        addCommand(menu, QStringLiteral("Add source"), target,
+                   developerCommand(&PortPageDeveloperActions::addSourceToApplication));
+        addCommand(menu, QStringLiteral("Remove source"), target,
+                   developerCommand(&PortPageDeveloperActions::removeSourceFromApplication));
         addCommand(menu, QStringLiteral("Set troubleshooting state"), target,
                    developerCommand(&PortPageDeveloperActions::setTroubleshootingStateForApplication));
         menu->addSeparator();
