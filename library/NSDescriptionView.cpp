@@ -1,6 +1,5 @@
 #include "library/NSDescriptionView.h"
 
-#include "library/GogInstallersGate.h"
 #include "library/NSAppsArray.h"
 #include "library/NSVotingPanel.h"
 #include "library/NSGameMenu.h"
@@ -96,11 +95,6 @@ void computeOffMainThreadThen(QObject *page, const std::function<QString()> &wor
 
 } // namespace
 
-bool NSDescriptionView::runAppAtPath(const QString &path)
-{
-    return portRunner().runAppAtPath(path);
-}
-
 PortRunner &NSDescriptionView::portRunner()
 {
     if (!m_runner)
@@ -112,7 +106,7 @@ void NSDescriptionView::playGame(QObject *)
 {
     const QString path = selectedGamePath();
     if (!path.isEmpty())
-        runAppAtPath(path);
+        portRunner().runAppAtPath(path);
 }
 
 void NSDescriptionView::debugGame(QObject *)
@@ -120,16 +114,6 @@ void NSDescriptionView::debugGame(QObject *)
     const QString path = selectedGamePath();
     if (!path.isEmpty())
         portRunner().runDebugModeOfWrapper(path);
-}
-
-void NSDescriptionView::forceCloseGame(QObject *)
-{
-    portRunner().forceCloseGame(selectedGamePath());
-}
-
-void NSDescriptionView::stopGame(QObject *)
-{
-    portRunner().forceCloseGame(playedPortPath());
 }
 
 QString NSDescriptionView::playedPortPath() const
@@ -195,7 +179,7 @@ NSPropertiesWindow *NSDescriptionView::propertiesWindow()
                     // The entry shown was read from the bundle before the save.
                     const bool shown = m_appData && !m_appData->isAppInTheServer()
                                        && RunningPorts::isSameWrapper(m_appData->appPath(), oldPath);
-                    if (NSLibraryTabView *library = libraryTabView()) {
+                    if (NSLibraryTabView *library = m_installation ? m_installation->libraryTabView() : nullptr) {
                         // A rename is a port gone and a port added; any other
                         // save changes what the list shows of it.
                         if (oldPath != newPath) {
@@ -248,110 +232,6 @@ PortPageInstallation &NSDescriptionView::portPageInstallation()
         m_installation = std::make_shared<PortPageInstallation>(this);
     return *m_installation;
 }
-
-std::shared_ptr<WrapperCreation> NSDescriptionView::creator() const
-{
-    return m_installation ? m_installation->creator() : nullptr;
-}
-
-void NSDescriptionView::setCreator(std::shared_ptr<WrapperCreation> creator)
-{
-    portPageInstallation().setCreator(std::move(creator));
-}
-
-NSLibraryTabView *NSDescriptionView::libraryTabView() const
-{
-    return m_installation ? m_installation->libraryTabView() : nullptr;
-}
-
-void NSDescriptionView::setLibraryTabView(NSLibraryTabView *library)
-{
-    portPageInstallation().setLibraryTabView(library);
-}
-
-void NSDescriptionView::installGame(QObject *)
-{
-    portPageInstallation().installGameCommand();
-}
-
-void NSDescriptionView::runOrInstallGame()
-{
-    portPageInstallation().runOrInstallGame();
-}
-
-void NSDescriptionView::installGame()
-{
-    portPageInstallation().installGame();
-}
-
-void NSDescriptionView::advancedInstallation(QObject *)
-{
-    portPageInstallation().advancedInstallation();
-}
-
-QVariantMap NSDescriptionView::chooseDownloadSource() const
-{
-    return m_appData ? PortPageInstallation::chooseDownloadSourceOfEntry(*m_appData) : QVariantMap();
-}
-
-bool NSDescriptionView::shouldInstallGameOrOpenLinkOfGame(const std::shared_ptr<NSAppData> &entry,
-                                                          const QVariantMap &source)
-{
-    return portPageInstallation().shouldInstallGameOrOpenLinkOfGame(entry, source);
-}
-
-void NSDescriptionView::downloadWsiFromSourceNamed(const QString &source, bool advancedInstall)
-{
-    portPageInstallation().downloadWsiFromSourceNamed(source, advancedInstall);
-}
-
-std::shared_ptr<NSPortManager> NSDescriptionView::installServerWsiAtUrl(const QUrl &url, const QString &source,
-                                                                        const std::shared_ptr<NSAppData> &entry,
-                                                                        bool advancedInstall)
-{
-    return portPageInstallation().installServerWsiAtUrl(url, source, entry, advancedInstall);
-}
-
-void NSDescriptionView::gogInstallersContinue(QObject *)
-{
-    GogInstallersGate::sharedGate().gogInstallersContinue();
-}
-
-void NSDescriptionView::gogInstallersCancel(QObject *)
-{
-    GogInstallersGate::sharedGate().gogInstallersCancel();
-}
-
-void NSDescriptionView::setSaveOptionsForWSIDownloadWithAppData(const std::shared_ptr<NSAppData> &entry)
-{
-    portPageInstallation().setSaveOptionsForWSIDownloadWithAppData(entry);
-}
-
-void NSDescriptionView::downloadGameWSI(QObject *)
-{
-    portPageInstallation().downloadGameWSI();
-}
-
-void NSDescriptionView::openBuyingLinkForNativeGame()
-{
-    portPageInstallation().openBuyingLinkForNativeGame();
-}
-
-void NSDescriptionView::showCrossOverAlternative(QObject *)
-{
-    portPageInstallation().showCrossOverAlternative();
-}
-
-void NSDescriptionView::viewGamePageInBrowser(QObject *)
-{
-    portPageInstallation().viewGamePageInBrowser();
-}
-
-void NSDescriptionView::askAboutMissingApp(const QString &wrapperPath)
-{
-    portPageInstallation().askAboutMissingApp(wrapperPath);
-}
-
 
 NSDescriptionView::NSDescriptionView(QWidget *parent)
     : NSColoredBox(parent)
@@ -416,6 +296,29 @@ void NSDescriptionView::buildInterface()
 {
     setFillColor(QColor(22, 24, 28, 225));
     setFocusPolicy(Qt::ClickFocus);
+    // Whatever drives the page from outside finds its parts by these names.
+    const std::pair<QWidget *, const char *> named[] = {
+        {m_gameName, "gameName"},
+        {m_gameDescription, "gameDescription"},
+        {m_gameImage, "gameImage"},
+        {m_gameID, "gameID"},
+        {m_sourceIconsView, "sourceIconsView"},
+        {m_ratingsBox, "ratingsBox"},
+        {m_atiAmdRankingIndicator, "atiAmdRankingIndicator"},
+        {m_nvidiaRankingIndicator, "nvidiaRankingIndicator"},
+        {m_intelIrisRankingIndicator, "intelIrisRankingIndicator"},
+        {m_intelHdRankingIndicator, "intelHdRankingIndicator"},
+        {m_votingButton, "votingButton"},
+        {m_votingPanel, "votingPanel"},
+        {m_trailerButton, "trailerButton"},
+        {m_appActionButton, "appActionButton"},
+        {m_moreButton, "moreButton"},
+        {m_myCollectionTrailerView, "myCollectionTrailerView"},
+        {m_trailerWindow, "trailerWindow"},
+        {m_myWindowTrailerView, "myWindowTrailerView"},
+    };
+    for (const auto &[widget, name] : named)
+        widget->setObjectName(QLatin1String(name));
 
     QFont nameFont = m_gameName->font();
     nameFont.setPointSizeF(nameFont.pointSizeF() * 1.6);
@@ -457,7 +360,7 @@ void NSDescriptionView::buildInterface()
         ++row;
     }
     ratings->addWidget(m_votingButton, row, 0, 1, 2);
-    connect(m_votingButton, &QPushButton::clicked, this, [this] { rateGame(m_votingButton); });
+    connect(m_votingButton, &QPushButton::clicked, this, [this] { m_votingPanel->rateGame(m_appData); });
     m_ratingsBox->hide();
 
     m_sourceIconsView->setFixedHeight(kSourceIconsHeight);
@@ -467,7 +370,7 @@ void NSDescriptionView::buildInterface()
     m_moreButton->setCheckable(true);
     connect(m_moreButton, &QPushButton::clicked, this, [this] {
         m_moreButton->setChecked(false);
-        moreButton(m_moreButton);
+        portPageCommands().moreButton(m_moreButton);
     });
     connect(m_appActionButton, &QPushButton::clicked, this, &NSDescriptionView::performPageAction);
     connect(m_trailerButton, &QPushButton::clicked, this, &NSDescriptionView::playTrailer);
@@ -856,11 +759,6 @@ void NSDescriptionView::setRatingVotesTo(const std::shared_ptr<NSAppData> &entry
         });
 }
 
-void NSDescriptionView::rateGame(QObject *)
-{
-    m_votingPanel->rateGame(m_appData);
-}
-
 QString NSDescriptionView::actionButtonInstallStringForAppData(const std::shared_ptr<NSAppData> &entry) const
 {
     return entry ? actionButtonInstallStringForAppWithID(entry->appID(), entry->appDependencyID())
@@ -936,11 +834,11 @@ bool NSDescriptionView::eventFilter(QObject *watched, QEvent *event)
 void NSDescriptionView::performPageAction()
 {
     if (m_pageAction == PageAction::Install)
-        installGame(this);
+        portPageInstallation().installGameCommand();
     else if (m_pageAction == PageAction::Play)
         playGame(this);
     else if (m_pageAction == PageAction::Stop)
-        stopGame(this);
+        portRunner().forceCloseGame(playedPortPath());
 }
 
 QString NSDescriptionView::validPortWithAppID(qint32 appID) const
@@ -1054,120 +952,4 @@ PortPageCommands &NSDescriptionView::portPageCommands()
     if (!m_commands)
         m_commands = std::make_shared<PortPageCommands>(this);
     return *m_commands;
-}
-
-void NSDescriptionView::moreButton(QObject *sender)
-{
-    portPageCommands().moreButton(qobject_cast<QWidget *>(sender));
-}
-
-void NSDescriptionView::showInFinder(QObject *)
-{
-    portPageCommands().showInFinder();
-}
-
-void NSDescriptionView::removeGame(QObject *)
-{
-    portPageCommands().removeGame();
-}
-
-void NSDescriptionView::openDrive(QObject *sender)
-{
-    portPageCommands().openDrive(sender);
-}
-
-void NSDescriptionView::launchWineskin(QObject *)
-{
-    portPageCommands().launchWineskin();
-}
-
-void NSDescriptionView::portInformation(QObject *)
-{
-    portPageCommands().portInformation();
-}
-
-void NSDescriptionView::runSelectedWrapperWithFlag(const QString &flag)
-{
-    portPageCommands().runSelectedWrapperWithFlag(flag);
-}
-
-void NSDescriptionView::taskManager(QObject *)
-{
-    runSelectedWrapperWithFlag(QStringLiteral("WSS-taskmgr"));
-}
-
-void NSDescriptionView::commandPrompt(QObject *)
-{
-    runSelectedWrapperWithFlag(QStringLiteral("WSS-cmd"));
-}
-
-void NSDescriptionView::registryEditor(QObject *)
-{
-    runSelectedWrapperWithFlag(QStringLiteral("WSS-regedit"));
-}
-
-void NSDescriptionView::wineConfiguration(QObject *)
-{
-    runSelectedWrapperWithFlag(QStringLiteral("WSS-winecfg"));
-}
-
-void NSDescriptionView::replaceEngine(QObject *)
-{
-    portPageCommands().replaceEngine();
-}
-
-bool NSDescriptionView::downloadEngine(const NSWineskinEngine &engine)
-{
-    const std::shared_ptr<WrapperCreation> installer = creator();
-    return installer && PortPageCommands::downloadEngine(*installer, engine);
-}
-
-void NSDescriptionView::exportAsWsi2(QObject *)
-{
-    portPageCommands().exportAsWsi2();
-}
-
-NSWSIConfiguration *NSDescriptionView::wsiConfigurationWindow()
-{
-    return portPageCommands().wsiConfigurationWindow();
-}
-
-void NSDescriptionView::reloadServerAppInfo()
-{
-    portPageCommands().reloadServerAppInfo();
-}
-
-void NSDescriptionView::editApplicationDetails(QObject *)
-{
-    portPageCommands().runDeveloperAction(&PortPageDeveloperActions::editDetailsFromApplication);
-}
-
-void NSDescriptionView::editPortDetails(QObject *)
-{
-    portPageCommands().runDeveloperAction(&PortPageDeveloperActions::editPortFromApplication);
-}
-
-void NSDescriptionView::editSourceLink(QObject *)
-{
-    portPageCommands().runDeveloperAction(&PortPageDeveloperActions::editSourceLinkFromApplication);
-}
-
-void NSDescriptionView::addSourceToServerApp(QObject *)
-{
-    portPageCommands().runDeveloperAction(&PortPageDeveloperActions::addSourceToApplication);
-}
-
-void NSDescriptionView::removeSourceFromServerApp(QObject *)
-{
-    portPageCommands().runDeveloperAction(&PortPageDeveloperActions::removeSourceFromApplication);
-}
-
-void NSDescriptionView::setTroubleshootingStateForServerApp(QObject *)
-{
-    portPageCommands().runDeveloperAction(&PortPageDeveloperActions::setTroubleshootingStateForApplication);
-}
-
-void NSDescriptionView::switchBetweenNativeAndPort(QObject *)
-{
-    portPageCommands().runDeveloperAction(&PortPageDeveloperActions::switchApplicationBetweenNativeAndPort);
 }

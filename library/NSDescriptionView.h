@@ -15,18 +15,14 @@
 #include <memory>
 
 class NSColoredButton;
-class NSLibraryTabView;
 class NSLibraryView;
 class NSJoysticksManager;
 class NSMGWebView;
-class NSPortManager;
 class NSWineLogView;
 class NSWineLogWindow;
 class NSVotingPanel;
 class NSWinetricksWindow;
 class NSPropertiesWindow;
-class NSWineskinEngine;
-class NSWSIConfiguration;
 class PortPageCommands;
 class PortPageDeveloperActions;
 class PortPageInstallation;
@@ -36,7 +32,6 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTextBrowser;
-class WrapperCreation;
 
 // The port page: shows one catalogue entry or installed port and starts
 // every action on it.
@@ -48,20 +43,15 @@ public:
     explicit NSDescriptionView(QWidget *parent = nullptr);
     ~NSDescriptionView() override;
 
-    // Runs the port on a queue of its own, the way its kind is run: through
-    // the wrapper's launcher, its custom EXE, or the bundle's own program.
-    // NO when parental controls forbid it or the bundle has nothing to run.
-    bool runAppAtPath(const QString &path);
     // The local commands on the shown port; nothing without one.
     void playGame(QObject *sender);
     void debugGame(QObject *sender);
-    void forceCloseGame(QObject *sender);
-    // Ends the port the page plays, once the user agrees, as Force Close does.
-    void stopGame(QObject *sender);
     // The port a click on the action button plays: the shown port, or the
     // installed port of the shown catalogue entry; null when it plays none.
     QString playedPortPath() const;
     void installModPatch(QObject *sender);
+    // Running the shown port: what Play, Stop, Force Close and a run from
+    // outside the page go through.
     PortRunner &portRunner();
     // The joystick mapping of the ports this page runs, made on first use.
     NSJoysticksManager *joystickManager();
@@ -97,8 +87,6 @@ public:
     void openLinkForSourceButton(QAbstractButton *sender);
     // Star rows of the four video-card families; nothing hides them.
     void setRatingVotesTo(const std::shared_ptr<NSAppData> &entry);
-    // Starts a vote for the shown entry in the voting panel.
-    void rateGame(QObject *sender = nullptr);
 
     QString actionButtonInstallStringForAppData(const std::shared_ptr<NSAppData> &entry) const;
     QString actionButtonInstallStringForAppWithID(qint64 appID, qint32 dependencyID) const;
@@ -116,24 +104,10 @@ public:
     void watchInstructionsForSource(const QString &sourceName);
     void trailerWindowWillClose(QWidget *window);
 
-    QLabel *gameName() const { return m_gameName; }
-    QTextBrowser *gameDescription() const { return m_gameDescription; }
-    QLabel *gameImage() const { return m_gameImage; }
-    QLabel *gameID() const { return m_gameID; }
-    QWidget *sourceIconsView() const { return m_sourceIconsView; }
-    QWidget *ratingsBox() const { return m_ratingsBox; }
-    QPushButton *votingButton() const { return m_votingButton; }
-    NSVotingPanel *votingPanel() const { return m_votingPanel; }
-    QLabel *atiAmdRankingIndicator() const { return m_atiAmdRankingIndicator; }
-    QLabel *nvidiaRankingIndicator() const { return m_nvidiaRankingIndicator; }
-    QLabel *intelIrisRankingIndicator() const { return m_intelIrisRankingIndicator; }
-    QLabel *intelHdRankingIndicator() const { return m_intelHdRankingIndicator; }
     NSColoredButton *trailerButton() const { return m_trailerButton; }
     NSColoredButton *appActionButton() const { return m_appActionButton; }
     NSColoredButton *moreButton() const { return m_moreButton; }
-    QWidget *trailerWindow() const { return m_trailerWindow; }
     NSMGWebView *myCollectionTrailerView() const { return m_myCollectionTrailerView; }
-    NSMGWebView *myWindowTrailerView() const { return m_myWindowTrailerView; }
 
     static inline const QString descriptionFontSizeKey = QStringLiteral("Description Font Size");
     // The address of the video that shows how mods and patches are installed.
@@ -196,81 +170,30 @@ private:
     QPointer<QWidget> m_trailerWindow;
     NSMGWebView *m_myWindowTrailerView;
 
-    // --- Installing from the page (PortPageInstallation does the work) ---
+    // --- The page's command objects: callers reach the work through them ---
 public:
-    // The installation controller the page installs through.
-    std::shared_ptr<WrapperCreation> creator() const;
-    void setCreator(std::shared_ptr<WrapperCreation> creator);
-    // The library the new ports join.
-    NSLibraryTabView *libraryTabView() const;
-    void setLibraryTabView(NSLibraryTabView *library);
+    // Installing the shown entry, and the library the new ports join.
     PortPageInstallation &portPageInstallation();
-
-    void installGame(QObject *sender);
-    void runOrInstallGame();
-    void installGame();
-    void advancedInstallation(QObject *sender);
-    QVariantMap chooseDownloadSource() const;
-    bool shouldInstallGameOrOpenLinkOfGame(const std::shared_ptr<NSAppData> &entry, const QVariantMap &source);
-    void downloadWsiFromSourceNamed(const QString &source, bool advancedInstall);
-    std::shared_ptr<NSPortManager> installServerWsiAtUrl(const QUrl &url, const QString &source,
-                                                         const std::shared_ptr<NSAppData> &entry, bool advancedInstall);
-    void gogInstallersContinue(QObject *sender);
-    void gogInstallersCancel(QObject *sender);
-    void setSaveOptionsForWSIDownloadWithAppData(const std::shared_ptr<NSAppData> &entry);
-    void downloadGameWSI(QObject *sender);
-    void openBuyingLinkForNativeGame();
-    void showCrossOverAlternative(QObject *sender);
-    void viewGamePageInBrowser(QObject *sender);
-    void askAboutMissingApp(const QString &wrapperPath);
+    // The menus' other commands on the shown entry: files, drives, the
+    // launcher's tools, engines, the WSI2 export, the developer commands.
+    PortPageCommands &portPageCommands();
 
     // The entry's context menu (the caller owns it): the catalogue entry's on
     // the server list, else the installed port's. The "more" button's menu
     // has no action item; only the classic layout offers the trailer in it.
     QMenu *menuForGame(const std::shared_ptr<NSAppData> &entry, bool forMoreButton);
-    // The menus' commands on the shown entry; each takes the item chosen.
-    void showInFinder(QObject *sender);
-    void removeGame(QObject *sender);
+    // The menus' commands on the shown entry that use the page's own windows;
+    // each takes the item chosen.
     void gameProperties(QObject *sender);
     void configureJoystickRemapping(QObject *sender);
-    // The item's data is the drive letter's character code.
-    void openDrive(QObject *sender);
-    void launchWineskin(QObject *sender);
-    void portInformation(QObject *sender);
     void installWinetricks(QObject *sender);
-    void taskManager(QObject *sender);
-    void commandPrompt(QObject *sender);
-    void registryEditor(QObject *sender);
-    void wineConfiguration(QObject *sender);
-    void replaceEngine(QObject *sender);
-    void exportAsWsi2(QObject *sender);
-    void editApplicationDetails(QObject *sender);
-    void editPortDetails(QObject *sender);
-    void editSourceLink(QObject *sender);
-    void addSourceToServerApp(QObject *sender);
-    void removeSourceFromServerApp(QObject *sender);
-    void setTroubleshootingStateForServerApp(QObject *sender);
-    void switchBetweenNativeAndPort(QObject *sender);
-    // Pops the shown entry's menu up below the sender, without the action item.
-    void moreButton(QObject *sender);
-    // Runs the shown port's launcher with that flag alone, on a queue.
-    void runSelectedWrapperWithFlag(const QString &flag);
-    // Any thread but the main one: YES when the engine's archive is in the
-    // engine store, downloaded now when it wasn't.
-    bool downloadEngine(const NSWineskinEngine &engine);
-    // Fetches the shown catalogue entry again and shows it; the empty page
-    // when it can't be fetched.
-    void reloadServerAppInfo();
-    // The description editor the WSI2 export runs, made on first use.
-    NSWSIConfiguration *wsiConfigurationWindow();
-    PortPageCommands &portPageCommands();
     // The developer uploader the developer commands go to; not owned.
     void setDeveloperActions(PortPageDeveloperActions *actions) { m_developerActions = actions; }
     PortPageDeveloperActions *developerActions() const { return m_developerActions; }
 
 private:
     // Made on first use; shared with the tasks it starts.
-    mutable std::shared_ptr<PortPageInstallation> m_installation;
+    std::shared_ptr<PortPageInstallation> m_installation;
     std::shared_ptr<PortPageCommands> m_commands;
     std::shared_ptr<PortRunner> m_runner;
     NSJoysticksManager *m_joystickManager = nullptr;

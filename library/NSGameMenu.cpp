@@ -4,6 +4,9 @@
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
 #include "library/NSLibraryListView.h"
+#include "library/PortPageCommands.h"
+#include "library/PortPageInstallation.h"
+#include "library/PortRunner.h"
 #include "library/RunningPorts.h"
 #include "model/NSPathUtilities.h"
 #include "model/NSPortDataLoader.h"
@@ -47,6 +50,34 @@ QAction *addCommand(QMenu *menu, const QString &title, NSDescriptionView *target
     return addLocalizedCommand(menu, MGLocalized(title), target, std::move(command), enabled);
 }
 
+// A command of the page's command objects.
+PageCommand commandsCommand(void (PortPageCommands::*command)())
+{
+    return [command](NSDescriptionView &page, QObject *) { (page.portPageCommands().*command)(); };
+}
+
+PageCommand installationCommand(void (PortPageInstallation::*command)())
+{
+    return [command](NSDescriptionView &page, QObject *) { (page.portPageInstallation().*command)(); };
+}
+
+PageCommand developerCommand(PortPageCommands::DeveloperAction action)
+{
+    return [action](NSDescriptionView &page, QObject *) { page.portPageCommands().runDeveloperAction(action); };
+}
+
+// The launcher's Windows tools: the launcher run with the tool's flag alone.
+PageCommand launcherToolCommand(const QString &flag)
+{
+    return [flag](NSDescriptionView &page, QObject *) { page.portPageCommands().runSelectedWrapperWithFlag(flag); };
+}
+
+// Ends the port the page plays, once the user agrees, as Force Close does.
+void stopGame(NSDescriptionView &page, QObject *)
+{
+    page.portRunner().forceCloseGame(page.playedPortPath());
+}
+
 bool isWineskinKind(int kind)
 {
     return kind == PortKindWineskinNew || kind == PortKindWineskin;
@@ -57,20 +88,20 @@ void addWineskinTools(QMenu *tools, const QString &path, int kind, NSDescription
     const bool wineskin = isWineskinKind(kind);
     if (wineskin) {
         // Off a Mac the command opens the properties window, which every port has.
-        addCommand(tools, QStringLiteral("Launch Wineskin"), target, &NSDescriptionView::launchWineskin,
+        addCommand(tools, QStringLiteral("Launch Wineskin"), target, commandsCommand(&PortPageCommands::launchWineskin),
                    !QRXComputerInformation::isMac()
                        || QRXFileManager::regularFileExistsAtPath(NSPathUtilities::wineskinAppBinaryForPortAtPath(path)));
-        addCommand(tools, QStringLiteral("Port Details"), target, &NSDescriptionView::portInformation);
+        addCommand(tools, QStringLiteral("Port Details"), target, commandsCommand(&PortPageCommands::portInformation));
         tools->addSeparator();
     }
     addCommand(tools, QStringLiteral("Install Winetricks"), target, &NSDescriptionView::installWinetricks);
     tools->addSeparator();
-    addCommand(tools, QStringLiteral("Task Manager"), target, &NSDescriptionView::taskManager);
-    addCommand(tools, QStringLiteral("Command Prompt"), target, &NSDescriptionView::commandPrompt);
-    addCommand(tools, QStringLiteral("Registry Editor"), target, &NSDescriptionView::registryEditor);
-    addCommand(tools, QStringLiteral("Wine Configuration"), target, &NSDescriptionView::wineConfiguration);
+    addCommand(tools, QStringLiteral("Task Manager"), target, launcherToolCommand(QStringLiteral("WSS-taskmgr")));
+    addCommand(tools, QStringLiteral("Command Prompt"), target, launcherToolCommand(QStringLiteral("WSS-cmd")));
+    addCommand(tools, QStringLiteral("Registry Editor"), target, launcherToolCommand(QStringLiteral("WSS-regedit")));
+    addCommand(tools, QStringLiteral("Wine Configuration"), target, launcherToolCommand(QStringLiteral("WSS-winecfg")));
     if (wineskin)
-        addCommand(tools, QStringLiteral("Replace Engine"), target, &NSDescriptionView::replaceEngine);
+        addCommand(tools, QStringLiteral("Replace Engine"), target, commandsCommand(&PortPageCommands::replaceEngine));
 }
 
 } // namespace
@@ -102,7 +133,9 @@ QAction *NSGameMenu::submenuItemWithTitle(const QString &title, QMenu *parent)
 QAction *NSGameMenu::menuItemForDrive(QChar letter, NSDescriptionView *target, QMenu *parent)
 {
     const QChar upper = letter.toUpper();
-    QAction *item = addCommand(parent, QString(), target, &NSDescriptionView::openDrive);
+    QAction *item = addCommand(parent, QString(), target, [](NSDescriptionView &page, QObject *sender) {
+        page.portPageCommands().openDrive(sender);
+    });
     item->setText(MGLocalized("Open %1: drive").arg(upper));
     item->setData(int(upper.unicode()));
     return item;
@@ -120,13 +153,16 @@ QMenu *NSGameMenu::localListMenuForGame(const std::shared_ptr<NSAppData> &entry,
 
     auto *menu = new QMenu;
     if (withActionButton && RunningPorts::shared().isRunning(path))
-        addCommand(menu, QStringLiteral("Stop"), target, &NSDescriptionView::stopGame);
+        addCommand(menu, QStringLiteral("Stop"), target, stopGame);
     else if (withActionButton)
         addCommand(menu, QStringLiteral("Play"), target, [](NSDescriptionView &page, QObject *sender) { page.playGame(sender); });
-    addLocalizedCommand(menu, SystemTexts::showInFileManagerTitle(), target, &NSDescriptionView::showInFinder);
+    addLocalizedCommand(menu, SystemTexts::showInFileManagerTitle(), target,
+                        commandsCommand(&PortPageCommands::showInFinder));
     menu->addSeparator();
-    addCommand(menu, QStringLiteral("Remove"), target, &NSDescriptionView::removeGame);
-    addCommand(menu, QStringLiteral("Force Close"), target, &NSDescriptionView::forceCloseGame, wineskin);
+    addCommand(menu, QStringLiteral("Remove"), target, commandsCommand(&PortPageCommands::removeGame));
+    addCommand(menu, QStringLiteral("Force Close"), target,
+               [](NSDescriptionView &page, QObject *) { page.portRunner().forceCloseGame(page.selectedGamePath()); },
+               wineskin);
     menu->addSeparator();
     addCommand(menu, QStringLiteral("Properties"), target, &NSDescriptionView::gameProperties);
     addCommand(menu, QStringLiteral("Configure Joystick Remapping"), target,
@@ -153,7 +189,7 @@ QMenu *NSGameMenu::localListMenuForGame(const std::shared_ptr<NSAppData> &entry,
     }
     if (port) {
         menu->addSeparator();
-        addCommand(menu, QStringLiteral("Export as WSI2..."), target, &NSDescriptionView::exportAsWsi2);
+        addCommand(menu, QStringLiteral("Export as WSI2..."), target, commandsCommand(&PortPageCommands::exportAsWsi2));
     }
     return menu;
 }
@@ -167,38 +203,48 @@ QMenu *NSGameMenu::serverListMenuForGame(const std::shared_ptr<NSAppData> &entry
     const bool running = entry && target && !native
                          && RunningPorts::shared().isRunning(target->validPortWithAppID(qint32(entry->appID())));
     if (withActionButton && running) {
-        addCommand(menu, QStringLiteral("Stop"), target, &NSDescriptionView::stopGame);
+        addCommand(menu, QStringLiteral("Stop"), target, stopGame);
     } else if (withActionButton) {
-        QAction *install = addCommand(menu, QString(), target, [](NSDescriptionView &page, QObject *sender) { page.installGame(sender); });
+        QAction *install = addCommand(menu, QString(), target,
+                                      installationCommand(&PortPageInstallation::installGameCommand));
         install->setText(entry && target ? target->actionButtonInstallStringForAppWithID(entry->appID(),
                                                                                        entry->appDependencyID())
                                          : MGLocalized("Install"));
     }
-    addCommand(menu, QStringLiteral("Advanced installation"), target, &NSDescriptionView::advancedInstallation, !native);
+    addCommand(menu, QStringLiteral("Advanced installation"), target,
+               installationCommand(&PortPageInstallation::advancedInstallation), !native);
     menu->addSeparator();
-    addCommand(menu, QStringLiteral("View game page in browser"), target, &NSDescriptionView::viewGamePageInBrowser);
-    addCommand(menu, QStringLiteral("CrossOver alternative"), target, &NSDescriptionView::showCrossOverAlternative,
+    addCommand(menu, QStringLiteral("View game page in browser"), target,
+               installationCommand(&PortPageInstallation::viewGamePageInBrowser));
+    addCommand(menu, QStringLiteral("CrossOver alternative"), target,
+               installationCommand(&PortPageInstallation::showCrossOverAlternative),
                entry && !entry->crossoverAlternative().isEmpty());
     menu->addSeparator();
     addCommand(menu, QStringLiteral("Instructions"), target, [](NSDescriptionView &page, QObject *) { page.watchInstructions(); });
     if (withTrailerButton)
         addCommand(menu, QStringLiteral("Watch trailer"), target, [](NSDescriptionView &page, QObject *) { page.playTrailer(); });
     menu->addSeparator();
-    addCommand(menu, QStringLiteral("Download WSI"), target, &NSDescriptionView::downloadGameWSI, !native);
+    addCommand(menu, QStringLiteral("Download WSI"), target,
+               installationCommand(&PortPageInstallation::downloadGameWSI), !native);
     if (isDeveloperOfEntry(entry)) {
         menu->addSeparator();
-        addCommand(menu, QStringLiteral("Edit application"), target, &NSDescriptionView::editApplicationDetails);
+        addCommand(menu, QStringLiteral("Edit application"), target,
+                   developerCommand(&PortPageDeveloperActions::editDetailsFromApplication));
         if (!native)
-            addCommand(menu, QStringLiteral("Edit port"), target, &NSDescriptionView::editPortDetails);
+            addCommand(menu, QStringLiteral("Edit port"), target,
+                       developerCommand(&PortPageDeveloperActions::editPortFromApplication));
         menu->addSeparator();
-        addCommand(menu, QStringLiteral("Edit source link"), target, &NSDescriptionView::editSourceLink);
-        addCommand(menu, QStringLiteral("Add source"), target, &NSDescriptionView::addSourceToServerApp);
-        addCommand(menu, QStringLiteral("Remove source"), target, &NSDescriptionView::removeSourceFromServerApp);
+        addCommand(menu, QStringLiteral("Edit source link"), target,
+                   developerCommand(&PortPageDeveloperActions::editSourceLinkFromApplication));
+        addCommand(menu, QStringLiteral("Add source"), target,
+                   developerCommand(&PortPageDeveloperActions::addSourceToApplication));
+        addCommand(menu, QStringLiteral("Remove source"), target,
+                   developerCommand(&PortPageDeveloperActions::removeSourceFromApplication));
         addCommand(menu, QStringLiteral("Set troubleshooting state"), target,
-                   &NSDescriptionView::setTroubleshootingStateForServerApp);
+                   developerCommand(&PortPageDeveloperActions::setTroubleshootingStateForApplication));
         menu->addSeparator();
         addCommand(menu, native ? QStringLiteral("Replace with port") : QStringLiteral("Replace with native"), target,
-                   &NSDescriptionView::switchBetweenNativeAndPort);
+                   developerCommand(&PortPageDeveloperActions::switchApplicationBetweenNativeAndPort));
     }
     return menu;
 }

@@ -27,7 +27,7 @@ public:
     // An item with a new empty submenu, owned by `parent`.
     static QAction *submenuItemWithTitle(const QString &title, QMenu *parent);
     // "Open X: drive"; its data is the letter's character code, which the
-    // page's openDrive reads.
+    // page commands' openDrive reads.
     static QAction *menuItemForDrive(QChar letter, NSDescriptionView *target, QMenu *parent);
 
     // The signed-in developer account's user name; empty while none is

@@ -3,6 +3,7 @@
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
+#include "library/PortPageInstallation.h"
 #include "library/NSLibraryGridView.h"
 #include "library/NSLibraryTabView.h"
 #include "library/NSLibraryViewBase.h"
@@ -488,7 +489,7 @@ void NSLibraryGridItem::installOrRunGame()
             if (!page)
                 return;
             if (server)
-                page->installGame(page);
+                page->portPageInstallation().installGameCommand();
             else
                 page->playGame(page);
         });
@@ -502,7 +503,7 @@ void NSLibraryGridItem::pressGameAction()
         return;
     if (!isRecord()) {
         NSDescriptionView *page = m_grid->gameDescriptionView();
-        const std::shared_ptr<WrapperCreation> creator = page->creator();
+        const std::shared_ptr<WrapperCreation> creator = page->portPageInstallation().creator();
         if (!creator)
             return;
         QPointer<NSLibraryTabView> library = libraryTabView();
@@ -543,7 +544,7 @@ void NSLibraryGridItem::pressGameAction()
             else if (server)
                 QRXAlert::showAlertOfType(2, NSMarrowgateClient::catalogueFailureText());
             else
-                grid->gameDescriptionView()->askAboutMissingApp(path);
+                grid->gameDescriptionView()->portPageInstallation().askAboutMissingApp(path);
         });
     });
 }

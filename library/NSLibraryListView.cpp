@@ -3,6 +3,7 @@
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
+#include "library/PortPageInstallation.h"
 #include "library/NSGameMenu.h"
 #include "library/NSLibraryListDelegate.h"
 #include "library/NSLibraryListModel.h"
@@ -264,7 +265,7 @@ void NSLibraryListView::showSelectedAppWithBlockInTheEnd(const std::function<voi
                     return;
                 }
                 self->showNullApp();
-                self->gameDescriptionView()->askAboutMissingApp(path);
+                self->gameDescriptionView()->portPageInstallation().askAboutMissingApp(path);
             });
         });
 }

@@ -5,6 +5,7 @@
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
+#include "library/PortPageInstallation.h"
 #include "library/NSLibraryGridView.h"
 #include "library/NSLibraryListView.h"
 #include "model/NSExeSelection.h"
@@ -131,7 +132,7 @@ NSLibraryTabView::NSLibraryTabView(QWidget *parent)
     for (NSLibraryView *view : {m_listView, m_gridView}) {
         view->setLibraryTabView(this);
         view->setAppsArray(m_appsArray.get());
-        view->gameDescriptionView()->setLibraryTabView(this);
+        view->gameDescriptionView()->portPageInstallation().setLibraryTabView(this);
     }
     connect(m_layoutSwitch, &NSSegmentedControl::segmentActivated, this, &NSLibraryTabView::oldNewLibrarySwitchAction);
     connect(m_addApplicationButton, &QPushButton::clicked, this, &NSLibraryTabView::addApplication);
@@ -160,7 +161,7 @@ void NSLibraryTabView::noticeNewBundlesInLibraryFolders()
     // when it is finished, not when its bundle stands there half made.
     QList<std::shared_ptr<WrapperCreation>> creators;
     for (NSDescriptionView *page : descriptionViews()) {
-        if (std::shared_ptr<WrapperCreation> creator = page->creator())
+        if (std::shared_ptr<WrapperCreation> creator = page->portPageInstallation().creator())
             creators.append(creator);
     }
     const auto building = [creators] {

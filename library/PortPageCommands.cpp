@@ -6,6 +6,7 @@
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
+#include "library/PortPageInstallation.h"
 #include "library/NSLibraryTabView.h"
 #include "library/NSLibraryView.h"
 #include "model/NSPathUtilities.h"
@@ -202,7 +203,7 @@ void PortPageCommands::removeGame()
             path,
             [page, path] {
                 DispatchQueue::dispatchBlockInMainQueue([page, path] {
-                    if (NSLibraryTabView *library = page ? page->libraryTabView() : nullptr)
+                    if (NSLibraryTabView *library = page ? page->portPageInstallation().libraryTabView() : nullptr)
                         library->removeLocalApp(path);
                 });
             },
@@ -303,7 +304,7 @@ void PortPageCommands::replaceEngine()
     if (path.isEmpty())
         return;
     const QString appName = entry->appName();
-    const std::shared_ptr<WrapperCreation> creator = m_page->creator();
+    const std::shared_ptr<WrapperCreation> creator = m_page->portPageInstallation().creator();
     if (!creator)
         return;
     // The engine lists come from the network.

@@ -5,6 +5,7 @@
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
+#include "library/PortRunner.h"
 #include "library/NSLibraryTabView.h"
 #include "model/NSPortManager.h"
 #include "model/NSWineskinPortData.h"
@@ -187,7 +188,7 @@ void PortPageInstallation::runOrInstallGame()
         return;
     const QString installed = validPortWithAppID(entry->appID());
     if (!installed.isEmpty() && m_page)
-        m_page->runAppAtPath(installed);
+        m_page->portRunner().runAppAtPath(installed);
     else
         installGame();
 }

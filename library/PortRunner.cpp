@@ -4,6 +4,7 @@
 #include "install/WrapperCreation.h"
 #include "joysticks/NSJoysticksManager.h"
 #include "library/NSDescriptionView.h"
+#include "library/PortPageInstallation.h"
 #include "library/RunningPorts.h"
 #include "model/NSFileManagerCompression.h"
 #include "model/NSPathUtilities.h"
@@ -280,7 +281,7 @@ bool PortRunner::needsToUpdateWineskinPort(const NSPortManager &port)
 void PortRunner::updateMasterWrapperInNeededOnPort(const std::shared_ptr<NSPortManager> &port,
                                                    const std::function<void()> &completionHandler)
 {
-    const std::shared_ptr<WrapperCreation> creator = m_page ? m_page->creator() : nullptr;
+    const std::shared_ptr<WrapperCreation> creator = m_page ? m_page->portPageInstallation().creator() : nullptr;
     const std::shared_ptr<PortRunner> self = shared_from_this();
     // The newest version may be asked of the listing: never on the main thread.
     runOnQueue(QStringLiteral("descriptionViewUpdateOldWrapper"), [self, port, creator, completionHandler] {

@@ -6,6 +6,8 @@
 #include "install/WrapperCreation.h"
 #include "library/NSAppData.h"
 #include "library/NSDescriptionView.h"
+#include "library/PortPageInstallation.h"
+#include "library/PortRunner.h"
 #include "library/NSLibraryTabView.h"
 #include "model/NSPathUtilities.h"
 #include "model/NSPortManager.h"
@@ -100,7 +102,7 @@ bool DocumentsAndLinks::shouldRunAppAtPath(const QString &path)
 {
     if (path.isEmpty() || !QFileInfo::exists(path))
         return false;
-    return m_window->libraryTabSelector()->gameDescriptionView()->runAppAtPath(path);
+    return m_window->libraryTabSelector()->gameDescriptionView()->portRunner().runAppAtPath(path);
 }
 
 bool DocumentsAndLinks::shouldRunWsiFile(const QString &path)
@@ -192,7 +194,7 @@ void DocumentsAndLinks::showDescriptionOfAppWithID(qint64 appID)
                     return;
                 self->m_window->libraryTabSelector()->showPortDescriptionTab();
                 self->m_window->tabManager()->openTab(MainWindow::LibraryTab);
-                page->runOrInstallGame();
+                page->portPageInstallation().runOrInstallGame();
                 self->step(QStringLiteral("installGame"));
             });
         });

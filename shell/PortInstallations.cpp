@@ -2,6 +2,7 @@
 
 #include "install/WrapperCreation.h"
 #include "library/NSDescriptionView.h"
+#include "library/PortPageInstallation.h"
 #include "library/NSLibraryTabView.h"
 #include "model/NSWineskinPortData.h"
 #include "platform/DispatchQueue.h"
@@ -43,8 +44,8 @@ void PortInstallations::wireInstallations()
          }});
     // Each layout has its own port page; both install through the same controller.
     for (NSDescriptionView *page : m_window->libraryTabSelector()->descriptionViews()) {
-        page->setCreator(m_creator);
-        page->setLibraryTabView(m_window->libraryTabSelector());
+        page->portPageInstallation().setCreator(m_creator);
+        page->portPageInstallation().setLibraryTabView(m_window->libraryTabSelector());
     }
 }
 

@@ -12,6 +12,7 @@
 #include "library/NSLibraryGridView.h"
 #include "library/NSLibraryTabView.h"
 #include "library/NSLibraryView.h"
+#include "library/NSVotingPanel.h"
 #include "library/RunningPorts.h"
 #include "model/NSPortManager.h"
 #include "model/WrapperFileNames.h"
@@ -27,6 +28,7 @@
 #include "shell/widgets/NSUtilities.h"
 
 #include "install/tests/WizardScreenshots.h"
+#include "library/tests/PortPageParts.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/CatalogueServiceFixture.h"
@@ -187,7 +189,7 @@ struct LibraryWithInstalledPort
 
 QList<QToolButton *> sourceButtons(const NSDescriptionView *page)
 {
-    return page->sourceIconsView()->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly);
+    return pagePart<QWidget>(page, "sourceIconsView")->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 QString shownText(const NSMGWebView *view)
@@ -246,14 +248,14 @@ TEST(DescriptionView, TheEmptyPageExplainsTheTabOfItsPlaceholder)
         show(&page, serverEntry(42, {{QStringLiteral("sources"), QVariantList{QVariantMap{{QStringLiteral("name"), QStringLiteral("Steam")}}}}}));
         ASSERT_EQ(sourceButtons(&page).size(), 1);
         show(&page, c.entry);
-        EXPECT_EQ(page.gameName()->text(), QStringLiteral("Marrowgate"));
-        EXPECT_TRUE(page.gameID()->text().isEmpty());
+        EXPECT_EQ(pagePart<QLabel>(&page, "gameName")->text(), QStringLiteral("Marrowgate"));
+        EXPECT_TRUE(pagePart<QLabel>(&page, "gameID")->text().isEmpty());
         // Read when first seen.
-        EXPECT_TRUE(page.gameImage()->pixmap().isNull());
+        EXPECT_TRUE(pagePart<QLabel>(&page, "gameImage")->pixmap().isNull());
         page.show();
-        EXPECT_FALSE(page.gameImage()->pixmap().isNull()) << "the program's own icon";
+        EXPECT_FALSE(pagePart<QLabel>(&page, "gameImage")->pixmap().isNull()) << "the program's own icon";
         page.hide();
-        const QString text = page.gameDescription()->toPlainText();
+        const QString text = pagePart<QTextBrowser>(&page, "gameDescription")->toPlainText();
         EXPECT_TRUE(text.startsWith(welcome)) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("You can also send us a mail through our website.\n\nIn that tab, you can ")));
         EXPECT_TRUE(text.endsWith(c.ending)) << text.toStdString();
@@ -262,7 +264,7 @@ TEST(DescriptionView, TheEmptyPageExplainsTheTabOfItsPlaceholder)
         EXPECT_TRUE(sourceButtons(&page).isEmpty());
         EXPECT_TRUE(page.appActionButton()->isHidden());
         EXPECT_TRUE(page.trailerButton()->isHidden());
-        EXPECT_TRUE(page.ratingsBox()->isHidden());
+        EXPECT_TRUE(pagePart<QWidget>(&page, "ratingsBox")->isHidden());
     }
 }
 
@@ -344,7 +346,7 @@ TEST(DescriptionView, TheActionTitleFollowsTheInstalledPortsAndTheModifierKeys)
     EXPECT_EQ(page->appActionButton()->title(), QStringLiteral("PLAY"));
     EXPECT_EQ(page->selectedGamePath(), library.installed);
     EXPECT_EQ(page->appID(), 42);
-    EXPECT_EQ(page->gameID()->text(), QStringLiteral("App ID: 42"));
+    EXPECT_EQ(pagePart<QLabel>(page, "gameID")->text(), QStringLiteral("App ID: 42"));
     EXPECT_EQ(page->validPortWithAppID(42), library.installed);
     EXPECT_TRUE(page->validPortWithAppID(43).isNull());
 }
@@ -407,7 +409,7 @@ TEST(DescriptionView, SourceIconsLineUpFromTheRightOrAroundTheMiddle)
     const Case cases[] = {{"list", library.listPage(), {244, 205, 166}}, {"grid", library.gridPage(), {170, 131, 92}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        c.page->sourceIconsView()->setFixedWidth(300);
+        pagePart<QWidget>(c.page, "sourceIconsView")->setFixedWidth(300);
         c.page->setSourceIcons(names);
         const QList<QToolButton *> buttons = sourceButtons(c.page);
         ASSERT_EQ(buttons.size(), 3);
@@ -446,15 +448,15 @@ TEST(DescriptionView, QuotedDownloadBecomesInstallAndTheTextTakesTheUsersSize)
     for (const QString &quoted : quotes) {
         SCOPED_TRACE(quoted.toStdString());
         page.setDescriptionText(QStringLiteral("Click %1, then %1 again.").arg(quoted));
-        EXPECT_EQ(page.gameDescription()->toPlainText(), QStringLiteral("Click \"Install\", then \"Install\" again."));
+        EXPECT_EQ(pagePart<QTextBrowser>(&page, "gameDescription")->toPlainText(), QStringLiteral("Click \"Install\", then \"Install\" again."));
         page.setDescriptionText(QStringLiteral("<p>Press <b>%1</b> now.</p>").arg(quoted.toHtmlEscaped()));
-        EXPECT_EQ(page.gameDescription()->toPlainText(), QStringLiteral("Press \"Install\" now."));
+        EXPECT_EQ(pagePart<QTextBrowser>(&page, "gameDescription")->toPlainText(), QStringLiteral("Press \"Install\" now."));
     }
     page.setDescriptionText(QStringLiteral("Download it, then press \u201Cdownload\u201D or \u2018DOWNLOAD\u2019."));
-    EXPECT_EQ(page.gameDescription()->toPlainText(),
+    EXPECT_EQ(pagePart<QTextBrowser>(&page, "gameDescription")->toPlainText(),
               QStringLiteral("Download it, then press \u201Cdownload\u201D or \u2018DOWNLOAD\u2019."));
     page.setDescriptionText(QString());
-    EXPECT_TRUE(page.gameDescription()->toPlainText().isEmpty());
+    EXPECT_TRUE(pagePart<QTextBrowser>(&page, "gameDescription")->toPlainText().isEmpty());
 
     struct Size
     {
@@ -468,7 +470,7 @@ TEST(DescriptionView, QuotedDownloadBecomesInstallAndTheTextTakesTheUsersSize)
         else
             UserDefaults::removeObjectForKey(NSDescriptionView::descriptionFontSizeKey);
         page.setDescriptionText(QStringLiteral("<p>Plain <a href=\"https://example.com\">link</a></p><p>Second</p>"));
-        QTextDocument *document = page.gameDescription()->document();
+        QTextDocument *document = pagePart<QTextBrowser>(&page, "gameDescription")->document();
         for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
             EXPECT_EQ(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignJustify);
             for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -478,7 +480,7 @@ TEST(DescriptionView, QuotedDownloadBecomesInstallAndTheTextTakesTheUsersSize)
                     << it.fragment().text().toStdString();
             }
         }
-        EXPECT_TRUE(page.gameDescription()->isReadOnly());
+        EXPECT_TRUE(pagePart<QTextBrowser>(&page, "gameDescription")->isReadOnly());
     }
 }
 
@@ -495,27 +497,27 @@ TEST(DescriptionView, AServerEntryFillsThePageInEitherLayout)
                            {QStringLiteral("description"), QStringLiteral("<p>Fly <b>far</b>.</p>")}});
 
     show(library.listPage(), entry);
-    EXPECT_EQ(library.listPage()->gameName()->text(), QStringLiteral("Space Pilot"));
-    EXPECT_EQ(library.listPage()->gameID()->text(), QStringLiteral("App ID: 43"));
-    EXPECT_EQ(library.listPage()->gameDescription()->toPlainText(), QStringLiteral("Fly far."));
+    EXPECT_EQ(pagePart<QLabel>(library.listPage(), "gameName")->text(), QStringLiteral("Space Pilot"));
+    EXPECT_EQ(pagePart<QLabel>(library.listPage(), "gameID")->text(), QStringLiteral("App ID: 43"));
+    EXPECT_EQ(pagePart<QTextBrowser>(library.listPage(), "gameDescription")->toPlainText(), QStringLiteral("Fly far."));
     EXPECT_TRUE(library.listPage()->trailerButton()->isHidden()) << "the entry has no trailer";
     EXPECT_EQ(sourceButtons(library.listPage()).size(), 2);
-    ASSERT_TRUE(processEventsUntil([&] { return !library.listPage()->ratingsBox()->isHidden(); }));
-    EXPECT_DOUBLE_EQ(library.listPage()->atiAmdRankingIndicator()->property("starsValue").toDouble(), 3.5);
-    EXPECT_DOUBLE_EQ(library.listPage()->nvidiaRankingIndicator()->property("starsValue").toDouble(), 5.0);
-    EXPECT_DOUBLE_EQ(library.listPage()->intelIrisRankingIndicator()->property("starsValue").toDouble(), 4.0);
-    EXPECT_DOUBLE_EQ(library.listPage()->intelHdRankingIndicator()->property("starsValue").toDouble(), 2.0);
+    ASSERT_TRUE(processEventsUntil([&] { return !pagePart<QWidget>(library.listPage(), "ratingsBox")->isHidden(); }));
+    EXPECT_DOUBLE_EQ(pagePart<QLabel>(library.listPage(), "atiAmdRankingIndicator")->property("starsValue").toDouble(), 3.5);
+    EXPECT_DOUBLE_EQ(pagePart<QLabel>(library.listPage(), "nvidiaRankingIndicator")->property("starsValue").toDouble(), 5.0);
+    EXPECT_DOUBLE_EQ(pagePart<QLabel>(library.listPage(), "intelIrisRankingIndicator")->property("starsValue").toDouble(), 4.0);
+    EXPECT_DOUBLE_EQ(pagePart<QLabel>(library.listPage(), "intelHdRankingIndicator")->property("starsValue").toDouble(), 2.0);
     EXPECT_TRUE(processEventsUntil([&] {
         // Through a pixmap as the page shows it: a pixmap may keep its pixels
         // premultiplied, which rounds the half-transparent ones.
-        return library.listPage()->gameImage()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32)
+        return pagePart<QLabel>(library.listPage(), "gameImage")->pixmap().toImage().convertToFormat(QImage::Format_ARGB32)
             == QPixmap::fromImage(NSUtilities::applicationImageNamed(QStringLiteral("steam.png")))
                    .toImage()
                    .convertToFormat(QImage::Format_ARGB32);
     })) << "the entry's own icon";
 
     show(library.gridPage(), entry);
-    EXPECT_EQ(library.gridPage()->gameName()->text(), QStringLiteral("SPACE PILOT (ID: 43)"));
+    EXPECT_EQ(pagePart<QLabel>(library.gridPage(), "gameName")->text(), QStringLiteral("SPACE PILOT (ID: 43)"));
     EXPECT_TRUE(library.gridPage()->trailerButton()->isHidden());
     EXPECT_FALSE(library.gridPage()->moreButton()->isChecked());
 
@@ -528,17 +530,17 @@ TEST(DescriptionView, AServerEntryFillsThePageInEitherLayout)
     bare->setRatingsWithDictionary(QVariantMap{{QStringLiteral("ATI/AMD"), 1}});
     bare->setNvidiaRankingIndicator(QVariant());
     show(library.listPage(), bare);
-    EXPECT_EQ(library.listPage()->gameDescription()->toPlainText(), QStringLiteral("No description available."));
+    EXPECT_EQ(pagePart<QTextBrowser>(library.listPage(), "gameDescription")->toPlainText(), QStringLiteral("No description available."));
     EXPECT_TRUE(processEventsUntil([&] {
-        return library.listPage()->atiAmdRankingIndicator()->property("starsValue").toDouble() == 5.0;
+        return pagePart<QLabel>(library.listPage(), "atiAmdRankingIndicator")->property("starsValue").toDouble() == 5.0;
     }));
-    EXPECT_TRUE(library.listPage()->ratingsBox()->isHidden());
+    EXPECT_TRUE(pagePart<QWidget>(library.listPage(), "ratingsBox")->isHidden());
     show(library.listPage(), entry);
-    ASSERT_TRUE(processEventsUntil([&] { return !library.listPage()->ratingsBox()->isHidden(); }));
-    EXPECT_DOUBLE_EQ(library.listPage()->atiAmdRankingIndicator()->property("starsValue").toDouble(), 3.5)
+    ASSERT_TRUE(processEventsUntil([&] { return !pagePart<QWidget>(library.listPage(), "ratingsBox")->isHidden(); }));
+    EXPECT_DOUBLE_EQ(pagePart<QLabel>(library.listPage(), "atiAmdRankingIndicator")->property("starsValue").toDouble(), 3.5)
         << "the next entry shows its own values";
     library.listPage()->setRatingVotesTo(nullptr);
-    EXPECT_TRUE(library.listPage()->ratingsBox()->isHidden());
+    EXPECT_TRUE(pagePart<QWidget>(library.listPage(), "ratingsBox")->isHidden());
 
     // A local port without a catalogue id shows no ratings, whatever it holds.
     const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("page-no-id"));
@@ -546,9 +548,31 @@ TEST(DescriptionView, AServerEntryFillsThePageInEitherLayout)
     ASSERT_TRUE(local && local->isValid());
     local->setNvidiaRankingIndicator(4);
     show(library.listPage(), local);
-    EXPECT_TRUE(library.listPage()->gameID()->text().isEmpty());
+    EXPECT_TRUE(pagePart<QLabel>(library.listPage(), "gameID")->text().isEmpty());
     QTest::qWait(100);
-    EXPECT_TRUE(library.listPage()->ratingsBox()->isHidden());
+    EXPECT_TRUE(pagePart<QWidget>(library.listPage(), "ratingsBox")->isHidden());
+}
+
+// The Vote button under the ratings starts a vote on the entry shown: its
+// panel opens for that entry, or the user is told why this machine can't vote.
+TEST(DescriptionView, TheVoteButtonStartsAVoteOnTheShownEntry)
+{
+    LibraryWithInstalledPort library;
+    AlertRecorder alerts;
+    NSWebUtilities::setHostResolver([](const QString &) { return false; });
+    NSDescriptionView *page = library.listPage();
+    show(page, serverEntry(43));
+    auto *button = pagePart<QPushButton>(page, "votingButton");
+    ASSERT_TRUE(processEventsUntil([&] { return !pagePart<QWidget>(page, "ratingsBox")->isHidden(); }));
+    auto *panel = pagePart<NSVotingPanel>(page, "votingPanel");
+    ASSERT_FALSE(panel->isVisible());
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return panel->isVisible() || !alerts.requests.isEmpty(); }));
+    if (panel->isVisible()) {
+        EXPECT_EQ(panel->appID(), 43);
+        panel->closeWindow();
+    }
 }
 
 // The default destination is the first folder that can take a port.
@@ -617,9 +641,9 @@ TEST(DescriptionView, SourceLinksOpenOutsideOnlyWhenTheyAreWebPages)
 
     // A link inside the description follows the same rule.
     links.opened.clear();
-    emit page.gameDescription()->anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
+    emit pagePart<QTextBrowser>(&page, "gameDescription")->anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
     EXPECT_TRUE(links.opened.isEmpty());
-    emit page.gameDescription()->anchorClicked(QUrl(QStringLiteral("http://news.example.com/")));
+    emit pagePart<QTextBrowser>(&page, "gameDescription")->anchorClicked(QUrl(QStringLiteral("http://news.example.com/")));
     EXPECT_EQ(links.opened.size(), 1);
 }
 
@@ -636,29 +660,31 @@ TEST(DescriptionView, TrailersPlayOnTheGridPageOrInTheTrailerWindow)
     grid->playVideo(video, QStringLiteral("Trailer"));
     EXPECT_EQ(grid->myCollectionTrailerView()->currentAddress(), video);
     EXPECT_TRUE(grid->myCollectionTrailerView()->allowEverything());
-    EXPECT_FALSE(grid->trailerWindow()->isVisible());
+    EXPECT_EQ(shownTrailerWindow(), nullptr);
     grid->playVideo(QString(), QStringLiteral("Trailer"));
     EXPECT_EQ(shownText(grid->myCollectionTrailerView()), QStringLiteral("Couldn't load trailer."));
     EXPECT_TRUE(alerts.requests.isEmpty());
 
     grid->playVideo(video, QStringLiteral("Instructions"));
-    EXPECT_TRUE(grid->trailerWindow()->isVisible());
-    EXPECT_EQ(grid->myWindowTrailerView()->currentAddress(), video);
-    grid->trailerWindow()->close();
+    QWidget *window = shownTrailerWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(trailerWindowAddress(window), video);
+    window->close();
 
     list->playVideo(video, QStringLiteral("Trailer"));
-    EXPECT_TRUE(list->trailerWindow()->isVisible());
-    EXPECT_EQ(list->trailerWindow()->windowTitle(), QStringLiteral("Trailer"));
-    EXPECT_EQ(list->myWindowTrailerView()->currentAddress(), video);
-    EXPECT_TRUE(list->myWindowTrailerView()->allowEverything());
-    list->trailerWindow()->close();
-    EXPECT_TRUE(list->myWindowTrailerView()->currentAddress().isEmpty()) << "the sound stops with the window";
+    window = shownTrailerWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Trailer"));
+    EXPECT_EQ(trailerWindowAddress(window), video);
+    EXPECT_TRUE(pagePart<NSMGWebView>(window, "myWindowTrailerView")->allowEverything());
+    window->close();
+    EXPECT_TRUE(trailerWindowAddress(window).isEmpty()) << "the sound stops with the window";
 
     list->playVideo(QString(), QStringLiteral("Trailer"));
     ASSERT_EQ(alerts.requests.size(), 1);
     EXPECT_EQ(alerts.requests.first().alertType, AlertTypeError);
     EXPECT_EQ(alerts.requests.first().message, QStringLiteral("Couldn't load trailer."));
-    EXPECT_FALSE(list->trailerWindow()->isVisible());
+    EXPECT_EQ(shownTrailerWindow(), nullptr);
 
     // The menu's trailer: none, or the entry's own.
     alerts.clear();
@@ -670,8 +696,9 @@ TEST(DescriptionView, TrailersPlayOnTheGridPageOrInTheTrailerWindow)
     withTrailer->setTrailer(kInstalledTrailer);
     show(list, withTrailer);
     list->trailerButton()->click();
-    EXPECT_TRUE(processEventsUntil([&] { return list->myWindowTrailerView()->currentAddress() == kInstalledTrailer; }));
-    list->trailerWindow()->close();
+    EXPECT_TRUE(processEventsUntil([&] { return trailerWindowAddress(shownTrailerWindow()) == kInstalledTrailer; }));
+    if (QWidget *shown = shownTrailerWindow())
+        shown->close();
 
     // The grid plays an entry's trailer as soon as it shows it.
     show(grid, withTrailer);
@@ -685,9 +712,11 @@ TEST(DescriptionView, TrailersPlayOnTheGridPageOrInTheTrailerWindow)
     show(grid, instructed);
     grid->watchInstructionsForSource(QStringLiteral("Steam"));
     EXPECT_TRUE(processEventsUntil(
-        [&] { return grid->myWindowTrailerView()->currentAddress() == QStringLiteral("https://player.vimeo.com/video/1234"); }));
-    EXPECT_EQ(grid->trailerWindow()->windowTitle(), QStringLiteral("Instructions"));
-    grid->trailerWindow()->close();
+        [&] { return trailerWindowAddress(shownTrailerWindow()) == QStringLiteral("https://player.vimeo.com/video/1234"); }));
+    window = shownTrailerWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Instructions"));
+    window->close();
     alerts.clear();
     grid->watchInstructionsForSource(QStringLiteral("GOG"));
     EXPECT_TRUE(processEventsUntil([&] { return alerts.requests.size() == 1; }));
@@ -734,7 +763,7 @@ TEST(DescriptionView, ScreenshotsOfBothLayouts)
     NSMGWebView *player = library.gridPage()->myCollectionTrailerView();
     QSignalSpy loaded(player, &NSMGWebView::pageLoadFinished);
     show(library.gridPage(), entry);
-    ASSERT_TRUE(processEventsUntil([&] { return !library.gridPage()->ratingsBox()->isHidden(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !pagePart<QWidget>(library.gridPage(), "ratingsBox")->isHidden(); }));
     EXPECT_TRUE(processEventsUntil([&] { return player->currentAddress() == trailer; }));
     // On a display the engine plays it: the picture waits for the page.
     if (player->engineView()) {
@@ -752,7 +781,7 @@ TEST(DescriptionView, ScreenshotsOfBothLayouts)
     library.tab->libraryListView()->start();
     library.tab->selectTabViewItemAtIndex(NSLibraryTabView::ClassicLayoutItem);
     show(library.listPage(), entry);
-    ASSERT_TRUE(processEventsUntil([&] { return !library.listPage()->ratingsBox()->isHidden(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !pagePart<QWidget>(library.listPage(), "ratingsBox")->isHidden(); }));
     saveWizardScreenshot(*library.tab, QStringLiteral("port-page-list"));
     show(library.listPage(), placeholder(true));
     saveWizardScreenshot(*library.tab, QStringLiteral("port-page-empty-server"));
@@ -890,9 +919,9 @@ TEST(DescriptionView, WhatApplyChangedInThePropertiesWindowShowsAtOnce)
         if (!classic)
             ASSERT_TRUE(processEventsUntil([&] { return tileColor() == QColor(Qt::red); }));
         show(page, NSAppData::initLocalAppWithPath(wrapper));
-        ASSERT_EQ(page->gameDescription()->toPlainText(), QStringLiteral("No description available."));
+        ASSERT_EQ(pagePart<QTextBrowser>(page, "gameDescription")->toPlainText(), QStringLiteral("No description available."));
         if (classic)
-            ASSERT_TRUE(processEventsUntil([&] { return middleColor(page->gameImage()->pixmap()) == QColor(Qt::red); }));
+            ASSERT_TRUE(processEventsUntil([&] { return middleColor(pagePart<QLabel>(page, "gameImage")->pixmap()) == QColor(Qt::red); }));
 
         page->gameProperties(page);
         NSPropertiesWindow *window = page->propertiesWindow();
@@ -909,15 +938,15 @@ TEST(DescriptionView, WhatApplyChangedInThePropertiesWindowShowsAtOnce)
         EXPECT_FALSE(window->isVisible());
 
         EXPECT_TRUE(processEventsUntil([&] {
-            return page->gameDescription()->toPlainText() == QStringLiteral("Fly through the asteroid belt.");
-        })) << page->gameDescription()->toPlainText().toStdString();
+            return pagePart<QTextBrowser>(page, "gameDescription")->toPlainText() == QStringLiteral("Fly through the asteroid belt.");
+        })) << pagePart<QTextBrowser>(page, "gameDescription")->toPlainText().toStdString();
         if (classic)
-            EXPECT_TRUE(processEventsUntil([&] { return middleColor(page->gameImage()->pixmap()) == QColor(Qt::blue); }));
+            EXPECT_TRUE(processEventsUntil([&] { return middleColor(pagePart<QLabel>(page, "gameImage")->pixmap()) == QColor(Qt::blue); }));
         else
             EXPECT_TRUE(processEventsUntil([&] { return tileColor() == QColor(Qt::blue); }));
         // The new name, on the page and in the library's list.
-        EXPECT_TRUE(page->gameName()->text().startsWith(QStringLiteral("Star Pilot"), Qt::CaseInsensitive))
-            << page->gameName()->text().toStdString();
+        EXPECT_TRUE(pagePart<QLabel>(page, "gameName")->text().startsWith(QStringLiteral("Star Pilot"), Qt::CaseInsensitive))
+            << pagePart<QLabel>(page, "gameName")->text().toStdString();
         EXPECT_TRUE(processEventsUntil([&] {
             const QVariantList shown = tab.appsArray().array();
             return shown.size() == 1 && shown.first().toMap().value(NSAppsArray::nameKey) == QStringLiteral("Star Pilot");

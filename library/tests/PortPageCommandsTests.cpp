@@ -10,10 +10,13 @@
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
+#include "library/NSGameMenu.h"
 #include "library/NSLibraryTabView.h"
 #include "library/NSLibraryView.h"
 #include "library/PortPageCommands.h"
 #include "library/PortPageDeveloperActions.h"
+#include "library/PortPageInstallation.h"
+#include "library/tests/PortPageParts.h"
 #include "model/NSWineskinEngine.h"
 #include "model/NSWineskinPortData.h"
 #include "model/NSWorkspaceWineskin.h"
@@ -322,7 +325,7 @@ TEST(PortPageCommands, ShowInFinderAsksTheFileManagerElseXdgOpen)
     {
         FakeFileManagerService fileManager;
         ASSERT_TRUE(fileManager.isRegistered());
-        page.showInFinder(nullptr);
+        page.portPageCommands().showInFinder();
         ASSERT_TRUE(processEventsUntil([&] { return !fileManager.requests().isEmpty(); }));
         EXPECT_EQ(fileManager.requests().first().method, qs("ShowItems"));
         EXPECT_EQ(fileManager.requests().first().uris, QStringList{QUrl::fromLocalFile(wrapper).toString(QUrl::FullyEncoded)});
@@ -330,7 +333,7 @@ TEST(PortPageCommands, ShowInFinderAsksTheFileManagerElseXdgOpen)
         // Drives open as folders.
         QAction drive;
         drive.setData(int('C'));
-        page.openDrive(&drive);
+        page.portPageCommands().openDrive(&drive);
         ASSERT_TRUE(processEventsUntil([&] { return fileManager.requests().size() == 2; }));
         EXPECT_EQ(fileManager.requests().at(1).method, qs("ShowFolders"));
         EXPECT_EQ(fileManager.requests().at(1).uris,
@@ -339,17 +342,17 @@ TEST(PortPageCommands, ShowInFinderAsksTheFileManagerElseXdgOpen)
     EXPECT_TRUE(alerts.requests.isEmpty());
     EXPECT_TRUE(xdgOpen.opened().isEmpty());
 
-    page.showInFinder(nullptr);
+    page.portPageCommands().showInFinder();
     ASSERT_TRUE(processEventsUntil([&] { return !xdgOpen.opened().isEmpty(); }));
     EXPECT_EQ(xdgOpen.opened(), QStringList{root});
     QAction drive;
     drive.setData(int('C'));
-    page.openDrive(&drive);
+    page.portPageCommands().openDrive(&drive);
     ASSERT_TRUE(processEventsUntil([&] { return xdgOpen.opened().size() == 2; }));
     EXPECT_EQ(QDir::cleanPath(xdgOpen.opened().at(1)), wrapper + qs("/Contents/Resources/dosdevices/c:"));
 
     QDir(wrapper).removeRecursively();
-    page.showInFinder(nullptr);
+    page.portPageCommands().showInFinder();
     ASSERT_EQ(alerts.requests.size(), 1);
     EXPECT_EQ(alerts.requests.first().alertType, AlertTypeError);
     EXPECT_EQ(alerts.requests.first().message, qs("Port not found!"));
@@ -379,7 +382,7 @@ TEST(PortPageCommands, WithoutAFileManagerShowInFileManagerSaysSo)
         AlertRecorder alerts;
         NSDescriptionView page;
         show(page, NSAppData::initLocalAppWithPath(wrapper));
-        page.showInFinder(nullptr);
+        page.portPageCommands().showInFinder();
         ASSERT_TRUE(processEventsUntil([&] { return !alerts.requests.isEmpty(); })) << c.what;
         EXPECT_EQ(alerts.requests.first().alertType, AlertTypeError);
         EXPECT_EQ(alerts.messages(), QStringList{qs("No file manager could show \"%1\". Install one, or make one the "
@@ -387,7 +390,7 @@ TEST(PortPageCommands, WithoutAFileManagerShowInFileManagerSaysSo)
             << c.what;
         QAction driveC;
         driveC.setData(int('C'));
-        page.openDrive(&driveC);
+        page.portPageCommands().openDrive(&driveC);
         ASSERT_TRUE(processEventsUntil([&] { return alerts.requests.size() == 2; })) << c.what;
         EXPECT_EQ(alerts.requests.at(1).message,
                   qs("No file manager could show \"%1\". Install one, or make one the default application for "
@@ -412,7 +415,7 @@ TEST(PortPageCommands, AFileManagerThatXdgOpenKeepsRunningIsLeftToTheUser)
     ScopedVariable path("PATH", folder.toUtf8() + ":" + qgetenv("PATH"));
     NSDescriptionView page;
     show(page, NSAppData::initLocalAppWithPath(wrapper));
-    page.showInFinder(nullptr);
+    page.portPageCommands().showInFinder();
     const QString job = DispatchQueue::queueLabel(qs("descriptionViewShowInFileManager"));
     ASSERT_TRUE(processEventsUntil([&] { return !readText(folder + qs("/pid")).isEmpty(); }));
     ASSERT_TRUE(processEventsUntil([&] { return !DispatchQueue::runningWork().contains(job); }, 30000));
@@ -449,7 +452,7 @@ TEST(PortPageCommands, AMissingDriveIsToldWithItsUpperCaseLetter)
         alerts.clear();
         QAction drive;
         drive.setData(c.letter);
-        page.openDrive(&drive);
+        page.portPageCommands().openDrive(&drive);
         ASSERT_EQ(alerts.requests.size(), 1) << c.message.toStdString();
         EXPECT_EQ(alerts.requests.first().message, c.message);
         EXPECT_EQ(alerts.requests.first().alertType, AlertTypeError);
@@ -460,12 +463,12 @@ TEST(PortPageCommands, AMissingDriveIsToldWithItsUpperCaseLetter)
     alerts.clear();
     QAction odd;
     odd.setData(int('/'));
-    page.openDrive(&odd);
+    page.portPageCommands().openDrive(&odd);
     EXPECT_TRUE(alerts.requests.isEmpty());
     // A drive opened after it: anything the odd tag had opened would have been opened first.
     QAction driveC;
     driveC.setData(int('c'));
-    page.openDrive(&driveC);
+    page.portPageCommands().openDrive(&driveC);
     ASSERT_TRUE(processEventsUntil([&] { return !xdgOpen.opened().isEmpty(); }));
     ASSERT_EQ(xdgOpen.opened().size(), 1) << xdgOpen.opened().join(qs("|")).toStdString();
     EXPECT_EQ(QDir::cleanPath(xdgOpen.opened().first()), wrapper + qs("/Contents/Resources/dosdevices/c:"));
@@ -569,7 +572,7 @@ TEST(PortPageCommands, PortDetailsTellTheMarkersKindEngineAndWinetricks)
         });
         NSDescriptionView page;
         show(page, NSAppData::initLocalAppWithPath(wrapper));
-        page.portInformation(nullptr);
+        page.portPageCommands().portInformation();
         ASSERT_TRUE(processEventsUntil([&] { return !alerts.requests.isEmpty(); }));
         EXPECT_EQ(shown.message, qs("Port Details"));
         EXPECT_EQ(shown.informativeText, qs("Details of the \"Quest %1\" port:").arg(index));
@@ -604,14 +607,13 @@ TEST(PortPageCommands, TheWindowsToolsRunTheLauncherWithTheirFlag)
     const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
     NSDescriptionView page;
     show(page, NSAppData::initLocalAppWithPath(wrapper));
-    using Command = void (NSDescriptionView::*)(QObject *);
-    const std::pair<Command, QString> tools[] = {{&NSDescriptionView::taskManager, qs("WSS-taskmgr")},
-                                                 {&NSDescriptionView::commandPrompt, qs("WSS-cmd")},
-                                                 {&NSDescriptionView::registryEditor, qs("WSS-regedit")},
-                                                 {&NSDescriptionView::wineConfiguration, qs("WSS-winecfg")}};
+    const std::pair<QString, QString> tools[] = {{qs("Task Manager"), qs("WSS-taskmgr")},
+                                                 {qs("Command Prompt"), qs("WSS-cmd")},
+                                                 {qs("Registry Editor"), qs("WSS-regedit")},
+                                                 {qs("Wine Configuration"), qs("WSS-winecfg")}};
     QStringList expected;
-    for (const auto &[command, flag] : tools) {
-        (page.*command)(nullptr);
+    for (const auto &[title, flag] : tools) {
+        ASSERT_TRUE(choosePageMenuItem(page, title));
         expected.append(flag);
         ASSERT_TRUE(processEventsUntil([&] { return launcherCalls(wrapper).size() == expected.size(); })) << flag.toStdString();
     }
@@ -619,10 +621,10 @@ TEST(PortPageCommands, TheWindowsToolsRunTheLauncherWithTheirFlag)
 
     // No flag, and a page without a port: a tool run after them is the only
     // new call (a run without a flag would note an empty line).
-    page.runSelectedWrapperWithFlag(QString());
+    page.portPageCommands().runSelectedWrapperWithFlag(QString());
     NSDescriptionView empty;
-    empty.taskManager(nullptr);
-    page.wineConfiguration(nullptr);
+    empty.portPageCommands().runSelectedWrapperWithFlag(qs("WSS-taskmgr"));
+    ASSERT_TRUE(choosePageMenuItem(page, qs("Wine Configuration")));
     expected.append(qs("WSS-winecfg"));
     ASSERT_TRUE(processEventsUntil([&] { return launcherCalls(wrapper).size() == expected.size(); }));
     EXPECT_EQ(readText(wrapper + qs("/launcher-calls")), expected.join(QLatin1Char('\n')) + QLatin1Char('\n'));
@@ -630,7 +632,7 @@ TEST(PortPageCommands, TheWindowsToolsRunTheLauncherWithTheirFlag)
     // Without a launcher the command returns at once. A run of the missing
     // launcher would leave no trace to look for: this only shows it doesn't fail.
     QFile::remove(wrapper + qs("/Contents/MacOS/WineskinLauncher"));
-    page.taskManager(nullptr);
+    page.portPageCommands().runSelectedWrapperWithFlag(qs("WSS-taskmgr"));
 }
 
 // --- Engines ----------------------------------------------------------------------------------------
@@ -767,7 +769,7 @@ TEST_F(EngineReplacementTest, AnEngineThatLeadsOutOfItsArchiveIsRefusedAsDamaged
     // Through the page's command, as the user replaces the engine.
     const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
     NSDescriptionView page;
-    page.setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
+    page.portPageInstallation().setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
     show(page, NSAppData::initLocalAppWithPath(wrapper));
     bool offered = false;
     alerts.clear();
@@ -781,7 +783,7 @@ TEST_F(EngineReplacementTest, AnEngineThatLeadsOutOfItsArchiveIsRefusedAsDamaged
         return QRXAlertAnswer{ModalResponseFirstButton};
     });
     const QString refused = qs("The engine of \"Quest\" couldn't be replaced by %1; it keeps its engine.").arg(kOtherEngine);
-    page.replaceEngine(nullptr);
+    page.portPageCommands().replaceEngine();
     ASSERT_TRUE(processEventsUntil([&] { return alerts.messages().contains(refused); }, 30000)) << alerts.messages().join(qs(" | ")).toStdString();
     EXPECT_TRUE(offered);
     EXPECT_EQ(engineOf(wrapper), CatalogueFixture::kEngine);
@@ -798,24 +800,24 @@ TEST_F(EngineReplacementTest, TheEngineIsDownloadedOnlyWhenTheStoreLacksIt)
     ASSERT_TRUE(catalogue.ready());
     NSWebUtilities::setHostResolver([](const QString &) { return true; });
     NSDescriptionView page;
-    page.setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
+    page.portPageInstallation().setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
     const QByteArray archivePath = "/listingMirrorURL/Engines/" + CatalogueFixture::kEngine.toUtf8() + ".tar.7z";
     const auto listed = NSWineskinEngine::wineskinEngineWithString(CatalogueFixture::kEngine);
     ASSERT_TRUE(listed);
     ASSERT_TRUE(NSWineskinEngine::localPathForEngine(CatalogueFixture::kEngine).isNull());
 
-    EXPECT_TRUE(offTheMainThread([&] { return page.downloadEngine(*listed); }));
+    EXPECT_TRUE(offTheMainThread([&] { return PortPageCommands::downloadEngine(creator, *listed); }));
     EXPECT_EQ(catalogue.server().requestsTo(archivePath).size(), 1);
     EXPECT_EQ(QFileInfo(NSWineskinEngine::localPathForEngine(CatalogueFixture::kEngine)).size(),
               QFileInfo(CatalogueFixture::archives().engine).size());
-    EXPECT_TRUE(offTheMainThread([&] { return page.downloadEngine(*listed); }));
+    EXPECT_TRUE(offTheMainThread([&] { return PortPageCommands::downloadEngine(creator, *listed); }));
     EXPECT_EQ(catalogue.server().requestsTo(archivePath).size(), 1) << "the store's copy is used";
 
     const auto missing = NSWineskinEngine::wineskinEngineWithString(kOtherEngine);
-    EXPECT_FALSE(offTheMainThread([&] { return page.downloadEngine(*missing); }));
+    EXPECT_FALSE(offTheMainThread([&] { return PortPageCommands::downloadEngine(creator, *missing); }));
     EXPECT_TRUE(NSWineskinEngine::localPathForEngine(kOtherEngine).isNull());
     NSDescriptionView withoutInstaller;
-    EXPECT_FALSE(offTheMainThread([&] { return withoutInstaller.downloadEngine(*missing); }));
+    EXPECT_EQ(withoutInstaller.portPageInstallation().creator(), nullptr) << "nothing to download an engine with";
 
     // An engine a list offers from an address in the clear elsewhere would
     // be the Wine of every program of the port: it isn't fetched.
@@ -832,7 +834,7 @@ TEST_F(EngineReplacementTest, TheEngineIsDownloadedOnlyWhenTheStoreLacksIt)
     UserDefaults::setObject(elsewhere.baseUrl() + QLatin1Char('/'), ServiceSettings::kListingMirrorURL);
     NSMarrowgateClient::resetCachesForTesting();
     alerts.clear();
-    EXPECT_FALSE(offTheMainThread([&] { return page.downloadEngine(*missing); }));
+    EXPECT_FALSE(offTheMainThread([&] { return PortPageCommands::downloadEngine(creator, *missing); }));
     EXPECT_TRUE(elsewhere.requestsTo(clearPath).isEmpty());
     EXPECT_TRUE(NSWineskinEngine::localPathForEngine(kOtherEngine).isNull());
     EXPECT_EQ(alerts.messages(),
@@ -846,7 +848,7 @@ TEST_F(EngineReplacementTest, AnEmptyEngineListIsExplainedInsteadOfOffered)
 {
     const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
     NSDescriptionView page;
-    page.setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
+    page.portPageInstallation().setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
     show(page, NSAppData::initLocalAppWithPath(wrapper));
     const QString store = NSWineskinEngine::enginesFolder();
     const struct
@@ -911,7 +913,7 @@ TEST_F(EngineReplacementTest, TheChosenEngineReplacesTheShownPortsEngine)
     stock(CatalogueFixture::kEngine);
     const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
     NSDescriptionView page;
-    page.setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
+    page.portPageInstallation().setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
     show(page, NSAppData::initLocalAppWithPath(wrapper));
 
     QStringList offered;
@@ -933,7 +935,7 @@ TEST_F(EngineReplacementTest, TheChosenEngineReplacesTheShownPortsEngine)
         }
         return QRXAlertAnswer{confirm ? ModalResponseFirstButton : ModalResponseSecondButton};
     });
-    page.replaceEngine(nullptr);
+    page.portPageCommands().replaceEngine();
     ASSERT_TRUE(processEventsUntil([&] { return !alerts.requests.isEmpty(); }, 20000));
     EXPECT_EQ(engineOf(wrapper), CatalogueFixture::kEngine);
     EXPECT_TRUE(offered.contains(kOtherEngine) && offered.contains(CatalogueFixture::kEngine)) << offered.join(qs(",")).toStdString();
@@ -942,7 +944,7 @@ TEST_F(EngineReplacementTest, TheChosenEngineReplacesTheShownPortsEngine)
     EXPECT_EQ(message, qs("Which engine do you wanna use for \"Quest\"?"));
 
     confirm = true;
-    page.replaceEngine(nullptr);
+    page.portPageCommands().replaceEngine();
     EXPECT_TRUE(processEventsUntil(
         [&] { return launcherCalls(wrapper).size() == 2 && engineOf(wrapper) == kOtherEngine; }, 30000));
     EXPECT_EQ(engineOf(wrapper), kOtherEngine);
@@ -993,15 +995,15 @@ TEST(PortPageCommands, ExportWritesTheEditedDescriptionAsWsi2)
     const QString target = root + qs("/Quest.wsi2");
 
     bool answered = false;
-    answerTheEditorWhenItShows(page.wsiConfigurationWindow(), false, answered);
-    page.exportAsWsi2(nullptr);
+    answerTheEditorWhenItShows(page.portPageCommands().wsiConfigurationWindow(), false, answered);
+    page.portPageCommands().exportAsWsi2();
     // The editor answers inside the page's own call, which asks for the panel
     // right after it: the wait ends only once that call has returned.
     ASSERT_TRUE(processEventsUntil([&] { return answered; }));
     EXPECT_TRUE(panels.isEmpty());
 
-    answerTheEditorWhenItShows(page.wsiConfigurationWindow(), true, answered);
-    page.exportAsWsi2(nullptr);
+    answerTheEditorWhenItShows(page.portPageCommands().wsiConfigurationWindow(), true, answered);
+    page.portPageCommands().exportAsWsi2();
     ASSERT_TRUE(processEventsUntil([&] { return panels.size() == 1; }));
     EXPECT_EQ(panels.first().kind, QRXFilePanelRequest::Save);
     EXPECT_EQ(panels.first().title, qs("Save WSI2 at..."));
@@ -1010,8 +1012,8 @@ TEST(PortPageCommands, ExportWritesTheEditedDescriptionAsWsi2)
     EXPECT_FALSE(QFileInfo::exists(target));
 
     chosen = target;
-    answerTheEditorWhenItShows(page.wsiConfigurationWindow(), true, answered);
-    page.exportAsWsi2(nullptr);
+    answerTheEditorWhenItShows(page.portPageCommands().wsiConfigurationWindow(), true, answered);
+    page.portPageCommands().exportAsWsi2();
     ASSERT_TRUE(processEventsUntil([&] { return QFileInfo::exists(target); })) << alerts.messages().join(qs(" | ")).toStdString();
     const std::optional<NSWineskinPortData> readBack = NSWineskinPortData::initWithWsiAtPath(target, false, false);
     ASSERT_TRUE(readBack);
@@ -1045,7 +1047,7 @@ TEST(PortPageCommands, RemovalFromThePageTakesTheBundleAndTheListEntry)
     alerts.answerWith([](const QRXAlertRequest &request) {
         return QRXAlertAnswer{request.kind == QRXAlertRequest::Modal ? ModalResponseSecondButton : ModalResponseFirstButton};
     });
-    library.page()->removeGame(nullptr);
+    library.page()->portPageCommands().removeGame();
     ASSERT_TRUE(processEventsUntil([&] { return !QFileInfo::exists(wrapper); }));
     EXPECT_FALSE(QFileInfo::exists(wrapper)) << alerts.messages().join(qs(" | ")).toStdString() << library.page()->selectedGamePath().toStdString();
     EXPECT_TRUE(processEventsUntil([&] { return library.tab->appsArray().localAppsArray().isEmpty(); }));
@@ -1082,7 +1084,7 @@ TEST(PortPageCommands, RemovalFromTheDiskStopsTheRunningPortOffTheMainThread)
         return QRXAlertAnswer{request.kind == QRXAlertRequest::Modal ? ModalResponseSecondButton : ModalResponseFirstButton};
     });
     MainLoopGapMeter meter;
-    library.page()->removeGame(nullptr);
+    library.page()->portPageCommands().removeGame();
     QFile pidFile(serverPid);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pidFile.exists() && pidFile.size() > 0; }, 10000));
     const int ticksAtHang = meter.ticks();
@@ -1197,37 +1199,50 @@ public:
 }
 
 // Each developer command hands the shown entry to its uploader operation;
-// nothing without an entry or without an uploader.
+// nothing without an entry or without an uploader. The signed-in developer's
+// own entry offers them in its menu.
 TEST(PortPageCommands, DeveloperCommandsHandTheShownEntryToTheUploader)
 {
-    using Command = void (NSDescriptionView::*)(QObject *);
-    const std::pair<Command, QString> commands[] = {
-        {&NSDescriptionView::editApplicationDetails, qs("editDetails")},
-        {&NSDescriptionView::editPortDetails, qs("editPort")},
-        {&NSDescriptionView::editSourceLink, qs("editSourceLink")},
-        {&NSDescriptionView::addSourceToServerApp, qs("addSource")},
-        {&NSDescriptionView::removeSourceFromServerApp, qs("removeSource")},
-        {&NSDescriptionView::setTroubleshootingStateForServerApp, qs("setTroubleshootingState")},
-        {&NSDescriptionView::switchBetweenNativeAndPort, qs("switchNativeAndPort")},
+    struct Command
+    {
+        QString title;
+        PortPageCommands::DeveloperAction action;
+        QString operation;
+    };
+    const Command commands[] = {
+        {qs("Edit application"), &PortPageDeveloperActions::editDetailsFromApplication, qs("editDetails")},
+        {qs("Edit port"), &PortPageDeveloperActions::editPortFromApplication, qs("editPort")},
+        {qs("Edit source link"), &PortPageDeveloperActions::editSourceLinkFromApplication, qs("editSourceLink")},
+        {qs("Add source"), &PortPageDeveloperActions::addSourceToApplication, qs("addSource")},
+        {qs("Remove source"), &PortPageDeveloperActions::removeSourceFromApplication, qs("removeSource")},
+        {qs("Set troubleshooting state"), &PortPageDeveloperActions::setTroubleshootingStateForApplication,
+         qs("setTroubleshootingState")},
+        {qs("Replace with native"), &PortPageDeveloperActions::switchApplicationBetweenNativeAndPort,
+         qs("switchNativeAndPort")},
     };
     RecordingDeveloperActions actions;
     NSDescriptionView page;
-    for (const auto &[command, operation] : commands)
-        (page.*command)(nullptr);
+    for (const Command &command : commands)
+        page.portPageCommands().runDeveloperAction(command.action);
     page.setDeveloperActions(&actions);
-    for (const auto &[command, operation] : commands)
-        (page.*command)(nullptr);
+    for (const Command &command : commands)
+        page.portPageCommands().runDeveloperAction(command.action);
     EXPECT_TRUE(actions.calls.isEmpty()) << "no entry is shown";
 
+    struct SignedIn
+    {
+        SignedIn() { NSGameMenu::setDeveloperAccount([] { return qs("porter"); }); }
+        ~SignedIn() { NSGameMenu::setDeveloperAccount({}); }
+    } signedIn;
     const std::shared_ptr<NSAppData> entry = serverEntry(42);
     show(page, entry);
     page.setDeveloperActions(nullptr);
-    page.editApplicationDetails(nullptr);
+    EXPECT_TRUE(choosePageMenuItem(page, qs("Edit application")));
     page.setDeveloperActions(&actions);
     QStringList called;
-    for (const auto &[command, operation] : commands) {
-        (page.*command)(nullptr);
-        called.append(operation);
+    for (const Command &command : commands) {
+        EXPECT_TRUE(choosePageMenuItem(page, command.title));
+        called.append(command.operation);
     }
     QStringList recorded;
     for (const RecordingDeveloperActions::Call &call : actions.calls) {
@@ -1253,16 +1268,16 @@ TEST(PortPageCommands, TheCompletionReloadsTheEntryFromTheCatalogue)
     NSDescriptionView page;
     page.setDeveloperActions(&actions);
     show(page, serverEntry(42));
-    page.editApplicationDetails(nullptr);
+    page.portPageCommands().runDeveloperAction(&PortPageDeveloperActions::editDetailsFromApplication);
     ASSERT_EQ(actions.calls.size(), 1);
     actions.calls.first().completion();
     ASSERT_TRUE(processEventsUntil([&] { return page.appData() && page.appData()->appName() == qs("Space Pilot Deluxe"); }));
-    EXPECT_EQ(page.gameName()->text(), qs("Space Pilot Deluxe"));
+    EXPECT_EQ(pagePart<QLabel>(&page, "gameName")->text(), qs("Space Pilot Deluxe"));
     EXPECT_EQ(NSAppData::serverAppsBufferObjectForKey(42), page.appData());
 
     // From the upload queue's thread.
     catalogue.setDescription(42, CatalogueServiceFixture::listEntry(42, qs("Space Pilot Remastered")));
-    page.addSourceToServerApp(nullptr);
+    page.portPageCommands().runDeveloperAction(&PortPageDeveloperActions::addSourceToApplication);
     ASSERT_EQ(actions.calls.size(), 2);
     std::thread upload(actions.calls.at(1).completion);
     upload.join();
@@ -1271,18 +1286,18 @@ TEST(PortPageCommands, TheCompletionReloadsTheEntryFromTheCatalogue)
     // The entry gone from the catalogue.
     NSAppData::serverAppsBufferSetObject(serverEntry(43, qs("Moon Pilot")), 43);
     show(page, NSAppData::serverAppsBufferObjectForKey(43));
-    page.removeSourceFromServerApp(nullptr);
+    page.portPageCommands().runDeveloperAction(&PortPageDeveloperActions::removeSourceFromApplication);
     ASSERT_EQ(actions.calls.size(), 3);
     actions.calls.at(2).completion();
     ASSERT_TRUE(processEventsUntil([&] { return !page.appData(); }));
-    EXPECT_EQ(page.gameName()->text(), qs("Marrowgate"));
+    EXPECT_EQ(pagePart<QLabel>(&page, "gameName")->text(), qs("Marrowgate"));
     EXPECT_FALSE(NSAppData::serverAppsBufferObjectForKey(43));
 
     // A page closed before the change got through is not shown it; the buffer still learns it.
     auto closing = std::make_unique<NSDescriptionView>();
     closing->setDeveloperActions(&actions);
     show(*closing, serverEntry(42));
-    closing->editPortDetails(nullptr);
+    closing->portPageCommands().runDeveloperAction(&PortPageDeveloperActions::editPortFromApplication);
     ASSERT_EQ(actions.calls.size(), 4);
     closing.reset();
     catalogue.setDescription(42, CatalogueServiceFixture::listEntry(42, qs("Space Pilot Gold")));
@@ -1343,15 +1358,15 @@ TEST_F(EngineReplacementTest, TheDetailsAndTheEngineQuestionInTheirWindows)
     ASSERT_TRUE(AtomicFile::writeText(wrapper + qs("/.marrowgate"), QString()));
     ASSERT_TRUE(AtomicFile::writeText(wrapper + qs("/Contents/Resources/winetricks.log"), qs("vcrun2008\ncorefonts\n")));
     NSDescriptionView page;
-    page.setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
+    page.portPageInstallation().setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
     show(page, NSAppData::initLocalAppWithPath(wrapper));
 
-    const QString details = pictureAndCloseTheAlert(qs("port-details"), [&] { page.portInformation(nullptr); });
+    const QString details = pictureAndCloseTheAlert(qs("port-details"), [&] { page.portPageCommands().portInformation(); });
     EXPECT_TRUE(details.contains(qs("Port Details"))) << details.toStdString();
     EXPECT_TRUE(details.contains(qs("Details of the \"Quest\" port:"))) << details.toStdString();
     EXPECT_TRUE(details.contains(qs("Created by the Marrowgate: </span>"))) << details.toStdString();
 
-    const QString question = pictureAndCloseTheAlert(qs("replace-engine"), [&] { page.replaceEngine(nullptr); });
+    const QString question = pictureAndCloseTheAlert(qs("replace-engine"), [&] { page.portPageCommands().replaceEngine(); });
     EXPECT_TRUE(question.contains(qs("Which engine do you wanna use for \"Quest\"?"))) << question.toStdString();
     EXPECT_TRUE(question.contains(kOtherEngine)) << question.toStdString();
     EXPECT_TRUE(processEventsUntil([&] { return engineOf(wrapper) == kOtherEngine; }, 30000));

@@ -9,6 +9,8 @@
 #include "library/NSLibraryListView.h"
 #include "library/NSLibraryTabView.h"
 #include "library/PortPageCommands.h"
+#include "library/PortPageInstallation.h"
+#include "library/tests/PortPageParts.h"
 #include "platform/RunningProcesses.h"
 
 #include "install/tests/PortBuildingFixture.h"
@@ -88,11 +90,11 @@ TEST_F(PortPageCommandsWineTest, EveryHeadlessCommandOnAnInstalledPort)
     ASSERT_FALSE(wrapper.isEmpty());
     ASSERT_TRUE(QFileInfo(wrapper + qs("/Contents/Resources/system.reg")).isFile());
     NSDescriptionView page;
-    page.setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
+    page.portPageInstallation().setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
     show(page, wrapper);
 
     // The details, from the real engine and the installation's markers.
-    page.portInformation(nullptr);
+    ASSERT_TRUE(choosePageMenuItem(page, qs("Port Details")));
     ASSERT_TRUE(processEventsUntil([&] { return !shownDetails.isEmpty(); }, kWineTimeoutMs));
     QTextDocument report;
     report.setHtml(shownDetails);
@@ -108,7 +110,7 @@ TEST_F(PortPageCommandsWineTest, EveryHeadlessCommandOnAnInstalledPort)
     // prefix and ends.
     const QString log = wrapper + qs("/Contents/Resources/Logs/LastRunWine.log");
     QFile::remove(log);
-    page.taskManager(nullptr);
+    ASSERT_TRUE(choosePageMenuItem(page, qs("Task Manager")));
     ASSERT_TRUE(processEventsUntil([&] { return readAll(log).contains(qs("Ended with status")); }, kWineTimeoutMs));
     EXPECT_TRUE(readAll(log).contains(qs("WSS-taskmgr"))) << readAll(log).toStdString();
     EXPECT_TRUE(readAll(log).contains(qs("Run: wine taskmgr"))) << readAll(log).toStdString();
@@ -116,7 +118,7 @@ TEST_F(PortPageCommandsWineTest, EveryHeadlessCommandOnAnInstalledPort)
     // The export, read back as the WSI2 file it was saved as.
     const QString target = SystemPaths::desktopFolder() + qs("/Fixture Game.wsi2");
     QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) { return QStringList{target}; });
-    NSWSIConfiguration *editor = page.wsiConfigurationWindow();
+    NSWSIConfiguration *editor = page.portPageCommands().wsiConfigurationWindow();
     QTimer confirm;
     confirm.setInterval(20);
     QObject::connect(&confirm, &QTimer::timeout, editor, [&] {
@@ -126,7 +128,7 @@ TEST_F(PortPageCommandsWineTest, EveryHeadlessCommandOnAnInstalledPort)
         }
     });
     confirm.start();
-    page.exportAsWsi2(nullptr);
+    ASSERT_TRUE(choosePageMenuItem(page, qs("Export as WSI2...")));
     ASSERT_TRUE(processEventsUntil([&] { return QFileInfo::exists(target); }, kWineTimeoutMs));
     QRXFilePanel::setResponder({});
     const std::optional<NSWineskinPortData> exported = NSWineskinPortData::initWithWsiAtPath(target, false, false);

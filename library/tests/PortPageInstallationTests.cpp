@@ -199,7 +199,7 @@ protected:
         library = std::make_unique<NSLibraryTabView>();
         page = library->gameDescriptionView();
         creator = std::make_shared<PrefixlessCreation>();
-        page->setCreator(creator);
+        page->portPageInstallation().setCreator(creator);
         clock.install();
         alerts.answerWith([this](const QRXAlertRequest &request) {
             if (isQuestion(request))
@@ -287,7 +287,7 @@ protected:
         QString wrapper;
         std::atomic<bool> done{false};
         std::thread installer([&] {
-            const std::shared_ptr<NSPortManager> port = page->installServerWsiAtUrl(
+            const std::shared_ptr<NSPortManager> port = page->portPageInstallation().installServerWsiAtUrl(
                 QUrl(NSMarrowgateClient::downloadLinkForPortWithID(id, sourceName)), sourceName, listed, advanced);
             wrapper = port ? port->path() : QString();
             done = true;
@@ -422,7 +422,7 @@ TEST_F(PortPageInstallationTest, ABrokenPortIsRefusedUnlessADeveloperIsConnected
 TEST_F(PortPageInstallationTest, AnEntryWithoutSourcesInstallsFromOtherWithoutTheChooser)
 {
     const std::shared_ptr<NSAppData> bare = show(entry(43, {}));
-    const QVariantMap chosen = page->chooseDownloadSource();
+    const QVariantMap chosen = page->portPageInstallation().chooseDownloadSource();
     EXPECT_EQ(chosen, PortPageInstallation::otherSource());
     EXPECT_TRUE(alerts.requests.isEmpty());
 
@@ -432,7 +432,7 @@ TEST_F(PortPageInstallationTest, AnEntryWithoutSourcesInstallsFromOtherWithoutTh
         return request.kind == QRXAlertRequest::Options ? QRXAlertAnswer{ModalResponseFirstButton, qs("Steam")}
                                                         : QRXAlertAnswer{};
     });
-    EXPECT_EQ(offTheMainThread([&] { return page->chooseDownloadSource(); }).value(qs("name")).toString(), qs("Steam"));
+    EXPECT_EQ(offTheMainThread([&] { return page->portPageInstallation().chooseDownloadSource(); }).value(qs("name")).toString(), qs("Steam"));
     ASSERT_EQ(alerts.requests.size(), 1);
     EXPECT_EQ(alerts.requests[0].message, qs("Press the game version you already own or want to buy."));
 }
@@ -493,7 +493,7 @@ TEST_F(PortPageInstallationTest, ACancelledGogGateEndsTheInstallationBeforeTheCo
     catalogue->setPortFile(45, kPortFile);
     show(entry(45, {source(qs("GOG"), qs("https://gog.example/game"))}));
     GogInstallersGate &gate = GogInstallersGate::sharedGate();
-    page->downloadWsiFromSourceNamed(qs("GOG"), false);
+    page->portPageInstallation().downloadWsiFromSourceNamed(qs("GOG"), false);
     ASSERT_TRUE(processEventsUntil([&] { return gate.gogInstallersWindow()->isVisible(); }));
     gate.gogInstallersWindowCancelButton()->click();
     EXPECT_FALSE(processEventsUntil([&] { return creator->installerWizard() != nullptr; }, 500));
@@ -505,7 +505,7 @@ TEST_F(PortPageInstallationTest, VisitPageOfAFreeGogEntryOpensThePageAndStillIns
     catalogue->setPortFile(46, kPortFile);
     show(entry(46, {source(qs("GOG"), qs("https://gog.example/free"))}, true));
     questionAnswer = ModalResponseSecondButton;
-    page->installGame(nullptr);
+    page->portPageInstallation().installGameCommand();
     GogInstallersGate &gate = GogInstallersGate::sharedGate();
     ASSERT_TRUE(processEventsUntil([&] { return gate.gogInstallersWindow()->isVisible(); }));
     EXPECT_EQ(links.links(), QStringList{qs("https://gog.example/free")});
@@ -523,7 +523,7 @@ TEST_F(PortPageInstallationTest, BuyOfAnEntryOpensItsPageAndInstallsNothing)
     catalogue->setPortFile(47, kPortFile);
     show(entry(47, {source(qs("Steam"), qs("https://store.example/47"))}));
     questionAnswer = ModalResponseSecondButton;
-    page->installGame();
+    page->portPageInstallation().installGame();
     ASSERT_TRUE(processEventsUntil([&] { return !links.opened.isEmpty(); }));
     EXPECT_EQ(links.links(), QStringList{qs("https://store.example/47")});
     EXPECT_FALSE(processEventsUntil([&] { return creator->installerWizard() != nullptr; }, 300));
@@ -631,7 +631,7 @@ TEST_F(PortPageInstallationTest, AMissingPortLeavesTheListWhateverTheAnswer)
         panels.clear();
         alerts.answerWith([answer](const QRXAlertRequest &) { return QRXAlertAnswer{answer}; });
         offTheMainThread([&] {
-            page->askAboutMissingApp(gone);
+            page->portPageInstallation().askAboutMissingApp(gone);
             return true;
         });
         ASSERT_EQ(alerts.requests.size(), 1);
@@ -665,7 +665,7 @@ TEST_F(PortPageInstallationTest, SavingTheDescriptionReplacesAFileAndProposesANa
             combo->setCurrentIndex(1);
         return QStringList{target};
     });
-    page->downloadGameWSI(nullptr);
+    page->portPageInstallation().downloadGameWSI();
     EXPECT_EQ(seen.nameFieldValue, qs("Saga - Part II - End"));
     EXPECT_EQ(seen.title, qs("Save WSI2 at..."));
     EXPECT_EQ(seen.allowedFileTypes, QStringList{qs("wsi2")});
@@ -688,7 +688,7 @@ TEST_F(PortPageInstallationTest, ASaveThatCantTakeItsPlaceOrItsDescriptionWrites
     const QString occupied = SystemPaths::applicationsFolder() + qs("/occupied.wsi2");
     ASSERT_TRUE(QDir().mkpath(occupied + qs("/inside")));
     QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) { return QStringList{occupied}; });
-    page->downloadGameWSI(nullptr);
+    page->portPageInstallation().downloadGameWSI();
     EXPECT_EQ(alerts.messages(),
               QStringList{qs("There is already a WSI file in the followed location which couldn't be removed!")});
     EXPECT_TRUE(QFileInfo(occupied).isDir());
@@ -698,7 +698,7 @@ TEST_F(PortPageInstallationTest, ASaveThatCantTakeItsPlaceOrItsDescriptionWrites
     alerts.clear();
     const QString target = SystemPaths::applicationsFolder() + qs("/missing.wsi2");
     QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) { return QStringList{target}; });
-    page->downloadGameWSI(nullptr);
+    page->portPageInstallation().downloadGameWSI();
     ASSERT_TRUE(processEventsUntil([&] { return !server.requestsTo(CatalogueServiceFixture::kDownloadPath).isEmpty(); }));
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_TRUE(std::none_of(alerts.requests.cbegin(), alerts.requests.cend(), [](const QRXAlertRequest &request) {
@@ -730,7 +730,7 @@ TEST_F(PortPageInstallationTest, TheBuyingLinkOfANativeTitleOrItsError)
     std::shared_ptr<NSAppData> native = entry(51, {source(qs("Steam"), qs("https://store.example/51"))});
     native->setIsNative(true);
     show(native);
-    page->installGame(nullptr);
+    page->portPageInstallation().installGameCommand();
     EXPECT_EQ(links.links(), QStringList{qs("https://store.example/51")});
     EXPECT_TRUE(alerts.requests.isEmpty());
 
@@ -739,7 +739,7 @@ TEST_F(PortPageInstallationTest, TheBuyingLinkOfANativeTitleOrItsError)
         links.opened.clear();
         alerts.clear();
         native->setSourcesList({source(qs("Steam"), link)});
-        page->installGame(nullptr);
+        page->portPageInstallation().installGameCommand();
         EXPECT_TRUE(links.opened.isEmpty());
         EXPECT_EQ(alerts.messages(), QStringList{qs("There is no buying link for that game!")});
     }
@@ -773,7 +773,7 @@ TEST_F(PortPageInstallationTest, TheCrossOverHandOffCarriesOnlyAnHttpsAddress)
         std::shared_ptr<NSAppData> alternative = entry(52, {});
         alternative->setCrossoverAlternative(test.page);
         show(alternative);
-        page->showCrossOverAlternative(nullptr);
+        page->portPageInstallation().showCrossOverAlternative();
         ASSERT_TRUE(processEventsUntil([&] { return !links.opened.isEmpty(); }));
         EXPECT_EQ(links.links(), QStringList{test.opened});
     }
@@ -782,7 +782,7 @@ TEST_F(PortPageInstallationTest, TheCrossOverHandOffCarriesOnlyAnHttpsAddress)
 TEST_F(PortPageInstallationTest, TheEntryPageIsTheCatalogueSitesGamePage)
 {
     show(entry(53, {}));
-    page->viewGamePageInBrowser(nullptr);
+    page->portPageInstallation().viewGamePageInBrowser();
     EXPECT_EQ(links.links(), QStringList{server.baseUrl() + qs("/game/53")});
 }
 
@@ -806,7 +806,7 @@ TEST_F(PortPageInstallationTest, ACatalogueEntryIsShownInstalledThroughTheWizard
     ASSERT_TRUE(shown);
     show(shown);
     const QString wrapper = WrapperCreation::defaultPathForGameNamed(qs("Fixture Game"), 0).toLocalFile();
-    page->installGame(nullptr);
+    page->portPageInstallation().installGameCommand();
     EXPECT_TRUE(runWizardToTheEnd());
     ASSERT_TRUE(processEventsUntil([&] { return listedPaths().contains(wrapper); }));
     EXPECT_EQ(readJson(wrapper + QLatin1Char('/') + WrapperFileNames::catalogueDescription).value(qs("ID")).toLongLong(), 77);
@@ -817,7 +817,7 @@ TEST_F(PortPageInstallationTest, ACatalogueEntryIsShownInstalledThroughTheWizard
     // Installed now: the same entry is played, not installed again.
     show(shown);
     const int before = creator->portCreations.load();
-    page->installGame(nullptr);
+    page->portPageInstallation().installGameCommand();
     EXPECT_EQ(questions().size(), 1);
     EXPECT_FALSE(processEventsUntil([&] { return creator->installerWizard() != nullptr; }, 300));
     EXPECT_EQ(creator->portCreations.load(), before);
@@ -833,7 +833,7 @@ TEST_F(PortPageInstallationTest, ADescriptionWithoutExesIsInstalledUnderTheEntry
     const std::shared_ptr<NSAppData> shown = offTheMainThread([&] { return NSAppData::initServerAppWithID(78); });
     ASSERT_TRUE(shown);
     show(shown);
-    page->installGame(nullptr);
+    page->portPageInstallation().installGameCommand();
     WizardDriver driver(*creator);
     ASSERT_TRUE(driver.waitUntilIdle(20000));
     EXPECT_EQ(driver.window().windowTitle(), SystemTexts::installWindowTitle(qs("Space Ranger")));
@@ -861,7 +861,7 @@ TEST_F(PortPageInstallationTest, ADescriptionDroppedOnTheGridIsInstalledWithoutH
         if (!library) {
             library = std::make_unique<NSLibraryTabView>();
             page = library->gameDescriptionView();
-            page->setCreator(creator);
+            page->portPageInstallation().setCreator(creator);
         }
         // The controller as the application delegate hands it to the library.
         QString built;

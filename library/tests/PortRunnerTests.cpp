@@ -176,39 +176,39 @@ TEST_F(PortRunnerTest, EachKindOfBundleRunsItsOwnProgram)
 {
     // A Wineskin wrapper: its launcher.
     const QString wrapper = makeWrapper(qs("Wrapper"));
-    EXPECT_TRUE(page.runAppAtPath(wrapper));
+    EXPECT_TRUE(page.portRunner().runAppAtPath(wrapper));
     ASSERT_EVENTUALLY_EQ(log.lines(), QStringList{qs("launcher ")}, 5000);
 
     // A custom-EXE bundle: its CustomEXE, and nothing when that is missing.
     const QString customExe = folder + qs("/Custom.app");
     QDir().mkpath(customExe + qs("/Contents"));
     ASSERT_TRUE(PropertyList::writeToFile(customExe + qs("/Contents/Info.plist.cexe"), QVariantMap{{qs("CFBundleName"), qs("C")}}));
-    EXPECT_FALSE(page.runAppAtPath(customExe));
+    EXPECT_FALSE(page.portRunner().runAppAtPath(customExe));
     writeScript(customExe + qs("/Contents/MacOS/CustomEXE"), noting(log.path(), "customexe"));
-    EXPECT_TRUE(page.runAppAtPath(customExe));
+    EXPECT_TRUE(page.portRunner().runAppAtPath(customExe));
     ASSERT_EVENTUALLY_EQ(log.lines().value(1), qs("customexe "), 5000);
 
     // A bundle with an executable of its own, and one whose name leads out of it.
     const QString native = folder + qs("/Native.app");
     writeScript(native + qs("/Contents/MacOS/native"), noting(log.path(), "native"));
     ASSERT_TRUE(PropertyList::writeToFile(native + qs("/Contents/Info.plist"), QVariantMap{{qs("CFBundleExecutable"), qs("native")}}));
-    EXPECT_TRUE(page.runAppAtPath(native));
+    EXPECT_TRUE(page.portRunner().runAppAtPath(native));
     ASSERT_EVENTUALLY_EQ(log.lines().value(2), qs("native "), 5000);
     ASSERT_TRUE(PropertyList::writeToFile(native + qs("/Contents/Info.plist"),
                                           QVariantMap{{qs("CFBundleExecutable"), qs("../../../fntoggle")}}));
-    EXPECT_FALSE(page.runAppAtPath(native));
+    EXPECT_FALSE(page.portRunner().runAppAtPath(native));
 
     // A Boxer bundle is opened by its own program.
     FileOpener opener;
     QDesktopServices::setUrlHandler(qs("file"), &opener, "open");
     const QString boxer = folder + qs("/Game.boxer");
     QDir().mkpath(boxer);
-    EXPECT_TRUE(page.runAppAtPath(boxer));
+    EXPECT_TRUE(page.portRunner().runAppAtPath(boxer));
     QDesktopServices::unsetUrlHandler(qs("file"));
     EXPECT_EQ(opener.opened, QList<QUrl>{QUrl::fromLocalFile(boxer)});
     // A run after them, and its end: anything they had started would have started before it.
     ASSERT_TRUE(PropertyList::writeToFile(native + qs("/Contents/Info.plist"), QVariantMap{{qs("CFBundleExecutable"), qs("native")}}));
-    EXPECT_TRUE(page.runAppAtPath(native));
+    EXPECT_TRUE(page.portRunner().runAppAtPath(native));
     ASSERT_EVENTUALLY(log.lines().size() >= 4 && !RunningPorts::shared().isRunning(native), 5000);
     EXPECT_EQ(log.lines(), (QStringList{qs("launcher "), qs("customexe "), qs("native "), qs("native ")}))
         << "nothing else ran: " << log.lines().join(qs("|")).toStdString();
@@ -239,7 +239,7 @@ TEST_F(PortRunnerTest, TheFnKeysAndTheJoystickMappingSurroundTheRun)
     QDir().mkpath(QFileInfo(mapping).absolutePath());
     ASSERT_TRUE(PropertyList::writeToFile(mapping, QVariantMap{}));
 
-    ASSERT_TRUE(page.runAppAtPath(native));
+    ASSERT_TRUE(page.portRunner().runAppAtPath(native));
     const QStringList order{qs("start ") + mapping, qs("fntoggle on"), qs("run "), qs("fntoggle off"), qs("stop")};
     ASSERT_EVENTUALLY_EQ(log.lines(), order, 5000);
 
@@ -248,7 +248,7 @@ TEST_F(PortRunnerTest, TheFnKeysAndTheJoystickMappingSurroundTheRun)
     writeFile(root + qs("/sys/module/hid_apple/parameters/fnmode"), "2\n");
     QRXComputerInformation::setSystemRootForTesting(root);
     ASSERT_TRUE(QFile::remove(mapping));
-    ASSERT_TRUE(page.runAppAtPath(native));
+    ASSERT_TRUE(page.portRunner().runAppAtPath(native));
     ASSERT_EVENTUALLY_EQ(log.lines(), order + QStringList{qs("run ")}, 5000);
     // The run ends after what would come after the program.
     ASSERT_EVENTUALLY(!RunningPorts::shared().isRunning(native), 5000);
@@ -269,7 +269,7 @@ TEST_F(PortRunnerTest, TheScreenSettingIsStoredInItsNormalForm)
         EXPECT_EQ(PortRunner::normalResolutionString(qs(item.stored)), qs(item.normal)) << item.stored;
 
     const QString wrapper = makeWrapper(qs("Screen"), {{qs("Resolution"), qs("bogusx8sleep1")}});
-    ASSERT_TRUE(page.runAppAtPath(wrapper));
+    ASSERT_TRUE(page.portRunner().runAppAtPath(wrapper));
     EXPECT_EQ(plistOf(wrapper).value(qs("Resolution")).toString(), qs("novdx8sleep1"));
     ASSERT_EVENTUALLY_EQ(log.lines(), QStringList{qs("launcher ")}, 5000);
 }
@@ -290,7 +290,7 @@ TEST_F(PortRunnerTest, OldWrappersStopLookingForGpuInformationFromHighSierraOn)
     }
     QRXComputerInformation::setMacOsVersionForTesting(qs("10.13.6"));
     const QString wrapper = makeWrapper(qs("Gpu"), {{qs("CFBundleVersion"), qs("Wineskin 2.6.2")}, {qs("Try To Use GPU Info"), 1}});
-    ASSERT_TRUE(page.runAppAtPath(wrapper));
+    ASSERT_TRUE(page.portRunner().runAppAtPath(wrapper));
     EXPECT_EQ(plistOf(wrapper).value(qs("Try To Use GPU Info")), QVariant(0));
     ASSERT_EVENTUALLY_EQ(log.lines(), QStringList{qs("launcher ")}, 5000);
 }
@@ -322,7 +322,7 @@ TEST_F(PortRunnerTest, ASteamPortOnAnOldWindowsIsOfferedWindows7)
     // Windows 7, or no Steam: nothing is asked.
     for (const auto &[name, version, steam] : {std::tuple{"Seven", "6.1", true}, std::tuple{"NoSteam", "5.1", false}}) {
         log.note(qs("--"));
-        ASSERT_TRUE(page.runAppAtPath(makeSteamPort(qs(name), version, steam)));
+        ASSERT_TRUE(page.portRunner().runAppAtPath(makeSteamPort(qs(name), version, steam)));
         ASSERT_EVENTUALLY_EQ(log.lines().last(), qs("launcher "), 5000);
     }
     EXPECT_EQ(steamQuestions(), 0);
@@ -331,7 +331,7 @@ TEST_F(PortRunnerTest, ASteamPortOnAnOldWindowsIsOfferedWindows7)
     const QString xp = makeSteamPort(qs("XP"), "5.1", true);
     answer = [](const QRXAlertRequest &) { return QRXAlertAnswer(ModalResponseSecondButton); };
     log.note(qs("--"));
-    ASSERT_TRUE(page.runAppAtPath(xp));
+    ASSERT_TRUE(page.portRunner().runAppAtPath(xp));
     ASSERT_EVENTUALLY_EQ(log.lines().last(), qs("launcher "), 5000);
     ASSERT_EQ(steamQuestions(), 1);
     const QRXAlertRequest &question = alerts.requests.last();
@@ -344,7 +344,7 @@ TEST_F(PortRunnerTest, ASteamPortOnAnOldWindowsIsOfferedWindows7)
                 noting(log.path(), "launcher") + "[ \"$1\" = WSS-winetricks ] && exit 1\nexit 0\n");
     answer = {};
     log.note(qs("--"));
-    ASSERT_TRUE(page.runAppAtPath(xp));
+    ASSERT_TRUE(page.portRunner().runAppAtPath(xp));
     ASSERT_EVENTUALLY_EQ(log.lines().mid(log.lines().lastIndexOf(qs("--")) + 1),
                          (QStringList{qs("launcher WSS-winetricks win7"), qs("launcher ")}), 5000);
     // The failed change is told before the run.
@@ -361,14 +361,14 @@ TEST_F(PortRunnerTest, AnOutdatedWrapperIsOfferedTheUpdateAndAFailureIsToldBefor
                                           QVariantMap{{qs("CFBundleVersion"), qs("Wineskin 2.9.1.1")}, {qs("New Key"), 7}}));
 
     // The same version: no question.
-    ASSERT_TRUE(page.runAppAtPath(makeWrapper(qs("Current"))));
+    ASSERT_TRUE(page.portRunner().runAppAtPath(makeWrapper(qs("Current"))));
     ASSERT_EVENTUALLY_EQ(log.lines(), QStringList{qs("launcher ")}, 5000);
     EXPECT_TRUE(messages().isEmpty());
 
     // Declined: the port runs unchanged.
     const QString old = makeWrapper(qs("Old"), {{qs("CFBundleVersion"), qs("Wineskin 2.8")}, {qs("Own"), qs("kept")}});
     answer = [](const QRXAlertRequest &) { return QRXAlertAnswer(ModalResponseSecondButton); };
-    ASSERT_TRUE(page.runAppAtPath(old));
+    ASSERT_TRUE(page.portRunner().runAppAtPath(old));
     ASSERT_EVENTUALLY_EQ(log.lines().size(), 2, 5000);
     EXPECT_EQ(log.lines().last(), qs("launcher "));
     ASSERT_EQ(messages().size(), 1);
@@ -385,7 +385,7 @@ TEST_F(PortRunnerTest, AnOutdatedWrapperIsOfferedTheUpdateAndAFailureIsToldBefor
     writeScript(master + qs("/Contents/Frameworks/bin/Wineskin"), "exit 0\n");
     writeScript(old + qs("/Contents/Frameworks/wswine.bundle/bin/wine"), "exit 0\n");
     answer = {};
-    ASSERT_TRUE(page.runAppAtPath(old));
+    ASSERT_TRUE(page.portRunner().runAppAtPath(old));
     ASSERT_EVENTUALLY_EQ(log.lines().size(), 5, 5000);
     EXPECT_EQ(log.lines().mid(2), (QStringList{qs("master-launcher WSS-InstallICE"), qs("master-launcher WSS-wineboot"),
                                                qs("master-launcher ")}))
@@ -399,7 +399,7 @@ TEST_F(PortRunnerTest, AnOutdatedWrapperIsOfferedTheUpdateAndAFailureIsToldBefor
     ASSERT_TRUE(QDir(master + qs("/Contents/MacOS")).removeRecursively());
     const QString other = makeWrapper(qs("Other"), {{qs("CFBundleVersion"), qs("Wineskin 2.7")}});
     alerts.clear();
-    ASSERT_TRUE(page.runAppAtPath(other));
+    ASSERT_TRUE(page.portRunner().runAppAtPath(other));
     ASSERT_EVENTUALLY_EQ(log.lines().size(), 6, 5000);
     EXPECT_EQ(log.lines().last(), qs("launcher "));
     EXPECT_EQ(messages().value(1), qs("Your wrapper couldn't be updated to the version Wineskin-2.9.1.1. It will run at "
@@ -422,7 +422,7 @@ TEST_F(PortRunnerTest, TheNewestWrapperVersionIsAskedOfTheListingWhileThePageGoe
     const QString old = makeWrapper(qs("Slow"), {{qs("CFBundleVersion"), qs("Wineskin 2.8")}});
     QElapsedTimer timer;
     timer.start();
-    ASSERT_TRUE(page.runAppAtPath(old));
+    ASSERT_TRUE(page.portRunner().runAppAtPath(old));
     EXPECT_LT(timer.elapsed(), 1000) << "the main thread never waits for the listing";
     ASSERT_EVENTUALLY_EQ(log.lines(), QStringList{qs("launcher ")}, 10000);
     EXPECT_GE(timer.elapsed(), 1500);
@@ -594,7 +594,7 @@ TEST_F(PortRunnerTest, ASecondPlayWhileThePortRunsStartsNoSecondCopy)
     } seconds[] = {
         {"the button pressed again at once", [&] { QTest::mouseClick(page.appActionButton(), Qt::LeftButton); },
          {question}},
-        {"a Play from outside the page", [&] { EXPECT_TRUE(page.runAppAtPath(wrapper)); }, {}},
+        {"a Play from outside the page", [&] { EXPECT_TRUE(page.portRunner().runAppAtPath(wrapper)); }, {}},
     };
     for (const auto &second : seconds) {
         SCOPED_TRACE(second.name);

@@ -11,6 +11,7 @@
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
 #include "library/NSLibraryTabView.h"
+#include "library/PortPageInstallation.h"
 #include "platform/QRXAttributedString.h"
 #include "platform/ServiceSettings.h"
 #include "platform/SystemTexts.h"
@@ -116,7 +117,7 @@ TEST_F(InstallationWiringTest, ACatalogueEntryIsDownloadedFromItsSourceAndInstal
     ASSERT_TRUE(entry);
     NSDescriptionView *page = delegate->window()->libraryTabSelector()->gameDescriptionView();
     page->setAppData(entry, {});
-    page->installGame();
+    page->portPageInstallation().installGame();
 
     // The port page's queue waits for the wizard: the user goes as far as the
     // requirements (the engine is downloaded), then cancels.
@@ -150,7 +151,7 @@ TEST_F(InstallationWiringTest, ACatalogueEntryWithoutACatalogueServerNamesTheSet
     bool shown = false;
     page->setAppData(entry, [&] { shown = true; });
     ASSERT_TRUE(processEventsUntil([&] { return shown; }));
-    page->installGame();
+    page->portPageInstallation().installGame();
     // The question comes first (answered Install Now); then the address can't be made.
     ASSERT_TRUE(processEventsUntil([&] { return alerts.requests.size() == 2; }));
     EXPECT_EQ(alerts.messages(), (QStringList{QStringLiteral("Install App"),

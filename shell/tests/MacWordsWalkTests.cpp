@@ -562,8 +562,8 @@ const Window kWindows[] = {
          // The page's "Rate" of a catalogue entry.
          const std::shared_ptr<NSAppData> entry = Walk::catalogueEntry();
          walk.show(entry);
-         const Seen seen = readWhatOpens(walk, "voting panel", [&] { walk.page()->votingPanel()->rateGame(entry); });
-         walk.page()->votingPanel()->closeWindow();
+         const Seen seen = readWhatOpens(walk, "voting panel", [&] { walk.page()->findChild<NSVotingPanel *>(QStringLiteral("votingPanel"))->rateGame(entry); });
+         walk.page()->findChild<NSVotingPanel *>(QStringLiteral("votingPanel"))->closeWindow();
          walk.show(walk.entry);
          return seen;
      }},
