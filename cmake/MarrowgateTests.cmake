@@ -24,27 +24,17 @@ function(mg_add_tests name)
   endif()
   cmake_parse_arguments(ARG "KEYRING;WINE;XVFB" "" "LIBS;UMOCKDEV" ${ARGN})
   set(target tests-${name})
-  # The main, told which layers are linked; only it, so that the tests'
-  # own sources compile as they would anywhere.
-  mg_linked_layers(layers ${ARG_LIBS})
-  set(main_source "")
-  foreach(layer ${layers})
-    string(TOUPPER "${layer}" define)
-    string(REPLACE "-" "_" define "${define}")
-    string(APPEND main_source "#define MG_TEST_HAS_${define}\n")
-  endforeach()
-  string(APPEND main_source "#include \"tests/support/TestMain.cpp\"\n")
-  set(main ${CMAKE_CURRENT_BINARY_DIR}/${target}-main.cpp)
-  file(CONFIGURE OUTPUT ${main} CONTENT "${main_source}")
-  add_executable(${target} ${ARG_UNPARSED_ARGUMENTS} ${main})
+  add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
   # The functions' names in the stacks of the stall detector and of the
   # main-thread check.
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
   target_link_libraries(${target} PRIVATE mg-test-support ${ARG_LIBS})
-  if("shell-widgets" IN_LIST layers)
-    # Loaded by the web views, not linked: the tests that show them need it built.
-    add_dependencies(${target} marrowgate-webengine)
-  endif()
+  # Its main and its check wait for every library to be defined.
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  # (A deferred call reads its arguments' variables when it runs: they are
+  # written into it now.)
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL mg_finish_tests
+    [[${target}]] [[${folder}]] [[${CMAKE_CURRENT_BINARY_DIR}]] ${ARG_LIBS})")
   if(ARG_KEYRING)
     add_test(NAME ${name} COMMAND sh ${CMAKE_SOURCE_DIR}/tests/support/with-keyring $<TARGET_FILE:${target}>)
   elseif(ARG_UMOCKDEV)
@@ -116,4 +106,40 @@ function(mg_linked_layers out)
     endif()
   endwhile()
   set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# mg_finish_tests(<target> <folder> <binary folder> <libs...>): the test
+# executable's main, told which of the program's libraries it links, and the
+# check that a layer's tests link nothing above it: the library of the
+# folder they sit in, what it links, and the platform's windows that every
+# test's main registers.
+function(mg_finish_tests target folder binary)
+  mg_linked_layers(layers ${ARGN})
+  get_property(views GLOBAL PROPERTY MG_INCLUDE_VIEWS)
+  foreach(view ${views})
+    if(view MATCHES "^(.*)=${folder}$")
+      mg_linked_layers(allowed ${CMAKE_MATCH_1} platform-ui)
+      foreach(layer ${layers})
+        if(NOT layer IN_LIST allowed)
+          message(FATAL_ERROR "${target} in ${folder}/ links ${layer}, a library above its own layer (${CMAKE_MATCH_1})")
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  # Only the main is told, so that the tests' own sources compile as they
+  # would anywhere.
+  set(main_source "")
+  foreach(layer ${layers})
+    string(TOUPPER "${layer}" define)
+    string(REPLACE "-" "_" define "${define}")
+    string(APPEND main_source "#define MG_TEST_HAS_${define}\n")
+  endforeach()
+  string(APPEND main_source "#include \"tests/support/TestMain.cpp\"\n")
+  set(main ${binary}/${target}-main.cpp)
+  file(CONFIGURE OUTPUT ${main} CONTENT "${main_source}")
+  target_sources(${target} PRIVATE ${main})
+  if("shell-widgets" IN_LIST layers)
+    # Loaded by the web views, not linked: the tests that show them need it built.
+    add_dependencies(${target} marrowgate-webengine)
+  endif()
 endfunction()
