@@ -1,8 +1,11 @@
-# One test executable per folder: mg_add_tests(<name> [KEYRING] [PLATFORM_ONLY] [WINE] [XVFB] <sources...> [LIBS <libs...>] [UMOCKDEV <options...>])
+# One test executable per folder: mg_add_tests(<name> [KEYRING] [WINE] [XVFB] <sources...> [LIBS <libs...>] [UMOCKDEV <options...>])
+# LIBS names the layer tested (and anything else it needs): the executable
+# links that and what it links, and nothing of the layers above, whose
+# questions its tests answer with fakes. Its main wires the services as the
+# program would for just those layers: the whole program (shell) every
+# layer, any other the platform's windows alone.
 # KEYRING runs it with a Secret Service of its own (tests/support/with-keyring);
-# only the tests that need the system keychain go there. PLATFORM_ONLY tests
-# start with the platform's windows registered and nothing above them; the
-# others with every layer wired as the program wires them. WINE marks the
+# only the tests that need the system keychain go there. WINE marks the
 # tests that run this system's Wine, in executables of their own with the
 # label "wine", so that `ctest -LE wine` runs everything else in about half a
 # minute.
@@ -19,17 +22,19 @@ function(mg_add_tests name)
   if(NOT MG_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "KEYRING;PLATFORM_ONLY;WINE;XVFB" "" "LIBS;UMOCKDEV" ${ARGN})
+  cmake_parse_arguments(ARG "KEYRING;WINE;XVFB" "" "LIBS;UMOCKDEV" ${ARGN})
   set(target tests-${name})
   add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
   # The functions' names in the stacks of the stall detector and of the
   # main-thread check.
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
-  if(ARG_PLATFORM_ONLY)
-    target_link_libraries(${target} PRIVATE mg-test-main-platform ${ARG_LIBS})
-  else()
-    target_link_libraries(${target} PRIVATE mg-test-main ${ARG_LIBS})
-  endif()
+  target_link_libraries(${target} PRIVATE mg-test-support ${ARG_LIBS})
+  # Its main and its check wait for every library to be defined.
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  # (A deferred call reads its arguments' variables when it runs: they are
+  # written into it now.)
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL mg_finish_tests
+    [[${target}]] [[${folder}]] [[${CMAKE_CURRENT_BINARY_DIR}]] ${ARG_LIBS})")
   if(ARG_KEYRING)
     add_test(NAME ${name} COMMAND sh ${CMAKE_SOURCE_DIR}/tests/support/with-keyring $<TARGET_FILE:${target}>)
   elseif(ARG_UMOCKDEV)
@@ -73,4 +78,68 @@ function(mg_use_wine_test_programs target)
   target_compile_definitions(${target} PRIVATE
     MG_WINESKIN_LAUNCHER="$<TARGET_FILE:WineskinLauncher>"
     MG_WINPROGRAMS_DIR="${MG_WINPROGRAMS_DIR}")
+endfunction()
+
+# mg_linked_layers(<out> <libs...>): the program's libraries that <libs> are
+# or link, directly or through others (each defined before the call).
+function(mg_linked_layers out)
+  set(found)
+  set(pending ${ARGN})
+  while(pending)
+    list(POP_FRONT pending library)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" library "${library}")
+    # The whole program, for what drives it from the top.
+    if(library STREQUAL "marrowgate-core")
+      set(library shell)
+    endif()
+    if(NOT TARGET ${library} OR library IN_LIST found)
+      continue()
+    endif()
+    get_target_property(imported ${library} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    list(APPEND found ${library})
+    get_target_property(linked ${library} LINK_LIBRARIES)
+    if(linked)
+      list(APPEND pending ${linked})
+    endif()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# mg_finish_tests(<target> <folder> <binary folder> <libs...>): the test
+# executable's main, told which of the program's libraries it links, and the
+# check that a layer's tests link nothing above it: the library of the
+# folder they sit in, what it links, and the platform's windows that every
+# test's main registers.
+function(mg_finish_tests target folder binary)
+  mg_linked_layers(layers ${ARGN})
+  get_property(views GLOBAL PROPERTY MG_INCLUDE_VIEWS)
+  foreach(view ${views})
+    if(view MATCHES "^(.*)=${folder}$")
+      mg_linked_layers(allowed ${CMAKE_MATCH_1} platform-ui)
+      foreach(layer ${layers})
+        if(NOT layer IN_LIST allowed)
+          message(FATAL_ERROR "${target} in ${folder}/ links ${layer}, a library above its own layer (${CMAKE_MATCH_1})")
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  # Only the main is told, so that the tests' own sources compile as they
+  # would anywhere.
+  set(main_source "")
+  foreach(layer ${layers})
+    string(TOUPPER "${layer}" define)
+    string(REPLACE "-" "_" define "${define}")
+    string(APPEND main_source "#define MG_TEST_HAS_${define}\n")
+  endforeach()
+  string(APPEND main_source "#include \"tests/support/TestMain.cpp\"\n")
+  set(main ${binary}/${target}-main.cpp)
+  file(CONFIGURE OUTPUT ${main} CONTENT "${main_source}")
+  target_sources(${target} PRIVATE ${main})
+  if("shell-widgets" IN_LIST layers)
+    # Loaded by the web views, not linked: the tests that show them need it built.
+    add_dependencies(${target} marrowgate-webengine)
+  endif()
 endfunction()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RegisteredHooks.h"
+
 #include <QMutex>
 
 #include <functional>
@@ -8,7 +10,7 @@
 // A function that a higher layer registers and a lower one calls, from any
 // thread. A call takes a copy, so the function may be replaced meanwhile.
 template <typename Signature>
-class RegisteredHook
+class RegisteredHook : public RegisteredHooks::Entry
 {
 public:
     using Function = std::function<Signature>;
@@ -24,6 +26,8 @@ public:
         QMutexLocker locker(&m_mutex);
         return m_function;
     }
+
+    void clear() override { set({}); }
 
 private:
     mutable QMutex m_mutex;

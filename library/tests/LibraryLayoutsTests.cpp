@@ -205,9 +205,14 @@ TEST(LibraryLayouts, BothLayoutsWithALargeCatalogue)
     catalogue.setDescription(11, chosen);
     NSWebUtilities::setHostResolver([](const QString &) { return true; });
     UserDefaults::setObject(QVariantList{}, NSAppsArray::appListKey);
-    // The shelves of the built-in theme, as the program registers them.
+    // A theme's shelves, as the program registers its themes' images.
     NSLibraryGridView::setThemeResources(
-        [](const QString &name) { return QImage(QStringLiteral(":/Themes/Dive Vazizu/") + name); }, {});
+        [](const QString &) {
+            QImage shelf(256, 64, QImage::Format_ARGB32);
+            shelf.fill(QColor(120, 80, 40));
+            return shelf;
+        },
+        {});
     AlertRecorder alerts;
 
     NSLibraryTabView tab;

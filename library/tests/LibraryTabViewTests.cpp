@@ -486,7 +486,7 @@ TEST_F(LibraryTabTest, AnInstalledDescriptionIsKeptInItsOwnPortOnly)
         }
         alerts.requests.clear();
         tab->installWsiFile(path);
-        ASSERT_EQ(alerts.requests.size(), 1);
+        ASSERT_EQ(alerts.requests.size(), 1) << alerts.messages().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(alerts.requests.first().message, QStringLiteral("Warning"));
         EXPECT_TRUE(tab->appsArray().localAppsArray().contains(record(QStringLiteral("Built"), wrapper)));
         const bool kept = dependency == 0;

@@ -1,9 +1,8 @@
+#include "model/ModelServices.h"
 #include "model/NSWineskinEngine.h"
 #include "platform/AtomicFile.h"
 #include "platform/UserDefaults.h"
-#include "server/NSMarrowgateClient.h"
 
-#include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -19,7 +18,6 @@ protected:
     {
         QDir(NSWineskinEngine::enginesFolder()).removeRecursively();
         QDir().mkpath(NSWineskinEngine::enginesFolder());
-        NSMarrowgateClient::resetCachesForTesting();
     }
     void TearDown() override
     {
@@ -51,13 +49,11 @@ TEST_F(EngineStoreTest, OfferedAndStoredEnginesAreListedOnceBestFirst)
 {
     EXPECT_TRUE(NSWineskinEngine::getListOfAvailableEngines().isEmpty());
 
-    FixtureHttpServer server;
-    ASSERT_TRUE(server.start());
-    UserDefaults::setObject(server.urlFor(QStringLiteral("/site/")), QStringLiteral("wrapperToolSiteURL"));
-    server.setReply("/site/Engines/EngineList.txt", FixtureHttpServer::Reply::text("WS11WineCX64Bit19.0.1\nWS8Wine1.8\n"));
+    // What the listings offer, as the catalogue client answers.
+    ModelServices::setDownloadableEngines(
+        [] { return QStringList{QStringLiteral("WS11WineCX64Bit19.0.1"), QStringLiteral("WS8Wine1.8")}; });
     store(QStringLiteral("WS11WineCX64Bit19.0.1.tar.7z"));
     store(QStringLiteral("WS10Wine4.0.tar.7z"));
-    NSMarrowgateClient::resetCachesForTesting();
     EXPECT_EQ(NSWineskinEngine::getListOfAvailableEngines(),
               (QStringList{QStringLiteral("WS11WineCX64Bit19.0.1"), QStringLiteral("WS10Wine4.0"), QStringLiteral("WS8Wine1.8")}));
 }

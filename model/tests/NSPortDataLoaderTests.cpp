@@ -13,7 +13,6 @@
 #include "platform/PropertyList.h"
 #include "platform/QRXComputerInformation.h"
 #include "platform/QRXFileManager.h"
-#include "server/NSMarrowgateClient.h"
 #include "platform/NSImageOthers.h"
 
 #include "tests/support/AlertRecorder.h"

@@ -1,8 +1,8 @@
+#include "model/ModelServices.h"
 #include "model/NSWineskinPortData.h"
 #include "platform/AtomicFile.h"
 #include "platform/QRXAlert.h"
 #include "platform/QRXJson.h"
-#include "server/NSMarrowgateClient.h"
 
 #include "tests/support/TestEnvironment.h"
 
@@ -36,7 +36,6 @@ class PortDataTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        NSMarrowgateClient::resetCachesForTesting();
         QRXAlert::setResponder([this](const QRXAlertRequest &request) {
             asked.append(request);
             if (request.kind == QRXAlertRequest::Input) {
@@ -50,16 +49,13 @@ protected:
     void TearDown() override
     {
         QRXAlert::setResponder({});
-        QFile::remove(NSMarrowgateClient::dependencyCachePath());
     }
     void setCatalogue(const QStringList &names)
     {
         QVariantList records;
         for (const QString &name : names)
             records.append(QVariantMap{{QStringLiteral("name"), name}});
-        QDir().mkpath(QFileInfo(NSMarrowgateClient::dependencyCachePath()).absolutePath());
-        ASSERT_TRUE(AtomicFile::writeData(NSMarrowgateClient::dependencyCachePath(), QJsonDocument::fromVariant(records).toJson()));
-        NSMarrowgateClient::resetCachesForTesting();
+        ModelServices::setDependencyRecords([records] { return records; });
     }
 
     QList<QRXAlertRequest> asked;

@@ -16,7 +16,6 @@
 #include "platform/QRXVideoCardManager.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserDefaultsKeys.h"
-#include "server/NSMarrowgateClient.h"
 
 #include "model/tests/WrapperFixtures.h"
 #include "model/tests/WriterTestSupport.h"

@@ -14,7 +14,6 @@
 #include "platform/QRXFilePanel.h"
 #include "platform/QRXTask.h"
 #include "platform/UserDefaults.h"
-#include "server/NSMarrowgateClient.h"
 
 #include "model/tests/WrapperFixtures.h"
 #include "model/tests/WriterTestSupport.h"

@@ -1,6 +1,5 @@
 // Shortcuts that appear on the user's Desktop become candidate run paths, and
 // the user picks the new main program among them.
-#include "model/ui/NSPathsRadioMatrix.h"
 #include "model/NSPortManager.h"
 #include "platform/AtomicFile.h"
 #include "platform/SystemPaths.h"
@@ -10,7 +9,6 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStrings.h"
 
-#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 
@@ -162,63 +160,4 @@ TEST(RunPathChoice, NoCandidatesOrOneAskNoMoreThanYesOrNo)
     alerts.rule = {};
     EXPECT_EQ(NSPortManager::chooseNewMainExePathFromList({only}), only);
     EXPECT_EQ(alerts.requests.size(), 2);
-}
-
-TEST(RunPathChoice, SeveralCandidatesAreOfferedInARadioList)
-{
-    const QStringList candidates{qs("\"C:\\b.exe\" "), qs("\"C:\\c.exe\" -x"), qs("\"C:\\a.exe\" ")};
-    AlertRecorder alerts;
-    QStringList titles;
-    QStringList selectedAtStart;
-    int clicked = -1;
-    int answer = ModalResponseFirstButton;
-    alerts.rule = [&](const QRXAlertRequest &request) {
-        if (request.kind != QRXAlertRequest::Modal)
-            return QRXAlertAnswer{ModalResponseFirstButton};
-        auto *matrix = qobject_cast<NSPathsRadioMatrix *>(request.alert->accessoryView());
-        EXPECT_TRUE(matrix);
-        if (!matrix)
-            return QRXAlertAnswer{ModalResponseSecondButton};
-        titles.clear();
-        for (QAbstractButton *button : matrix->checkBoxes())
-            titles.append(button->text());
-        selectedAtStart = matrix->selectedCheckBoxesItems();
-        EXPECT_EQ(matrix->width(), int(std::ceil(matrix->checkBoxMinWidth())));
-        EXPECT_EQ(matrix->height(), int(matrix->checkBoxHeight() * 3));
-        if (clicked >= 0)
-            matrix->checkBoxes().at(clicked)->click();
-        return QRXAlertAnswer{answer};
-    };
-
-    EXPECT_EQ(NSPortManager::chooseNewMainExePathFromList(candidates), qs("\"C:\\a.exe\" "));
-    ASSERT_EQ(alerts.requests.size(), 2);
-    EXPECT_EQ(alerts.requests[0].message,
-              qs("The installed application produced some shortcuts which has the following paths:\n\n"
-                 "\"C:\\b.exe\" \n\"C:\\c.exe\" -x\n\"C:\\a.exe\" \n\nDo you want to use any of them as your \"Run path\"?"));
-    EXPECT_EQ(alerts.requests[1].message, qs("Run path"));
-    EXPECT_EQ(alerts.requests[1].informativeText, qs("Select which of the paths should be your new \"Run path\"."));
-    EXPECT_EQ(alerts.requests[1].buttons, (QStringList{qs("Apply"), qs("Cancel")}));
-    EXPECT_EQ(titles, (QStringList{qs("\"C:\\a.exe\" "), qs("\"C:\\b.exe\" "), qs("\"C:\\c.exe\" -x")}));
-    EXPECT_EQ(selectedAtStart, QStringList{qs("\"C:\\a.exe\" ")});
-
-    clicked = 2;
-    EXPECT_EQ(NSPortManager::chooseNewMainExePathFromList(candidates), qs("\"C:\\c.exe\" -x"));
-    answer = ModalResponseSecondButton;
-    EXPECT_TRUE(NSPortManager::chooseNewMainExePathFromList(candidates).isNull());
-
-    // No to the first question: no list at all.
-    alerts.requests.clear();
-    alerts.rule = [](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; };
-    EXPECT_TRUE(NSPortManager::chooseNewMainExePathFromList(candidates).isNull());
-    EXPECT_EQ(alerts.requests.size(), 1);
-}
-
-TEST(RunPathChoice, TheRadioListFitsItsWidestPath)
-{
-    NSPathsRadioMatrix matrix;
-    EXPECT_DOUBLE_EQ(matrix.checkBoxMinWidth(), 20.0);
-    matrix.setPossiblePaths({qs("short"), qs("a much longer run path")});
-    EXPECT_EQ(matrix.checkBoxesItems(), matrix.possiblePaths());
-    EXPECT_DOUBLE_EQ(matrix.checkBoxMinWidth(), NSButtonsMatrix::widthFittingWidestTitle(matrix.possiblePaths()));
-    EXPECT_GT(matrix.checkBoxMinWidth(), 20.0);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "model/ModelServices.h"
 #include "platform/AtomicFile.h"
-#include "server/NSMarrowgateClient.h"
 #include "platform/PropertyList.h"
 
 #include "tests/support/FileSizeLimit.h"
@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QString>
 #include <QVariantMap>
 
@@ -60,16 +62,17 @@ inline QString makeWineskinWrapper(const QString &folder, const QString &name)
     return wrapper;
 }
 
-// The dependency catalogue as the catalogue client's disk cache holds it.
+// The dependency catalogue as the catalogue client answers it, in the
+// catalogue's own JSON.
 inline void useDependencyCatalogue(const QByteArray &json)
 {
-    QDir().mkpath(QFileInfo(NSMarrowgateClient::dependencyCachePath()).absolutePath());
-    EXPECT_TRUE(AtomicFile::writeData(NSMarrowgateClient::dependencyCachePath(), json));
-    NSMarrowgateClient::resetCachesForTesting();
+    QJsonParseError error;
+    const QVariantList records = QJsonDocument::fromJson(json, &error).toVariant().toList();
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    ModelServices::setDependencyRecords([records] { return records; });
 }
 
 inline void forgetDependencyCatalogue()
 {
-    QFile::remove(NSMarrowgateClient::dependencyCachePath());
-    NSMarrowgateClient::resetCachesForTesting();
+    ModelServices::setDependencyRecords({});
 }

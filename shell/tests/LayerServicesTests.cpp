@@ -4,6 +4,9 @@
 #include "platform/QRXAlert.h"
 #include "shell/AlertLogResponder.h"
 #include "shell/MGThemeResources.h"
+#include "shell/widgets/NSMGWebView.h"
+#include "platform/ServiceSettings.h"
+#include "platform/UserDefaults.h"
 
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/ScopedVariable.h"
@@ -59,5 +62,36 @@ TEST(LayerServicesTest, TheLowerLayersAreAnsweredFromTheStart)
         answer.forget();
         LayerServices::registerAll();
         answer.check();
+    }
+}
+
+// The web view sends as mail only what the mail form client would send, and
+// never lets the page post the form itself by another way.
+TEST(LayerServicesTest, TheWebViewSendsAsMailOnlyWhatTheMailFormClientWouldSend)
+{
+    using Navigation = NSMGWebView::Navigation;
+    struct Case
+    {
+        const char *catalogue;
+        const char *post;
+        Navigation expected;
+    };
+    const Case cases[] = {
+        {"https://catalogue.example.net/", "https://catalogue.example.net/en/send_form_email.php", Navigation::SendMail},
+        {"https://catalogue.example.net/", "https://catalogue.example.net:443/en/send_form_email.php", Navigation::SendMail},
+        {"https://catalogue.example.net/", "https://CATALOGUE.example.net/en/send_form_email.php?x=1", Navigation::SendMail},
+        {"https://catalogue.example.net/", "http://catalogue.example.net/en/send_form_email.php", Navigation::Refuse},
+        {"https://catalogue.example.net/", "https://catalogue.example.net:444/en/send_form_email.php", Navigation::Refuse},
+        {"http://catalogue.example.net/", "http://catalogue.example.net/en/send_form_email.php", Navigation::Refuse},
+        {"http://catalogue.example.net/", "https://catalogue.example.net/en/send_form_email.php", Navigation::Refuse},
+        {"http://127.0.0.1:8080/", "http://127.0.0.1:8080/en/send_form_email.php", Navigation::SendMail},
+        {"http://localhost:8080/", "http://localhost:8080/en/send_form_email.php", Navigation::SendMail},
+        {"http://127.0.0.1:8080/", "http://127.0.0.1:8081/en/send_form_email.php", Navigation::Refuse},
+        {"https://catalogue.example.net/base/", "https://catalogue.example.net/base/en/send_form_email.php", Navigation::SendMail},
+    };
+    for (const Case &c : cases) {
+        UserDefaults::setObject(QString::fromUtf8(c.catalogue), ServiceSettings::kCatalogueServerURL);
+        EXPECT_EQ(NSMGWebView::shouldLoadUrl(QUrl(QString::fromUtf8(c.post)), QByteArray("name=a&message=b"), false), c.expected)
+            << c.post << " with the catalogue at " << c.catalogue;
     }
 }

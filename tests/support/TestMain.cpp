@@ -4,17 +4,30 @@
 #include "tests/support/TestEnvironment.h"
 
 #include "platform/DispatchQueue.h"
+#include "platform/RegisteredHooks.h"
 #include "platform/ui/PlatformUi.h"
-#ifdef MG_TEST_ALL_LAYERS
-#include "library/NSAppData.h"
+
+// Each test executable links its own layer and those below, and no more: it
+// puts back the state of just those layers. MG_TEST_HAS_<LAYER> says which.
+#ifdef MG_TEST_HAS_MODEL
 #include "model/WrapperUpdater.h"
-#include "server/NSGoogleAnalytics.h"
+#endif
+#ifdef MG_TEST_HAS_SERVER
 #include "server/NSMarrowgateClient.h"
-#include "server/NSWebUtilities.h"
+#endif
+#ifdef MG_TEST_HAS_SHELL_WIDGETS
+#include "shell/widgets/QRXWebView.h"
+#endif
+#ifdef MG_TEST_HAS_LIBRARY
+#include "library/NSAppData.h"
+#endif
+#if defined(MG_TEST_HAS_MODEL) && defined(MG_TEST_HAS_SERVER) && !defined(MG_TEST_HAS_SHELL)
+#include "tests/support/CatalogueWiring.h"
+#endif
+#ifdef MG_TEST_HAS_SHELL
 #include "shell/DailyProcedures.h"
 #include "shell/LayerServices.h"
 #include "shell/MGThemeResources.h"
-#include "shell/widgets/QRXWebView.h"
 #endif
 
 #include <QGuiApplication>
@@ -23,19 +36,40 @@
 
 namespace {
 
-#ifdef MG_TEST_ALL_LAYERS
-void resetHigherLayers()
+// The services as the program wires them: the whole program wires every
+// layer; a layer's own tests get the platform's windows and, where both are
+// linked, the model's questions answered by the catalogue client; they
+// register the fakes of what they ask of higher layers themselves.
+void wireServices()
 {
-    NSMarrowgateClient::resetCachesForTesting();
-    NSAppData::clearServerAppsBuffer();
-    NSWebUtilities::setHostResolver({});
-    NSGoogleAnalytics::setInternalVideoCardProvider({});
-    MGThemeResources::setBundleThemesFolderForTesting({});
-    WrapperUpdater::setFailingStepForTesting(0);
-    DailyProcedures::setCurrentDateForTesting({});
+#ifdef MG_TEST_HAS_SHELL
     LayerServices::registerAll();
-}
+#else
+    PlatformUi::registerServices();
+#if defined(MG_TEST_HAS_MODEL) && defined(MG_TEST_HAS_SERVER)
+    wireModelToCatalogueClient();
 #endif
+#endif
+}
+
+void resetLayers()
+{
+#ifdef MG_TEST_HAS_MODEL
+    WrapperUpdater::setFailingStepForTesting(0);
+#endif
+#ifdef MG_TEST_HAS_SERVER
+    NSMarrowgateClient::resetCachesForTesting();
+#endif
+#ifdef MG_TEST_HAS_LIBRARY
+    NSAppData::clearServerAppsBuffer();
+#endif
+#ifdef MG_TEST_HAS_SHELL
+    MGThemeResources::setBundleThemesFolderForTesting({});
+    DailyProcedures::setCurrentDateForTesting({});
+#endif
+    RegisteredHooks::clearAll();
+    wireServices();
+}
 
 }
 
@@ -50,8 +84,8 @@ int main(int argc, char **argv)
     // The web views' engine draws with the application's OpenGL contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TestApplication app(argc, argv);
-#ifdef MG_TEST_ALL_LAYERS
-    LayerServices::registerAll();
+    wireServices();
+#ifdef MG_TEST_HAS_SHELL_WIDGETS
     // The web engine needs a display: it runs in the tests on one of their
     // own (xcb under Xvfb, where as root its sandbox can't start), never on
     // the offscreen platform, whose views keep their pages unshown.
@@ -59,15 +93,9 @@ int main(int argc, char **argv)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     else
         QRXWebView::setWebEnginesEnabled(false);
-#else
-    PlatformUi::registerServices();
 #endif
     testing::InitGoogleTest(&argc, argv);
-#ifdef MG_TEST_ALL_LAYERS
-    testing::UnitTest::GetInstance()->listeners().Append(new SharedStateReset(&resetHigherLayers));
-#else
-    testing::UnitTest::GetInstance()->listeners().Append(new SharedStateReset);
-#endif
+    testing::UnitTest::GetInstance()->listeners().Append(new SharedStateReset(&resetLayers));
     // Last, so that its end of a test comes first: the reset that follows
     // isn't the test's own time.
     testing::UnitTest::GetInstance()->listeners().Append(new StallDetector);

@@ -1,5 +1,6 @@
 #include "model/ui/NSWineskinEngineBuilder.h"
 
+#include "model/ModelServices.h"
 #include "model/NSWineskinEngine.h"
 #include "model/ui/NSWineBasedTypeRadioMatrix.h"
 #include "platform/ArchiveTools.h"
@@ -51,6 +52,22 @@ QString baseFolder()
     return SystemPaths::applicationSupportFolder(QStringLiteral("Wineskin")) + QStringLiteral("/EngineBase/") + kBase;
 }
 
+// The engine base installed last, as the catalogue client tells the builder:
+// the last of the bases' folder by name.
+class EngineBuilderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ModelServices::setCurrentEngineBaseVersion([] {
+            const QStringList bases = QDir(SystemPaths::applicationSupportFolder(QStringLiteral("Wineskin"))
+                                           + QStringLiteral("/EngineBase"))
+                                          .entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+            return bases.isEmpty() ? QString() : bases.last();
+        });
+    }
+};
+
 QString makeSource(const QByteArray &version = "4.0-rc3")
 {
     const QString source = TestEnvironment::makeScratchFolder(QStringLiteral("wine-source"));
@@ -101,7 +118,7 @@ Builder::BuildSettings settingsFor(const QString &source, const QString &version
 
 } // namespace
 
-TEST(EngineBuilder, TheKindsOfWineMapToTheirEngineTypes)
+TEST_F(EngineBuilderTest, TheKindsOfWineMapToTheirEngineTypes)
 {
     NSWineBasedTypeRadioMatrix matrix;
     matrix.resize(300, 60);
@@ -121,7 +138,7 @@ TEST(EngineBuilder, TheKindsOfWineMapToTheirEngineTypes)
         EXPECT_EQ(NSWineBasedTypeRadioMatrix::engineTypeForItem(item), type) << item.value_or(-1);
 }
 
-TEST(EngineBuilder, TheEngineNameTakesTheBuildOfTheBestListedEngineOfItsTail)
+TEST_F(EngineBuilderTest, TheEngineNameTakesTheBuildOfTheBestListedEngineOfItsTail)
 {
     Builder::BuildSettings settings = settingsFor(QStringLiteral("/src"), QStringLiteral("4.0"));
     EXPECT_EQ(Builder::engineNameForSettings(settings, {QStringLiteral("WS11WineStaging64Bit4.0")}),
@@ -142,7 +159,7 @@ TEST(EngineBuilder, TheEngineNameTakesTheBuildOfTheBestListedEngineOfItsTail)
     EXPECT_TRUE(Builder::engineNameForSettings(settings, {}).isEmpty());
 }
 
-TEST(EngineBuilder, TheSourcesVersionIsReadFromItsConfigure)
+TEST_F(EngineBuilderTest, TheSourcesVersionIsReadFromItsConfigure)
 {
     EXPECT_EQ(Builder::wineVersionOfSource(makeSource("4.0-rc3")), std::optional<QString>(QStringLiteral("4.0-rc3")));
     EXPECT_EQ(Builder::wineVersionOfSource(makeSource("5.0") + QLatin1Char('/')),
@@ -153,7 +170,7 @@ TEST(EngineBuilder, TheSourcesVersionIsReadFromItsConfigure)
     EXPECT_FALSE(Builder::wineVersionOfSource(folderConfigure));
 }
 
-TEST(EngineBuilder, EveryCheckStopsTheBuildWithItsAlertAndWritesNothing)
+TEST_F(EngineBuilderTest, EveryCheckStopsTheBuildWithItsAlertAndWritesNothing)
 {
     struct Case
     {
@@ -232,7 +249,7 @@ TEST(EngineBuilder, EveryCheckStopsTheBuildWithItsAlertAndWritesNothing)
     }
 }
 
-TEST(EngineBuilder, AStartedBuildHasItsSettingsFileAndItsScriptInTheTerminal)
+TEST_F(EngineBuilderTest, AStartedBuildHasItsSettingsFileAndItsScriptInTheTerminal)
 {
     QDir(SystemPaths::applicationSupportFolder(QStringLiteral("Wineskin"))).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(baseFolder()));
@@ -250,14 +267,14 @@ TEST(EngineBuilder, AStartedBuildHasItsSettingsFileAndItsScriptInTheTerminal)
                                              baseFolder()}));
 }
 
-TEST(EngineBuilder, TheTerminalIsADebianTerminalUnlessSetOtherwise)
+TEST_F(EngineBuilderTest, TheTerminalIsADebianTerminalUnlessSetOtherwise)
 {
     EXPECT_EQ(ServiceSettings::terminalProgram(), QStringLiteral("x-terminal-emulator"));
     UserDefaults::setObject(QStringLiteral("xterm"), ServiceSettings::kTerminalProgram);
     EXPECT_EQ(ServiceSettings::terminalProgram(), QStringLiteral("xterm"));
 }
 
-TEST(EngineBuilder, ChoosingTheSourceFillsAnEmptyVersionOnly)
+TEST_F(EngineBuilderTest, ChoosingTheSourceFillsAnEmptyVersionOnly)
 {
     Builder builder;
     QString chosen = makeSource("4.0-rc3");
@@ -295,7 +312,7 @@ TEST(EngineBuilder, ChoosingTheSourceFillsAnEmptyVersionOnly)
     EXPECT_TRUE(alerts.requests.size() == 1 && alerts.requests[0].alertType == AlertTypeError);
 }
 
-TEST(EngineBuilder, TheBuildButtonHidesTheWindowAndKeepsItsFieldsOnAFailure)
+TEST_F(EngineBuilderTest, TheBuildButtonHidesTheWindowAndKeepsItsFieldsOnAFailure)
 {
     QDir(SystemPaths::applicationSupportFolder(QStringLiteral("Wineskin"))).removeRecursively();
     Builder builder;

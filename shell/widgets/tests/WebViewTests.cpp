@@ -3,8 +3,6 @@
 #include "install/tests/WizardScreenshots.h"
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
-#include "shell/MainWindow.h"
-#include "shell/TabsManager.h"
 #include "shell/widgets/QRXWebViewNavigationBar.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FixtureHttpServer.h"
@@ -309,8 +307,11 @@ TEST_F(WebViewTest, TheCataloguesRegistrationAndItsHostElsewhereGoToTheBrowser)
 
 TEST_F(WebViewTest, FormsGoThroughThePolicyWithTheirFields)
 {
-    AlertRecorder alerts;
-    server.setReply("/en/send_form_email.php", html("<!-- Success -->"));
+    // The program's mail sender (the mail form client, in the program), and
+    // its rule for the mail form's address: here the fixture server's.
+    QStringList mails;
+    NSMGWebView::setMailPostHandler([&mails](const QString &postString) { mails.append(postString); });
+    NSMGWebView::setMailFormAddressCheck([this](const QUrl &url) { return url.port() == QUrl(server.baseUrl()).port(); });
     const QByteArray page = R"(<html><head><title>Contact</title></head><body>
 <form id="mail" method="post" action="/en/send_form_email.php">
 <input name="name" value="Ada Lovelace"><textarea name="message">Hello &amp; welcome</textarea>
@@ -327,14 +328,14 @@ TEST_F(WebViewTest, FormsGoThroughThePolicyWithTheirFields)
 
     // The mail form's post is sent by the program, and the page stays.
     click("send");
-    ASSERT_TRUE(processEventsUntil([&] { return !alerts.requests.isEmpty(); }, 15000));
-    const QList<FixtureHttpServer::Request> mails = server.requestsTo("/en/send_form_email.php");
+    ASSERT_TRUE(processEventsUntil([&] { return !mails.isEmpty(); }, 15000));
     ASSERT_EQ(mails.size(), 1);
-    const QMap<QString, QString> fields = FixtureHttpServer::formFields(mails.first().body);
+    const QMap<QString, QString> fields = FixtureHttpServer::formFields(mails.first().toUtf8());
     EXPECT_EQ(fields.value(QStringLiteral("name")), QStringLiteral("Ada Lovelace"));
     EXPECT_EQ(fields.value(QStringLiteral("message")), QStringLiteral("Hello & welcome"));
     EXPECT_EQ(fields.value(QStringLiteral("submit")), QStringLiteral("Send"));
-    EXPECT_EQ(alerts.messages(), QStringList{QStringLiteral("Message sent with success!")});
+    // The page posted nothing itself.
+    EXPECT_TRUE(server.requestsTo("/en/send_form_email.php").isEmpty());
     EXPECT_EQ(evaluate(QStringLiteral("location.href"))->toString(), contact);
 
     // A form posted to a host outside the table goes nowhere.
@@ -349,7 +350,7 @@ TEST_F(WebViewTest, FormsGoThroughThePolicyWithTheirFields)
     ASSERT_EQ(searches.size(), 1);
     EXPECT_EQ(searches.first().method, QByteArray("POST"));
     EXPECT_EQ(FixtureHttpServer::formFields(searches.first().body).value(QStringLiteral("search")), QStringLiteral("wine 9"));
-    EXPECT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(mails.size(), 1);
 }
 
 TEST_F(WebViewTest, ScreenshotOfAPageWithTheNavigationBar)
@@ -362,21 +363,6 @@ TEST_F(WebViewTest, ScreenshotOfAPageWithTheNavigationBar)
 
     view.setHideNavigationBar(true);
     EXPECT_TRUE(view.navigationBar()->isHidden());
-}
-
-TEST_F(WebViewTest, TheCommunityTabOfTheMainWindowShowsTheForumOnce)
-{
-    MainWindow window;
-    window.show();
-    window.tabManager()->openTab(TabsManager::CommunityTab);
-    ASSERT_NE(window.communityView()->engineView(), nullptr);
-    EXPECT_TRUE(processEventsUntil([&] { return server.requestsTo("/smf/index.php").size() == 1; }, 15000));
-    window.tabManager()->openTab(TabsManager::LibraryTab);
-    window.tabManager()->openTab(TabsManager::CommunityTab);
-    settle();
-    EXPECT_EQ(server.requestsTo("/smf/index.php").size(), 1);
-    // The news page, never loaded, started nothing.
-    EXPECT_EQ(window.newsWebView()->engineView(), nullptr);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "install/tests/WizardScreenshots.h"
 #include "platform/ServiceSettings.h"
-#include "server/tests/UserClientFixture.h"
+#include "server/ui/tests/UserClientFixture.h"
 #include "tests/support/MainLoopGapMeter.h"
 #include "tests/support/SilentServer.h"
 

@@ -1,4 +1,4 @@
-#include "server/tests/UserClientFixture.h"
+#include "server/ui/tests/UserClientFixture.h"
 
 #include "tests/support/KeychainAnswers.h"
 
@@ -67,7 +67,7 @@ protected:
     void SetUp() override
     {
         if (qEnvironmentVariableIsEmpty("MG_WITHOUT_KEYCHAIN"))
-            GTEST_SKIP() << "run apart, without a session bus (ctest's server-keyring-absent)";
+            GTEST_SKIP() << "run apart, without a session bus (ctest's server-ui-keyring-absent)";
         UserClientTest::SetUp();
     }
 };

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "model/ModelServices.h"
+#include "server/NSGoogleAnalytics.h"
+#include "server/NSMarrowgateClient.h"
+#include "server/NSWebUtilities.h"
+
+// The port model's questions answered by the catalogue client, as the
+// program wires them, for the tests of a layer that links both but not the
+// shell that wires them in the program (the installation, the editors, the
+// library): their model and server are real, only the windows above are not.
+inline void wireModelToCatalogueClient()
+{
+    ModelServices::setDependencyRecords(&NSMarrowgateClient::portsDependencies);
+    ModelServices::setDownloadableEngines([] { return NSMarrowgateClient::wineskinEnginesAvailableForDownload().keys(); });
+    ModelServices::setNewestWineskinWrapperVersion(&NSMarrowgateClient::newestWineskinWrapperVersion);
+    ModelServices::setCurrentEngineBaseVersion(&NSMarrowgateClient::currentEngineBaseVersion);
+    ModelServices::setHostReachability(&NSWebUtilities::isWebsiteAvailable);
+    ModelServices::setCatalogueFailureReporter([](const QString &error, const QString &address, int status) {
+        NSGoogleAnalytics::sendError(status > 0 ? HttpFailure::None : HttpFailure::Other, error, address, status);
+    });
+}
