@@ -3,8 +3,11 @@
 # synchronize) of a 20 MiB registry against `cp` of the same file, as whole
 # processes, in rounds (ours, cp, cp + sync ...) so that drift in the
 # machine's speed hits all of them; every other round runs the edit last
-# instead of first, so that neither side always follows the same work. The edit flushes its file to the disk
-# before it renames it into place, and plain `cp` doesn't: `cp` followed by
+# instead of first, so that neither side always follows the same work. The
+# edit flushes its file to the disk before it renames it into place, and its
+# rename is then written to the journal with whatever flush comes next: an
+# untimed flush after the edit keeps that out of the next one's time, ours or
+# a peer's. Plain `cp` doesn't flush: `cp` followed by
 # `sync` of the copy is the floor for a durable write. The edit also replaces
 # a file, whose blocks the rename frees; on a file system mounted with
 # `discard` that waits for the disk to drop them, several milliseconds for
@@ -52,6 +55,7 @@ edit() {
   local start edited
   start=$(now_us); "$bench" run "$registry"; edited=$(now_us)
   edit_time=$((edited - start))
+  sync "$registry"
 }
 
 ours=() theirs=() durable=() replacing=() ratios=() durable_ratios=() replacing_ratios=()
