@@ -2,8 +2,12 @@
 # Times the registry edit (load, set one value in the middle section,
 # synchronize) of a 20 MiB registry against `cp` of the same file, as whole
 # processes, in rounds (ours, cp, cp + sync ...) so that drift in the
-# machine's speed hits all of them. The edit flushes its file to the disk
-# before it renames it into place, and plain `cp` doesn't: `cp` followed by
+# machine's speed hits all of them; every other round runs the edit last
+# instead of first, so that neither side always follows the same work. The
+# edit flushes its file to the disk before it renames it into place, and its
+# rename is then written to the journal with whatever flush comes next: an
+# untimed flush after the edit keeps that out of the next one's time, ours or
+# a peer's. Plain `cp` doesn't flush: `cp` followed by
 # `sync` of the copy is the floor for a durable write. The edit also replaces
 # a file, whose blocks the rename frees; on a file system mounted with
 # `discard` that waits for the disk to drop them, several milliseconds for
@@ -37,18 +41,31 @@ cp "$registry" "$copy"
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
-ours=() theirs=() durable=() replacing=() ratios=() durable_ratios=() replacing_ratios=()
-for ((i = 0; i < runs; i++)); do
-  start=$(now_us); "$bench" run "$registry"; edited=$(now_us)
-  cp "$registry" "$copy"; copied=$(now_us)
+# One round of the peers, each timed in microseconds: cp, cp + sync into a
+# new file, cp + sync over the previous copy.
+peers() {
+  local start copied removed synced replaced
+  start=$(now_us); cp "$registry" "$copy"; copied=$(now_us)
   rm -f "$copy"; removed=$(now_us)
   cp "$registry" "$copy"; sync "$copy"; synced=$(now_us)
   cp "$registry" "$copy"; sync "$copy"; replaced=$(now_us)
-  ours+=($((edited - start))); theirs+=($((copied - edited))); durable+=($((synced - removed)))
-  replacing+=($((replaced - synced)))
-  ratios+=("$(ratio $((edited - start)) $((copied - edited)))")
-  durable_ratios+=("$(ratio $((edited - start)) $((synced - removed)))")
-  replacing_ratios+=("$(ratio $((edited - start)) $((replaced - synced)))")
+  peer_times=($((copied - start)) $((synced - removed)) $((replaced - synced)))
+}
+edit() {
+  local start edited
+  start=$(now_us); "$bench" run "$registry"; edited=$(now_us)
+  edit_time=$((edited - start))
+  sync "$registry"
+}
+
+ours=() theirs=() durable=() replacing=() ratios=() durable_ratios=() replacing_ratios=()
+for ((i = 0; i < runs; i++)); do
+  if ((i % 2 == 0)); then edit; peers; else peers; edit; fi
+  ours+=("$edit_time"); theirs+=("${peer_times[0]}"); durable+=("${peer_times[1]}")
+  replacing+=("${peer_times[2]}")
+  ratios+=("$(ratio "$edit_time" "${peer_times[0]}")")
+  durable_ratios+=("$(ratio "$edit_time" "${peer_times[1]}")")
+  replacing_ratios+=("$(ratio "$edit_time" "${peer_times[2]}")")
 done
 
 "$bench" check "$registry"

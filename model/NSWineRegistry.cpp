@@ -205,9 +205,22 @@ std::optional<LoadedText> readWholeFile(int descriptor)
     std::vector<TextFacts> facts(static_cast<std::size_t>(slices));
     char *buffer = data.data();
     forEachSlice(size, slices, [&](int slice, qsizetype from, qsizetype to) {
-        whole[std::size_t(slice)] = readSlice(descriptor, buffer, from, to);
-        if (whole[std::size_t(slice)])
-            facts[std::size_t(slice)] = examine(buffer + from, to - from);
+        // Each piece is examined as soon as it is read, while it is still in
+        // the processor's cache; a piece is looked at from two bytes before
+        // it, for a run of line breaks across the cut.
+        constexpr qsizetype kPiece = 256 * 1024;
+        TextFacts sliceFacts;
+        for (qsizetype at = from; at < to; at += kPiece) {
+            const qsizetype pieceEnd = std::min(to, at + kPiece);
+            if (!readSlice(descriptor, buffer, at, pieceEnd))
+                return;
+            const qsizetype examined = std::max(from, at - 2);
+            const TextFacts pieceFacts = examine(buffer + examined, pieceEnd - examined);
+            sliceFacts.ascii = sliceFacts.ascii && pieceFacts.ascii;
+            sliceFacts.tight = sliceFacts.tight && pieceFacts.tight;
+        }
+        whole[std::size_t(slice)] = 1;
+        facts[std::size_t(slice)] = sliceFacts;
     });
     char past;
     if (std::count(whole.begin(), whole.end(), 1) != slices || ::pread(descriptor, &past, 1, off_t(size)) != 0) {
@@ -285,9 +298,13 @@ bool containsIgnoringCase(const QByteArray &text, const QByteArray &part)
 // The first `first` at the start of a line in [from, end). A file of
 // headers has a "[" every few hundred bytes: looking for the line break and
 // the "[" together, a run of bytes at a time, goes past them without a stop
-// at each.
+// at each. When `last` isn't 0, most lines whose byte `lastOffset` after the
+// start isn't `last` are passed over too (a header's closing "]", where the
+// header looked for ends: other headers are mostly of other lengths); the
+// caller still checks what it gets. The text is `size` bytes long.
 [[gnu::target_clones("avx2", "default")]] qsizetype findFirstAtLineStart(const char *data, qsizetype from,
-                                                                         qsizetype end, char first)
+                                                                         qsizetype end, char first, qsizetype size,
+                                                                         qsizetype lastOffset, char last)
 {
     if (from >= end)
         return -1;
@@ -298,11 +315,19 @@ bool containsIgnoringCase(const QByteArray &text, const QByteArray &part)
     using Bytes = unsigned char __attribute__((vector_size(32)));
     const Bytes breaks = Bytes{} + '\n';
     const Bytes firsts = Bytes{} + static_cast<unsigned char>(first);
+    const Bytes lasts = Bytes{} + static_cast<unsigned char>(last);
+    // Where the bytes `lastOffset` on still lie inside the text.
+    const qsizetype lastsEnd = last != 0 && lastOffset > 0 ? std::min(end, size - lastOffset) : 0;
     for (; at + 32 <= end; at += 32) {
         Bytes previous, current;
         std::memcpy(&previous, data + at - 1, sizeof previous);
         std::memcpy(&current, data + at, sizeof current);
-        const Bytes hits = Bytes((previous == breaks) & (current == firsts));
+        Bytes hits = Bytes((previous == breaks) & (current == firsts));
+        if (at + 32 <= lastsEnd) {
+            Bytes ending;
+            std::memcpy(&ending, data + at + lastOffset, sizeof ending);
+            hits &= Bytes(ending == lasts);
+        }
         std::uint64_t words[4];
         std::memcpy(words, &hits, sizeof words);
         for (int word = 0; word < 4; ++word) {
@@ -339,8 +364,13 @@ qsizetype findAtLineStart(const QByteArray &text, const QByteArray &head, qsizet
             && equalIgnoringCase(data + candidate, head.constData(), head.size());
     };
     if (!foldable) {
-        for (qsizetype at = findFirstAtLineStart(data, from, end, first); at >= 0;
-             at = findFirstAtLineStart(data, at + 1, end, first)) {
+        // A last byte with case is left to the check.
+        const char back = head.back();
+        const bool caseless = !(back >= 'a' && back <= 'z') && !(back >= 'A' && back <= 'Z');
+        const char last = caseless ? back : 0;
+        const qsizetype lastOffset = head.size() - 1;
+        for (qsizetype at = findFirstAtLineStart(data, from, end, first, size, lastOffset, last); at >= 0;
+             at = findFirstAtLineStart(data, at + 1, end, first, size, lastOffset, last)) {
             if (matches(at))
                 return at;
         }

@@ -835,12 +835,14 @@ TEST_F(WineRegistryFiles, ReloadsAndSynchronizesTheWholeText)
 }
 
 // A registry of many MiB is read and searched a slice at a time, slices at
-// once: what lies across the cut between two slices reads as anywhere else.
+// once, and each slice is read in pieces: what lies across the cut between
+// two slices, or two pieces, reads as anywhere else.
 TEST_F(WineRegistryFiles, ALargeRegistryReadsTheSameAcrossTheCutsBetweenItsSlices)
 {
     const qsizetype size = 16 * 1024 * 1024 + 1000;
-    // Wherever the text may be cut, whatever number of slices it is read in.
-    std::vector<qsizetype> cuts;
+    // Wherever the text may be cut, whatever number of slices it is read in;
+    // the first slice's pieces are cut every 256 KiB.
+    std::vector<qsizetype> cuts{256 * 1024, 512 * 1024};
     for (qsizetype slices = 2; slices <= 4; ++slices)
         for (qsizetype slice = 1; slice < slices; ++slice)
             cuts.push_back(size * slice / slices);
