@@ -62,6 +62,20 @@ std::unique_ptr<QSettings> store()
     return std::make_unique<QSettings>(path, plistFormat());
 }
 
+// Whether the file holds this value under the key already, as it would be
+// written: a list read back from the file and the string list stored again
+// are the same to it, a number and a switch are not. Storing it again would only rewrite the file, and
+// every thread reading a setting waits while it is flushed to the disk.
+bool holdsAlready(QSettings &settings, const QString &key, const QVariant &value)
+{
+    const QVariant stored = settings.value(key);
+    if (!stored.isValid())
+        return false;
+    // In a list: a property list's top is a list or a dictionary.
+    const std::optional<QByteArray> storedXml = PropertyList::toXml(QVariantList{stored});
+    return storedXml && storedXml == PropertyList::toXml(QVariantList{value});
+}
+
 }
 
 QVariant UserDefaults::objectForKey(const QString &key, const QVariant &defaultValue)
@@ -119,7 +133,9 @@ void UserDefaults::setObject(const QVariant &value, const QString &key)
         removeObjectForKey(key);
         return;
     }
-    store()->setValue(key, value);
+    auto settings = store();
+    if (!holdsAlready(*settings, key, value))
+        settings->setValue(key, value);
 }
 
 void UserDefaults::removeObjectForKey(const QString &key)

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <thread>
 #include <memory>
@@ -296,6 +298,58 @@ TEST(AppsArray, TheDefaultFoldersListAWrapperOfTheGamesFolderOnce)
     NSAppsArray apps;
     apps.loadLocalAppsBlock({});
     EXPECT_EQ(UserDefaults::objectForKey(NSAppsArray::mainFolderKey).toStringList(), own);
+}
+
+// Every start walks the library folders and notes what they hold; when they
+// hold what the note says, the settings file is left as it is: a rewrite
+// waits for the disk, and every setting read meanwhile waits with it.
+TEST(AppsArray, AStartWhoseFoldersHoldWhatTheyHeldLeavesTheSettingsFileUnwritten)
+{
+    const QString library = TestEnvironment::makeScratchFolder(QStringLiteral("unchanged-folders"));
+    const QString alpha = makeWrapper(library, QStringLiteral("Alpha.app"), QStringLiteral("Alpha"));
+    const QString beta = makeWrapper(library + QStringLiteral("/Group"), QStringLiteral("Beta.app"), QStringLiteral("Beta"));
+    setMainFolders({library + QLatin1Char('/')});
+    UserDefaults::setObject(QVariantList{entry(QStringLiteral("Alpha"), alpha), entry(QStringLiteral("Beta"), beta)},
+                            NSAppsArray::appListKey);
+    UserDefaults::removeObjectForKey(NSAppsArray::bundlesInFoldersKey);
+    ASSERT_TRUE(UserDefaults::synchronize());
+    const auto walkFolders = [] {
+        NSAppsArray apps;
+        apps.loadLocalAppsBlock({});
+        bool walked = false;
+        apps.addBundlesNewInLibraryFolders([&walked](const NSAppsArray::FoldersWalk &) { walked = true; });
+        return processEventsUntil([&walked] { return walked; });
+    };
+    // The first walk notes what the folders hold.
+    ASSERT_TRUE(walkFolders());
+    ASSERT_TRUE(UserDefaults::synchronize());
+    const QString file = SystemPaths::userDefaultsFile();
+    std::optional<QVariantMap> stored = PropertyList::readDictionaryFromFile(file);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->value(NSAppsArray::bundlesInFoldersKey).toStringList().size(), 2);
+    // The next start reads the file as an earlier run left it.
+    ASSERT_TRUE(PropertyList::writeToFile(file, *stored));
+    ASSERT_TRUE(UserDefaults::synchronize());
+    const auto fileStamp = [&file] {
+        struct stat status{};
+        if (::stat(QFile::encodeName(file).constData(), &status) != 0)
+            return std::make_pair(ino_t(0), qint64(-1));
+        return std::make_pair(status.st_ino, qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec);
+    };
+    const auto before = fileStamp();
+
+    ASSERT_TRUE(walkFolders());
+    ASSERT_TRUE(UserDefaults::synchronize());
+    EXPECT_EQ(fileStamp(), before);
+
+    // A bundle new in the folders is noted, and the file written.
+    const QString gamma = makeWrapper(library, QStringLiteral("Gamma.app"), QStringLiteral("Gamma"));
+    ASSERT_TRUE(walkFolders());
+    ASSERT_TRUE(UserDefaults::synchronize());
+    EXPECT_NE(fileStamp(), before);
+    stored = PropertyList::readDictionaryFromFile(file);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->value(NSAppsArray::bundlesInFoldersKey).toStringList().contains(gamma));
 }
 
 TEST(AppsArray, ARecordIsNamedByTheBundleItself)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 TEST(UserDefaults, AbsentKeysReadAsTheDefaultOfTheReadSite)
 {
     EXPECT_TRUE(UserDefaults::boolForKey(QStringLiteral("Never Set"), true));
@@ -125,4 +127,70 @@ TEST(UserDefaults, TheRunsDefaultsAreReadFromAPropertyListAndADamagedOneIsRefuse
     // A refused file leaves the defaults the run had.
     EXPECT_EQ(UserDefaults::stringForKey(QStringLiteral("wrapperToolSiteURL")), QStringLiteral("http://127.0.0.1:9/listing/"));
     UserDefaults::registerDefaults({});
+}
+
+// Every start stores values it usually finds there already (what the library
+// folders hold, a switch set to what it was); such a store leaves the file as
+// it is, so that no start waits for the disk, and one that changes a value
+// writes it.
+TEST(UserDefaults, StoringTheValueTheFileHoldsLeavesTheFileUnwritten)
+{
+    const QString file = SystemPaths::userDefaultsFile();
+    const QString key = QStringLiteral("Stored Each Start");
+    struct Case {
+        const char *what;
+        QVariant stored;
+        QVariant same;
+        QVariant changed;
+    };
+    const QList<Case> cases{
+        {"a switch", false, false, true},
+        {"a number", 3, qint64(3), 4},
+        {"a list of paths as read back, stored as a string list",
+         QVariantList{QStringLiteral("/home/u/Games/A.app"), QStringLiteral("/home/u/Games/B.app")},
+         QStringList{QStringLiteral("/home/u/Games/A.app"), QStringLiteral("/home/u/Games/B.app")},
+         QStringList{QStringLiteral("/home/u/Games/A.app")}},
+        {"a dictionary", QVariantMap{{QStringLiteral("Name"), QStringLiteral("Game")}},
+         QVariantMap{{QStringLiteral("Name"), QStringLiteral("Game")}},
+         QVariantMap{{QStringLiteral("Name"), QStringLiteral("Other")}}},
+    };
+    // A write replaces the file: its inode changes.
+    const auto fileIdentity = [&file] {
+        struct stat status{};
+        if (::stat(QFile::encodeName(file).constData(), &status) != 0)
+            return std::make_pair(ino_t(0), qint64(-1));
+        return std::make_pair(status.st_ino, qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec);
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.what);
+        // As a start finds it: written by an earlier run, read from the disk.
+        std::optional<QVariantMap> contents = PropertyList::readDictionaryFromFile(file);
+        QVariantMap written = contents.value_or(QVariantMap());
+        written.insert(key, each.stored);
+        ASSERT_TRUE(PropertyList::writeToFile(file, written));
+        ASSERT_TRUE(UserDefaults::synchronize());
+        const QByteArray before = [&file] {
+            QFile read(file);
+            return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+        }();
+        const auto identity = fileIdentity();
+
+        UserDefaults::setObject(each.same, key);
+        ASSERT_TRUE(UserDefaults::synchronize());
+        EXPECT_EQ(fileIdentity(), identity);
+        QFile after(file);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), before);
+        after.close();
+
+        UserDefaults::setObject(each.changed, key);
+        ASSERT_TRUE(UserDefaults::synchronize());
+        contents = PropertyList::readDictionaryFromFile(file);
+        ASSERT_TRUE(contents);
+        const std::optional<QByteArray> changed = PropertyList::toXml(QVariantList{each.changed});
+        ASSERT_TRUE(changed);
+        EXPECT_EQ(PropertyList::toXml(QVariantList{contents->value(key)}), changed);
+    }
+    UserDefaults::removeObjectForKey(key);
+    ASSERT_TRUE(UserDefaults::synchronize());
 }
