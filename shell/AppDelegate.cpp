@@ -5,6 +5,7 @@
 #include "editing/publishing/WrapperUploader.h"
 #include "install/NSInstallerWindow.h"
 #include "install/WrapperCreation.h"
+#include "model/DesktopShortcutHarvest.h"
 #include "model/ui/NSNeededResourcesWindow.h"
 #include "library/NSAppData.h"
 #include "model/NSWineskinPortData.h"
@@ -855,13 +856,13 @@ bool AppDelegate::shouldRunExeFile(const QString &exePath, const QString &portPa
                                              if (!port)
                                                  return;
                                              if (!port->mainExeHasInvalidPath()) {
-                                                 port->runEXE(exePath, std::nullopt, false);
+                                                 port->launcherRun().runEXE(exePath, std::nullopt, false);
                                                  return;
                                              }
                                              // A port without its program yet: this is its installer,
                                              // and a shortcut it leaves may name the program.
-                                             const QStringList runPaths = port->runEXEInstaller(exePath, std::nullopt, true);
-                                             const QString chosen = NSPortManager::chooseNewMainExePathFromList(runPaths);
+                                             const QStringList runPaths = port->launcherRun().runEXEInstaller(exePath, std::nullopt, true);
+                                             const QString chosen = DesktopShortcutHarvest::chooseNewMainExePathFromList(runPaths);
                                              if (chosen.isNull())
                                                  return;
                                              QString message;

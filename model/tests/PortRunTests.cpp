@@ -2,6 +2,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/PropertyList.h"
 
+#include "platform/launcher/BatchLine.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -22,13 +23,13 @@ TEST(PortRun, BatchLinesStartTheProgramAndNothingElse)
         {"C:\\100%\\game.exe", "", "start \"\" \"C:\\100%%\\game.exe\" "},
     };
     for (const Case &c : cases) {
-        const auto line = NSPortManager::batchLineForProgram(QString::fromLatin1(c.path), QString::fromLatin1(c.flags));
+        const auto line = BatchLine::startLine(QString::fromLatin1(c.path), QString::fromLatin1(c.flags));
         ASSERT_TRUE(line) << c.flags;
         EXPECT_EQ(*line, QString::fromLatin1(c.line)) << c.flags;
     }
     for (const char *flags : {"-w\r\ndel C:\\x", "-w\ndel", "\"open quote & x"})
-        EXPECT_FALSE(NSPortManager::batchLineForProgram(QStringLiteral("C:\\game.exe"), QString::fromLatin1(flags))) << flags;
-    EXPECT_FALSE(NSPortManager::batchLineForProgram(QStringLiteral("C:\\ga\"me.exe"), QStringLiteral("-w")));
+        EXPECT_FALSE(BatchLine::startLine(QStringLiteral("C:\\game.exe"), QString::fromLatin1(flags))) << flags;
+    EXPECT_FALSE(BatchLine::startLine(QStringLiteral("C:\\ga\"me.exe"), QStringLiteral("-w")));
 }
 
 TEST(PortRun, PlaceholderMainProgram)

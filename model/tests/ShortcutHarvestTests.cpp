@@ -1,5 +1,6 @@
 // Shortcuts that appear on the user's Desktop become candidate run paths, and
 // the user picks the new main program among them.
+#include "model/DesktopShortcutHarvest.h"
 #include "model/ui/NSPathsRadioMatrix.h"
 #include "model/NSPortManager.h"
 #include "platform/AtomicFile.h"
@@ -56,7 +57,7 @@ TEST_F(ShortcutHarvestTest, OnlyShortcutsMadeDuringTheWorkAreHarvestedAndRemoved
 {
     put("Old.lnk", shortcutTo("C:\\Old\\old.exe"));
     put("notes before.txt", "mine");
-    const auto paths = port->removeUselessDesktopFilesCreatedOnBlock(
+    const auto paths = DesktopShortcutHarvest::removeUselessDesktopFilesCreatedOnBlock(
         [&] {
             put("Game.lnk", shortcutTo("C:\\Games\\Game\\game.exe"));
             put("Game (2).lnk", shortcutTo("C:\\Games\\Game\\game.exe"));
@@ -101,7 +102,7 @@ TEST_F(ShortcutHarvestTest, AShortcutAndItsMenuEntryWithTheSameProgramAndArgumen
     // its working folder, arguments and icon, and Wine's menu entry for it.
     QStringList expected;
     const QStringList arguments = ShellLinkWriter::argumentsOfTellingLengths();
-    const auto paths = port->removeUselessDesktopFilesCreatedOnBlock(
+    const auto paths = DesktopShortcutHarvest::removeUselessDesktopFilesCreatedOnBlock(
         [&] {
             for (qsizetype i = 0; i < arguments.size(); ++i) {
                 const QString folder = qs("C:\\Spiele\\Größe %1").arg(i);
@@ -130,16 +131,16 @@ TEST_F(ShortcutHarvestTest, AShortcutAndItsMenuEntryWithTheSameProgramAndArgumen
 
 TEST_F(ShortcutHarvestTest, WithoutAPortTheNewShortcutsAreOnlyRemoved)
 {
-    const QStringList before = port->desktopFolderBeforeExtraction();
+    const QStringList before = DesktopShortcutHarvest::desktopFolderBeforeExtraction();
     put("Game.lnk", shortcutTo("C:\\Games\\game.exe"));
     put("Game.appref-ms", "https://example.org/app.application#app.application");
     put("Game.url", "[InternetShortcut]\r\nURL=steam://rungameid/10\r\n");
-    EXPECT_FALSE(port->removeUselessFilesFromDesktopFolderReturningTheirPathsExcept(before, QString()));
+    EXPECT_FALSE(DesktopShortcutHarvest::removeUselessFilesFromDesktopFolderReturningTheirPathsExcept(before, QString()));
     EXPECT_EQ(onDesktop(), QStringList{qs("Game.url")});
 
     // A Desktop that can't be listed gives nothing and removes nothing.
     QDir(desktop).removeRecursively();
-    const auto none = port->removeUselessFilesFromDesktopFolderReturningTheirPathsExcept({}, wrapper);
+    const auto none = DesktopShortcutHarvest::removeUselessFilesFromDesktopFolderReturningTheirPathsExcept({}, wrapper);
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->isEmpty());
 }
@@ -147,12 +148,12 @@ TEST_F(ShortcutHarvestTest, WithoutAPortTheNewShortcutsAreOnlyRemoved)
 TEST(RunPathChoice, NoCandidatesOrOneAskNoMoreThanYesOrNo)
 {
     AlertRecorder alerts;
-    EXPECT_TRUE(NSPortManager::chooseNewMainExePathFromList({}).isNull());
+    EXPECT_TRUE(DesktopShortcutHarvest::chooseNewMainExePathFromList({}).isNull());
     EXPECT_TRUE(alerts.requests.isEmpty());
 
     const QString only = qs("\"C:\\Games\\game.exe\" -w");
     alerts.rule = [](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; };
-    EXPECT_TRUE(NSPortManager::chooseNewMainExePathFromList({only}).isNull());
+    EXPECT_TRUE(DesktopShortcutHarvest::chooseNewMainExePathFromList({only}).isNull());
     ASSERT_EQ(alerts.requests.size(), 1);
     EXPECT_EQ(alerts.requests[0].kind, QRXAlertRequest::Boolean);
     EXPECT_EQ(alerts.requests[0].alertType, int(AlertTypeWarning));
@@ -160,7 +161,7 @@ TEST(RunPathChoice, NoCandidatesOrOneAskNoMoreThanYesOrNo)
                                              "\"C:\\Games\\game.exe\" -w\n\nDo you want to use it as your \"Run path\"?"));
 
     alerts.rule = {};
-    EXPECT_EQ(NSPortManager::chooseNewMainExePathFromList({only}), only);
+    EXPECT_EQ(DesktopShortcutHarvest::chooseNewMainExePathFromList({only}), only);
     EXPECT_EQ(alerts.requests.size(), 2);
 }
 
@@ -190,7 +191,7 @@ TEST(RunPathChoice, SeveralCandidatesAreOfferedInARadioList)
         return QRXAlertAnswer{answer};
     };
 
-    EXPECT_EQ(NSPortManager::chooseNewMainExePathFromList(candidates), qs("\"C:\\a.exe\" "));
+    EXPECT_EQ(DesktopShortcutHarvest::chooseNewMainExePathFromList(candidates), qs("\"C:\\a.exe\" "));
     ASSERT_EQ(alerts.requests.size(), 2);
     EXPECT_EQ(alerts.requests[0].message,
               qs("The installed application produced some shortcuts which has the following paths:\n\n"
@@ -202,14 +203,14 @@ TEST(RunPathChoice, SeveralCandidatesAreOfferedInARadioList)
     EXPECT_EQ(selectedAtStart, QStringList{qs("\"C:\\a.exe\" ")});
 
     clicked = 2;
-    EXPECT_EQ(NSPortManager::chooseNewMainExePathFromList(candidates), qs("\"C:\\c.exe\" -x"));
+    EXPECT_EQ(DesktopShortcutHarvest::chooseNewMainExePathFromList(candidates), qs("\"C:\\c.exe\" -x"));
     answer = ModalResponseSecondButton;
-    EXPECT_TRUE(NSPortManager::chooseNewMainExePathFromList(candidates).isNull());
+    EXPECT_TRUE(DesktopShortcutHarvest::chooseNewMainExePathFromList(candidates).isNull());
 
     // No to the first question: no list at all.
     alerts.requests.clear();
     alerts.rule = [](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; };
-    EXPECT_TRUE(NSPortManager::chooseNewMainExePathFromList(candidates).isNull());
+    EXPECT_TRUE(DesktopShortcutHarvest::chooseNewMainExePathFromList(candidates).isNull());
     EXPECT_EQ(alerts.requests.size(), 1);
 }
 
