@@ -591,7 +591,7 @@ bool NSPropertiesWindow::saveHelveticaNeueFontAtPort(NSPortManager &port)
     const QString font = quoted(on ? kHelveticaNeue : kTahoma);
     const QString logPixels = on ? kLargeLogPixels : kStandardLogPixels;
     const bool system = editRegistry(port.prefix().systemRegistry(), {{kFontSubstitutesHeader, {{kShellDlg, font}, {kShellDlg2, font}}},
-                                                             {kHardwareFontsHeader, {{kLogPixels, logPixels}}}});
+                                                                      {kHardwareFontsHeader, {{kLogPixels, logPixels}}}});
     return editRegistry(port.prefix().userRegistry(), {{kUserFontsHeader, {{kLogPixels, logPixels}}}}) && system;
 }
 

@@ -199,7 +199,7 @@ bool WinetricksInstallation::installWinetricks(const QStringList &entries, NSPor
     const QString wrapper = port.path();
     // A handle that hasn't refreshed the copy reads the legacy names from it.
     const QVariantMap legacy = port.winetricks().legacyWinetricks().isEmpty() ? WinetricksScript::legacyAliases(scriptOf(wrapper))
-                                                                 : port.winetricks().legacyWinetricks();
+                                                                              : port.winetricks().legacyWinetricks();
     for (const QString &entry : entries) {
         if (m_session.cancelled())
             return false;
