@@ -91,7 +91,7 @@ int main(int argc, char **argv)
             return fail("the wrapper couldn't be made");
         const auto port = NSPortManager::managerForWrapperAtPath(wrapper);
         const auto start = std::chrono::steady_clock::now();
-        port->runWithArguments({QStringLiteral("WSS-wineprefixcreate")}, true);
+        port->launcherRun().runWithArguments({QStringLiteral("WSS-wineprefixcreate")}, true);
         const double seconds = secondsSince(start);
         if (!QFileInfo(wrapper + QStringLiteral("/Contents/Resources/system.reg")).isFile())
             return fail("our launcher made no prefix");

@@ -147,7 +147,7 @@ int main(int argc, char **argv)
     qsizetype grepped = 0;
     for (int run = 0; run < runs; ++run) {
         const Clock::time_point listStart = Clock::now();
-        verbs = port->getAvailableWinetricksList().size();
+        verbs = port->winetricks().getAvailableWinetricksList().size();
         const double list = secondsSince(listStart);
 
         const Clock::time_point plainStart = Clock::now();

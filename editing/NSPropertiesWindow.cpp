@@ -13,7 +13,9 @@
 #include "model/NSWineskinEngine.h"
 #include "model/NSWineskinPortData.h"
 #include "model/NSWineskinPortDataWriter.h"
+#include "model/WrapperCatalogueDescription.h"
 #include "model/WrapperInputCheck.h"
+#include "model/WrapperLauncherRun.h"
 #include "model/WrapperSettingsKeys.h"
 #include "platform/AtomicFile.h"
 #include "platform/Localization.h"
@@ -286,8 +288,8 @@ void NSPropertiesWindow::loadDataFromWrapperAtPath(const QString &path)
         const auto wrapper = NSPortManager::managerForWrapperAtPath(mainWrapperPath());
         m_runField->setEnabled(true);
         loadGameRunPathFromPort(*port);
-        NSWineRegistry *user = wrapper ? wrapper->userRegistry() : nullptr;
-        NSWineRegistry *system = wrapper ? wrapper->systemRegistry() : nullptr;
+        NSWineRegistry *user = wrapper ? wrapper->prefix().userRegistry() : nullptr;
+        NSWineRegistry *system = wrapper ? wrapper->prefix().systemRegistry() : nullptr;
         if (user)
             (void)user->reloadContents();
         if (system)
@@ -327,7 +329,7 @@ void NSPropertiesWindow::loadDataFromWrapperAtPath(const QString &path)
         EditorPages::keepForAMac(control);
 
     setDescriptionText(NSWineskinPortData::descriptionWithObject(
-        NSPortManager::descriptionOfPortAtPath(path).value(kDescriptionKey)));
+        WrapperCatalogueDescription::descriptionOfPortAtPath(path).value(kDescriptionKey)));
 
     for (QLineEdit *field : {m_nameField, m_versionField, m_runField})
         field->setCursorPosition(field->text().size());
@@ -521,7 +523,7 @@ bool NSPropertiesWindow::saveIconWithImage(const QImage &givenImage)
     if (m_isBoxerWrapper)
         return QRXFileManager::setCustomIconForPath(image, m_wrapperPath);
     const auto port = NSPortManager::managerForWrapperAtPath(m_wrapperPath);
-    return port && port->setIconWithImage(image);
+    return port && port->icon().setIconWithImage(image);
 }
 
 bool NSPropertiesWindow::saveRunPath(const QString &runText, NSPortManager &port)
@@ -547,10 +549,8 @@ bool NSPropertiesWindow::saveRunPath(const QString &runText, NSPortManager &port
     const QString file = NSPathUtilities::getMacPathForWindowsPath(QStringLiteral("C:") + launcher, port.mainPortPath());
     QString batchText = runText.trimmed();
     if (hasDriveLetter(program)) {
-        const auto quotedProgram = NSPortManager::batchQuotedProgram(program);
-        const auto escapedFlags = NSPortManager::batchEscapedFlags(flags);
-        if (quotedProgram && escapedFlags)
-            batchText = *quotedProgram + QLatin1Char(' ') + *escapedFlags;
+        if (const auto line = WrapperLauncherRun::batchLauncherLine(program, flags))
+            batchText = *line;
     }
     if (batchText.contains(QLatin1Char('\n')) || batchText.contains(QLatin1Char('\r'))
         || !WrapperInputCheck::isPrintableAscii(batchText)) {
@@ -572,7 +572,7 @@ bool NSPropertiesWindow::saveWineSystemTrayAtPort(NSPortManager &port)
     const bool on = m_wineSystemTrayField->isChecked();
     if (on == m_wineSystemTrayOriginalValue)
         return true;
-    return editRegistry(port.userRegistry(), {{x11DriverHeader, {{kShowSystray, yesOrNo(on)}}}});
+    return editRegistry(port.prefix().userRegistry(), {{x11DriverHeader, {{kShowSystray, yesOrNo(on)}}}});
 }
 
 bool NSPropertiesWindow::saveHighQualityModeAtPort(NSPortManager &port)
@@ -580,7 +580,7 @@ bool NSPropertiesWindow::saveHighQualityModeAtPort(NSPortManager &port)
     const bool on = m_highQualityModeCheckBox->isChecked();
     if (on == m_highQualityModeOriginalValue)
         return true;
-    return editRegistry(port.userRegistry(), {{kMacDriverHeader, {{kRetinaMode, yesOrNo(on)}}}});
+    return editRegistry(port.prefix().userRegistry(), {{kMacDriverHeader, {{kRetinaMode, yesOrNo(on)}}}});
 }
 
 bool NSPropertiesWindow::saveHelveticaNeueFontAtPort(NSPortManager &port)
@@ -590,9 +590,9 @@ bool NSPropertiesWindow::saveHelveticaNeueFontAtPort(NSPortManager &port)
         return true;
     const QString font = quoted(on ? kHelveticaNeue : kTahoma);
     const QString logPixels = on ? kLargeLogPixels : kStandardLogPixels;
-    const bool system = editRegistry(port.systemRegistry(), {{kFontSubstitutesHeader, {{kShellDlg, font}, {kShellDlg2, font}}},
-                                                             {kHardwareFontsHeader, {{kLogPixels, logPixels}}}});
-    return editRegistry(port.userRegistry(), {{kUserFontsHeader, {{kLogPixels, logPixels}}}}) && system;
+    const bool system = editRegistry(port.prefix().systemRegistry(), {{kFontSubstitutesHeader, {{kShellDlg, font}, {kShellDlg2, font}}},
+                                                                      {kHardwareFontsHeader, {{kLogPixels, logPixels}}}});
+    return editRegistry(port.prefix().userRegistry(), {{kUserFontsHeader, {{kLogPixels, logPixels}}}}) && system;
 }
 
 void NSPropertiesWindow::saveWindowTypeAtPort(NSPortManager &port)
@@ -650,7 +650,7 @@ bool NSPropertiesWindow::saveDescriptionAtPath(const QString &path)
 {
     QRXAttributedString description = QRXAttributedString::initWithHTMLString(m_descriptionField->toHtml());
     description.setFontColor(Qt::white);
-    QVariantMap contents = NSPortManager::descriptionOfPortAtPath(path);
+    QVariantMap contents = WrapperCatalogueDescription::descriptionOfPortAtPath(path);
     contents.insert(kDescriptionKey, description.htmlString());
-    return NSPortManager::setDescription(contents, path);
+    return WrapperCatalogueDescription::setDescription(contents, path);
 }

@@ -77,7 +77,7 @@ void NSWSIRegistryEditor::loadRegistryEntriesHeadersFromPortAtPath(const QString
     if (portPath.isEmpty())
         return;
     const std::unique_ptr<NSPortManager> port = NSPortManager::managerForWrapperAtPath(portPath);
-    NSWineRegistry *registry = port ? port->userRegistry() : nullptr;
+    NSWineRegistry *registry = port ? port->prefix().userRegistry() : nullptr;
     if (registry && registry->reloadContents()) {
         QRegularExpressionMatchIterator matches = headerInText().globalMatch(registry->registryContents());
         while (matches.hasNext())
@@ -102,7 +102,7 @@ void NSWSIRegistryEditor::addRegistryEntry()
     QString lines;
     if (!m_portPath.isEmpty()) {
         const std::unique_ptr<NSPortManager> port = NSPortManager::managerForWrapperAtPath(m_portPath);
-        NSWineRegistry *registry = port ? port->userRegistry() : nullptr;
+        NSWineRegistry *registry = port ? port->prefix().userRegistry() : nullptr;
         if (registry && registry->reloadContents())
             lines = registry->registryEntriesWithHeader(header);
     }

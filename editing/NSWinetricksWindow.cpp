@@ -159,7 +159,7 @@ QVariantList NSWinetricksWindow::getAvailableWinetricksListWithCategories(const 
 void NSWinetricksWindow::reloadWinetricksOfPort()
 {
     m_completeWinetricksList = m_portManager
-        ? getAvailableWinetricksListWithCategories(m_portManager->getAvailableWinetricksList())
+        ? getAvailableWinetricksListWithCategories(m_portManager->winetricks().getAvailableWinetricksList())
         : QVariantList();
     // The search box keeps its text from the last opening: the list is what it finds.
     m_winetricksListArray = searchedRows(m_completeWinetricksList, m_searchField->text());
@@ -230,7 +230,7 @@ void NSWinetricksWindow::updateWinetricksListAction()
     // Nothing is told: the next opening reads whatever the refresh left.
     DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("winetricksUpdateList")),
                                          DispatchQueue::PriorityNormal, false,
-                                         [port] { (void)port->updateWinetricksList(); });
+                                         [port] { (void)port->winetricks().updateWinetricksList(); });
 }
 
 QStringList NSWinetricksWindow::verbsOfText(const QString &text)
@@ -304,7 +304,7 @@ void NSWinetricksWindow::installWinetricks()
         return;
     }
     // Refused before the question: no answer makes them verbs.
-    const QStringList undeclared = m_portManager->undeclaredWinetricks(verbs);
+    const QStringList undeclared = m_portManager->winetricks().undeclaredWinetricks(verbs);
     if (!undeclared.isEmpty()) {
         QRXModals::nextModalShouldRunOnWindow(this);
         QRXAlert::showAlertOfType(AlertTypeError, refusedMessage(undeclared));
@@ -334,7 +334,7 @@ void NSWinetricksWindow::installWinetricks()
         const std::unique_ptr<NSPortManager> port = NSPortManager::managerForWrapperAtPath(wrapper);
         // The launcher writes the log it was given: no log, no run.
         const bool refused = !port
-                             || (port->installWinetrick(verbs.join(QLatin1Char(' '))).isNull()
+                             || (port->winetricks().installWinetrick(verbs.join(QLatin1Char(' '))).isNull()
                                  && !QFile::exists(winetricksLogPathOfWrapper(wrapper)));
         DispatchQueue::dispatchBlockInMainQueue([window, refused, verbs] {
             if (!window)

@@ -226,7 +226,7 @@ bool EnginePreparation::runEngineSetupSteps(const QString &wrapperPath)
         return false;
     bool iceDone = false;
     bool booted = false;
-    port->runWithArguments({QStringLiteral("WSS-InstallICE")}, false, &iceDone);
-    port->runWithArguments({QStringLiteral("WSS-wineboot")}, false, &booted);
+    port->launcherRun().runWithArguments({QStringLiteral("WSS-InstallICE")}, false, &iceDone);
+    port->launcherRun().runWithArguments({QStringLiteral("WSS-wineboot")}, false, &booted);
     return iceDone && booted;
 }

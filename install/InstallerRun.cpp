@@ -5,6 +5,7 @@
 #include "install/NSInstallerWindow.h"
 #include "install/NSValidInstallerDelegate.h"
 #include "install/WrapperCreation.h"
+#include "model/DesktopShortcutHarvest.h"
 #include "model/NSExeSelection.h"
 #include "model/NSPathUtilities.h"
 #include "model/NSPortManager.h"
@@ -170,7 +171,7 @@ std::optional<QStringList> InstallerRun::runInstaller(const QString &name, const
 
     if (portData && portData->mainExeHasInvalidPath()) {
         m_controller.attachNextModalToWindow();
-        const QString picked = NSPortManager::chooseNewMainExePathFromList(runPaths);
+        const QString picked = DesktopShortcutHarvest::chooseNewMainExePathFromList(runPaths);
         if (!picked.isEmpty())
             portData->setMainExePath(picked);
     }
@@ -238,7 +239,7 @@ QStringList InstallerRun::runAlwaysFrontInstaller(const QString &installerPath, 
     keeper.start(InstallerWindowKeeper::userInfo(port.path(), closingApplicationWindowsWithSize, fromSource));
     // The flags reach the installer only through the port's own batch line,
     // which refuses what would make cmd run anything else.
-    const QStringList runPaths = port.runEXEInstaller(installerPath, flags, forcingAutomaticWindows, succeeded);
+    const QStringList runPaths = port.launcherRun().runEXEInstaller(installerPath, flags, forcingAutomaticWindows, succeeded);
     keeper.stop();
     DispatchQueue::runThreadSafeBlock([this] {
         if (NSInstallerWindow *window = m_controller.installerWizard()) {

@@ -3,6 +3,7 @@
 
 #include "install/InstallationSession.h"
 #include "install/WrapperCreation.h"
+#include "model/DesktopShortcutHarvest.h"
 #include "model/NSPathUtilities.h"
 #include "model/NSPortManager.h"
 #include "platform/Localization.h"
@@ -55,7 +56,7 @@ QString MainExeConfirmation::recordMainExe(NSPortManager &port, const QString &w
 
 QString MainExeConfirmation::recordResolvedPattern(NSPortManager &port, const QString &pattern)
 {
-    const QString found = port.completeWindowsPath(pattern);
+    const QString found = port.prefix().completeWindowsPath(pattern);
     if (found.size() <= 2)
         return {};
     return recordMainExe(port, found);
@@ -87,7 +88,7 @@ QString MainExeConfirmation::alternateMainExePathForGameTopPort(NSPortManager &p
     const QString folder = ServiceSettings::gametopFolderName();
     if (!SystemPaths::isSingleFileName(folder))
         return {};
-    return recordResolvedPattern(port, port.programFilesPathFor64bitsApplication(false) + QLatin1Char('/') + folder
+    return recordResolvedPattern(port, port.prefix().programFilesPathFor64bitsApplication(false) + QLatin1Char('/') + folder
                                            + QStringLiteral("/*/game.exe"));
 }
 
@@ -97,7 +98,7 @@ QString MainExeConfirmation::chooseNewMainExePathForPort(NSPortManager &port,
     if (fromPossibleAlternatives.isEmpty())
         return {};
     m_controller.attachNextModalToWindow();
-    const QString picked = NSPortManager::chooseNewMainExePathFromList(fromPossibleAlternatives);
+    const QString picked = DesktopShortcutHarvest::chooseNewMainExePathFromList(fromPossibleAlternatives);
     const QString executable = NSPathUtilities::getFileNameOfWindowsPath(picked);
     if (executable.size() <= 1)
         return {};

@@ -62,7 +62,7 @@ QString StoreClientsInstallation::neededFilePath(const QVariantMap &file, bool i
     const QString drive = NSPathUtilities::getMacPathForWindowsDrive(QLatin1Char('C'), port.path());
     if (needed.isEmpty() || drive.isEmpty())
         return {};
-    const QString programFiles = port.programFilesPathFor64bitsApplication(in64bitsFolder).mid(2);
+    const QString programFiles = port.prefix().programFilesPathFor64bitsApplication(in64bitsFolder).mid(2);
     QString path = QString(needed).replace(kProgramFiles, programFiles).replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (path.startsWith(QLatin1Char('/')))
         path.remove(0, 1);
@@ -75,7 +75,7 @@ QString StoreClientsInstallation::installerPath(const QVariantMap &file, const Q
     const QString inWrapper = stringOf(file, "path");
     if (!inWrapper.isEmpty()) {
         const QString windowsPath
-            = QString(inWrapper).replace(kProgramFiles, port.programFilesPathFor64bitsApplication(is64bits));
+            = QString(inWrapper).replace(kProgramFiles, port.prefix().programFilesPathFor64bitsApplication(is64bits));
         const QString macPath = ExtraFilesInstallation::macPathInsideWrapperDrive(windowsPath, port.path());
         if (!macPath.isEmpty())
             return macPath;
@@ -120,7 +120,7 @@ std::optional<QStringList> StoreClientsInstallation::installDRM(const QVariantMa
 bool StoreClientsInstallation::saveRegistryValues(NSPortManager &port, const QString &registryName,
                                                   const QVariantMap &sections)
 {
-    const std::unique_ptr<NSWineRegistry> registry = port.registryNamed(registryName);
+    const std::unique_ptr<NSWineRegistry> registry = port.prefix().registryNamed(registryName);
     if (!registry || !registry->reloadContents())
         return false;
     bool all = true;

@@ -198,8 +198,8 @@ bool WinetricksInstallation::installWinetricks(const QStringList &entries, NSPor
     m_controller.setProgressSubtitle(MGLocalized("Please wait..."));
     const QString wrapper = port.path();
     // A handle that hasn't refreshed the copy reads the legacy names from it.
-    const QVariantMap legacy = port.legacyWinetricks().isEmpty() ? WinetricksScript::legacyAliases(scriptOf(wrapper))
-                                                                 : port.legacyWinetricks();
+    const QVariantMap legacy = port.winetricks().legacyWinetricks().isEmpty() ? WinetricksScript::legacyAliases(scriptOf(wrapper))
+                                                                              : port.winetricks().legacyWinetricks();
     for (const QString &entry : entries) {
         if (m_session.cancelled())
             return false;
@@ -225,7 +225,7 @@ bool WinetricksInstallation::installWinetricks(const QStringList &entries, NSPor
         const QString name = legacy.value(first, first).toString();
         // Before anything of it is fetched or run: a word the script takes
         // besides its verbs could delete or move other prefixes.
-        const QStringList undeclared = port.undeclaredWinetricks(name.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        const QStringList undeclared = port.winetricks().undeclaredWinetricks(name.split(QLatin1Char(' '), Qt::SkipEmptyParts));
         if (!undeclared.isEmpty()) {
             addFailure(MGLocalized("The winetrick \"%1\" wasn't run, because these words aren't verbs of the wrapper's "
                                    "winetricks script: %2.")
@@ -238,7 +238,7 @@ bool WinetricksInstallation::installWinetricks(const QStringList &entries, NSPor
         if (attended && !setWinetricksSilent(false, wrapper))
             addFailure(MGLocalized("The winetricks script of \"%1\" couldn't be changed.").arg(wrapper));
         bool succeeded = false;
-        const QString log = port.installWinetrick(name, &succeeded);
+        const QString log = port.winetricks().installWinetrick(name, &succeeded);
         if (!log.isNull() && !port.addToPortCreationLog(log))
             addFailure(MGLocalized("The installation log of \"%1\" couldn't be written.").arg(wrapper));
         if (attended && !setWinetricksSilent(true, wrapper))

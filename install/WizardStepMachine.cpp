@@ -288,8 +288,8 @@ void WizardStepMachine::keepPortImageInWrapper(const NSWineskinPortData &portDat
 {
     const QImage image = m_session.portImage();
     // A wrapper that names no icon file keeps the one it has, as for an EXE's icon.
-    if (image.isNull() || !portData.mainExeIcon().isNull() || port.iconFilePath().isEmpty()
-        || port.setIconWithImage(image))
+    if (image.isNull() || !portData.mainExeIcon().isNull() || port.icon().iconFilePath().isEmpty()
+        || port.icon().setIconWithImage(image))
         return;
     const QString said = m_session.statusDetails();
     const QString failure = MGLocalized("The port's icon couldn't be written.");

@@ -334,7 +334,7 @@ QString WrapperBuilder::createWinePrefixAtPort(NSPortManager &port, const std::o
             }
         }
     }
-    const QString log = port.runWithArguments({QStringLiteral("WSS-wineprefixcreate")}, true);
+    const QString log = port.launcherRun().runWithArguments({QStringLiteral("WSS-wineprefixcreate")}, true);
     DispatchQueue::runThreadSafeBlock([closer] { delete closer; });
     return log;
 }

@@ -205,7 +205,7 @@ void WrapperConfiguration::shareGogGalaxyFolders(NSPortManager &port)
 
 void WrapperConfiguration::removeGogGalaxyLeftOver(NSPortManager &port)
 {
-    const QString found = port.completeWindowsPath(QStringLiteral("%1/GOG Galaxy").arg(QStringLiteral("%ProgramFiles%")));
+    const QString found = port.prefix().completeWindowsPath(QStringLiteral("%1/GOG Galaxy").arg(QStringLiteral("%ProgramFiles%")));
     if (found.isEmpty())
         return;
     const QString folder = NSPathUtilities::getMacPathForWindowsPath(found, port.path());
@@ -342,7 +342,7 @@ bool WrapperConfiguration::configurePort(NSPortManager &port, const QString &atP
 
     // 8.
     m_controller.setProgressTitle(MGLocalized("Updating Winetricks List..."));
-    if (!port.updateWinetricksList()) {
+    if (!port.winetricks().updateWinetricksList()) {
         m_controller.attachNextModalToWindow();
         QRXAlert::showAlertOfType(AlertTypeWarning,
                                   MGLocalized("The winetricks list failed to update from GitHub and from %1. That can "

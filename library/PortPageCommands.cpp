@@ -291,7 +291,7 @@ void PortPageCommands::runSelectedWrapperWithFlag(const QString &flag)
         return;
     runOnQueue(DispatchQueue::queueLabel(QStringLiteral("listViewRunWrapperWithFlag")), [path, flag] {
         if (const auto port = NSPortManager::managerForPortAtPath(path))
-            port->runWithArguments({flag}, false);
+            port->launcherRun().runWithArguments({flag}, false);
     });
 }
 

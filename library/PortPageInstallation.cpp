@@ -9,6 +9,7 @@
 #include "library/NSLibraryTabView.h"
 #include "model/NSPortManager.h"
 #include "model/NSWineskinPortData.h"
+#include "model/WrapperCatalogueDescription.h"
 #include "platform/AtomicFile.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
@@ -365,7 +366,7 @@ std::shared_ptr<NSPortManager> PortPageInstallation::installServerWsiAtUrl(const
     // Written before the port joins the list, so that the list reads its id.
     QStringList unwritten;
     for (const QString &bundle : QStringList{path} + NSDescriptionView::pathsOfCustomEXEsInWrapper(path)) {
-        if (!NSPortManager::setDescription(description, bundle))
+        if (!WrapperCatalogueDescription::setDescription(description, bundle))
             unwritten.append(bundle);
     }
     for (const QString &bundle : unwritten)

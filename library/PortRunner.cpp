@@ -244,7 +244,7 @@ void PortRunner::runWineskinPort(const std::shared_ptr<NSPortManager> &port, con
     }
     // The card's memory helps the port; it runs without it, as it did before.
     // Without a prefix there is no registry to hold it, so nothing is asked.
-    if (port->userRegistry())
+    if (port->prefix().userRegistry())
         (void)NSWineskinPortDataWriter::setVideoCardMemorySizeAtPort(*port, std::nullopt);
     if (shouldDisableGpuInfo(port->wineskinWrapperVersion())) {
         port->setPlistObject(0, kTryToUseGpuInfo);
@@ -319,7 +319,7 @@ void PortRunner::updateWindowsVersionIfNeededOnPort(const std::shared_ptr<NSPort
 {
     const std::shared_ptr<PortRunner> self = shared_from_this();
     runOnMainThread([self, port, completionHandler] {
-        if (port->completeWindowsPath(QStringLiteral("C:/*/Steam/Steam.exe")).isNull()
+        if (port->prefix().completeWindowsPath(QStringLiteral("C:/*/Steam/Steam.exe")).isNull()
             || !windowsVersionsUnsupportedBySteam().contains(NSPortDataLoader::windowsVersionFromPort(*port))) {
             completionHandler();
             return;
@@ -337,7 +337,7 @@ void PortRunner::updateWindowsVersionIfNeededOnPort(const std::shared_ptr<NSPort
             showProgress(MGLocalized("Installing %1...").arg(MGLocalized("winetrick %1").arg(QStringLiteral("win7"))),
                          MGLocalized("Please wait..."));
             bool succeeded = false;
-            port->installWinetrick(QStringLiteral("win7"), &succeeded);
+            port->winetricks().installWinetrick(QStringLiteral("win7"), &succeeded);
             closeProgress();
             if (!succeeded)
                 QRXAlert::showAlertOfType(AlertTypeWarning,

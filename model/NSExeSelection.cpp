@@ -207,7 +207,7 @@ QString NSExeSelection::getAutorunPathFromFile(const QString &autorunFile, const
 QString NSExeSelection::getSteamExePathForPort(const QString &wrapperPath)
 {
     const auto port = NSPortManager::managerForPortAtPath(wrapperPath);
-    const QString programFiles = port ? port->programFilesPathFor64bitsApplication(false) : QStringLiteral("C:/Program Files");
+    const QString programFiles = port ? port->prefix().programFilesPathFor64bitsApplication(false) : QStringLiteral("C:/Program Files");
     return programFiles + QStringLiteral("/Steam/steam.exe");
 }
 

@@ -18,6 +18,7 @@
 #include "platform/QRXVersion.h"
 #include "platform/QRXVideoCardManager.h"
 #include "platform/NSImageOthers.h"
+#include "platform/launcher/BatchLine.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -76,7 +77,7 @@ QString runPathOf(const QString &storedProgram, const QString &flags, const QStr
     if (launcherName.match(program).hasMatch()) {
         const QString file = NSPathUtilities::getMacPathForWindowsPath(program, wrapperPath);
         const auto line = file.isEmpty() ? std::nullopt : QRXFileManager::asciiTextAtPath(file);
-        if (const auto started = line ? NSPortManager::batchProgramAndFlags(*line) : std::nullopt) {
+        if (const auto started = line ? BatchLine::programAndFlags(*line) : std::nullopt) {
             program = started->first;
             programFlags = started->second;
         }
@@ -227,13 +228,13 @@ QVariantList NSPortDataLoader::drivesFromPort(const NSPortManager &port, int typ
     const QString prefix = NSPathUtilities::winePrefixForPortAtPath(port.mainPortPath());
     if (prefix.isEmpty())
         return {};
-    return WrapperDriveLinks::drivesOfPrefix(prefix, sectionEntries(reloaded(port.systemRegistry()), drivesHeader));
+    return WrapperDriveLinks::drivesOfPrefix(prefix, sectionEntries(reloaded(port.prefix().systemRegistry()), drivesHeader));
 }
 
 QString NSPortDataLoader::windowsVersionFromPort(const NSPortManager &port)
 {
     // As loaded: the caller decides when the file is read again.
-    const NSWineRegistry *registry = port.systemRegistry();
+    const NSWineRegistry *registry = port.prefix().systemRegistry();
     if (!registry || registry->registryContents().isNull())
         return {};
     const QString current = registry->getStringValueForKey(QStringLiteral("CurrentVersion"), kNTVersionHeader);
@@ -251,7 +252,7 @@ QVariantList NSPortDataLoader::supportedExtensionsFromPort(const NSPortManager &
     const QString associated = text(port.plistObjectForKey(associations));
     if (associated.isEmpty())
         return {};
-    NSWineRegistry *registry = reloaded(port.systemRegistry());
+    NSWineRegistry *registry = reloaded(port.prefix().systemRegistry());
     QStringList seen;
     QVariantList extensions;
     for (const QString &extension : associated.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -276,7 +277,7 @@ bool NSPortDataLoader::macDriverIsEnabledAtPort(const NSPortManager &port, const
 {
     if (engine && !engine->isCompatibleWithMacDriver())
         return false;
-    NSWineRegistry *registry = reloaded(port.userRegistry());
+    NSWineRegistry *registry = reloaded(port.prefix().userRegistry());
     const QString driver = registry ? registry->getStringValueForKey(graphicsDriver, driversHeader) : QString();
     if (!driver.isNull())
         return driver == macGraphicsDriver;
@@ -285,7 +286,7 @@ bool NSPortDataLoader::macDriverIsEnabledAtPort(const NSPortManager &port, const
 
 bool NSPortDataLoader::decorateWindowIsEnabledAtPort(const NSPortManager &port)
 {
-    const QString entries = sectionEntries(reloaded(port.userRegistry()), x11DriverHeader);
+    const QString entries = sectionEntries(reloaded(port.prefix().userRegistry()), x11DriverHeader);
     auto isOn = [&](const QString &key) {
         const QString value = NSWineRegistry::getStringValueForKeyFromRegistryEntries(key, entries);
         return !value.isNull() && value != QLatin1String("N");
@@ -297,7 +298,7 @@ bool NSPortDataLoader::direct3DBoostIsEnabledAtPort(const NSPortManager &port, c
 {
     if (!engine || !engine->isCompatibleWithCsmt())
         return false;
-    const QString entries = sectionEntries(reloaded(port.userRegistry()), direct3DHeader);
+    const QString entries = sectionEntries(reloaded(port.prefix().userRegistry()), direct3DHeader);
     if (engine->csmtUsesNewRegistry())
         return NSWineRegistry::getValueForKeyFromRegistryEntries(csmtKey, entries) == csmtOn;
     return NSWineRegistry::getStringValueForKeyFromRegistryEntries(oldCsmtKey, entries) == oldCsmtOn;
@@ -359,7 +360,7 @@ QString NSPortDataLoader::getCompatibilityModeForFile(const QString &runPath, co
 {
     Q_UNUSED(type);
     const QString fileName = NSPathUtilities::getFileNameOfWindowsPath(runPath).section(QLatin1Char('/'), -1);
-    NSWineRegistry *registry = reloaded(port.userRegistry());
+    NSWineRegistry *registry = reloaded(port.prefix().userRegistry());
     if (fileName.isEmpty() || !registry)
         return kDisabled;
     const QString name = windowsSystemNameFromSystemCode(registry->getStringValueForKey(appVersion, appDefaultsHeader(fileName)));
@@ -376,7 +377,7 @@ bool NSPortDataLoader::isImage(const QImage &image, const QImage &equalsToImage)
 QImage NSPortDataLoader::getIconImageAtPort(const QString &path)
 {
     const auto port = NSPortManager::managerForPortAtPath(path);
-    const QString iconFile = port ? port->iconFilePath() : QString();
+    const QString iconFile = port ? port->icon().iconFilePath() : QString();
     const QImage bundleIcon = iconFile.isEmpty() ? QImage() : QImage(iconFile);
 
     // The file manager shows a custom icon given to the wrapper, else its icon for an application.
@@ -498,7 +499,7 @@ bool NSPortDataLoader::shouldRemoveVideoCardDetailsFromDirect3dOverride(const QS
 
 QStringList NSPortDataLoader::mainOverridesAtPort(const NSPortManager &port, bool removingVideoCardDetails)
 {
-    NSWineRegistry *registry = reloaded(port.userRegistry());
+    NSWineRegistry *registry = reloaded(port.prefix().userRegistry());
     if (!registry)
         return {};
     QStringList overrides = registry->registriesWhichHeaderMatchesWithGramar(appDllOverridesPattern);
@@ -531,8 +532,8 @@ bool NSPortDataLoader::isDRMInstalledAtPath(const QString &pattern, const NSPort
         return false;
     QStringList candidates{pattern};
     if (pattern.contains(kProgramFilesVariable)) {
-        candidates = {QString(pattern).replace(kProgramFilesVariable, port.programFilesPathFor64bitsApplication(false)),
-                      QString(pattern).replace(kProgramFilesVariable, port.programFilesPathFor64bitsApplication(true))};
+        candidates = {QString(pattern).replace(kProgramFilesVariable, port.prefix().programFilesPathFor64bitsApplication(false)),
+                      QString(pattern).replace(kProgramFilesVariable, port.prefix().programFilesPathFor64bitsApplication(true))};
     }
     return std::any_of(candidates.cbegin(), candidates.cend(),
                        [&](const QString &candidate) { return windowsPathPatternExists(candidate, port.mainPortPath()); });

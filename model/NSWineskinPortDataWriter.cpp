@@ -10,6 +10,7 @@
 #include "model/WrapperAssociationCommand.h"
 #include "model/WrapperDriveLinks.h"
 #include "model/WrapperInputCheck.h"
+#include "model/WrapperLauncherRun.h"
 #include "model/WrapperMenuScripts.h"
 #include "model/WrapperQuitScript.h"
 #include "model/WrapperSettingsKeys.h"
@@ -120,7 +121,7 @@ bool setIconOfExe(NSPortManager &port, const QVariantMap &exe, QString *message)
         image = QImage::fromData(QByteArray::fromBase64(icon.toString().toLatin1()));
     else if (icon.typeId() == QMetaType::QImage)
         image = icon.value<QImage>();
-    if (image.isNull() || port.iconFilePath().isEmpty() || port.setIconWithImage(image))
+    if (image.isNull() || port.icon().iconFilePath().isEmpty() || port.icon().setIconWithImage(image))
         return true;
     addMessage(message, MGLocalized("The icon of \"%1\" couldn't be written.").arg(stringValue(exe, exeName)));
     return false;
@@ -202,13 +203,12 @@ bool setBatchLauncher(NSPortManager &port, const QVariantMap &exe, const QString
         return true;
     const QString launcher = QStringLiteral("/exec%1.bat").arg(name);
     const QString file = NSPathUtilities::getMacPathForWindowsPath(QStringLiteral("C:") + launcher, port.mainPortPath());
-    const auto quotedProgram = NSPortManager::batchQuotedProgram(program);
-    const auto escapedFlags = NSPortManager::batchEscapedFlags(flags);
-    if (!quotedProgram || !escapedFlags) {
+    const auto line = WrapperLauncherRun::batchLauncherLine(program, flags);
+    if (!line) {
         addMessage(message, MGLocalized("The EXE \"%1\" wasn't set up: its path or flags would make the batch file run something else.").arg(name));
         return true;
     }
-    if (file.isEmpty() || !AtomicFile::writeAsciiText(file, *quotedProgram + QLatin1Char(' ') + *escapedFlags)) {
+    if (file.isEmpty() || !AtomicFile::writeAsciiText(file, *line)) {
         addMessage(message, MGLocalized("The EXE \"%1\" wasn't set up: its batch file couldn't be written on drive C.").arg(name));
         return false;
     }
@@ -229,7 +229,7 @@ bool setCompatibility(NSPortManager &port, const QVariantMap &exe, const QString
         addMessage(message, MGLocalized("The Windows version of \"%1\" wasn't set: its file name can't be a registry key.").arg(fileName));
         return true;
     }
-    const bool written = editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) {
+    const bool written = editRegistry(port.prefix().userRegistry(), [&](NSWineRegistry &registry) {
         return registry.setValue(quoted(code), appVersion, appDefaultsHeader(fileName));
     });
     return noteRegistryWrite(written, MGLocalized("The Windows version of \"%1\"").arg(fileName), message);
@@ -243,7 +243,7 @@ bool isUnsafeExtension(const QString &extension)
 
 bool saveExtension(const QString &extension, const QString &command, NSPortManager &port)
 {
-    return editRegistry(port.systemRegistry(), [&](NSWineRegistry &registry) {
+    return editRegistry(port.prefix().systemRegistry(), [&](NSWineRegistry &registry) {
         registry.deleteRegistryWithHeader(extensionHeader(extension));
         registry.deleteRegistryWithHeader(extensionCommandHeader(extension));
         return registry.addRegistry(extensionHeader(extension) + QStringLiteral("\n@=\"%1file\"\n\n").arg(extension))
@@ -288,7 +288,7 @@ std::optional<qint64> askedVideoMemorySize(const std::optional<QRXVideoCard> &ca
 
 bool writeVideoMemorySize(NSPortManager &port, qint64 size)
 {
-    return editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) {
+    return editRegistry(port.prefix().userRegistry(), [&](NSWineRegistry &registry) {
         return registry.setValue(quoted(QString::number(size)), videoMemorySize, direct3DHeader);
     });
 }
@@ -302,7 +302,7 @@ void NSWineskinPortDataWriter::setVideoCardFollowUp(VideoCardFollowUp followUp)
 
 bool NSWineskinPortDataWriter::saveUserOverrides(const QVariantList &overrides, NSPortManager &port)
 {
-    return editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) {
+    return editRegistry(port.prefix().userRegistry(), [&](NSWineRegistry &registry) {
         for (const QVariant &element : overrides) {
             if (element.typeId() != QMetaType::QString)
                 continue;
@@ -321,7 +321,7 @@ bool NSWineskinPortDataWriter::saveUserOverrides(const QVariantList &overrides, 
 
 bool NSWineskinPortDataWriter::setVideoCardMemorySizeAtPort(NSPortManager &port, const std::optional<QRXVideoCard> &videoCard)
 {
-    NSWineRegistry *registry = port.userRegistry();
+    NSWineRegistry *registry = port.prefix().userRegistry();
     const bool hadValue = registry && registry->reloadContents()
         && !registry->getStringValueForKey(videoMemorySize, direct3DHeader).isNull();
     std::optional<QRXVideoCard> card = videoCard;
@@ -371,7 +371,7 @@ bool NSWineskinPortDataWriter::setVideoCardVendorAndModelAtPort(NSPortManager &p
         return false;
     const QVariantMap ids{{videoDeviceID, QStringLiteral("dword:0000") + device.mid(2)},
                           {videoVendorID, QStringLiteral("dword:0000") + vendor.mid(2)}};
-    return editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) {
+    return editRegistry(port.prefix().userRegistry(), [&](NSWineRegistry &registry) {
         const QString entries = registry.registryEntriesWithHeader(direct3DHeader);
         // Ids already there were chosen for this port: they stay.
         if (!NSWineRegistry::getValueForKeyFromRegistryEntries(videoDeviceID, entries).isNull()
@@ -383,7 +383,7 @@ bool NSWineskinPortDataWriter::setVideoCardVendorAndModelAtPort(NSPortManager &p
 
 bool NSWineskinPortDataWriter::removeFromRegistryAppsThatRunAutomaticallyOnWrapperStartupAtPort(NSPortManager &port)
 {
-    return editRegistry(port.userRegistry(), [](NSWineRegistry &registry) {
+    return editRegistry(port.prefix().userRegistry(), [](NSWineRegistry &registry) {
         registry.deleteRegistryWithHeader(startupHeader);
         return registry.addRegistry(startupHeader + QLatin1Char('\n'));
     });
@@ -445,7 +445,7 @@ bool NSWineskinPortDataWriter::saveCopyrightsAtPort(NSPortManager &port)
 
 bool NSWineskinPortDataWriter::saveMacDriver(bool macDriver, NSPortManager &port)
 {
-    return editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) {
+    return editRegistry(port.prefix().userRegistry(), [&](NSWineRegistry &registry) {
         return registry.setValue(quoted(macDriver ? macGraphicsDriver : QStringLiteral("x11")), graphicsDriver, driversHeader);
     });
 }
@@ -458,13 +458,13 @@ bool NSWineskinPortDataWriter::saveDirect3DBoost(bool direct3DBoost, const std::
     const bool newKey = engine->csmtUsesNewRegistry();
     const QString key = newKey ? csmtKey : oldCsmtKey;
     const QString value = newKey ? (direct3DBoost ? csmtOn : csmtOff) : quoted(direct3DBoost ? oldCsmtOn : oldCsmtOff);
-    return editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) { return registry.setValue(value, key, direct3DHeader); });
+    return editRegistry(port.prefix().userRegistry(), [&](NSWineRegistry &registry) { return registry.setValue(value, key, direct3DHeader); });
 }
 
 bool NSWineskinPortDataWriter::saveDecorateWindow(bool decorateWindow, NSPortManager &port)
 {
     const QString value = decorateWindow ? QStringLiteral("\"Y\"") : QStringLiteral("\"N\"");
-    return editRegistry(port.userRegistry(), [&](NSWineRegistry &registry) {
+    return editRegistry(port.prefix().userRegistry(), [&](NSWineRegistry &registry) {
         return registry.setValues({{windowManaged, value}, {windowDecorated, value}}, x11DriverHeader);
     });
 }
@@ -600,7 +600,7 @@ bool NSWineskinPortDataWriter::setMainExeDataAtPort(NSPortManager &port, const Q
         }
         flags = flagsWithDependencyFlags(program, flags);
         if (program.contains(QLatin1Char('*'))) {
-            const QString completed = port.completeWindowsPath(program);
+            const QString completed = port.prefix().completeWindowsPath(program);
             if (!completed.isNull())
                 program = completed;
         }
@@ -690,7 +690,7 @@ bool NSWineskinPortDataWriter::saveDrives(const std::optional<QVariantList> &dri
         written = WrapperDriveLinks::saveDrive(drive.toMap(), prefix, wrapper, types, refusals) && written;
     addMessages(message, refusals);
     if (!types.isEmpty()) {
-        const bool typesWritten = editRegistry(port.systemRegistry(), [&](NSWineRegistry &registry) {
+        const bool typesWritten = editRegistry(port.prefix().systemRegistry(), [&](NSWineRegistry &registry) {
             return registry.setValues(types, drivesHeader);
         });
         written = noteRegistryWrite(typesWritten, MGLocalized("The types of the drives"), message) && written;

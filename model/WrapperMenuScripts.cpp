@@ -52,7 +52,7 @@ void addDependencyLaunchers(QVariantList &menu, const NSWineskinPortData &portDa
             continue;
         if (path.contains(QStringLiteral("%ProgramFiles%"))) {
             const bool is64Bit = NSWineskinPortData::boolWithObject(record.value(QStringLiteral("64-bits")));
-            path.replace(QStringLiteral("%ProgramFiles%"), port.programFilesPathFor64bitsApplication(is64Bit));
+            path.replace(QStringLiteral("%ProgramFiles%"), port.prefix().programFilesPathFor64bitsApplication(is64Bit));
         }
         path.replace(QLatin1Char('/'), QLatin1Char('\\'));
         MGMutableArrayWrapperMenu::addAppMenuItemDictionaryWithName(menu, QStringLiteral("Launch %1").arg(name),

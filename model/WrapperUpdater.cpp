@@ -99,7 +99,7 @@ bool mergeInfoPlist(const QString &master, const QString &wrapper, const QString
 bool runLauncher(NSPortManager &port, const QString &flag)
 {
     bool succeeded = false;
-    port.runWithArguments({flag}, false, &succeeded);
+    port.launcherRun().runWithArguments({flag}, false, &succeeded);
     return succeeded;
 }
 
@@ -167,7 +167,7 @@ bool runSteps(const QString &master, const UpdatePlaces &places, const QString &
 
     status(MGLocalized("Step 6 of 9: Backuping important registry informations"));
     // A wrapper without a prefix yet has no overrides to carry over.
-    const bool hasRegistry = port->userRegistry() != nullptr;
+    const bool hasRegistry = port->prefix().userRegistry() != nullptr;
     const QStringList overrides = hasRegistry ? NSPortDataLoader::mainOverridesAtPort(*port, false) : QStringList();
     if (injectedFailure(6))
         return false;

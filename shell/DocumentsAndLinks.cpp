@@ -10,7 +10,9 @@
 #include "library/PortRunner.h"
 #include "library/NSLibraryTabView.h"
 #include "model/NSPathUtilities.h"
+#include "model/DesktopShortcutHarvest.h"
 #include "model/NSPortManager.h"
+#include "model/WrapperLauncherRun.h"
 #include "model/NSWineskinPortDataWriter.h"
 #include "model/WrapperSettingsKeys.h"
 #include "platform/DesktopIntegration.h"
@@ -121,13 +123,13 @@ bool DocumentsAndLinks::shouldRunExeFile(const QString &exePath, const QString &
                                              if (!port)
                                                  return;
                                              if (!port->mainExeHasInvalidPath()) {
-                                                 port->runEXE(exePath, std::nullopt, false);
+                                                 port->launcherRun().runEXE(exePath, std::nullopt, false);
                                                  return;
                                              }
                                              // A port without its program yet: this is its installer,
                                              // and a shortcut it leaves may name the program.
-                                             const QStringList runPaths = port->runEXEInstaller(exePath, std::nullopt, true);
-                                             const QString chosen = NSPortManager::chooseNewMainExePathFromList(runPaths);
+                                             const QStringList runPaths = port->launcherRun().runEXEInstaller(exePath, std::nullopt, true);
+                                             const QString chosen = DesktopShortcutHarvest::chooseNewMainExePathFromList(runPaths);
                                              if (chosen.isNull())
                                                  return;
                                              QString message;

@@ -5,6 +5,7 @@
 #include "model/NSPortManager.h"
 #include "model/NSWineskinPortData.h"
 #include "model/NSWineRegistry.h"
+#include "model/WrapperCatalogueDescription.h"
 #include "platform/AtomicFile.h"
 #include "platform/PropertyList.h"
 #include "platform/QRXComputerInformation.h"
@@ -91,7 +92,7 @@ Wrapper makeWrapper(const QString &folder, const QString &name, const QVariantMa
     writeFile(wrapper.userRegistry(), registry(userSections));
     writeFile(wrapper.systemRegistry(), registry(systemSections));
     auto port = NSPortManager::managerForWrapperAtPath(wrapper.path);
-    EXPECT_TRUE(port && port->setIconWithImage(filled(Qt::red, 128)));
+    EXPECT_TRUE(port && port->icon().setIconWithImage(filled(Qt::red, 128)));
     return wrapper;
 }
 
@@ -414,8 +415,8 @@ TEST_F(PropertiesWindowTest, RegistriesAreWrittenOnlyForAChangedSwitch)
     window.helveticaNeueField()->setChecked(true);
     ASSERT_TRUE(window.saveDataToWrapper());
     auto port = NSPortManager::managerForWrapperAtPath(wrapper.path);
-    NSWineRegistry *user = port->userRegistry();
-    NSWineRegistry *system = port->systemRegistry();
+    NSWineRegistry *user = port->prefix().userRegistry();
+    NSWineRegistry *system = port->prefix().systemRegistry();
     EXPECT_EQ(user->getValueForKey(qs("ShowSystray"), qs("[Software\\\\Wine\\\\X11 Driver]")), qs("\"N\""));
     EXPECT_EQ(user->getValueForKey(qs("RetinaMode"), qs("[Software\\\\Wine\\\\Mac Driver]")), qs("\"Y\""));
     EXPECT_EQ(user->getValueForKey(qs("LogPixels"), qs("[Software\\\\Wine\\\\Fonts]")), qs("dword:00000069"));
@@ -437,11 +438,11 @@ TEST_F(PropertiesWindowTest, RegistriesAreWrittenOnlyForAChangedSwitch)
     window.helveticaNeueField()->setChecked(false);
     ASSERT_TRUE(window.saveDataToWrapper());
     port = NSPortManager::managerForWrapperAtPath(wrapper.path);
-    EXPECT_EQ(port->userRegistry()->getValueForKey(qs("ShowSystray"), qs("[Software\\\\Wine\\\\X11 Driver]")), qs("\"Y\""));
-    EXPECT_EQ(port->userRegistry()->getValueForKey(qs("RetinaMode"), qs("[Software\\\\Wine\\\\Mac Driver]")), qs("\"N\""));
-    EXPECT_EQ(port->userRegistry()->getValueForKey(qs("LogPixels"), qs("[Software\\\\Wine\\\\Fonts]")), qs("dword:00000060"));
-    EXPECT_EQ(port->systemRegistry()->getValueForKey(qs("MS Shell Dlg"), substitutes), qs("\"Tahoma\""));
-    EXPECT_EQ(port->systemRegistry()->getValueForKey(qs("MS Shell Dlg 2"), substitutes), qs("\"Tahoma\""));
+    EXPECT_EQ(port->prefix().userRegistry()->getValueForKey(qs("ShowSystray"), qs("[Software\\\\Wine\\\\X11 Driver]")), qs("\"Y\""));
+    EXPECT_EQ(port->prefix().userRegistry()->getValueForKey(qs("RetinaMode"), qs("[Software\\\\Wine\\\\Mac Driver]")), qs("\"N\""));
+    EXPECT_EQ(port->prefix().userRegistry()->getValueForKey(qs("LogPixels"), qs("[Software\\\\Wine\\\\Fonts]")), qs("dword:00000060"));
+    EXPECT_EQ(port->prefix().systemRegistry()->getValueForKey(qs("MS Shell Dlg"), substitutes), qs("\"Tahoma\""));
+    EXPECT_EQ(port->prefix().systemRegistry()->getValueForKey(qs("MS Shell Dlg 2"), substitutes), qs("\"Tahoma\""));
 }
 
 TEST_F(PropertiesWindowTest, NameVersionFnToggleAndDescription)
@@ -469,7 +470,7 @@ TEST_F(PropertiesWindowTest, NameVersionFnToggleAndDescription)
     EXPECT_EQ(saved[0][1].toString(), wrapper.path);
     EXPECT_FALSE(saved[0][2].toBool());
 
-    const QString html = NSPortManager::descriptionOfPortAtPath(wrapper.path).value(qs("Description")).toString();
+    const QString html = WrapperCatalogueDescription::descriptionOfPortAtPath(wrapper.path).value(qs("Description")).toString();
     EXPECT_TRUE(html.contains(qs("everything")));
     EXPECT_TRUE(html.contains(qs("font-weight")));
     const auto description = NSWineskinPortData::initWithPortAtPath(wrapper.path);
@@ -628,7 +629,7 @@ TEST_F(PropertiesWindowTest, ABoxerBundleSavesOnlyItsIconAndDescription)
     window.fnToggleField()->setChecked(true);
     ASSERT_TRUE(window.saveDataToWrapper());
     EXPECT_EQ(readBytes(boxer + qs("/Game Info.plist")), settingsBefore);
-    EXPECT_TRUE(NSPortManager::descriptionOfPortAtPath(boxer).value(qs("Description")).toString().contains(qs("Old times")));
+    EXPECT_TRUE(WrapperCatalogueDescription::descriptionOfPortAtPath(boxer).value(qs("Description")).toString().contains(qs("Old times")));
     EXPECT_TRUE(alerts.messages().isEmpty());
 
     // A Boxer bundle's icon is the file manager's icon of the folder, which

@@ -14,6 +14,7 @@
 #include "platform/X11WineWindows.h"
 
 #include "platform/UserDefaults.h"
+#include "platform/launcher/BatchLine.h"
 #include "server/NSGoogleAnalytics.h"
 
 #include "tests/support/AlertRecorder.h"
@@ -488,7 +489,7 @@ TEST_F(InstallerRunTest, FlagsReachTheBatchFileOnlyThroughItsEscaping)
             EXPECT_TRUE(calls.isEmpty()) << calls.toStdString();
             continue;
         }
-        const auto line = NSPortManager::batchLineForProgram(windowsPath, qs(test.flags));
+        const auto line = BatchLine::startLine(windowsPath, qs(test.flags));
         ASSERT_TRUE(line.has_value());
         EXPECT_TRUE(calls.contains(qs("bat=") + *line)) << calls.toStdString();
         // The flags never reach the launcher's own arguments.

@@ -287,7 +287,7 @@ TEST_F(InstallerRunWineTest, TheHarvestedGameBecomesTheMainExeAndRunsThroughTheL
     const QString marker = driveC + qs("testinstaller-game-ran.txt");
     ASSERT_FALSE(QFileInfo::exists(marker));
     ASSERT_TRUE(processEventsUntil([&] { return !NSWorkspaceWineskin::isApplicationRunning(wrapper); }, 60000));
-    Background<QString> launch([&] { return NSPortManager::managerForPortAtPath(wrapper)->runWithArguments({}, false); });
+    Background<QString> launch([&] { return NSPortManager::managerForPortAtPath(wrapper)->launcherRun().runWithArguments({}, false); });
     const QString output = launch.result();
     EXPECT_TRUE(processEventsUntil([&] { return QFileInfo::exists(marker); }, 60000))
         << "the game ran: " << output.toStdString()

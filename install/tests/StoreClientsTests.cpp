@@ -84,7 +84,7 @@ protected:
     }
     QString startupEntries() const
     {
-        const auto registry = port->registryNamed(qs("user"));
+        const auto registry = port->prefix().registryNamed(qs("user"));
         return registry ? registry->registryEntriesWithHeader(WrapperSettingsKeys::startupHeader) : QString();
     }
     int installerRequests() const { return int(server.requestsTo("/files/ClientSetup.exe").size()); }

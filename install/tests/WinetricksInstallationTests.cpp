@@ -449,7 +449,7 @@ TEST_F(WinetricksInstallationTest, EntriesRunInOrderWithConditionsAliasesAndFail
     catalogue->setWinetricksScript(script);
     const QString wrapper = makeWrapper(QByteArray());
     auto port = NSPortManager::managerForPortAtPath(wrapper);
-    ASSERT_TRUE(port->updateWinetricksList());
+    ASSERT_TRUE(port->winetricks().updateWinetricksList());
     ASSERT_TRUE(AtomicFile::writeData(wrapper + qs("/Contents/Resources/winetricksInstalled.plist"), "x"));
 
     const QRXVideoCard card(QVariantMap{{qs("type"), qs("NVIDIA")}});

@@ -1,6 +1,7 @@
 #include "library/NSAppData.h"
 
 #include "model/NSPortManager.h"
+#include "model/WrapperCatalogueDescription.h"
 #include "platform/AtomicFile.h"
 #include "platform/LegacyAttributedText.h"
 #include "platform/PropertyList.h"
@@ -373,7 +374,7 @@ protected:
     }
     static void describe(const QString &path, const QVariantMap &description)
     {
-        ASSERT_TRUE(NSPortManager::setDescription(description, path));
+        ASSERT_TRUE(WrapperCatalogueDescription::setDescription(description, path));
     }
 
     QString folder;
@@ -789,7 +790,7 @@ TEST_F(LocalAppDataTest, ALocalIconIsTheBundlesLoadedOnceAndANullOneIsAskedAgain
     const auto paint = [&path](const QColor &colour) {
         QImage image(64, 64, QImage::Format_ARGB32);
         image.fill(colour);
-        ASSERT_TRUE(NSPortManager::managerForPortAtPath(path)->setIconWithImage(image));
+        ASSERT_TRUE(NSPortManager::managerForPortAtPath(path)->icon().setIconWithImage(image));
     };
     paint(Qt::red);
     const std::shared_ptr<NSAppData> entry = NSAppData::initLocalAppWithPath(path);

@@ -903,7 +903,7 @@ TEST(DescriptionView, WhatApplyChangedInThePropertiesWindowShowsAtOnce)
                                               QVariantMap{{QStringLiteral("CFBundleName"), QStringLiteral("Space Pilot")},
                                                           {QStringLiteral("CFBundleIconFile"), QStringLiteral("Wineskin")}}));
         const auto port = NSPortManager::managerForWrapperAtPath(wrapper);
-        ASSERT_TRUE(port && port->setIconWithImage(filledImage(Qt::red)));
+        ASSERT_TRUE(port && port->icon().setIconWithImage(filledImage(Qt::red)));
         UserDefaults::setObject(QVariantList{QVariantMap{{NSAppsArray::nameKey, QStringLiteral("Space Pilot")},
                                                          {NSAppsArray::pathKey, wrapper}}},
                                 NSAppsArray::appListKey);

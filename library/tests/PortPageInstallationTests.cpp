@@ -12,6 +12,7 @@
 #include "library/NSLibraryGridView.h"
 #include "library/NSLibraryTabView.h"
 #include "model/NSPortManager.h"
+#include "model/WrapperCatalogueDescription.h"
 #include "model/WrapperFileNames.h"
 #include "platform/PropertyList.h"
 #include "platform/QRXFilePanel.h"
@@ -601,12 +602,12 @@ TEST_F(PortPageInstallationTest, AnAddOnGoesIntoItsHostWhichKeepsItsPlaceAndData
     const QString host = SystemPaths::applicationsFolder() + qs("/Host.app");
     QDir().mkpath(host + qs("/Contents/MacOS"));
     const QVariantMap hostData{{qs("ID"), 30}, {qs("Name"), qs("Host Game")}};
-    ASSERT_TRUE(NSPortManager::setDescription(hostData, host));
+    ASSERT_TRUE(WrapperCatalogueDescription::setDescription(hostData, host));
     QRXFilePanel::setResponder([host](const QRXFilePanelRequest &) { return QStringList{host}; });
     const std::shared_ptr<NSAppData> addOn = entry(49, {source(qs("Steam"), qs("https://store.example/49"))}, false, 30);
     const QString wrapper = installThroughThePage(49, qs("Steam"), addOn, false);
     EXPECT_EQ(wrapper, host);
-    EXPECT_EQ(NSPortManager::descriptionOfPortAtPath(host), hostData);
+    EXPECT_EQ(WrapperCatalogueDescription::descriptionOfPortAtPath(host), hostData);
     QCoreApplication::processEvents();
     EXPECT_FALSE(listedPaths().contains(host));
 }

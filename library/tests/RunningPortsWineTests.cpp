@@ -136,7 +136,7 @@ TEST_F(RunningPortsTest, AnInstalledPortPlaysDebugsAndTakesWinetricksThroughItsW
     UserDefaults::setObject(catalogue.server().urlFor(qs(CatalogueServiceFixture::kWinetricksPath)),
                             ServiceSettings::kWinetricksScriptURL);
     std::shared_ptr<NSPortManager> port = NSPortManager::managerForPortAtPath(wrapper);
-    ASSERT_TRUE(offTheMainThread([&] { return port->updateWinetricksList(); }));
+    ASSERT_TRUE(offTheMainThread([&] { return port->winetricks().updateWinetricksList(); }));
     NSWinetricksWindow &window = *page.winetricksWindow();
     window.openWindowForPortManager(port);
     EXPECT_GT(window.completeWinetricksList().size(), 500);

@@ -1,5 +1,6 @@
 #include "model/NSPortManager.h"
 #include "model/NSWineskinPortData.h"
+#include "model/WrapperCatalogueDescription.h"
 #include "model/WrapperFileNames.h"
 #include "platform/AtomicFile.h"
 #include "platform/LegacyAttributedText.h"
@@ -160,7 +161,7 @@ TEST_F(LegacyDescriptionTest, WrapperFilesMergeWithLaterFilesWinning)
     const QString wrapper = folder + QStringLiteral("/Game.app");
     QDir().mkpath(wrapper);
     EXPECT_TRUE(NSWineskinPortData::descriptionOfPortAtPath(wrapper).isEmpty());
-    EXPECT_TRUE(NSPortManager::descriptionOfPortAtPath(wrapper).isEmpty());
+    EXPECT_TRUE(WrapperCatalogueDescription::descriptionOfPortAtPath(wrapper).isEmpty());
 
     writeFile(wrapper + QLatin1Char('/') + WrapperFileNames::legacyInstalledDescription,
               TypedStreamWriter::archive(QVariantMap{{QStringLiteral("Creator"), QStringLiteral("From WSI")},
@@ -180,7 +181,7 @@ TEST_F(LegacyDescriptionTest, WrapperFilesMergeWithLaterFilesWinning)
     EXPECT_EQ(merged.value(QStringLiteral("Trailer")), QVariant(QStringLiteral("old trailer")));
     EXPECT_EQ(merged.value(QStringLiteral("ID")).toInt(), 1234);
 
-    EXPECT_EQ(NSPortManager::descriptionOfPortAtPath(wrapper).value(QStringLiteral("ID")).toInt(), 1234);
+    EXPECT_EQ(WrapperCatalogueDescription::descriptionOfPortAtPath(wrapper).value(QStringLiteral("ID")).toInt(), 1234);
 }
 
 TEST_F(LegacyDescriptionTest, AnOnlyLegacyCatalogueFileAnswersThroughBothReaders)
@@ -189,12 +190,12 @@ TEST_F(LegacyDescriptionTest, AnOnlyLegacyCatalogueFileAnswersThroughBothReaders
     QDir().mkpath(wrapper);
     const QVariantMap catalogue{{QStringLiteral("ID"), 77}, {QStringLiteral("Genres"), QVariantList{QStringLiteral("Action")}}};
     writeFile(wrapper + QLatin1Char('/') + WrapperFileNames::legacyCatalogueDescription, TypedStreamWriter::archive(catalogue));
-    EXPECT_EQ(NSPortManager::descriptionOfPortAtPath(wrapper), catalogue);
+    EXPECT_EQ(WrapperCatalogueDescription::descriptionOfPortAtPath(wrapper), catalogue);
     EXPECT_EQ(NSWineskinPortData::descriptionOfPortAtPath(wrapper), catalogue);
 
     // A folder standing where a description file should be is skipped.
     QDir().mkpath(wrapper + QLatin1Char('/') + WrapperFileNames::catalogueDescription);
-    EXPECT_EQ(NSPortManager::descriptionOfPortAtPath(wrapper), catalogue);
+    EXPECT_EQ(WrapperCatalogueDescription::descriptionOfPortAtPath(wrapper), catalogue);
 }
 
 TEST_F(LegacyDescriptionTest, SetDescriptionWritesTheCatalogueDataWhole)
@@ -203,8 +204,8 @@ TEST_F(LegacyDescriptionTest, SetDescriptionWritesTheCatalogueDataWhole)
     QDir().mkpath(wrapper);
     const QVariantMap catalogue{{QStringLiteral("ID"), 5}, {QStringLiteral("Description"), QStringLiteral("<b>new</b>")},
                                 {QStringLiteral("GOG Link"), QStringLiteral("https://gog.example/x")}};
-    ASSERT_TRUE(NSPortManager::setDescription(catalogue, wrapper));
-    EXPECT_EQ(NSPortManager::descriptionOfPortAtPath(wrapper).value(QStringLiteral("GOG Link")), catalogue.value(QStringLiteral("GOG Link")));
+    ASSERT_TRUE(WrapperCatalogueDescription::setDescription(catalogue, wrapper));
+    EXPECT_EQ(WrapperCatalogueDescription::descriptionOfPortAtPath(wrapper).value(QStringLiteral("GOG Link")), catalogue.value(QStringLiteral("GOG Link")));
     EXPECT_EQ(QDir(wrapper).entryList(QDir::Files | QDir::Hidden), QStringList{WrapperFileNames::catalogueDescription});
-    EXPECT_FALSE(NSPortManager::setDescription(catalogue, folder + QStringLiteral("/missing.app")));
+    EXPECT_FALSE(WrapperCatalogueDescription::setDescription(catalogue, folder + QStringLiteral("/missing.app")));
 }

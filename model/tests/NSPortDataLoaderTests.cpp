@@ -8,11 +8,13 @@
 #include "model/PortKind.h"
 #include "model/WrapperAssociationCommand.h"
 #include "model/WrapperFileNames.h"
+#include "model/WrapperLauncherRun.h"
 #include "model/WrapperMenuScripts.h"
 #include "platform/AtomicFile.h"
 #include "platform/PropertyList.h"
 #include "platform/QRXComputerInformation.h"
 #include "platform/QRXFileManager.h"
+#include "platform/launcher/BatchLine.h"
 #include "platform/NSImageOthers.h"
 
 #include "tests/support/AlertRecorder.h"
@@ -712,14 +714,14 @@ TEST_F(PortDataLoaderTest, AProgramOffDriveCReadsAsWhatItsBatchLauncherStarts)
 
     // The batch line's two halves come back from it whole, and nothing else does.
     const auto line = [](const char *program, const char *flags) {
-        return *NSPortManager::batchQuotedProgram(qs(program)) + QLatin1Char(' ') + *NSPortManager::batchEscapedFlags(qs(flags));
+        return *WrapperLauncherRun::batchLauncherLine(qs(program), qs(flags));
     };
-    EXPECT_EQ(NSPortManager::batchProgramAndFlags(line("C:/a%b.exe", "x^y %PATH% \"q|r\"")),
+    EXPECT_EQ(BatchLine::programAndFlags(line("C:/a%b.exe", "x^y %PATH% \"q|r\"")),
               (std::pair{qs("C:/a%b.exe"), qs("x^y %PATH% \"q|r\"")}));
-    EXPECT_EQ(NSPortManager::batchProgramAndFlags(line("C:/a.exe", "") + qs("\r\n")), (std::pair{qs("C:/a.exe"), QString()}));
-    EXPECT_FALSE(NSPortManager::batchProgramAndFlags(qs("C:/a.exe -x")));
-    EXPECT_FALSE(NSPortManager::batchProgramAndFlags(qs("\"C:/a.exe\"")));
-    EXPECT_FALSE(NSPortManager::batchProgramAndFlags(qs("\"C:/a.exe\" -x\r\ndel C:\\*")));
+    EXPECT_EQ(BatchLine::programAndFlags(line("C:/a.exe", "") + qs("\r\n")), (std::pair{qs("C:/a.exe"), QString()}));
+    EXPECT_FALSE(BatchLine::programAndFlags(qs("C:/a.exe -x")));
+    EXPECT_FALSE(BatchLine::programAndFlags(qs("\"C:/a.exe\"")));
+    EXPECT_FALSE(BatchLine::programAndFlags(qs("\"C:/a.exe\" -x\r\ndel C:\\*")));
 }
 
 TEST_F(PortDataLoaderTest, ExeRecordsOfTheMainAndTheCustomExes)
@@ -738,7 +740,7 @@ TEST_F(PortDataLoaderTest, ExeRecordsOfTheMainAndTheCustomExes)
 "Version"="win10"
 )reg"));
     auto port = NSPortManager::managerForWrapperAtPath(wrapper.path);
-    ASSERT_TRUE(port->setIconWithImage(filled(Qt::red)));
+    ASSERT_TRUE(port->icon().setIconWithImage(filled(Qt::red)));
 
     auto makeBundle = [&](const char *name, const char *plistName, const QVariantMap &plist) {
         const QString bundle = wrapper.path + QLatin1Char('/') + qs(name);
@@ -750,7 +752,7 @@ TEST_F(PortDataLoaderTest, ExeRecordsOfTheMainAndTheCustomExes)
                                       {{qs("Program Name and Path"), qs("/Tools/editor.exe")}, {qs("Program Flags"), qs("-e")},
                                        {qs("CFBundleShortVersionString"), qs("2.5")}, {qs("CFBundleIconFile"), qs("Editor")},
                                        {qs("Resolution"), qs("640x480x8sleep0")}, {qs("Use RandR"), 0}});
-    ASSERT_TRUE(NSPortManager::managerForCustomExeAtPath(editor)->setIconWithImage(filled(Qt::blue)));
+    ASSERT_TRUE(NSPortManager::managerForCustomExeAtPath(editor)->icon().setIconWithImage(filled(Qt::blue)));
     // The switch as the writer stores it, a number; the main EXE's is a boolean.
     makeBundle("Another.app", "Info.plist.cexe", {{qs("Program Name and Path"), qs("/other.exe")}, {qs("IsFnToggleEnabled"), 1}});
     // Neither a bundle of an EXE nor the settings application is an EXE.
@@ -829,7 +831,7 @@ TEST_F(PortDataLoaderTest, IconsOfAWrapper)
     // No icon file yet: the file manager's icon for an application.
     EXPECT_TRUE(NSPortDataLoader::isImage(NSPortDataLoader::getIconImageAtPort(wrapper.path), generic));
     auto port = NSPortManager::managerForWrapperAtPath(wrapper.path);
-    ASSERT_TRUE(port->setIconWithImage(blue));
+    ASSERT_TRUE(port->icon().setIconWithImage(blue));
     const QImage icon = NSPortDataLoader::getIconImageAtPort(wrapper.path);
     EXPECT_EQ(icon.pixelColor(icon.width() / 2, icon.height() / 2), QColor(Qt::blue));
     const QImage fromBase64 = imageOfBase64(NSPortDataLoader::getIcon64BaseAtPort(wrapper.path));

@@ -127,7 +127,7 @@ TEST(WriterFilesTest, AWriteThatFailsIsAnsweredAndToldAndChangesNothing)
                                                       {qs("Program Name and Path"), qs("/old.exe")}}));
     ASSERT_TRUE(AtomicFile::writeData(resources + qs("/install.log"), "first entry"));
     auto port = NSPortManager::managerForWrapperAtPath(wrapper);
-    ASSERT_TRUE(port && port->userRegistry() && port->systemRegistry());
+    ASSERT_TRUE(port && port->prefix().userRegistry() && port->prefix().systemRegistry());
 
     const QVariantMap offDriveC{{qs("name"), qs("Tool")}, {qs("path"), qs("\"D:/Tools/tool.exe\" -w")}};
     const QVariantMap onDriveC{{qs("name"), qs("Game")}, {qs("path"), qs("C:/game.exe")}, {qs("compatibility"), qs("Windows XP")}};
@@ -197,7 +197,7 @@ TEST(WriterFilesTest, ABatchFileThatCantBeWrittenIsToldAndNothingRuns)
     {
         FileSizeLimit full(0);
         ASSERT_TRUE(full.isSet());
-        output = port->runEXE(qs("C:/game.exe"), qs("-w"), false);
+        output = port->launcherRun().runEXE(qs("C:/game.exe"), qs("-w"), false);
     }
     EXPECT_TRUE(output.isNull()) << qPrintable(output);
     ASSERT_EQ(alerts.requests.size(), 1);
@@ -251,7 +251,7 @@ TEST(WriterFilesTest, AVideoMemorySizeWineCantTakeIsRefusedWhereItWasTyped)
     ASSERT_TRUE(AtomicFile::writeData(resources + qs("/system.reg"), registryText));
     ASSERT_TRUE(PropertyList::writeToFile(wrapper + qs("/Contents/Info.plist"), QVariantMap{{qs("CFBundleVersion"), qs("Wineskin 2.9.1")}}));
     auto port = NSPortManager::managerForWrapperAtPath(wrapper);
-    ASSERT_TRUE(port && port->userRegistry());
+    ASSERT_TRUE(port && port->prefix().userRegistry());
     NSWineskinPortDataWriter::setVideoCardFollowUp([](const QString &) {});
     const auto noFollowUp = qScopeGuard([] { NSWineskinPortDataWriter::setVideoCardFollowUp({}); });
     const QRXVideoCard unknown(QVariantMap{{qs("name"), qs("Tiny GPU")}, {qs("type"), qs("Intel HD")}});
@@ -281,8 +281,8 @@ TEST(WriterFilesTest, AVideoMemorySizeWineCantTakeIsRefusedWhereItWasTyped)
         EXPECT_EQ(alerts.requests[1].title, qs("Invalid video memory size"));
         EXPECT_TRUE(alerts.requests[1].message.startsWith(c.lastMessageStart)) << alerts.requests[1].message.toStdString();
         EXPECT_EQ(alerts.requests[1].defaultValue, c.lastDefault);
-        ASSERT_TRUE(port->userRegistry()->reloadContents());
-        EXPECT_EQ(port->userRegistry()->getValueForKey(qs("VideoMemorySize"), qs("[Software\\\\Wine\\\\Direct3D]")), c.written);
+        ASSERT_TRUE(port->prefix().userRegistry()->reloadContents());
+        EXPECT_EQ(port->prefix().userRegistry()->getValueForKey(qs("VideoMemorySize"), qs("[Software\\\\Wine\\\\Direct3D]")), c.written);
         // Only the size that was written is remembered, never a refused one.
         const QString remembered = UserDefaults::objectForKey(UserDefaultsKeys::typedVideoMemorySize).toString();
         EXPECT_EQ(remembered.isEmpty() ? QString() : qs("\"") + remembered + qs("\""), c.written);

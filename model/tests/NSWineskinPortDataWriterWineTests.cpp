@@ -89,7 +89,7 @@ TEST_F(WriterWineTest, OverridesEnginesAndTheStartupListAsWineReadsThem)
                                                   qs("/v"), qs("oldlib"), qs("/d"), qs("builtin"), qs("/f")}));
 
     auto port = NSPortManager::managerForPortAtPath(wrapper);
-    ASSERT_TRUE(port->userRegistry());
+    ASSERT_TRUE(port->prefix().userRegistry());
     const QVariantList overrides{
         qs("[Software\\\\Wine\\\\DllOverrides]\n\"d3d9\"=\"native\"\n\"xinput1_3\"=\"native,builtin\""),
         42,
@@ -132,13 +132,13 @@ TEST_F(WriterWineTest, OverridesEnginesAndTheStartupListAsWineReadsThem)
     EXPECT_FALSE(NSWineskinPortDataWriter::saveDirect3DBoost(true, NSWineskinEngine::wineskinEngineWithString(qs("WS11WineCXG64Bit19.0")), *oldPort));
     EXPECT_FALSE(NSWineskinPortDataWriter::saveDirect3DBoost(true, std::nullopt, *oldPort));
     EXPECT_EQ(readText(old + qs("/Contents/Resources/user.reg")), before);
-    EXPECT_EQ(oldPort->userRegistry()->getStringValueForKey(qs("CSMT"), qs("[Software\\\\Wine\\\\Direct3D]")), qs("enabled"));
-    EXPECT_TRUE(oldPort->userRegistry()->getValueForKey(qs("csmt"), qs("[Software\\\\Wine\\\\Direct3D]")).isNull());
+    EXPECT_EQ(oldPort->prefix().userRegistry()->getStringValueForKey(qs("CSMT"), qs("[Software\\\\Wine\\\\Direct3D]")), qs("enabled"));
+    EXPECT_TRUE(oldPort->prefix().userRegistry()->getValueForKey(qs("csmt"), qs("[Software\\\\Wine\\\\Direct3D]")).isNull());
 
     const QString runHeader = qs("[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Run]");
-    oldPort->userRegistry()->reloadContents();
-    oldPort->userRegistry()->deleteRegistryWithHeader(runHeader);
-    ASSERT_TRUE(oldPort->userRegistry()->synchronize());
+    oldPort->prefix().userRegistry()->reloadContents();
+    oldPort->prefix().userRegistry()->deleteRegistryWithHeader(runHeader);
+    ASSERT_TRUE(oldPort->prefix().userRegistry()->synchronize());
     ASSERT_FALSE(readText(old + qs("/Contents/Resources/user.reg")).contains(runHeader));
     EXPECT_TRUE(NSWineskinPortDataWriter::removeFromRegistryAppsThatRunAutomaticallyOnWrapperStartupAtPort(*oldPort));
     EXPECT_TRUE(readText(old + qs("/Contents/Resources/user.reg")).endsWith(runHeader + qs("\n")));
@@ -153,8 +153,8 @@ TEST_F(WriterWineTest, VideoMemoryAndCardIds)
     auto port = NSPortManager::managerForPortAtPath(wrapper);
     const QString header = qs("[Software\\\\Wine\\\\Direct3D]");
     auto memory = [&] {
-        port->userRegistry()->reloadContents();
-        return port->userRegistry()->getValueForKey(qs("VideoMemorySize"), header);
+        port->prefix().userRegistry()->reloadContents();
+        return port->prefix().userRegistry()->getValueForKey(qs("VideoMemorySize"), header);
     };
     QStringList followUps;
     NSWineskinPortDataWriter::setVideoCardFollowUp([&](const QString &message) { followUps.append(message); });
@@ -203,9 +203,9 @@ TEST_F(WriterWineTest, VideoMemoryAndCardIds)
     EXPECT_TRUE(NSWineskinPortDataWriter::setVideoCardVendorAndModelAtPort(*port, big));
     const QRXVideoCard other(QVariantMap{{qs("vendorID"), qs("0x1002")}, {qs("deviceID"), qs("0x67df")}});
     EXPECT_TRUE(NSWineskinPortDataWriter::setVideoCardVendorAndModelAtPort(*port, other));
-    port->userRegistry()->reloadContents();
-    EXPECT_EQ(port->userRegistry()->getValueForKey(qs("VideoPciDeviceID"), header), qs("dword:00001c03"));
-    EXPECT_EQ(port->userRegistry()->getValueForKey(qs("VideoPciVendorID"), header), qs("dword:000010de"));
+    port->prefix().userRegistry()->reloadContents();
+    EXPECT_EQ(port->prefix().userRegistry()->getValueForKey(qs("VideoPciDeviceID"), header), qs("dword:00001c03"));
+    EXPECT_EQ(port->prefix().userRegistry()->getValueForKey(qs("VideoPciVendorID"), header), qs("dword:000010de"));
 
     // Missing or unreal ids write nothing.
     followUps.clear();
@@ -231,8 +231,8 @@ TEST_F(WriterWineTest, DrivesAsTheyAreListed)
     auto port = NSPortManager::managerForPortAtPath(wrapper);
     const QString drivesHeader = qs("[Software\\\\Wine\\\\Drives]");
     auto driveType = [&](const char *name) {
-        port->systemRegistry()->reloadContents();
-        return port->systemRegistry()->getStringValueForKey(qs(name), drivesHeader);
+        port->prefix().systemRegistry()->reloadContents();
+        return port->prefix().systemRegistry()->getStringValueForKey(qs(name), drivesHeader);
     };
 
     // No list: nothing changes.

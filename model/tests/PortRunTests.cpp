@@ -1,6 +1,7 @@
 #include "model/NSPortManager.h"
 #include "platform/AtomicFile.h"
 #include "platform/PropertyList.h"
+#include "platform/launcher/BatchLine.h"
 
 #include "tests/support/TestEnvironment.h"
 
@@ -22,13 +23,32 @@ TEST(PortRun, BatchLinesStartTheProgramAndNothingElse)
         {"C:\\100%\\game.exe", "", "start \"\" \"C:\\100%%\\game.exe\" "},
     };
     for (const Case &c : cases) {
-        const auto line = NSPortManager::batchLineForProgram(QString::fromLatin1(c.path), QString::fromLatin1(c.flags));
+        const auto line = BatchLine::startLine(QString::fromLatin1(c.path), QString::fromLatin1(c.flags));
         ASSERT_TRUE(line) << c.flags;
         EXPECT_EQ(*line, QString::fromLatin1(c.line)) << c.flags;
     }
     for (const char *flags : {"-w\r\ndel C:\\x", "-w\ndel", "\"open quote & x"})
-        EXPECT_FALSE(NSPortManager::batchLineForProgram(QStringLiteral("C:\\game.exe"), QString::fromLatin1(flags))) << flags;
-    EXPECT_FALSE(NSPortManager::batchLineForProgram(QStringLiteral("C:\\ga\"me.exe"), QStringLiteral("-w")));
+        EXPECT_FALSE(BatchLine::startLine(QStringLiteral("C:\\game.exe"), QString::fromLatin1(flags))) << flags;
+    EXPECT_FALSE(BatchLine::startLine(QStringLiteral("C:\\ga\"me.exe"), QStringLiteral("-w")));
+}
+
+TEST(PortRun, BatchLaunchersNameTheProgramAndItsFlagsAndNothingElse)
+{
+    struct Case { const char *path, *flags, *line; };
+    const Case cases[] = {
+        {"C:/Game/game.exe", "-w", "\"C:/Game/game.exe\" -w"},
+        {"D:/Game/game.exe", "", "\"D:/Game/game.exe\" "},
+        {"C:/100%/game.exe", "-w & del C:\\x %PATH%", "\"C:/100%%/game.exe\" -w ^& del C:\\x %%PATH%%"},
+    };
+    for (const Case &c : cases) {
+        const auto line = WrapperLauncherRun::batchLauncherLine(QString::fromLatin1(c.path), QString::fromLatin1(c.flags));
+        ASSERT_TRUE(line) << c.path << " " << c.flags;
+        EXPECT_EQ(*line, QString::fromLatin1(c.line));
+    }
+    // Either half that would end the line or the quoting refuses the whole line.
+    for (const char *flags : {"-w\r\ndel C:\\x", "\"open quote & x"})
+        EXPECT_FALSE(WrapperLauncherRun::batchLauncherLine(QStringLiteral("C:/game.exe"), QString::fromLatin1(flags))) << flags;
+    EXPECT_FALSE(WrapperLauncherRun::batchLauncherLine(QStringLiteral("C:/ga\"me.exe"), QStringLiteral("-w")));
 }
 
 TEST(PortRun, PlaceholderMainProgram)

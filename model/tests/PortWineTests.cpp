@@ -1,4 +1,5 @@
 // The port handle against the real launcher and the real Wine.
+#include "model/DesktopShortcutHarvest.h"
 #include "model/NSPathUtilities.h"
 #include "model/NSPortManager.h"
 #include "model/NSWorkspaceWineskin.h"
@@ -83,7 +84,7 @@ TEST_F(PortWineTest, AProgramWithFlagsRunsThroughANumberedBatchFileThatGoesAway)
     ASSERT_TRUE(AtomicFile::writeData(driveC + QStringLiteral("marrowgateTemp1.bat"), "rem\r\n"));
 
     auto handle = NSPortManager::managerForPortAtPath(wrapper);
-    handle->runEXE(driveC + QStringLiteral("writefile.exe"), QStringLiteral("C:\\flags.txt -w \"two words\" 50%"), false);
+    handle->launcherRun().runEXE(driveC + QStringLiteral("writefile.exe"), QStringLiteral("C:\\flags.txt -w \"two words\" 50%"), false);
 
     const QStringList written = lines(driveC + QStringLiteral("flags.txt"));
     EXPECT_TRUE(written.contains(QStringLiteral("arg=-w"))) << qPrintable(written.join(QLatin1Char('|')));
@@ -94,7 +95,7 @@ TEST_F(PortWineTest, AProgramWithFlagsRunsThroughANumberedBatchFileThatGoesAway)
     EXPECT_TRUE(QFile::exists(driveC + QStringLiteral("marrowgateTemp1.bat")));
 
     // Without flags the program runs by its own path.
-    handle->runEXE(QStringLiteral("C:/writefile.exe"), std::nullopt, false);
+    handle->launcherRun().runEXE(QStringLiteral("C:/writefile.exe"), std::nullopt, false);
     EXPECT_FALSE(lines(driveC + QStringLiteral("writefile.txt")).isEmpty());
 }
 
@@ -119,7 +120,7 @@ TEST_F(PortWineTest, AProgramRunsInItsOwnFolderWithOrWithoutFlagsWhateverTheFold
         const QString program = c.givenAsHostPath ? driveC + c.folder + QStringLiteral("/writefile.exe")
                                                   : QStringLiteral("C:/") + c.folder + QStringLiteral("/writefile.exe");
 
-        handle->runEXE(program, QStringLiteral("C:\\out\\flags.txt -w \"déjà vu\""), false);
+        handle->launcherRun().runEXE(program, QStringLiteral("C:\\out\\flags.txt -w \"déjà vu\""), false);
         const QStringList withFlags = lines(driveC + QStringLiteral("out/flags.txt"));
         EXPECT_TRUE(withFlags.contains(QStringLiteral("cwd=") + windowsFolder)) << qPrintable(withFlags.join(QLatin1Char('|')));
         EXPECT_TRUE(withFlags.contains(QStringLiteral("arg=-w")));
@@ -127,14 +128,14 @@ TEST_F(PortWineTest, AProgramRunsInItsOwnFolderWithOrWithoutFlagsWhateverTheFold
         EXPECT_FALSE(QFile::exists(driveC + QStringLiteral("marrowgateTemp0.bat")));
 
         // Without flags it writes its file into its working folder.
-        handle->runEXE(program, std::nullopt, false);
+        handle->launcherRun().runEXE(program, std::nullopt, false);
         const QStringList withoutFlags = lines(driveC + c.folder + QStringLiteral("/writefile.txt"));
         EXPECT_TRUE(withoutFlags.contains(QStringLiteral("cwd=") + windowsFolder)) << qPrintable(withoutFlags.join(QLatin1Char('|')));
         QFile::remove(driveC + QStringLiteral("out/flags.txt"));
     }
 
     // A program that isn't there: the run says it couldn't start.
-    const QString output = handle->runEXE(QStringLiteral("C:/Jeu été/absent.exe"), QStringLiteral("-w"), false);
+    const QString output = handle->launcherRun().runEXE(QStringLiteral("C:/Jeu été/absent.exe"), QStringLiteral("-w"), false);
     EXPECT_TRUE(output.contains(QStringLiteral("C:\\Jeu été\\absent.exe"))) << qPrintable(output);
 }
 
@@ -143,7 +144,7 @@ TEST_F(PortWineTest, AForcedLogRunAnswersTheLogAndDropsDebugMode)
     const QString wrapper = makePort(folder, QStringLiteral("Log"), {{QStringLiteral("Debug Mode"), 0}});
     ASSERT_FALSE(wrapper.isEmpty());
     auto handle = NSPortManager::managerForPortAtPath(wrapper);
-    const QString answer = handle->runWithArguments({QStringLiteral("WSS-wineboot")}, true);
+    const QString answer = handle->launcherRun().runWithArguments({QStringLiteral("WSS-wineboot")}, true);
     const QString log = wrapper + QStringLiteral("/Contents/Resources/Logs/LastRunWine.log");
     ASSERT_TRUE(QFile::exists(log));
     QFile file(log);
@@ -157,21 +158,21 @@ TEST_F(PortWineTest, RegistriesProgramFilesAndCompletedPaths)
     const QString wrapper = makePort(folder, QStringLiteral("Registry"));
     ASSERT_FALSE(wrapper.isEmpty());
     auto handle = NSPortManager::managerForPortAtPath(wrapper);
-    ASSERT_TRUE(handle->userRegistry());
-    ASSERT_TRUE(handle->systemRegistry());
-    EXPECT_EQ(handle->programFilesPathFor64bitsApplication(true), QStringLiteral("C:/Program Files"));
-    EXPECT_EQ(handle->programFilesPathFor64bitsApplication(false), QStringLiteral("C:/Program Files (x86)"));
+    ASSERT_TRUE(handle->prefix().userRegistry());
+    ASSERT_TRUE(handle->prefix().systemRegistry());
+    EXPECT_EQ(handle->prefix().programFilesPathFor64bitsApplication(true), QStringLiteral("C:/Program Files"));
+    EXPECT_EQ(handle->prefix().programFilesPathFor64bitsApplication(false), QStringLiteral("C:/Program Files (x86)"));
 
     const QString game = wrapper + QStringLiteral("/Contents/Resources/drive_c/Program Files (x86)/Game/game.exe");
     QDir().mkpath(QFileInfo(game).absolutePath());
     ASSERT_TRUE(AtomicFile::writeData(game, "MZ"));
-    EXPECT_EQ(handle->completeWindowsPath(QStringLiteral("%ProgramFiles%/Game/game.exe")), QStringLiteral("C:/Program Files (x86)/Game/game.exe"));
-    EXPECT_EQ(handle->completeWindowsPath(QStringLiteral("C:\\Program*\\Game\\*.exe")), QStringLiteral("C:/Program Files (x86)/Game/game.exe"));
-    EXPECT_TRUE(handle->completeWindowsPath(QStringLiteral("C:/Nowhere/x.exe")).isNull());
+    EXPECT_EQ(handle->prefix().completeWindowsPath(QStringLiteral("%ProgramFiles%/Game/game.exe")), QStringLiteral("C:/Program Files (x86)/Game/game.exe"));
+    EXPECT_EQ(handle->prefix().completeWindowsPath(QStringLiteral("C:\\Program*\\Game\\*.exe")), QStringLiteral("C:/Program Files (x86)/Game/game.exe"));
+    EXPECT_TRUE(handle->prefix().completeWindowsPath(QStringLiteral("C:/Nowhere/x.exe")).isNull());
 
     QImage icon(64, 64, QImage::Format_ARGB32);
     icon.fill(Qt::blue);
-    EXPECT_TRUE(handle->setIconWithImage(icon));
+    EXPECT_TRUE(handle->icon().setIconWithImage(icon));
     EXPECT_TRUE(QFile::exists(wrapper + QStringLiteral("/Contents/Resources/Wineskin.icns")));
 }
 
@@ -222,7 +223,7 @@ TEST_F(PortWineTest, AnInstallersDesktopShortcutBecomesTheRunPathAndLeavesTheDes
     // The stand-in installer copies itself to Program Files and puts a
     // shortcut to it on the Desktop, the way an installer does.
     auto handle = NSPortManager::managerForPortAtPath(wrapper);
-    const QStringList runPaths = handle->runEXEInstaller(driveC + QStringLiteral("makeshortcut.exe"), std::nullopt, true);
+    const QStringList runPaths = handle->launcherRun().runEXEInstaller(driveC + QStringLiteral("makeshortcut.exe"), std::nullopt, true);
     EXPECT_EQ(runPaths, QStringList{QStringLiteral("\"C:\\Program Files\\Shortcut Test\\game.exe\" -windowed")});
     EXPECT_TRUE(QFile::exists(driveC + QStringLiteral("Program Files/Shortcut Test/game.exe")));
     EXPECT_EQ(entriesOf(desktop), before) << "the shortcut and its menu entry are gone, the user's own file stays";
@@ -249,7 +250,7 @@ TEST_F(PortWineTest, ShortcutsTheShellSavesKeepTheirArgumentsAndMeetTheirMenuEnt
     // entry beside each that runs the same program with the same arguments.
     QStringList expected;
     auto handle = NSPortManager::managerForPortAtPath(wrapper);
-    const auto paths = handle->removeUselessDesktopFilesCreatedOnBlock(
+    const auto paths = DesktopShortcutHarvest::removeUselessDesktopFilesCreatedOnBlock(
         [&] {
             for (qsizetype i = 0; i < arguments.size(); ++i) {
                 const QString gameFolder = QStringLiteral("Spiele/Größe %1").arg(i);
@@ -286,7 +287,7 @@ TEST_F(PortWineTest, ASharedDesktopShortcutIsFoundInThePrefixWhereItStays)
     // The shared Desktop stays inside the prefix, and a port's Wine writes no
     // menu entry for it on the user's Desktop: its shortcut is read there.
     auto handle = NSPortManager::managerForPortAtPath(wrapper);
-    const QStringList runPaths = handle->runEXEInstaller(
+    const QStringList runPaths = handle->launcherRun().runEXEInstaller(
         QStringLiteral("C:/makeshortcut.exe"),
         QStringLiteral("commondesktop:Shared \"C:\\Program Files\\Shortcut Test\\game.exe\" -fast \"C:\\Program Files\\Shortcut Test\""),
         false);

@@ -1,5 +1,6 @@
 // Shortcuts that appear on the user's Desktop become candidate run paths, and
 // the user picks the new main program among them.
+#include "model/DesktopShortcutHarvest.h"
 #include "model/NSPortManager.h"
 #include "platform/AtomicFile.h"
 #include "platform/SystemPaths.h"
@@ -54,7 +55,7 @@ TEST_F(ShortcutHarvestTest, OnlyShortcutsMadeDuringTheWorkAreHarvestedAndRemoved
 {
     put("Old.lnk", shortcutTo("C:\\Old\\old.exe"));
     put("notes before.txt", "mine");
-    const auto paths = port->removeUselessDesktopFilesCreatedOnBlock(
+    const auto paths = DesktopShortcutHarvest::removeUselessDesktopFilesCreatedOnBlock(
         [&] {
             put("Game.lnk", shortcutTo("C:\\Games\\Game\\game.exe"));
             put("Game (2).lnk", shortcutTo("C:\\Games\\Game\\game.exe"));
@@ -99,7 +100,7 @@ TEST_F(ShortcutHarvestTest, AShortcutAndItsMenuEntryWithTheSameProgramAndArgumen
     // its working folder, arguments and icon, and Wine's menu entry for it.
     QStringList expected;
     const QStringList arguments = ShellLinkWriter::argumentsOfTellingLengths();
-    const auto paths = port->removeUselessDesktopFilesCreatedOnBlock(
+    const auto paths = DesktopShortcutHarvest::removeUselessDesktopFilesCreatedOnBlock(
         [&] {
             for (qsizetype i = 0; i < arguments.size(); ++i) {
                 const QString folder = qs("C:\\Spiele\\Größe %1").arg(i);
@@ -128,16 +129,16 @@ TEST_F(ShortcutHarvestTest, AShortcutAndItsMenuEntryWithTheSameProgramAndArgumen
 
 TEST_F(ShortcutHarvestTest, WithoutAPortTheNewShortcutsAreOnlyRemoved)
 {
-    const QStringList before = port->desktopFolderBeforeExtraction();
+    const QStringList before = DesktopShortcutHarvest::desktopFolderBeforeExtraction();
     put("Game.lnk", shortcutTo("C:\\Games\\game.exe"));
     put("Game.appref-ms", "https://example.org/app.application#app.application");
     put("Game.url", "[InternetShortcut]\r\nURL=steam://rungameid/10\r\n");
-    EXPECT_FALSE(port->removeUselessFilesFromDesktopFolderReturningTheirPathsExcept(before, QString()));
+    EXPECT_FALSE(DesktopShortcutHarvest::removeUselessFilesFromDesktopFolderReturningTheirPathsExcept(before, QString()));
     EXPECT_EQ(onDesktop(), QStringList{qs("Game.url")});
 
     // A Desktop that can't be listed gives nothing and removes nothing.
     QDir(desktop).removeRecursively();
-    const auto none = port->removeUselessFilesFromDesktopFolderReturningTheirPathsExcept({}, wrapper);
+    const auto none = DesktopShortcutHarvest::removeUselessFilesFromDesktopFolderReturningTheirPathsExcept({}, wrapper);
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->isEmpty());
 }
@@ -145,12 +146,12 @@ TEST_F(ShortcutHarvestTest, WithoutAPortTheNewShortcutsAreOnlyRemoved)
 TEST(RunPathChoice, NoCandidatesOrOneAskNoMoreThanYesOrNo)
 {
     AlertRecorder alerts;
-    EXPECT_TRUE(NSPortManager::chooseNewMainExePathFromList({}).isNull());
+    EXPECT_TRUE(DesktopShortcutHarvest::chooseNewMainExePathFromList({}).isNull());
     EXPECT_TRUE(alerts.requests.isEmpty());
 
     const QString only = qs("\"C:\\Games\\game.exe\" -w");
     alerts.rule = [](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; };
-    EXPECT_TRUE(NSPortManager::chooseNewMainExePathFromList({only}).isNull());
+    EXPECT_TRUE(DesktopShortcutHarvest::chooseNewMainExePathFromList({only}).isNull());
     ASSERT_EQ(alerts.requests.size(), 1);
     EXPECT_EQ(alerts.requests[0].kind, QRXAlertRequest::Boolean);
     EXPECT_EQ(alerts.requests[0].alertType, int(AlertTypeWarning));
@@ -158,6 +159,6 @@ TEST(RunPathChoice, NoCandidatesOrOneAskNoMoreThanYesOrNo)
                                              "\"C:\\Games\\game.exe\" -w\n\nDo you want to use it as your \"Run path\"?"));
 
     alerts.rule = {};
-    EXPECT_EQ(NSPortManager::chooseNewMainExePathFromList({only}), only);
+    EXPECT_EQ(DesktopShortcutHarvest::chooseNewMainExePathFromList({only}), only);
     EXPECT_EQ(alerts.requests.size(), 2);
 }

@@ -1,6 +1,7 @@
 #include "model/ModelServices.h"
 #include "model/NSPortManager.h"
 #include "model/WinetricksScript.h"
+#include "model/WrapperWinetricks.h"
 #include "platform/AtomicFile.h"
 #include "platform/PropertyList.h"
 #include "platform/ServiceSettings.h"
@@ -131,15 +132,15 @@ TEST(WinetricksScript, DeclarationsAndFields)
         {"", "", ""},
     };
     for (const Case &c : cases) {
-        const QVariantMap entry = NSPortManager::getFunctionFromDescription(qs(c.text));
+        const QVariantMap entry = WinetricksScript::getFunctionFromDescription(qs(c.text));
         EXPECT_EQ(entry.value(qs("Name")).toString(), qs(c.name)) << c.text;
         EXPECT_EQ(entry.value(qs("Type")).toString(), qs(c.type)) << c.text;
     }
     const QString header = qs("x dlls \\\n  title=\"A title\" \\\n  year=\"2001\" \\\n  publisher=\"");
-    EXPECT_EQ(NSPortManager::getFieldValue(qs("title"), header), qs("A title"));
-    EXPECT_EQ(NSPortManager::getFieldValue(qs("year"), header), qs("2001"));
-    EXPECT_TRUE(NSPortManager::getFieldValue(qs("publisher"), header).isNull()) << "no closing quote";
-    EXPECT_TRUE(NSPortManager::getFieldValue(qs("media"), header).isNull());
+    EXPECT_EQ(WinetricksScript::getFieldValue(qs("title"), header), qs("A title"));
+    EXPECT_EQ(WinetricksScript::getFieldValue(qs("year"), header), qs("2001"));
+    EXPECT_TRUE(WinetricksScript::getFieldValue(qs("publisher"), header).isNull()) << "no closing quote";
+    EXPECT_TRUE(WinetricksScript::getFieldValue(qs("media"), header).isNull());
 
     // Without year or publisher the title alone describes the verb.
     const QVariantList verbs = WinetricksScript::verbList(
@@ -164,7 +165,7 @@ TEST(WinetricksScript, OnlyAShellScriptDeclaringVerbsFromASafeAddressIsAccepted)
         {"", false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(NSPortManager::isWinetrickFileContentValid(c.data), c.valid) << c.data.left(40).constData();
+        EXPECT_EQ(WinetricksScript::isWinetrickFileContentValid(c.data), c.valid) << c.data.left(40).constData();
 
     struct Address { const char *url; bool accepted; };
     const Address addresses[] = {
@@ -209,28 +210,28 @@ TEST_F(WinetricksRefreshTest, TheScriptIsPatchedIntoTheCopyAndTheCache)
     ASSERT_TRUE(AtomicFile::writeData(helpList, "old"));
 
     auto port = NSPortManager::managerForPortAtPath(wrapper);
-    ASSERT_TRUE(port->updateWinetricksList());
+    ASSERT_TRUE(port->winetricks().updateWinetricksList());
     const QByteArray patched = WinetricksScript::patched(script).toUtf8();
     EXPECT_EQ(readAll(copy), patched);
-    EXPECT_EQ(readAll(NSPortManager::winetricksCachePath()), patched);
+    EXPECT_EQ(readAll(WrapperWinetricks::winetricksCachePath()), patched);
     struct stat status {};
     ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0755u);
     EXPECT_FALSE(QFile::exists(helpList));
-    EXPECT_EQ(port->legacyWinetricks().value(qs("cc580")).toString(), qs("comctl32"));
+    EXPECT_EQ(port->winetricks().legacyWinetricks().value(qs("cc580")).toString(), qs("comctl32"));
     // A fresh query each time, so that no cache answers.
-    ASSERT_TRUE(port->updateWinetricksList());
+    ASSERT_TRUE(port->winetricks().updateWinetricksList());
     EXPECT_EQ(readAll(copy), patched) << "refreshing twice gives the same copy";
     const auto requests = server.requestsTo(CatalogueServiceFixture::kWinetricksPath);
     ASSERT_EQ(requests.size(), 2);
     EXPECT_FALSE(requests.at(0).query.isEmpty());
     EXPECT_NE(requests.at(0).query, requests.at(1).query) << "a fresh query each time, so that no cache answers";
 
-    EXPECT_TRUE(port->isWinetrickAvailableForInstalling(qs("VCRUN2010")));
-    EXPECT_TRUE(port->isWinetrickAvailableForInstalling(qs("winxp")));
-    EXPECT_FALSE(port->isWinetrickAvailableForInstalling(qs("vcrun1800")));
-    EXPECT_EQ(port->getAvailableWinetricksList().size(), WinetricksScript::verbList(script).size());
-    EXPECT_EQ(port->undeclaredWinetricks({qs("win7"), qs("prefix=steam"), qs("cc580"), qs("annihilate")}),
+    EXPECT_TRUE(port->winetricks().isWinetrickAvailableForInstalling(qs("VCRUN2010")));
+    EXPECT_TRUE(port->winetricks().isWinetrickAvailableForInstalling(qs("winxp")));
+    EXPECT_FALSE(port->winetricks().isWinetrickAvailableForInstalling(qs("vcrun1800")));
+    EXPECT_EQ(port->winetricks().getAvailableWinetricksList().size(), WinetricksScript::verbList(script).size());
+    EXPECT_EQ(port->winetricks().undeclaredWinetricks({qs("win7"), qs("prefix=steam"), qs("cc580"), qs("annihilate")}),
               (QStringList{qs("prefix=steam"), qs("annihilate")}))
         << "the copy's verbs and legacy names are declared";
 }
@@ -243,22 +244,22 @@ TEST_F(WinetricksRefreshTest, FallsBackFromTheScriptToTheMirrorToTheCache)
     auto port = NSPortManager::managerForPortAtPath(wrapper);
 
     // The mirror answers.
-    ASSERT_TRUE(port->updateWinetricksList());
+    ASSERT_TRUE(port->winetricks().updateWinetricksList());
     EXPECT_EQ(readAll(copy), WinetricksScript::patched(script).toUtf8());
 
     // The mirror's error page is refused: the cache is used.
     const QByteArray cachedScript = "#!/bin/sh\n# cached\nw_metadata cached settings \\\n    title=\"Cached\"\n";
-    ASSERT_TRUE(AtomicFile::writeData(NSPortManager::winetricksCachePath(), cachedScript));
+    ASSERT_TRUE(AtomicFile::writeData(WrapperWinetricks::winetricksCachePath(), cachedScript));
     catalogue->setRawReply(CatalogueServiceFixture::kWinetricksMirrorPath, FixtureHttpServer::Reply::text(page));
-    ASSERT_TRUE(port->updateWinetricksList());
+    ASSERT_TRUE(port->winetricks().updateWinetricksList());
     EXPECT_EQ(readAll(copy), cachedScript);
-    EXPECT_EQ(port->getAvailableWinetricksList().size(), 1);
+    EXPECT_EQ(port->winetricks().getAvailableWinetricksList().size(), 1);
 
     // Nothing valid anywhere: NO, and the copy stays as it was.
-    ASSERT_TRUE(QFile::remove(NSPortManager::winetricksCachePath()));
-    EXPECT_FALSE(port->updateWinetricksList());
+    ASSERT_TRUE(QFile::remove(WrapperWinetricks::winetricksCachePath()));
+    EXPECT_FALSE(port->winetricks().updateWinetricksList());
     EXPECT_EQ(readAll(copy), cachedScript);
-    EXPECT_FALSE(QFile::exists(NSPortManager::winetricksCachePath()));
+    EXPECT_FALSE(QFile::exists(WrapperWinetricks::winetricksCachePath()));
 }
 
 TEST_F(WinetricksRefreshTest, AScriptInClearFromElsewhereIsNeverFetched)
@@ -275,7 +276,7 @@ TEST_F(WinetricksRefreshTest, AScriptInClearFromElsewhereIsNeverFetched)
     UserDefaults::setObject(qs("http://raw.example.org%1").arg(qs(CatalogueServiceFixture::kWinetricksPath)),
                             ServiceSettings::kWinetricksScriptURL);
     auto port = NSPortManager::managerForPortAtPath(wrapper);
-    EXPECT_FALSE(port->updateWinetricksList());
+    EXPECT_FALSE(port->winetricks().updateWinetricksList());
     EXPECT_FALSE(QFile::exists(copy));
     EXPECT_TRUE(server.requestsTo(CatalogueServiceFixture::kWinetricksPath).isEmpty());
     EXPECT_EQ(server.requestsTo(CatalogueServiceFixture::kWinetricksMirrorPath).size(), 1) << "the mirror is asked instead";
@@ -286,9 +287,9 @@ TEST(WinetricksPort, OnlyVerbsTheWrappersScriptDeclaresAreEverRun)
 {
     const QString wrapper = makeWrapper(qs("nocopy"));
     auto port = NSPortManager::managerForPortAtPath(wrapper);
-    EXPECT_TRUE(port->getAvailableWinetricksList().isEmpty());
-    EXPECT_FALSE(port->isWinetrickAvailableForInstalling(qs("winxp")));
-    EXPECT_TRUE(port->installWinetrick(QString()).isNull());
+    EXPECT_TRUE(port->winetricks().getAvailableWinetricksList().isEmpty());
+    EXPECT_FALSE(port->winetricks().isWinetrickAvailableForInstalling(qs("winxp")));
+    EXPECT_TRUE(port->winetricks().installWinetrick(QString()).isNull());
 
     // The launcher here writes a mark when it runs at all.
     const QString mark = wrapper + qs("/ran");
@@ -296,9 +297,9 @@ TEST(WinetricksPort, OnlyVerbsTheWrappersScriptDeclaresAreEverRun)
                                       "#!/bin/sh\necho \"$@\" > \"" + mark.toUtf8() + "\"\n"));
     ASSERT_TRUE(QFile::setPermissions(wrapper + qs("/Contents/MacOS/WineskinLauncher"), QFileDevice::Permissions(0x7700)));
     // Without a script nothing is declared.
-    EXPECT_EQ(port->undeclaredWinetricks({qs("winxp"), qs("csmt=on")}), (QStringList{qs("winxp"), qs("csmt=on")}));
+    EXPECT_EQ(port->winetricks().undeclaredWinetricks({qs("winxp"), qs("csmt=on")}), (QStringList{qs("winxp"), qs("csmt=on")}));
     bool succeeded = true;
-    EXPECT_TRUE(port->installWinetrick(qs("winxp"), &succeeded).isNull());
+    EXPECT_TRUE(port->winetricks().installWinetrick(qs("winxp"), &succeeded).isNull());
     EXPECT_FALSE(succeeded);
     EXPECT_FALSE(QFile::exists(mark));
 
@@ -308,14 +309,14 @@ TEST(WinetricksPort, OnlyVerbsTheWrappersScriptDeclaresAreEverRun)
     for (const char *verb : {"--self-update", "winxp -q", "../../etc", "a;b", "$(id)", "prefix=steam annihilate",
                              "winxp annihilate", "shell", "WINXP", ""}) {
         succeeded = true;
-        EXPECT_TRUE(port->installWinetrick(qs(verb), &succeeded).isNull()) << verb;
+        EXPECT_TRUE(port->winetricks().installWinetrick(qs(verb), &succeeded).isNull()) << verb;
         EXPECT_FALSE(succeeded);
     }
     EXPECT_FALSE(QFile::exists(mark));
-    EXPECT_EQ(port->undeclaredWinetricks({qs("winxp"), qs("prefix=steam"), qs("annihilate"), qs("prefix=steam")}),
+    EXPECT_EQ(port->winetricks().undeclaredWinetricks({qs("winxp"), qs("prefix=steam"), qs("annihilate"), qs("prefix=steam")}),
               (QStringList{qs("prefix=steam"), qs("annihilate")}));
     succeeded = false;
-    port->installWinetrick(qs("winxp csmt=on"), &succeeded);
+    port->winetricks().installWinetrick(qs("winxp csmt=on"), &succeeded);
     EXPECT_TRUE(succeeded);
     EXPECT_EQ(readAll(mark), QByteArray("WSS-winetricks winxp csmt=on\n"));
 }

@@ -49,10 +49,10 @@ TEST(WinetricksWine, AnInstalledSettingsVerbChangesTheWindowsVersion)
     ASSERT_TRUE(windowsVersionOf(prefix).contains(QStringLiteral("6.1"))) << "a fresh prefix reports Windows 7";
 
     auto port = NSPortManager::managerForPortAtPath(wrapper);
-    ASSERT_TRUE(port->updateWinetricksList());
-    ASSERT_TRUE(port->isWinetrickAvailableForInstalling(QStringLiteral("winxp")));
+    ASSERT_TRUE(port->winetricks().updateWinetricksList());
+    ASSERT_TRUE(port->winetricks().isWinetrickAvailableForInstalling(QStringLiteral("winxp")));
     bool succeeded = false;
-    const QString log = port->installWinetrick(QStringLiteral("winxp"), &succeeded);
+    const QString log = port->winetricks().installWinetrick(QStringLiteral("winxp"), &succeeded);
     EXPECT_TRUE(succeeded) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("winetricks ended with status 0"))) << log.toStdString();
     // Winetricks sets Windows XP x64 (5.2) in a 64-bit prefix, XP (5.1) in a 32-bit one.

@@ -73,7 +73,7 @@ TEST(WrapperUpdaterWine, TheUpdatedWrapperRunsItsProgramWithItsSettingsAndOverri
     QFile::remove(wrapper + qs("/Contents/Frameworks/wswine.bundle/used.txt"));
     bool ran = false;
     const QString output = offTheMainThread([&] {
-        return NSPortManager::managerForWrapperAtPath(wrapper)->runWithArguments({}, false, &ran);
+        return NSPortManager::managerForWrapperAtPath(wrapper)->launcherRun().runWithArguments({}, false, &ran);
     }, 300000);
     EXPECT_TRUE(ran) << qPrintable(output);
     const QString written = QString::fromUtf8(contentsOf(driveC + qs("ran.txt")));

@@ -3,7 +3,7 @@
 #include "model/ui/NSPathsRadioMatrix.h"
 #include "model/ui/RunPathChooserAlert.h"
 #include "model/ModelServices.h"
-#include "model/NSPortManager.h"
+#include "model/DesktopShortcutHarvest.h"
 
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestStrings.h"
@@ -41,7 +41,7 @@ TEST(RunPathChoice, SeveralCandidatesAreOfferedInARadioList)
     };
 
     ModelServices::setRunPathChooser(&RunPathChooserAlert::choose);
-    EXPECT_EQ(NSPortManager::chooseNewMainExePathFromList(candidates), qs("\"C:\\a.exe\" "));
+    EXPECT_EQ(DesktopShortcutHarvest::chooseNewMainExePathFromList(candidates), qs("\"C:\\a.exe\" "));
     ASSERT_EQ(alerts.requests.size(), 2);
     EXPECT_EQ(alerts.requests[0].message,
               qs("The installed application produced some shortcuts which has the following paths:\n\n"
@@ -53,14 +53,14 @@ TEST(RunPathChoice, SeveralCandidatesAreOfferedInARadioList)
     EXPECT_EQ(selectedAtStart, QStringList{qs("\"C:\\a.exe\" ")});
 
     clicked = 2;
-    EXPECT_EQ(NSPortManager::chooseNewMainExePathFromList(candidates), qs("\"C:\\c.exe\" -x"));
+    EXPECT_EQ(DesktopShortcutHarvest::chooseNewMainExePathFromList(candidates), qs("\"C:\\c.exe\" -x"));
     answer = ModalResponseSecondButton;
-    EXPECT_TRUE(NSPortManager::chooseNewMainExePathFromList(candidates).isNull());
+    EXPECT_TRUE(DesktopShortcutHarvest::chooseNewMainExePathFromList(candidates).isNull());
 
     // No to the first question: no list at all.
     alerts.requests.clear();
     alerts.rule = [](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; };
-    EXPECT_TRUE(NSPortManager::chooseNewMainExePathFromList(candidates).isNull());
+    EXPECT_TRUE(DesktopShortcutHarvest::chooseNewMainExePathFromList(candidates).isNull());
     EXPECT_EQ(alerts.requests.size(), 1);
 }
 

@@ -9,6 +9,7 @@
 #include "model/NSPortManager.h"
 #include "model/NSWineskinEngine.h"
 #include "model/NSWineskinPortData.h"
+#include "model/WinetricksScript.h"
 #include "platform/PropertyList.h"
 #include "platform/QRXTask.h"
 #include "platform/QRXURLFetch.h"
@@ -154,7 +155,7 @@ TEST_F(DemoCatalogue, TheServiceDocumentsAndTheWinetricksScriptAreTaken)
     EXPECT_TRUE(NSMarrowgateClient::requirementsFromJsonData(fetched(NSMarrowgateClient::requirementsDocumentAddress())));
     for (const QString &path : {ServiceSettings::winetricksScriptURL(), address + qs("wineskin/winetricks/winetricks")}) {
         SCOPED_TRACE(path.toStdString());
-        EXPECT_TRUE(NSPortManager::isWinetrickFileContentValid(fetched(path)));
+        EXPECT_TRUE(WinetricksScript::isWinetrickFileContentValid(fetched(path)));
     }
 }
 
