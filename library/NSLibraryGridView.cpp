@@ -1,5 +1,6 @@
 #include "library/NSLibraryGridView.h"
 
+#include "library/LibraryIconLoader.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
@@ -73,12 +74,12 @@ NSLibraryGridView::NSLibraryGridView(NSLibraryTabView *controller, NSColoredButt
     , m_collectionView(new QWidget(this))
     , m_pageSelector(new NSPageSelector(this))
     , m_scaleSlider(new QSlider(Qt::Horizontal, this))
+    , m_iconLoader(new LibraryIconLoader(this))
     , m_threadItemLoadDescription(std::make_unique<DispatchQueue>(
           DispatchQueue::queueLabel(QStringLiteral("gridViewItemLoadDescriptionOnClick")), DispatchQueue::PriorityNormal))
-    // One icon is fetched at a time in the whole program (the catalogue
-    // client serialises them), so a serial queue loses nothing here.
+    // The custom port tile's picture, read from the program's resources.
     , m_threadItemLoadImage(std::make_unique<DispatchQueue>(
-          DispatchQueue::queueLabel(QStringLiteral("gridViewItemLoadImageOnSight")), DispatchQueue::PriorityBackground))
+          DispatchQueue::queueLabel(QStringLiteral("gridViewItemLoadImage")), DispatchQueue::PriorityBackground))
     , m_threadIconsAhead(std::make_unique<DispatchQueue>(
           DispatchQueue::queueLabel(QStringLiteral("gridViewDecodeIconsAhead")), DispatchQueue::PriorityBackground))
 {
@@ -284,6 +285,63 @@ void NSLibraryGridView::reloadPortAtPath(const QString &path)
         }
     }
     if (reloaded)
+        postCollectionViewUpdate();
+}
+
+void NSLibraryGridView::setAppsArray(NSAppsArray *model)
+{
+    if (NSAppsArray *before = appsArray())
+        disconnect(before, nullptr, this, nullptr);
+    NSLibraryViewBase::setAppsArray(model);
+    if (!model)
+        return;
+    connect(model, &NSAppsArray::entriesInserted, this,
+            [this](int first, int count) { followEntries(EntriesChange::Inserted, first, count); });
+    connect(model, &NSAppsArray::entriesRemoved, this,
+            [this](int first, int count) { followEntries(EntriesChange::Removed, first, count); });
+    connect(model, &NSAppsArray::entriesChanged, this,
+            [this](int first, int count) { followEntries(EntriesChange::Changed, first, count); });
+    connect(model, &NSAppsArray::entriesReset, this, [this] { reloadTableContents(); });
+}
+
+void NSLibraryGridView::followEntries(EntriesChange change, int first, int count)
+{
+    const QVariantList entries = appsArray()->array();
+    // The custom port tile leads the server list.
+    const qsizetype offset = isShowingServerList() ? 1 : 0;
+    const qsizetype before = m_contentArray.size() - offset;
+    const qsizetype after = change == EntriesChange::Inserted ? before + count
+                            : change == EntriesChange::Removed ? before - count
+                                                                : before;
+    const qsizetype end = first + (change == EntriesChange::Inserted ? 0 : count);
+    // Tiles that don't add up to the model's rows (the grid never took this
+    // list) take the list whole.
+    if (before < 0 || entries.size() != after || first < 0 || count <= 0 || end > before) {
+        reloadTableContents();
+        return;
+    }
+    switch (change) {
+    case EntriesChange::Inserted:
+        for (int row = first; row < first + count; ++row)
+            m_contentArray.insert(offset + row, entries.at(row));
+        break;
+    case EntriesChange::Removed:
+        m_contentArray.remove(offset + first, count);
+        break;
+    case EntriesChange::Changed:
+        for (int row = first; row < first + count; ++row)
+            m_contentArray[offset + row] = entries.at(row);
+        break;
+    }
+    const quint64 perPage = countVisibleItems();
+    const quint64 pages = numberOfPagesForItems(quint64(m_contentArray.size()), perPage);
+    if (perPage > 0 && m_contentIndex >= pages * perPage) {
+        m_contentIndex = (pages - 1) * perPage;
+        m_pageSelector->setSelectedPage(pages);
+    }
+    m_pageSelector->reloadPagesSelectorWidthForNumberOfPages(pages);
+    // Only tiles given another record load anew; the others keep their icons.
+    if (safeUpdateContent())
         postCollectionViewUpdate();
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 
 class DispatchQueue;
+class LibraryIconLoader;
 class NSColoredButton;
 class NSLibraryGridItem;
 class QSlider;
@@ -51,6 +52,7 @@ public:
     void refreshRightClickMenu() override {}
     void reloadPortAtPath(const QString &path) override;
     void backToList() override;
+    void setAppsArray(NSAppsArray *model) override;
 
     // The tab item that shows the grid's port page.
     QWidget *descriptionPage() const { return m_descriptionPage; }
@@ -102,6 +104,8 @@ public:
     QImage nativeLightIcon();
     QImage vipLightIcon();
 
+    // Where the tiles take their catalogue icons from.
+    LibraryIconLoader &iconLoader() const { return *m_iconLoader; }
     DispatchQueue &threadItemLoadDescription() const { return *m_threadItemLoadDescription; }
     DispatchQueue &threadItemLoadImage() const { return *m_threadItemLoadImage; }
     // The icons of the catalogue entries on the pages before and after the
@@ -127,6 +131,10 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    enum class EntriesChange { Inserted, Removed, Changed };
+    // The model's rows changed: the tiles follow on the page shown, which
+    // stays unless it no longer has entries.
+    void followEntries(EntriesChange change, int first, int count);
     QImage stickerNamed(QImage &slot, const char *fileName);
     void setSliderFromScale(double scale);
     void layOutTiles(const QVariantList &page);
@@ -152,6 +160,7 @@ private:
     QImage m_dlcLightIcon;
     QImage m_nativeLightIcon;
     QImage m_vipLightIcon;
+    LibraryIconLoader *m_iconLoader;
     std::unique_ptr<DispatchQueue> m_threadItemLoadDescription;
     std::unique_ptr<DispatchQueue> m_threadItemLoadImage;
     // Its own queue, so that a tile on screen never waits behind icons of a

@@ -1,3 +1,4 @@
+#include "library/LibraryIconLoader.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
@@ -471,16 +472,14 @@ TEST(GridView, LocalTilesAndAMissingPort)
 
 namespace {
 
-// Waits until what the grid had handed its icon queue by the time the main
-// thread's events so far have run has run there and answered: every request
-// those loads make has reached the server.
+// Waits until what the grid had asked of its icon loader by the time the
+// main thread's events so far have run has been fetched and answered: every
+// request those loads make has reached the server.
 bool iconLoadsDone(NSLibraryGridView *grid)
 {
-    const auto done = std::make_shared<std::atomic<bool>>(false);
-    DispatchQueue::dispatchBlockInMainQueue([grid, done] {
-        grid->threadItemLoadImage().async([done] { DispatchQueue::dispatchBlockInMainQueue([done] { *done = true; }); });
-    });
-    return processEventsUntil([&] { return done->load(); });
+    const auto asked = std::make_shared<std::atomic<bool>>(false);
+    DispatchQueue::dispatchBlockInMainQueue([asked] { *asked = true; });
+    return processEventsUntil([&] { return asked->load() && !grid->iconLoader().isFetching(); });
 }
 
 }
