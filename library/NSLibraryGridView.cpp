@@ -301,11 +301,22 @@ void NSLibraryGridView::setAppsArray(NSAppsArray *model)
             [this](int first, int count) { followEntries(EntriesChange::Removed, first, count); });
     connect(model, &NSAppsArray::entriesChanged, this,
             [this](int first, int count) { followEntries(EntriesChange::Changed, first, count); });
-    connect(model, &NSAppsArray::entriesReset, this, [this] { reloadTableContents(); });
+    connect(model, &NSAppsArray::entriesReset, this, [this] {
+        if (isInUse())
+            reloadTableContents();
+    });
+}
+
+bool NSLibraryGridView::isInUse() const
+{
+    // The classic list in use, the grid takes the list anew when it starts.
+    return !m_controller || m_controller->libraryViewInUse() == this;
 }
 
 void NSLibraryGridView::followEntries(EntriesChange change, int first, int count)
 {
+    if (!isInUse())
+        return;
     const QVariantList entries = appsArray()->array();
     // The custom port tile leads the server list.
     const qsizetype offset = isShowingServerList() ? 1 : 0;

@@ -135,6 +135,8 @@ private:
     // The model's rows changed: the tiles follow on the page shown, which
     // stays unless it no longer has entries.
     void followEntries(EntriesChange change, int first, int count);
+    // Whether the library tab shows its entries in the grid.
+    bool isInUse() const;
     QImage stickerNamed(QImage &slot, const char *fileName);
     void setSliderFromScale(double scale);
     void layOutTiles(const QVariantList &page);
