@@ -310,7 +310,10 @@ void NSLibraryGridView::setAppsArray(NSAppsArray *model)
 bool NSLibraryGridView::isInUse() const
 {
     // The classic list in use, the grid takes the list anew when it starts.
-    return !m_controller || m_controller->libraryViewInUse() == this;
+    // The tab's page tells, not the user defaults: they may wait for the disk.
+    return !m_controller
+           || (m_controller->libraryGridView() == this
+               && m_controller->currentIndex() != NSLibraryTabView::ClassicLayoutItem);
 }
 
 void NSLibraryGridView::followEntries(EntriesChange change, int first, int count)
