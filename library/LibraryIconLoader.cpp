@@ -10,7 +10,7 @@ namespace {
 
 // A page of the grid at the smallest scale holds a few dozen icons; the
 // bound keeps several pages' worth without holding a whole catalogue.
-constexpr qsizetype kHeldKilobytes = 48 * 1024;
+constexpr qsizetype kHeldKilobytes = 24 * 1024;
 
 qsizetype kilobytesOf(const QImage &image)
 {
@@ -25,14 +25,17 @@ LibraryIconLoader::LibraryIconLoader(QObject *parent)
     // client serialises them), so a serial queue loses nothing here.
     , m_queue(std::make_unique<DispatchQueue>(DispatchQueue::queueLabel(QStringLiteral("gridViewItemLoadImageOnSight")),
                                               DispatchQueue::PriorityBackground))
+    , m_aheadQueue(std::make_unique<DispatchQueue>(DispatchQueue::queueLabel(QStringLiteral("gridViewDecodeIconsAhead")),
+                                                   DispatchQueue::PriorityBackground))
     , m_icons(kHeldKilobytes)
 {
 }
 
 LibraryIconLoader::~LibraryIconLoader()
 {
-    // The fetch running ends before the loader does; what it would post is
+    // The work running ends before the loader does; what it would post is
     // dropped with the loader.
+    m_aheadQueue.reset();
     m_queue.reset();
 }
 
@@ -65,6 +68,54 @@ QImage LibraryIconLoader::iconForEntry(const QVariant &appID, const QString &add
         });
     });
     return {};
+}
+
+void LibraryIconLoader::decodeAhead(const QList<QVariant> &appIDs)
+{
+    QSet<QString> wanted;
+    QList<std::pair<QString, QVariant>> missing;
+    for (const QVariant &appID : appIDs) {
+        const QString key = keyForEntry(appID);
+        if (key.isEmpty() || wanted.contains(key))
+            continue;
+        wanted.insert(key);
+        if (!m_icons.contains(key) && !m_fetching.contains(key))
+            missing.append({key, appID});
+    }
+    {
+        QMutexLocker locker(&m_aheadMutex);
+        m_aheadWanted = wanted;
+    }
+    if (missing.isEmpty())
+        return;
+    ++m_decodingAhead;
+    QPointer<LibraryIconLoader> self = this;
+    // The queue ends in the destructor before the loader's members do.
+    m_aheadQueue->async([this, self, missing] {
+        QList<std::pair<QString, QImage>> decoded;
+        for (const auto &[key, appID] : missing) {
+            if (DispatchQueue::stopRequested())
+                break;
+            {
+                QMutexLocker locker(&m_aheadMutex);
+                // Another page was shown meanwhile.
+                if (!m_aheadWanted.contains(key))
+                    continue;
+            }
+            const QImage icon = NSMarrowgateClient::cachedServerIconForAppWithID(appID);
+            if (!icon.isNull())
+                decoded.append({key, icon});
+        }
+        DispatchQueue::dispatchBlockInMainQueue([self, decoded] {
+            if (!self)
+                return;
+            for (const auto &[key, icon] : decoded) {
+                if (!self->m_icons.contains(key))
+                    self->m_icons.insert(key, new QImage(icon), kilobytesOf(icon));
+            }
+            --self->m_decodingAhead;
+        });
+    });
 }
 
 void LibraryIconLoader::take(const QString &key, const QImage &icon)

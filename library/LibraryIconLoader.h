@@ -2,6 +2,8 @@
 
 #include <QCache>
 #include <QImage>
+#include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -35,6 +37,14 @@ public:
     // Whether an asked icon's fetch hasn't ended yet.
     bool isFetching() const { return !m_fetching.isEmpty(); }
 
+    // Decodes the icons of these entries from the icon cache on disk, never
+    // fetched, to be held for tiles not shown yet (the pages around the one
+    // shown), so that a page turned to shows them at once. Only the last
+    // call's entries are wanted: a pass still running skips the others.
+    void decodeAhead(const QList<QVariant> &appIDs);
+    // Whether icons are being decoded ahead now.
+    bool isDecodingAhead() const { return m_decodingAhead > 0; }
+
 signals:
     // The fetch of that key ended; a null icon when none could be had (the
     // next ask fetches again).
@@ -44,6 +54,13 @@ private:
     void take(const QString &key, const QImage &icon);
 
     std::unique_ptr<DispatchQueue> m_queue;
+    // Its own queue, so that a tile on screen never waits behind icons of a
+    // page not shown.
+    std::unique_ptr<DispatchQueue> m_aheadQueue;
+    // Read by the queue's pass; set on the main thread.
+    QMutex m_aheadMutex;
+    QSet<QString> m_aheadWanted;
+    int m_decodingAhead = 0;
     // Costs in kilobytes.
     QCache<QString, QImage> m_icons;
     QSet<QString> m_fetching;

@@ -274,13 +274,6 @@ void NSLibraryGridItem::loadImageData()
     if (!isOnScreen())
         return;
     m_isLoadingImage = true;
-    // An icon decoded ahead shows at once, without a round through the queue.
-    if (const QImage ahead = m_grid->iconDecodedAhead(m_representedObject); !ahead.isNull()) {
-        Fetched fetched = stickersOfRecord(m_grid, representedDictionary());
-        fetched.icon = ahead;
-        showFetched(fetched);
-        return;
-    }
     if (!isRecord()) {
         QPointer<NSLibraryGridItem> self = this;
         const quint64 generation = m_generation;
@@ -297,6 +290,7 @@ void NSLibraryGridItem::loadImageData()
     }
     Fetched fetched = stickersOfRecord(m_grid, record);
     const QVariant appID = record.value(QStringLiteral("id"));
+    // An icon held (fetched before, or decoded ahead) shows at once.
     fetched.icon = m_grid->iconLoader().iconForEntry(appID, iconAddressForRecord(record));
     if (fetched.icon.isNull())
         m_awaitedIcon = LibraryIconLoader::keyForEntry(appID);

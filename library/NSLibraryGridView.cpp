@@ -80,8 +80,6 @@ NSLibraryGridView::NSLibraryGridView(NSLibraryTabView *controller, NSColoredButt
     // The custom port tile's picture, read from the program's resources.
     , m_threadItemLoadImage(std::make_unique<DispatchQueue>(
           DispatchQueue::queueLabel(QStringLiteral("gridViewItemLoadImage")), DispatchQueue::PriorityBackground))
-    , m_threadIconsAhead(std::make_unique<DispatchQueue>(
-          DispatchQueue::queueLabel(QStringLiteral("gridViewDecodeIconsAhead")), DispatchQueue::PriorityBackground))
 {
     m_reducingScale = storedReducingScale();
     m_scaleSlider->setRange(0, SliderRange);
@@ -124,7 +122,6 @@ NSLibraryGridView::NSLibraryGridView(NSLibraryTabView *controller, NSColoredButt
 NSLibraryGridView::~NSLibraryGridView()
 {
     // The tiles' queued work reads the grid: it ends before the grid does.
-    m_threadIconsAhead.reset();
     m_threadItemLoadImage.reset();
     m_threadItemLoadDescription.reset();
 }
@@ -367,13 +364,9 @@ void NSLibraryGridView::postCollectionViewUpdate()
     decodeIconsOfNeighbourPages();
 }
 
-QImage NSLibraryGridView::iconDecodedAhead(const QVariant &object) const
+bool NSLibraryGridView::isDecodingIconsAhead() const
 {
-    const QString key = catalogueKey(object);
-    if (key.isEmpty())
-        return {};
-    QMutexLocker locker(&m_iconsAheadMutex);
-    return m_iconsAhead.value(key);
+    return m_iconLoader->isDecodingAhead();
 }
 
 void NSLibraryGridView::decodeIconsOfNeighbourPages()
@@ -383,50 +376,15 @@ void NSLibraryGridView::decodeIconsOfNeighbourPages()
         return;
     const auto shown = qsizetype(std::min<quint64>(m_contentIndex, quint64(m_contentArray.size())));
     // The next page first: pages are mostly turned forward.
-    QList<std::pair<QString, QVariant>> wanted;
-    QSet<QString> wantedKeys;
+    QList<QVariant> wanted;
     for (const qsizetype first : {shown + perPage, shown - perPage}) {
         const qsizetype end = std::min(first + perPage, m_contentArray.size());
         for (qsizetype index = std::max<qsizetype>(first, 0); index < end; ++index) {
-            const QString key = catalogueKey(m_contentArray.at(index));
-            if (!key.isEmpty() && !wantedKeys.contains(key)) {
-                wantedKeys.insert(key);
-                wanted.append({key, m_contentArray.at(index).toMap().value(QStringLiteral("id"))});
-            }
+            if (!catalogueKey(m_contentArray.at(index)).isEmpty())
+                wanted.append(m_contentArray.at(index).toMap().value(QStringLiteral("id")));
         }
     }
-    QList<std::pair<QString, QVariant>> missing;
-    {
-        QMutexLocker locker(&m_iconsAheadMutex);
-        // Only the pages next to the shown one are held; the shown page's
-        // tiles hold their own icons.
-        m_iconsAheadWanted = wantedKeys;
-        for (auto it = m_iconsAhead.begin(); it != m_iconsAhead.end();)
-            it = wantedKeys.contains(it.key()) ? std::next(it) : m_iconsAhead.erase(it);
-        for (const auto &entry : wanted)
-            if (!m_iconsAhead.contains(entry.first))
-                missing.append(entry);
-    }
-    if (missing.isEmpty())
-        return;
-    ++m_iconsAheadRunning;
-    m_threadIconsAhead->async([this, missing] {
-        for (const auto &[key, appID] : missing) {
-            if (DispatchQueue::stopRequested())
-                break;
-            {
-                QMutexLocker locker(&m_iconsAheadMutex);
-                // Another page was shown meanwhile, or an earlier pass had it.
-                if (!m_iconsAheadWanted.contains(key) || m_iconsAhead.contains(key))
-                    continue;
-            }
-            const QImage icon = NSMarrowgateClient::cachedServerIconForAppWithID(appID);
-            QMutexLocker locker(&m_iconsAheadMutex);
-            if (!icon.isNull() && m_iconsAheadWanted.contains(key))
-                m_iconsAhead.insert(key, icon);
-        }
-        --m_iconsAheadRunning;
-    });
+    m_iconLoader->decodeAhead(wanted);
 }
 
 void NSLibraryGridView::selectedPage(quint64 page)

@@ -108,13 +108,11 @@ public:
     LibraryIconLoader &iconLoader() const { return *m_iconLoader; }
     DispatchQueue &threadItemLoadDescription() const { return *m_threadItemLoadDescription; }
     DispatchQueue &threadItemLoadImage() const { return *m_threadItemLoadImage; }
-    // The icons of the catalogue entries on the pages before and after the
-    // one shown, decoded ahead from the icon cache on disk (never fetched),
-    // so that a switch to either page shows its icons at once. A null image
-    // for an entry not decoded ahead.
-    QImage iconDecodedAhead(const QVariant &object) const;
-    // Whether icons are being decoded ahead now.
-    bool isDecodingIconsAhead() const { return m_iconsAheadRunning.load() > 0; }
+    // Whether the icons of the catalogue entries on the pages before and
+    // after the one shown are being decoded ahead now, by the icon loader
+    // from the icon cache on disk (never fetched), so that a switch to
+    // either page shows its icons at once.
+    bool isDecodingIconsAhead() const;
 
     // The theme's images and properties live above the library; the shell
     // registers how to read them. Without, no shelves and default colours.
@@ -165,12 +163,4 @@ private:
     LibraryIconLoader *m_iconLoader;
     std::unique_ptr<DispatchQueue> m_threadItemLoadDescription;
     std::unique_ptr<DispatchQueue> m_threadItemLoadImage;
-    // Its own queue, so that a tile on screen never waits behind icons of a
-    // page not shown.
-    std::unique_ptr<DispatchQueue> m_threadIconsAhead;
-    // Keyed by the catalogue id; only the neighbour pages' entries are wanted.
-    mutable QMutex m_iconsAheadMutex;
-    QHash<QString, QImage> m_iconsAhead;
-    QSet<QString> m_iconsAheadWanted;
-    std::atomic<int> m_iconsAheadRunning{0};
 };
