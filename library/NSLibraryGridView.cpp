@@ -308,9 +308,14 @@ bool NSLibraryGridView::isInUse() const
 {
     // The classic list in use, the grid takes the list anew when it starts.
     // The tab's page tells, not the user defaults: they may wait for the disk.
-    return !m_controller
-           || (m_controller->libraryGridView() == this
-               && m_controller->currentIndex() != NSLibraryTabView::ClassicLayoutItem);
+    if (m_controller
+        && (m_controller->libraryGridView() != this
+            || m_controller->currentIndex() == NSLibraryTabView::ClassicLayoutItem))
+        return false;
+    // Emptied for the other list, which is on its way, the grid takes no
+    // change of the list it left.
+    const bool serverShown = appsArray()->tabType() == NSAppsArray::TabServer;
+    return (localServerSwitch()->selectedSegment() == NSAppsArray::TabServer) == serverShown;
 }
 
 void NSLibraryGridView::followEntries(EntriesChange change, int first, int count)
