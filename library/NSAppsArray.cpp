@@ -25,6 +25,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
+#include <QThread>
 #include <QUrl>
 
 #include <dirent.h>
@@ -42,6 +43,8 @@ struct NSAppsArray::State
     std::optional<QVariantList> server;
     QVariantList array;
     qint64 tabType = TabLocal;
+    // The search terms array() was last filtered by.
+    QStringList terms;
     QString serverFailure;
     // Held from the copy of the list to its write, so that two saves from
     // two threads reach the disk in the order they copied it.
@@ -241,6 +244,62 @@ bool liesInsideAnyFolder(const QString &path, const QStringList &folders)
     return false;
 }
 
+// The entries of `source` whose name under `key` holds every term.
+QVariantList filteredBy(const QVariantList &source, const QStringList &terms, const QString &key)
+{
+    if (terms.isEmpty())
+        return source;
+    QVariantList kept;
+    for (const QVariant &entry : source) {
+        if (QRXString::matchesWithSearchTerms(entry.toMap().value(key).toString(), terms))
+            kept.append(entry);
+    }
+    return kept;
+}
+
+// What makes two records one entry: a port's bundle, a catalogue entry's id.
+QString entryKeyOf(const QVariant &record)
+{
+    const QVariantMap map = record.toMap();
+    const QVariant path = map.value(NSAppsArray::pathKey);
+    return path.isValid() ? path.toString() : map.value(QStringLiteral("id")).toString();
+}
+
+// How a shown list became another, in the one step a view can follow; a
+// change of more than one run of rows is a new list.
+struct Difference
+{
+    enum Kind { None, Inserted, Removed, Changed, Reset } kind = None;
+    int first = 0;
+    int count = 0;
+};
+
+Difference differenceOf(const QVariantList &before, const QVariantList &after)
+{
+    const qsizetype common = std::min(before.size(), after.size());
+    qsizetype prefix = 0;
+    while (prefix < common && before.at(prefix) == after.at(prefix))
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < common - prefix && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix))
+        ++suffix;
+    if (before.size() == after.size()) {
+        if (prefix == before.size())
+            return {};
+        const qsizetype end = before.size() - suffix;
+        for (qsizetype row = prefix; row < end; ++row) {
+            if (entryKeyOf(before.at(row)) != entryKeyOf(after.at(row)))
+                return {Difference::Reset};
+        }
+        return {Difference::Changed, int(prefix), int(end - prefix)};
+    }
+    if (prefix + suffix == before.size())
+        return {Difference::Inserted, int(prefix), int(after.size() - before.size())};
+    if (prefix + suffix == after.size())
+        return {Difference::Removed, int(prefix), int(before.size() - after.size())};
+    return {Difference::Reset};
+}
+
 // Whether "Main Folder" is absent or still the single text of older versions.
 bool mainFoldersNeedDefault()
 {
@@ -340,6 +399,7 @@ void NSAppsArray::loadLocalAppsBlock(const Block &block)
             removeStaleTrackers = true;
         }
     }
+    // Not shown yet: whoever loads it shows it.
     if (removeStaleTrackers)
         removeStaleTrackersOfPorts(localAppsArray());
     runIfSet(block);
@@ -370,7 +430,7 @@ void NSAppsArray::loadLocalAppsForTheFirstTimeBlock(const Block &block)
     const QStringList folders = UserDefaults::objectForKey(mainFolderKey).toStringList();
     StatePointer state = m_state;
     DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("loadLocalAppsFirstTime")),
-                                         DispatchQueue::PriorityNormal, false, [state, folders, block] {
+                                         DispatchQueue::PriorityNormal, false, [this, state, folders, block] {
         QVariantList found;
         for (const QString &folder : folders)
             found.append(scanLibraryFolder(folder, state));
@@ -397,7 +457,11 @@ void NSAppsArray::loadLocalAppsForTheFirstTimeBlock(const Block &block)
         if (state->alive.load()) {
             saveState(state, found);
         }
-        dispatchWhileAlive(state, [block] { runIfSet(block); });
+        // The model lives here: dispatchWhileAlive runs this only then.
+        dispatchWhileAlive(state, [this, block] {
+            followLocalList();
+            runIfSet(block);
+        });
     });
 }
 
@@ -557,13 +621,17 @@ void NSAppsArray::reorderLocalAppsArrayByNameWithBlock(const Block &block)
 {
     StatePointer state = m_state;
     DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("reoderAppsByName")),
-                                         DispatchQueue::PriorityNormal, false, [state, block] {
+                                         DispatchQueue::PriorityNormal, false, [this, state, block] {
         {
             QMutexLocker locker(&state->mutex);
             if (state->local)
                 QRXArray::sortAlphabeticallyByKey(*state->local, nameKey, true);
         }
-        dispatchWhileAlive(state, [block] { runIfSet(block); });
+        // The model lives here: dispatchWhileAlive runs this only then.
+        dispatchWhileAlive(state, [this, block] {
+            followLocalList();
+            runIfSet(block);
+        });
     });
 }
 
@@ -571,7 +639,7 @@ void NSAppsArray::reorderLocalAppsArrayBySizeWithBlock(const Block &block)
 {
     StatePointer state = m_state;
     DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("reoderAppsBySize")),
-                                         DispatchQueue::PriorityNormal, false, [state, block] {
+                                         DispatchQueue::PriorityNormal, false, [this, state, block] {
         QVariantList measured;
         {
             QMutexLocker locker(&state->mutex);
@@ -613,7 +681,11 @@ void NSAppsArray::reorderLocalAppsArrayBySizeWithBlock(const Block &block)
             if (state->local)
                 state->local = ordered;
         }
-        dispatchWhileAlive(state, [block] { runIfSet(block); });
+        // The model lives here: dispatchWhileAlive runs this only then.
+        dispatchWhileAlive(state, [this, block] {
+            followLocalList();
+            runIfSet(block);
+        });
     });
 }
 
@@ -657,22 +729,73 @@ void NSAppsArray::loadToArrayAppsFromTab(qint64 tab, const QString &keywords, co
     const bool server = tab == TabServer;
     const QString key = server ? serverNameKey : nameKey;
     const QStringList terms = keywords.isEmpty() ? QStringList() : QRXString::searchTermsWithString(keywords);
+    const auto filter = [this, server, key, terms] {
+        QMutexLocker locker(&m_state->mutex);
+        m_state->terms = terms;
+        return filteredBy((server ? m_state->server : m_state->local).value_or(QVariantList()), terms, key);
+    };
+    // The shown list changes where its views live, so that the rows a
+    // signal names are the rows they find.
+    if (QThread::currentThread() == thread()) {
+        showEntries(tab, filter());
+        dispatchWhileAlive(m_state, [block] { runIfSet(block); });
+        return;
+    }
+    QMetaObject::invokeMethod(this, [this, tab, filter, block] {
+        showEntries(tab, filter());
+        runIfSet(block);
+    }, Qt::QueuedConnection);
+}
+
+void NSAppsArray::showEntries(qint64 tab, const QVariantList &shown)
+{
+    QVariantList before;
+    qint64 tabBefore = 0;
     {
         QMutexLocker locker(&m_state->mutex);
-        m_state->tabType = tab;
-        const QVariantList source = (server ? m_state->server : m_state->local).value_or(QVariantList());
-        if (terms.isEmpty()) {
-            m_state->array = source;
-        } else {
-            QVariantList kept;
-            for (const QVariant &entry : source) {
-                if (QRXString::matchesWithSearchTerms(entry.toMap().value(key).toString(), terms))
-                    kept.append(entry);
-            }
-            m_state->array = kept;
-        }
+        before = std::exchange(m_state->array, shown);
+        tabBefore = std::exchange(m_state->tabType, tab);
     }
-    dispatchWhileAlive(m_state, [block] { runIfSet(block); });
+    if (tabBefore != tab) {
+        emit entriesReset();
+        return;
+    }
+    const Difference difference = differenceOf(before, shown);
+    switch (difference.kind) {
+    case Difference::None:
+        break;
+    case Difference::Inserted:
+        emit entriesInserted(difference.first, difference.count);
+        break;
+    case Difference::Removed:
+        emit entriesRemoved(difference.first, difference.count);
+        break;
+    case Difference::Changed:
+        emit entriesChanged(difference.first, difference.count);
+        break;
+    case Difference::Reset:
+        emit entriesReset();
+        break;
+    }
+}
+
+void NSAppsArray::followLocalList()
+{
+    if (QThread::currentThread() != thread()) {
+        // Dropped with the model if it goes first.
+        QMetaObject::invokeMethod(this, [this] { followLocalList(); }, Qt::QueuedConnection);
+        return;
+    }
+    QVariantList shown;
+    qint64 tab = TabLocal;
+    {
+        QMutexLocker locker(&m_state->mutex);
+        if (m_state->tabType == TabServer)
+            return;
+        tab = m_state->tabType;
+        shown = filteredBy(m_state->local.value_or(QVariantList()), m_state->terms, nameKey);
+    }
+    showEntries(tab, shown);
 }
 
 void NSAppsArray::addLocalPort(const QString &path, const Block &block)
@@ -706,11 +829,13 @@ void NSAppsArray::saveLocalAppListInStoredOrder(const Block &block)
     if (order == OrderByName || order == OrderBySize) {
         reorderLocalAppsArrayBy(*order, false, [this, block] {
             saveLocalAppList();
+            followLocalList();
             runIfSet(block);
         });
         return;
     }
     saveLocalAppList();
+    followLocalList();
     runIfSet(block);
 }
 
@@ -728,6 +853,7 @@ void NSAppsArray::removeLocalPort(const QString &path, const Block &block)
         }
     }
     saveLocalAppList();
+    followLocalList();
     runIfSet(block);
 }
 
@@ -744,8 +870,10 @@ void NSAppsArray::moveLocalPortAtIndex(qint64 from, qint64 to)
             moved = true;
         }
     }
-    if (moved)
+    if (moved) {
         saveLocalAppList();
+        followLocalList();
+    }
     disableLocalAppsArrayAutoOrder();
 }
 
@@ -765,8 +893,10 @@ void NSAppsArray::refreshLocalPortAtPath(const QString &path, bool isCustomEXE)
             }
         }
     }
-    if (replaced)
+    if (replaced) {
         saveLocalAppList();
+        followLocalList();
+    }
 }
 
 void NSAppsArray::shouldRemoveLocalPort(const QString &path, const Block &action, const Block &removing)

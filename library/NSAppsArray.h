@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -18,8 +19,15 @@
 // the catalogue fetch) holds the lists' shared state, never the model: a model
 // destroyed while such work runs leaves the work to finish unseen, and the
 // completions that would have reached the gone caller are dropped.
-class NSAppsArray
+//
+// The views follow the filtered list through the signals below, emitted on
+// the main thread once array() holds the change: a change of the local list
+// while the local list is shown (added, removed, refreshed, walked or sorted
+// ports) reaches them without their asking.
+class NSAppsArray : public QObject
 {
+    Q_OBJECT
+
 public:
     using Block = std::function<void()>;
 
@@ -40,7 +48,7 @@ public:
     enum Tab : qint64 { TabLocal = 0, TabServer = 1 };
 
     NSAppsArray();
-    ~NSAppsArray();
+    ~NSAppsArray() override;
     NSAppsArray(const NSAppsArray &) = delete;
     NSAppsArray &operator=(const NSAppsArray &) = delete;
 
@@ -167,7 +175,25 @@ public:
     // The lists and their lock, shared with the background work.
     struct State;
 
+signals:
+    // Rows of array(): `count` entries now stand at `first`.
+    void entriesInserted(int first, int count);
+    // `count` entries that stood at `first` are gone.
+    void entriesRemoved(int first, int count);
+    // The `count` entries at `first` are the same ports or catalogue entries
+    // with other records (a new name, say).
+    void entriesChanged(int first, int count);
+    // array() is another list: another tab, another search, another order.
+    void entriesReset();
+
 private:
+    // Makes `shown` the filtered list of that tab and tells the views how it
+    // differs from the one before; main thread.
+    void showEntries(qint64 tab, const QVariantList &shown);
+    // The local list changed: when it is the list shown, it is filtered
+    // again by the last search. From any thread; the change is shown on the
+    // main one.
+    void followLocalList();
     // The order stored as the automatic one, when there is one.
     static std::optional<int> storedAutoOrder();
     // Sorts the local list by the user's automatic order, if any, saves it

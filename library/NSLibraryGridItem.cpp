@@ -1,5 +1,6 @@
 #include "library/NSLibraryGridItem.h"
 
+#include "library/LibraryIconLoader.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
@@ -106,6 +107,7 @@ NSLibraryGridItem::NSLibraryGridItem(NSLibraryGridView *grid, QWidget *parent)
         if (object.value<QObject *>() == m_grid)
             loadImageData();
     });
+    connect(&grid->iconLoader(), &LibraryIconLoader::iconReady, this, &NSLibraryGridItem::takeLoadedIcon);
 }
 
 NSLibraryGridItem::~NSLibraryGridItem() = default;
@@ -114,6 +116,7 @@ void NSLibraryGridItem::setRepresentedObject(const QVariant &object)
 {
     m_representedObject = object;
     ++m_generation;
+    m_awaitedIcon.clear();
     updateUI();
 }
 
@@ -272,25 +275,44 @@ void NSLibraryGridItem::loadImageData()
     if (!isOnScreen())
         return;
     m_isLoadingImage = true;
-    // An icon decoded ahead shows at once, without a round through the queue.
-    if (const QImage ahead = m_grid->iconDecodedAhead(m_representedObject); !ahead.isNull()) {
-        Fetched fetched = stickersOfRecord(m_grid, representedDictionary());
-        fetched.icon = ahead;
-        showFetched(fetched);
+    if (!isRecord()) {
+        QPointer<NSLibraryGridItem> self = this;
+        const quint64 generation = m_generation;
+        m_grid->threadItemLoadImage().async([self, generation] {
+            Fetched fetched;
+            fetched.icon = NSUtilities::applicationImageNamed(QStringLiteral("create_wrapper.png"));
+            DispatchQueue::dispatchBlockInMainQueue([self, fetched, generation] {
+                // A tile given another entry meanwhile shows nothing of this one.
+                if (self && self->m_generation == generation)
+                    self->showFetched(fetched);
+            });
+        });
         return;
     }
-    QPointer<NSLibraryGridItem> self = this;
-    NSLibraryGridView *grid = m_grid;
-    const QVariant object = m_representedObject;
-    const quint64 generation = m_generation;
-    m_grid->threadItemLoadImage().async([self, grid, object, generation] {
-        const Fetched fetched = loadAssynchronousDataFromDictionary(grid, object);
-        DispatchQueue::dispatchBlockInMainQueue([self, fetched, generation] {
-            // A tile given another entry meanwhile shows nothing of this one.
-            if (self && self->m_generation == generation)
-                self->showFetched(fetched);
-        });
-    });
+    Fetched fetched = stickersOfRecord(m_grid, record);
+    const QVariant appID = record.value(QStringLiteral("id"));
+    // An icon held (fetched before, or decoded ahead) shows at once.
+    fetched.icon = m_grid->iconLoader().iconForEntry(appID, iconAddressForRecord(record));
+    if (fetched.icon.isNull())
+        m_awaitedIcon = LibraryIconLoader::keyForEntry(appID);
+    showFetched(fetched);
+    // Until the icon comes the tile waits for it, and asks no more.
+    if (fetched.icon.isNull())
+        m_isLoadingImage = true;
+}
+
+void NSLibraryGridItem::takeLoadedIcon(const QString &key, const QImage &icon)
+{
+    if (m_awaitedIcon.isEmpty() || key != m_awaitedIcon)
+        return;
+    m_awaitedIcon.clear();
+    if (icon.isNull()) {
+        // The spinner keeps turning; the next update asks again.
+        m_isLoadingImage = false;
+        return;
+    }
+    showIcon(icon);
+    stopSpinner();
 }
 
 QString NSLibraryGridItem::iconAddressForRecord(const QVariantMap &record)
@@ -299,21 +321,6 @@ QString NSLibraryGridItem::iconAddressForRecord(const QVariantMap &record)
         .arg(ServiceSettings::catalogueServerURL(),
              QRXString::stringToWebStructure(record.value(QStringLiteral("creator")).toString()),
              QRXString::stringToWebStructure(record.value(QStringLiteral("path")).toString()));
-}
-
-NSLibraryGridItem::Fetched NSLibraryGridItem::loadAssynchronousDataFromDictionary(NSLibraryGridView *grid,
-                                                                                   const QVariant &object)
-{
-    Fetched fetched;
-    if (object.typeId() != QMetaType::QVariantMap) {
-        fetched.icon = NSUtilities::applicationImageNamed(QStringLiteral("create_wrapper.png"));
-        return fetched;
-    }
-    const QVariantMap record = object.toMap();
-    fetched = stickersOfRecord(grid, record);
-    fetched.icon = NSMarrowgateClient::serverIconForAppWithID(record.value(QStringLiteral("id")),
-                                                             iconAddressForRecord(record));
-    return fetched;
 }
 
 NSLibraryGridItem::Fetched NSLibraryGridItem::stickersOfRecord(NSLibraryGridView *grid, const QVariantMap &record)

@@ -20,8 +20,8 @@ class QPushButton;
 // One tile of the library grid: the icon, the name and up to three stickers of
 // an entry, a spinner until the icon is shown, a play or download button while
 // the pointer is over it, and the entry's menu on a right click. A catalogue
-// icon is fetched only while the tile is on screen; a tile given another
-// entry lets go of the icon it held.
+// icon is asked of the grid's icon loader only while the tile is on screen;
+// a tile given another entry lets go of the icon it held.
 class NSLibraryGridItem : public QWidget
 {
     Q_OBJECT
@@ -90,7 +90,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // The icon and stickers fetched for a catalogue record, on the image queue.
+    // The icon and stickers of a catalogue record.
     struct Fetched
     {
         QImage icon;
@@ -98,11 +98,11 @@ private:
         QImage freeSticker;
         QImage thirdSticker;
     };
-    // Reads only the grid, which outlives the image queue; the tile may not.
-    static Fetched loadAssynchronousDataFromDictionary(NSLibraryGridView *grid, const QVariant &object);
     // The stickers alone, without the icon; any thread.
     static Fetched stickersOfRecord(NSLibraryGridView *grid, const QVariantMap &record);
     void showFetched(const Fetched &fetched);
+    // The loader's answer for the icon this tile waits for.
+    void takeLoadedIcon(const QString &key, const QImage &icon);
     void showIcon(const QImage &icon);
     void stopSpinner();
     void layOutViews();
@@ -116,6 +116,8 @@ private:
     // Counts the records the tile was given; work for an earlier one is dropped.
     quint64 m_generation = 0;
     bool m_isLoadingImage = false;
+    // The loader's key of the icon the tile waits for; empty when none.
+    QString m_awaitedIcon;
     QImage m_icon;
     QLabel *m_itemNameField;
     QLabel *m_itemImageView;

@@ -1,5 +1,6 @@
 #include "library/NSLibraryGridView.h"
 
+#include "library/LibraryIconLoader.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
@@ -73,14 +74,12 @@ NSLibraryGridView::NSLibraryGridView(NSLibraryTabView *controller, NSColoredButt
     , m_collectionView(new QWidget(this))
     , m_pageSelector(new NSPageSelector(this))
     , m_scaleSlider(new QSlider(Qt::Horizontal, this))
+    , m_iconLoader(new LibraryIconLoader(this))
     , m_threadItemLoadDescription(std::make_unique<DispatchQueue>(
           DispatchQueue::queueLabel(QStringLiteral("gridViewItemLoadDescriptionOnClick")), DispatchQueue::PriorityNormal))
-    // One icon is fetched at a time in the whole program (the catalogue
-    // client serialises them), so a serial queue loses nothing here.
+    // The custom port tile's picture, read from the program's resources.
     , m_threadItemLoadImage(std::make_unique<DispatchQueue>(
-          DispatchQueue::queueLabel(QStringLiteral("gridViewItemLoadImageOnSight")), DispatchQueue::PriorityBackground))
-    , m_threadIconsAhead(std::make_unique<DispatchQueue>(
-          DispatchQueue::queueLabel(QStringLiteral("gridViewDecodeIconsAhead")), DispatchQueue::PriorityBackground))
+          DispatchQueue::queueLabel(QStringLiteral("gridViewItemLoadImage")), DispatchQueue::PriorityBackground))
 {
     m_reducingScale = storedReducingScale();
     m_scaleSlider->setRange(0, SliderRange);
@@ -123,7 +122,6 @@ NSLibraryGridView::NSLibraryGridView(NSLibraryTabView *controller, NSColoredButt
 NSLibraryGridView::~NSLibraryGridView()
 {
     // The tiles' queued work reads the grid: it ends before the grid does.
-    m_threadIconsAhead.reset();
     m_threadItemLoadImage.reset();
     m_threadItemLoadDescription.reset();
 }
@@ -287,6 +285,82 @@ void NSLibraryGridView::reloadPortAtPath(const QString &path)
         postCollectionViewUpdate();
 }
 
+void NSLibraryGridView::setAppsArray(NSAppsArray *model)
+{
+    if (NSAppsArray *before = appsArray())
+        disconnect(before, nullptr, this, nullptr);
+    NSLibraryViewBase::setAppsArray(model);
+    if (!model)
+        return;
+    connect(model, &NSAppsArray::entriesInserted, this,
+            [this](int first, int count) { followEntries(EntriesChange::Inserted, first, count); });
+    connect(model, &NSAppsArray::entriesRemoved, this,
+            [this](int first, int count) { followEntries(EntriesChange::Removed, first, count); });
+    connect(model, &NSAppsArray::entriesChanged, this,
+            [this](int first, int count) { followEntries(EntriesChange::Changed, first, count); });
+    connect(model, &NSAppsArray::entriesReset, this, [this] {
+        if (isInUse())
+            reloadTableContents();
+    });
+}
+
+bool NSLibraryGridView::isInUse() const
+{
+    // The classic list in use, the grid takes the list anew when it starts.
+    // The tab's page tells, not the user defaults: they may wait for the disk.
+    if (m_controller
+        && (m_controller->libraryGridView() != this
+            || m_controller->currentIndex() == NSLibraryTabView::ClassicLayoutItem))
+        return false;
+    // Emptied for the other list, which is on its way, the grid takes no
+    // change of the list it left.
+    const bool serverShown = appsArray()->tabType() == NSAppsArray::TabServer;
+    return (localServerSwitch()->selectedSegment() == NSAppsArray::TabServer) == serverShown;
+}
+
+void NSLibraryGridView::followEntries(EntriesChange change, int first, int count)
+{
+    if (!isInUse())
+        return;
+    const QVariantList entries = appsArray()->array();
+    // The custom port tile leads the server list.
+    const qsizetype offset = isShowingServerList() ? 1 : 0;
+    const qsizetype before = m_contentArray.size() - offset;
+    const qsizetype after = change == EntriesChange::Inserted ? before + count
+                            : change == EntriesChange::Removed ? before - count
+                                                                : before;
+    const qsizetype end = first + (change == EntriesChange::Inserted ? 0 : count);
+    // Tiles that don't add up to the model's rows (the grid never took this
+    // list) take the list whole.
+    if (before < 0 || entries.size() != after || first < 0 || count <= 0 || end > before) {
+        reloadTableContents();
+        return;
+    }
+    switch (change) {
+    case EntriesChange::Inserted:
+        for (int row = first; row < first + count; ++row)
+            m_contentArray.insert(offset + row, entries.at(row));
+        break;
+    case EntriesChange::Removed:
+        m_contentArray.remove(offset + first, count);
+        break;
+    case EntriesChange::Changed:
+        for (int row = first; row < first + count; ++row)
+            m_contentArray[offset + row] = entries.at(row);
+        break;
+    }
+    const quint64 perPage = countVisibleItems();
+    const quint64 pages = numberOfPagesForItems(quint64(m_contentArray.size()), perPage);
+    if (perPage > 0 && m_contentIndex >= pages * perPage) {
+        m_contentIndex = (pages - 1) * perPage;
+        m_pageSelector->setSelectedPage(pages);
+    }
+    m_pageSelector->reloadPagesSelectorWidthForNumberOfPages(pages);
+    // Only tiles given another record load anew; the others keep their icons.
+    if (safeUpdateContent())
+        postCollectionViewUpdate();
+}
+
 void NSLibraryGridView::postCollectionViewUpdate()
 {
     NSNotificationCenter::defaultCenter()->postNotificationName(collectionViewUpdate,
@@ -295,13 +369,9 @@ void NSLibraryGridView::postCollectionViewUpdate()
     decodeIconsOfNeighbourPages();
 }
 
-QImage NSLibraryGridView::iconDecodedAhead(const QVariant &object) const
+bool NSLibraryGridView::isDecodingIconsAhead() const
 {
-    const QString key = catalogueKey(object);
-    if (key.isEmpty())
-        return {};
-    QMutexLocker locker(&m_iconsAheadMutex);
-    return m_iconsAhead.value(key);
+    return m_iconLoader->isDecodingAhead();
 }
 
 void NSLibraryGridView::decodeIconsOfNeighbourPages()
@@ -311,50 +381,15 @@ void NSLibraryGridView::decodeIconsOfNeighbourPages()
         return;
     const auto shown = qsizetype(std::min<quint64>(m_contentIndex, quint64(m_contentArray.size())));
     // The next page first: pages are mostly turned forward.
-    QList<std::pair<QString, QVariant>> wanted;
-    QSet<QString> wantedKeys;
+    QList<QVariant> wanted;
     for (const qsizetype first : {shown + perPage, shown - perPage}) {
         const qsizetype end = std::min(first + perPage, m_contentArray.size());
         for (qsizetype index = std::max<qsizetype>(first, 0); index < end; ++index) {
-            const QString key = catalogueKey(m_contentArray.at(index));
-            if (!key.isEmpty() && !wantedKeys.contains(key)) {
-                wantedKeys.insert(key);
-                wanted.append({key, m_contentArray.at(index).toMap().value(QStringLiteral("id"))});
-            }
+            if (!catalogueKey(m_contentArray.at(index)).isEmpty())
+                wanted.append(m_contentArray.at(index).toMap().value(QStringLiteral("id")));
         }
     }
-    QList<std::pair<QString, QVariant>> missing;
-    {
-        QMutexLocker locker(&m_iconsAheadMutex);
-        // Only the pages next to the shown one are held; the shown page's
-        // tiles hold their own icons.
-        m_iconsAheadWanted = wantedKeys;
-        for (auto it = m_iconsAhead.begin(); it != m_iconsAhead.end();)
-            it = wantedKeys.contains(it.key()) ? std::next(it) : m_iconsAhead.erase(it);
-        for (const auto &entry : wanted)
-            if (!m_iconsAhead.contains(entry.first))
-                missing.append(entry);
-    }
-    if (missing.isEmpty())
-        return;
-    ++m_iconsAheadRunning;
-    m_threadIconsAhead->async([this, missing] {
-        for (const auto &[key, appID] : missing) {
-            if (DispatchQueue::stopRequested())
-                break;
-            {
-                QMutexLocker locker(&m_iconsAheadMutex);
-                // Another page was shown meanwhile, or an earlier pass had it.
-                if (!m_iconsAheadWanted.contains(key) || m_iconsAhead.contains(key))
-                    continue;
-            }
-            const QImage icon = NSMarrowgateClient::cachedServerIconForAppWithID(appID);
-            QMutexLocker locker(&m_iconsAheadMutex);
-            if (!icon.isNull() && m_iconsAheadWanted.contains(key))
-                m_iconsAhead.insert(key, icon);
-        }
-        --m_iconsAheadRunning;
-    });
+    m_iconLoader->decodeAhead(wanted);
 }
 
 void NSLibraryGridView::selectedPage(quint64 page)

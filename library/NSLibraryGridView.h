@@ -14,6 +14,7 @@
 #include <memory>
 
 class DispatchQueue;
+class LibraryIconLoader;
 class NSColoredButton;
 class NSLibraryGridItem;
 class QSlider;
@@ -51,6 +52,7 @@ public:
     void refreshRightClickMenu() override {}
     void reloadPortAtPath(const QString &path) override;
     void backToList() override;
+    void setAppsArray(NSAppsArray *model) override;
 
     // The tab item that shows the grid's port page.
     QWidget *descriptionPage() const { return m_descriptionPage; }
@@ -102,15 +104,15 @@ public:
     QImage nativeLightIcon();
     QImage vipLightIcon();
 
+    // Where the tiles take their catalogue icons from.
+    LibraryIconLoader &iconLoader() const { return *m_iconLoader; }
     DispatchQueue &threadItemLoadDescription() const { return *m_threadItemLoadDescription; }
     DispatchQueue &threadItemLoadImage() const { return *m_threadItemLoadImage; }
-    // The icons of the catalogue entries on the pages before and after the
-    // one shown, decoded ahead from the icon cache on disk (never fetched),
-    // so that a switch to either page shows its icons at once. A null image
-    // for an entry not decoded ahead.
-    QImage iconDecodedAhead(const QVariant &object) const;
-    // Whether icons are being decoded ahead now.
-    bool isDecodingIconsAhead() const { return m_iconsAheadRunning.load() > 0; }
+    // Whether the icons of the catalogue entries on the pages before and
+    // after the one shown are being decoded ahead now, by the icon loader
+    // from the icon cache on disk (never fetched), so that a switch to
+    // either page shows its icons at once.
+    bool isDecodingIconsAhead() const;
 
     // The theme's images and properties live above the library; the shell
     // registers how to read them. Without, no shelves and default colours.
@@ -127,6 +129,12 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    enum class EntriesChange { Inserted, Removed, Changed };
+    // The model's rows changed: the tiles follow on the page shown, which
+    // stays unless it no longer has entries.
+    void followEntries(EntriesChange change, int first, int count);
+    // Whether the library tab shows its entries in the grid.
+    bool isInUse() const;
     QImage stickerNamed(QImage &slot, const char *fileName);
     void setSliderFromScale(double scale);
     void layOutTiles(const QVariantList &page);
@@ -152,14 +160,7 @@ private:
     QImage m_dlcLightIcon;
     QImage m_nativeLightIcon;
     QImage m_vipLightIcon;
+    LibraryIconLoader *m_iconLoader;
     std::unique_ptr<DispatchQueue> m_threadItemLoadDescription;
     std::unique_ptr<DispatchQueue> m_threadItemLoadImage;
-    // Its own queue, so that a tile on screen never waits behind icons of a
-    // page not shown.
-    std::unique_ptr<DispatchQueue> m_threadIconsAhead;
-    // Keyed by the catalogue id; only the neighbour pages' entries are wanted.
-    mutable QMutex m_iconsAheadMutex;
-    QHash<QString, QImage> m_iconsAhead;
-    QSet<QString> m_iconsAheadWanted;
-    std::atomic<int> m_iconsAheadRunning{0};
 };

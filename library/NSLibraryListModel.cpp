@@ -26,6 +26,58 @@ NSLibraryListModel::NSLibraryListModel(QObject *parent)
 {
 }
 
+void NSLibraryListModel::setAppsArray(const NSAppsArray *appsArray)
+{
+    if (appsArray == m_appsArray)
+        return;
+    if (m_appsArray)
+        disconnect(m_appsArray, nullptr, this, nullptr);
+    m_appsArray = appsArray;
+    if (!appsArray)
+        return;
+    connect(appsArray, &NSAppsArray::entriesInserted, this, &NSLibraryListModel::insertEntries);
+    connect(appsArray, &NSAppsArray::entriesRemoved, this, &NSLibraryListModel::removeEntries);
+    connect(appsArray, &NSAppsArray::entriesChanged, this, &NSLibraryListModel::changeEntries);
+    connect(appsArray, &NSAppsArray::entriesReset, this, &NSLibraryListModel::reload);
+}
+
+void NSLibraryListModel::insertEntries(int first, int count)
+{
+    const QVariantList entries = m_appsArray->array();
+    // Rows that don't add up to the list (it was never taken) are taken whole.
+    if (entries.size() != m_rows.size() + count || first < 0 || first > m_rows.size()) {
+        reload();
+        return;
+    }
+    beginInsertRows({}, first, first + count - 1);
+    for (int row = first; row < first + count; ++row)
+        m_rows.insert(row, entries.at(row));
+    endInsertRows();
+}
+
+void NSLibraryListModel::removeEntries(int first, int count)
+{
+    if (m_appsArray->array().size() != m_rows.size() - count || first < 0 || first + count > m_rows.size()) {
+        reload();
+        return;
+    }
+    beginRemoveRows({}, first, first + count - 1);
+    m_rows.remove(first, count);
+    endRemoveRows();
+}
+
+void NSLibraryListModel::changeEntries(int first, int count)
+{
+    const QVariantList entries = m_appsArray->array();
+    if (entries.size() != m_rows.size() || first < 0 || first + count > m_rows.size()) {
+        reload();
+        return;
+    }
+    for (int row = first; row < first + count; ++row)
+        m_rows[row] = entries.at(row);
+    emit dataChanged(index(first), index(first + count - 1));
+}
+
 void NSLibraryListModel::reload()
 {
     beginResetModel();

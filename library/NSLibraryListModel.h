@@ -9,8 +9,9 @@
 
 class NSAppsArray;
 
-// The classic list's rows: the library model's filtered list as it was last
-// reloaded, one name a row, coloured by what the catalogue says of the entry.
+// The classic list's rows: the library model's filtered list, one name a
+// row, coloured by what the catalogue says of the entry. The rows follow the
+// library model's signals; reload() takes its list anew.
 // Rows are dragged to a new place only within this model's own view.
 class NSLibraryListModel : public QAbstractListModel
 {
@@ -21,7 +22,7 @@ public:
 
     explicit NSLibraryListModel(QObject *parent = nullptr);
 
-    void setAppsArray(const NSAppsArray *appsArray) { m_appsArray = appsArray; }
+    void setAppsArray(const NSAppsArray *appsArray);
     // Takes the library model's list anew.
     void reload();
     bool isServerList() const { return m_tabType == 1; }
@@ -53,6 +54,9 @@ public:
                       const QModelIndex &parent) override;
 
 private:
+    void insertEntries(int first, int count);
+    void removeEntries(int first, int count);
+    void changeEntries(int first, int count);
     // The dragged rows, when the drag comes from this model.
     QList<int> ownDraggedRows(const QMimeData *data) const;
 

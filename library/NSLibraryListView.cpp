@@ -94,6 +94,13 @@ void NSLibraryListView::start()
     changeTableTypeTo(appsArray()->tabType());
 }
 
+void NSLibraryListView::setAppsArray(NSAppsArray *model)
+{
+    NSLibraryViewBase::setAppsArray(model);
+    // The rows follow the model's changes from now on.
+    m_model->setAppsArray(model);
+}
+
 void NSLibraryListView::reloadTableContents()
 {
     m_selectingForMenu = true;

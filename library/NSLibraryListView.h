@@ -34,6 +34,7 @@ public:
     void setLastSelectedAppID(qint64 appID) override { m_lastSelectedAppID = appID; }
     qint64 lastSelectedAppID() const { return m_lastSelectedAppID; }
     void showNullApp() override;
+    void setAppsArray(NSAppsArray *model) override;
 
     void changeTableTypeTo(qint64 type);
     void showSelectedAppWithBlockInTheEnd(const std::function<void()> &blockInTheEnd);

@@ -180,7 +180,8 @@ void NSLibraryTabView::noticeNewBundlesInLibraryFolders()
             return;
         self->m_noticingBundles = false;
         self->m_foldersWatcher->watch(walk.folders, walk.unfinishedBundles);
-        if (walk.listChanged
+        // The views followed the model's signals when the list shown is the local one.
+        if (walk.listChanged && self->m_appsArray->tabType() == NSAppsArray::TabServer
             && self->libraryViewInUse()->localServerSwitch()->selectedSegment() == NSAppsArray::TabLocal)
             self->showListOfView(NSAppsArray::TabLocal, {});
         const QList<QStringList> rescans = std::exchange(self->m_rescansWaiting, {});
@@ -320,7 +321,9 @@ void NSLibraryTabView::rescanLibraryFolders(const QStringList &previousFolders)
                 self->noticeNewBundlesInLibraryFolders();
             // The server list stays in view; the local one shows the change
             // the next time it is chosen.
-            if (self->libraryViewInUse()->localServerSwitch()->selectedSegment() != NSAppsArray::TabLocal) {
+            if (self->libraryViewInUse()->localServerSwitch()->selectedSegment() != NSAppsArray::TabLocal
+                || self->m_appsArray->tabType() != NSAppsArray::TabServer) {
+                // Shown as the local list, the views followed the model's signals.
                 closeListProgress(kLocalListPriority);
                 return;
             }
@@ -580,7 +583,9 @@ void NSLibraryTabView::addPort(const QString &path)
         if (!self)
             return;
         self->setViewSwitchSegment(NSAppsArray::TabLocal);
-        self->showListOfView(NSAppsArray::TabLocal, {});
+        // The local list shown has the port already: the views followed the model.
+        if (self->m_appsArray->tabType() == NSAppsArray::TabServer)
+            self->showListOfView(NSAppsArray::TabLocal, {});
         // A walk held back while the port was being built is made now.
         DispatchQueue::dispatchBlockInMainQueue([self] {
             if (self && self->m_noticeAgain)
@@ -594,7 +599,8 @@ void NSLibraryTabView::removeLocalApp(const QString &path)
     returnToGridViewIfSeeingGameDescription();
     QPointer<NSLibraryTabView> self = this;
     m_appsArray->removeLocalPort(path, [self] {
-        if (self)
+        // The local list shown lost the port already: the views followed the model.
+        if (self && self->m_appsArray->tabType() == NSAppsArray::TabServer)
             self->showListOfView(NSAppsArray::TabLocal, {});
     });
     if (libraryViewInUse() == m_listView)
@@ -603,10 +609,13 @@ void NSLibraryTabView::removeLocalApp(const QString &path)
 
 void NSLibraryTabView::portChanged(const QString &path, bool isCustomEXE)
 {
+    // The row or tile of the port follows the model's signal; the icon,
+    // which no record holds, is read again here.
     m_appsArray->refreshLocalPortAtPath(path, isCustomEXE);
     for (NSLibraryView *view : {m_listView, m_gridView})
         view->reloadPortAtPath(path);
-    loadLocalApps();
+    if (m_appsArray->tabType() == NSAppsArray::TabServer)
+        loadLocalApps();
 }
 
 std::optional<NSWineskinPortData> NSLibraryTabView::portDataForWsiFileAtPath(const QString &path)

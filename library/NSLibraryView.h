@@ -55,7 +55,8 @@ public:
     NSLibraryTabView *libraryTabView() const { return m_libraryTabView; }
     void setLibraryTabView(NSLibraryTabView *controller) { m_libraryTabView = controller; }
     NSAppsArray *appsArray() const { return m_appsArray; }
-    void setAppsArray(NSAppsArray *model) { m_appsArray = model; }
+    // The views follow the model's change signals from here on.
+    virtual void setAppsArray(NSAppsArray *model) { m_appsArray = model; }
     WrapperCreation *wrapperCreation() const { return m_wrapperCreation; }
     void setWrapperCreation(WrapperCreation *creator) { m_wrapperCreation = creator; }
 

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
+#include <QThread>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -934,4 +935,150 @@ TEST(LibraryTab, OnlyWineskinPortsAreOfferedToRunPrograms)
     ASSERT_EQ(offered.size(), 1);
     EXPECT_EQ(offered[0].toMap().value(NSAppsArray::pathKey).toString(), wineskin);
     UserDefaults::removeObjectForKey(NSAppsArray::appListKey);
+}
+
+// Every change of the list shown is announced with its rows, once array()
+// holds it; a change of a list not shown, or one the search hides, is not.
+TEST(AppsArray, ChangesOfTheListShownAreAnnouncedWithTheirRows)
+{
+    struct Case
+    {
+        const char *name;
+        // The list shown before: the local one, searched so; or the server one.
+        bool server;
+        QString keywords;
+        std::function<void(NSAppsArray &apps, const QString &root)> change;
+        // Each signal with its rows and the names array() held as it came.
+        QStringList expected;
+    };
+    const auto add = [](const QString &name) {
+        return [name](NSAppsArray &apps, const QString &root) {
+            // Without an automatic order it completes before it returns.
+            bool done = false;
+            const NSAppsArray::Block block = [&] { done = true; };
+            apps.addLocalPort(makeWrapper(root, name + QStringLiteral(".app"), name), block);
+            ASSERT_TRUE(processEventsUntil([&] { return done; }));
+        };
+    };
+    const auto remove = [](const QString &name) {
+        return [name](NSAppsArray &apps, const QString &root) {
+            // Without an automatic order it completes before it returns.
+            bool done = false;
+            const NSAppsArray::Block block = [&] { done = true; };
+            apps.removeLocalPort(root + QLatin1Char('/') + name + QStringLiteral(".app"), block);
+            ASSERT_TRUE(processEventsUntil([&] { return done; }));
+        };
+    };
+    const auto rename = [](const QString &name, const QString &newName) {
+        return [name, newName](NSAppsArray &apps, const QString &root) {
+            const QString path = root + QLatin1Char('/') + name + QStringLiteral(".app");
+            ASSERT_TRUE(PropertyList::writeToFile(path + QStringLiteral("/Contents/Info.plist"),
+                                                  QVariantMap{{QStringLiteral("CFBundleName"), newName}}));
+            apps.refreshLocalPortAtPath(path, false);
+        };
+    };
+    const Case cases[] = {
+        {"an added port joins the end", false, {}, add(QStringLiteral("Delta")), {QStringLiteral("inserted 3 1: Alpha Bravo Charlie Delta")}},
+        {"a removed port leaves its row", false, {}, remove(QStringLiteral("Bravo")), {QStringLiteral("removed 1 1: Alpha Charlie")}},
+        {"the last port leaves", false, {}, remove(QStringLiteral("Charlie")), {QStringLiteral("removed 2 1: Alpha Bravo")}},
+        {"a renamed port changes in its row", false, {}, rename(QStringLiteral("Bravo"), QStringLiteral("Bravado")),
+         {QStringLiteral("changed 1 1: Alpha Bravado Charlie")}},
+        {"a port moved is a new order", false, {},
+         [](NSAppsArray &apps, const QString &) { apps.moveLocalPortAtIndex(0, 3); },
+         {QStringLiteral("reset: Bravo Charlie Alpha")}},
+        {"the name order", false, {},
+         [](NSAppsArray &apps, const QString &) {
+             apps.moveLocalPortAtIndex(2, 0);
+             ASSERT_TRUE(waitForCompletion([&](const NSAppsArray::Block &block) {
+                 apps.reorderLocalAppsArrayBy(NSAppsArray::OrderByName, false, block);
+             }));
+         },
+         {QStringLiteral("reset: Charlie Alpha Bravo"), QStringLiteral("reset: Alpha Bravo Charlie")}},
+        {"another search", false, {},
+         [](NSAppsArray &apps, const QString &) {
+             ASSERT_TRUE(waitForCompletion([&](const NSAppsArray::Block &block) {
+                 apps.loadToArrayAppsFromTab(NSAppsArray::TabLocal, QStringLiteral("charlie"), block);
+             }));
+         },
+         {QStringLiteral("removed 0 2: Charlie")}},
+        {"the same list shown again", false, {},
+         [](NSAppsArray &apps, const QString &) {
+             ASSERT_TRUE(waitForCompletion([&](const NSAppsArray::Block &block) {
+                 apps.loadToArrayAppsFromTab(NSAppsArray::TabLocal, QString(), block);
+             }));
+         },
+         {}},
+        {"the other tab", false, {},
+         [](NSAppsArray &apps, const QString &) {
+             ASSERT_TRUE(waitForCompletion([&](const NSAppsArray::Block &block) {
+                 apps.loadToArrayAppsFromTab(NSAppsArray::TabServer, QString(), block);
+             }));
+         },
+         {QStringLiteral("reset: ")}},
+        {"a port the search hides", false, QStringLiteral("a"), add(QStringLiteral("Echo")), {}},
+        {"a port the search finds", false, QStringLiteral("a"), add(QStringLiteral("Delta")),
+         {QStringLiteral("inserted 3 1: Alpha Bravo Charlie Delta")}},
+        {"a port added while the server list is shown", true, {}, add(QStringLiteral("Delta")), {}},
+        {"a port removed while the server list is shown", true, {}, remove(QStringLiteral("Alpha")), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UserDefaults::removeObjectForKey(NSAppsArray::autoOrderKey);
+        const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("announced"));
+        QVariantList records;
+        for (const QString &name : {QStringLiteral("Alpha"), QStringLiteral("Bravo"), QStringLiteral("Charlie")})
+            records.append(entry(name, makeWrapper(root, name + QStringLiteral(".app"), name)));
+        UserDefaults::setObject(records, NSAppsArray::appListKey);
+        NSAppsArray apps;
+        apps.loadLocalAppsBlock({});
+        ASSERT_TRUE(waitForCompletion([&](const NSAppsArray::Block &block) {
+            apps.loadToArrayAppsFromTab(c.server ? NSAppsArray::TabServer : NSAppsArray::TabLocal, c.keywords, block);
+        }));
+        QStringList announced;
+        const auto note = [&](const QString &what) {
+            QStringList names;
+            for (const QVariant &record : apps.array())
+                names.append(record.toMap().value(NSAppsArray::nameKey).toString());
+            announced.append(what + QStringLiteral(": ") + names.join(QLatin1Char(' ')));
+        };
+        QObject::connect(&apps, &NSAppsArray::entriesInserted, [&](int first, int count) {
+            note(QStringLiteral("inserted %1 %2").arg(first).arg(count));
+        });
+        QObject::connect(&apps, &NSAppsArray::entriesRemoved, [&](int first, int count) {
+            note(QStringLiteral("removed %1 %2").arg(first).arg(count));
+        });
+        QObject::connect(&apps, &NSAppsArray::entriesChanged, [&](int first, int count) {
+            note(QStringLiteral("changed %1 %2").arg(first).arg(count));
+        });
+        QObject::connect(&apps, &NSAppsArray::entriesReset, [&] { note(QStringLiteral("reset")); });
+        c.change(apps, root);
+        // Whatever a change posts to the main thread has run by then.
+        ASSERT_TRUE(waitForCompletion([&](const NSAppsArray::Block &block) { DispatchQueue::dispatchBlockInMainQueue(block); }));
+        EXPECT_EQ(announced, c.expected) << qPrintable(announced.join(QLatin1Char('\n')));
+    }
+    UserDefaults::removeObjectForKey(NSAppsArray::autoOrderKey);
+}
+
+// Ports added from other threads are announced on the model's own.
+TEST(AppsArray, APortAddedOffTheMainThreadIsAnnouncedOnIt)
+{
+    const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("announced-thread"));
+    UserDefaults::setObject(QVariantList{}, NSAppsArray::appListKey);
+    NSAppsArray apps;
+    apps.loadLocalAppsBlock({});
+    ASSERT_TRUE(waitForCompletion([&](const NSAppsArray::Block &block) {
+        apps.loadToArrayAppsFromTab(NSAppsArray::TabLocal, QString(), block);
+    }));
+    const QString wrapper = makeWrapper(root, QStringLiteral("Far.app"), QStringLiteral("Far"));
+    bool onItsThread = false;
+    int rows = 0;
+    QObject::connect(&apps, &NSAppsArray::entriesInserted, [&](int first, int count) {
+        onItsThread = QThread::currentThread() == apps.thread();
+        rows = first + count;
+    });
+    std::thread adder([&] { apps.addLocalPort(wrapper, {}); });
+    adder.join();
+    ASSERT_TRUE(processEventsUntil([&] { return rows == 1; }));
+    EXPECT_TRUE(onItsThread);
+    EXPECT_EQ(apps.array().size(), 1);
 }

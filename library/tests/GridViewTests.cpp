@@ -1,3 +1,4 @@
+#include "library/LibraryIconLoader.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
@@ -6,6 +7,7 @@
 #include "library/NSLibraryListView.h"
 #include "library/NSLibraryTabView.h"
 #include "library/NSPageSelector.h"
+#include "model/NSPortManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
@@ -471,16 +473,14 @@ TEST(GridView, LocalTilesAndAMissingPort)
 
 namespace {
 
-// Waits until what the grid had handed its icon queue by the time the main
-// thread's events so far have run has run there and answered: every request
-// those loads make has reached the server.
+// Waits until what the grid had asked of its icon loader by the time the
+// main thread's events so far have run has been fetched and answered: every
+// request those loads make has reached the server.
 bool iconLoadsDone(NSLibraryGridView *grid)
 {
-    const auto done = std::make_shared<std::atomic<bool>>(false);
-    DispatchQueue::dispatchBlockInMainQueue([grid, done] {
-        grid->threadItemLoadImage().async([done] { DispatchQueue::dispatchBlockInMainQueue([done] { *done = true; }); });
-    });
-    return processEventsUntil([&] { return done->load(); });
+    const auto asked = std::make_shared<std::atomic<bool>>(false);
+    DispatchQueue::dispatchBlockInMainQueue([asked] { *asked = true; });
+    return processEventsUntil([&] { return asked->load() && !grid->iconLoader().isFetching(); });
 }
 
 }
@@ -678,4 +678,63 @@ TEST(GridView, MissingIconIsTriedAgain)
     ASSERT_TRUE(processEventsUntil([&] { return tile->hasIcon(); }));
     EXPECT_FALSE(tile->spinningLoader()->isVisibleTo(tile));
     EXPECT_EQ(tile->itemImageView()->pixmap().toImage().pixelColor(10, 10), QColor(Qt::magenta));
+}
+
+// A port changed or added follows on the page shown: the page stays, the
+// changed tile shows the new name, and the tiles around keep what they show.
+TEST(GridView, AChangedOrAddedPortShowsOnThePageShownWithoutARebuild)
+{
+    const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("grid-follows"));
+    QVariantList records;
+    for (int number = 1; number <= 14; ++number) {
+        const QString name = QStringLiteral("Port %1").arg(number, 2, 10, QLatin1Char('0'));
+        records.append(QVariantMap{{NSAppsArray::nameKey, name}, {NSAppsArray::pathKey, makeWrapper(root, name)}});
+    }
+    UserDefaults::setObject(records, NSAppsArray::appListKey);
+    UserDefaults::removeObjectForKey(NSAppsArray::autoOrderKey);
+    GridLibrary library({});
+    NSLibraryGridView *grid = library.grid;
+    ASSERT_TRUE(processEventsUntil([&] { return grid->tiles().size() == 12; }));
+    grid->pageSelector()->pageButtons().at(1)->click();
+    ASSERT_EQ(grid->contentIndex(), 12u);
+    ASSERT_EQ(library.tileNames(), (QStringList{QStringLiteral("Port 13"), QStringLiteral("Port 14")}));
+    const QList<NSLibraryGridItem *> tiles = grid->tiles();
+
+    // What Apply in the properties window hands the library.
+    const QString renamed = records.at(12).toMap().value(NSAppsArray::pathKey).toString();
+    ASSERT_TRUE(PropertyList::writeToFile(renamed + QStringLiteral("/Contents/Info.plist"),
+                                          QVariantMap{{QStringLiteral("CFBundleName"), QStringLiteral("Star Pilot")},
+                                                      {QStringLiteral("CFBundleIconFile"), QStringLiteral("Wineskin")}}));
+    QImage blue(256, 256, QImage::Format_ARGB32);
+    blue.fill(Qt::blue);
+    const auto port = NSPortManager::managerForWrapperAtPath(renamed);
+    ASSERT_TRUE(port && port->setIconWithImage(blue));
+    library.tab->portChanged(renamed, false);
+    ASSERT_TRUE(processEventsUntil([&] { return library.tileNames().value(0) == QStringLiteral("Star Pilot"); }));
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QImage shown = tiles.first()->itemImageView()->pixmap().toImage();
+        return !shown.isNull() && shown.pixelColor(shown.width() / 2, shown.height() / 2) == QColor(Qt::blue);
+    }));
+    EXPECT_EQ(grid->contentIndex(), 12u);
+    EXPECT_EQ(grid->pageSelector()->selectedPage(), 2u);
+    EXPECT_EQ(grid->tiles(), tiles);
+    EXPECT_EQ(library.tileNames(), (QStringList{QStringLiteral("Star Pilot"), QStringLiteral("Port 14")}));
+
+    // A port dropped on the grid joins the end of the list, on this page.
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(makeWrapper(root, QStringLiteral("Port 15")))});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QCoreApplication::sendEvent(grid, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPoint(100, 100), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    drop.ignore();
+    QCoreApplication::sendEvent(grid, &drop);
+    ASSERT_TRUE(drop.isAccepted());
+    ASSERT_TRUE(processEventsUntil([&] { return grid->tiles().size() == 3; }));
+    EXPECT_EQ(grid->contentIndex(), 12u);
+    EXPECT_EQ(grid->tiles().mid(0, 2), tiles);
+    EXPECT_EQ(library.tileNames(),
+              (QStringList{QStringLiteral("Star Pilot"), QStringLiteral("Port 14"), QStringLiteral("Port 15")}));
+    EXPECT_TRUE(library.alerts.requests.isEmpty());
 }

@@ -50,6 +50,23 @@ public:
     void reloadTableContents() override
     {
         ++reloads;
+        takeShownNames();
+    }
+    // A view follows the model's changes as they are announced.
+    void setAppsArray(NSAppsArray *model) override
+    {
+        NSLibraryView::setAppsArray(model);
+        const auto follow = [this] {
+            ++changesFollowed;
+            takeShownNames();
+        };
+        QObject::connect(model, &NSAppsArray::entriesInserted, &m_follower, follow);
+        QObject::connect(model, &NSAppsArray::entriesRemoved, &m_follower, follow);
+        QObject::connect(model, &NSAppsArray::entriesChanged, &m_follower, follow);
+        QObject::connect(model, &NSAppsArray::entriesReset, &m_follower, follow);
+    }
+    void takeShownNames()
+    {
         shownNames.clear();
         const QString key = appsArray()->tabType() == NSAppsArray::TabServer ? NSAppsArray::serverNameKey
                                                                               : NSAppsArray::nameKey;
@@ -88,6 +105,7 @@ public:
 
     QStringList log;
     int reloads = 0;
+    int changesFollowed = 0;
     QStringList shownNames;
     QString search;
     std::shared_ptr<NSAppData> shownEntry;
@@ -97,6 +115,7 @@ private:
     bool m_grid;
     mutable NSSegmentedControl m_switch;
     mutable NSDescriptionView m_page;
+    QObject m_follower;
 };
 
 void writeFile(const QString &path, const QByteArray &bytes = {})
@@ -515,7 +534,7 @@ TEST_F(LibraryTabTest, RemovingAPortLeavesItsBundleAndEmptiesTheClassicPage)
     EXPECT_TRUE(tab->appsArray().localAppsArray().isEmpty());
     EXPECT_TRUE(list.log.contains(QStringLiteral("showNullApp")));
     EXPECT_TRUE(QFileInfo(wrapper).isDir());
-    ASSERT_TRUE(processEventsUntil([this] { return list.reloads > 0; }));
+    ASSERT_TRUE(processEventsUntil([this] { return list.changesFollowed > 0 && list.shownNames.isEmpty(); }));
 }
 
 TEST_F(LibraryTabTest, TheAddButtonsPanelTakesPortsBundlesAndDescriptionsTogether)

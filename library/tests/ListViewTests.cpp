@@ -314,3 +314,35 @@ TEST(ListView, UnknownCatalogueEntry)
     EXPECT_EQ(library.list->gameDescriptionView()->appID(), 0);
     NSWebUtilities::setHostResolver({});
 }
+
+// A port changed or added shows in its row while the row chosen stays
+// chosen, and its page stays shown.
+TEST(ListView, AChangedOrAddedPortShowsInItsRowWithoutARebuild)
+{
+    UserDefaults::removeObjectForKey(NSAppsArray::autoOrderKey);
+    ClassicLibrary library({QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")});
+    NSLibraryListView *list = library.list;
+    QTest::mouseClick(list->appsListTable()->viewport(), Qt::LeftButton, Qt::NoModifier, library.pointOfRow(1));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return list->gameDescriptionView()->appData()
+               && list->gameDescriptionView()->appData()->appName() == QStringLiteral("Beta");
+    }));
+    ASSERT_EQ(list->selectedRow(), 1);
+
+    // What Apply in the properties window hands the library.
+    const QString gamma = library.root + QStringLiteral("/Gamma.app");
+    ASSERT_TRUE(PropertyList::writeToFile(gamma + QStringLiteral("/Contents/Info.plist"),
+                                          QVariantMap{{QStringLiteral("CFBundleName"), QStringLiteral("Gamma Ray")}}));
+    library.tab->portChanged(gamma, false);
+    ASSERT_TRUE(processEventsUntil([&] { return library.rows().value(2) == QStringLiteral("Gamma Ray"); }));
+    EXPECT_EQ(list->selectedRow(), 1);
+
+    library.tab->addPort(makeWrapper(library.root, QStringLiteral("Delta")));
+    ASSERT_TRUE(processEventsUntil([&] { return library.rows().size() == 4; }));
+    EXPECT_EQ(library.rows(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma Ray"),
+                                           QStringLiteral("Delta")}));
+    EXPECT_EQ(list->selectedRow(), 1);
+    ASSERT_TRUE(list->gameDescriptionView()->appData());
+    EXPECT_EQ(list->gameDescriptionView()->appData()->appName(), QStringLiteral("Beta"));
+    EXPECT_TRUE(library.alerts.requests.isEmpty());
+}
