@@ -95,6 +95,12 @@ bool WrapperBuilder::copyMasterWrapperToPath(const QString &path)
     return true;
 }
 
+void WrapperBuilder::noteFailedTry(const QString &reason, const QString &log)
+{
+    const QString note = MGLocalized("Try %1 failed: %2").arg(m_session.winePrefixCreationTry() + 1).arg(reason);
+    m_failedTries.append(log.trimmed().isEmpty() ? note : note + QLatin1Char('\n') + log);
+}
+
 void WrapperBuilder::discardPiecesOfFailedTry(const QString &engineName, bool engineArchive, bool masterWrapper)
 {
     m_session.discardCreatedWrapper();
@@ -135,6 +141,8 @@ std::shared_ptr<NSPortManager> WrapperBuilder::createPortAtPath(const QString &p
                                                                 const QString &name)
 {
     const bool lastTry = isLastWinePrefixCreationTry();
+    if (m_session.winePrefixCreationTry() == 0)
+        m_failedTries.clear();
     const QString masterVersion = MasterWrapperUpdate::currentWineskinWrapperVersion();
     if (engineName.isEmpty()) {
         m_session.setStatusDetails(MGLocalized("Engine name invalid."));
@@ -168,6 +176,7 @@ std::shared_ptr<NSPortManager> WrapperBuilder::createPortAtPath(const QString &p
                 QStringLiteral("Wineskin Master Wrapper %1 without Framework binary").arg(masterVersion),
                 QStringLiteral("Wrapper creation -> Framework binary missing"));
         }
+        noteFailedTry(MGLocalized("Framework binary missing."));
         discardPiecesOfFailedTry(engineName, false, !lastTry);
         return nullptr;
     }
@@ -185,6 +194,7 @@ std::shared_ptr<NSPortManager> WrapperBuilder::createPortAtPath(const QString &p
             NSGoogleAnalytics::sendErrorDuringAction(engineName,
                                                      QStringLiteral("Wrapper creation -> Engine corrupted"));
         }
+        noteFailedTry(MGLocalized("Engine extraction failed."));
         discardPiecesOfFailedTry(engineName, !lastTry, false);
         return nullptr;
     }
@@ -250,10 +260,17 @@ std::shared_ptr<NSPortManager> WrapperBuilder::createPortAtPath(const QString &p
     if (log.isNull()) {
         if (lastTry)
             m_session.setStatusDetails(MGLocalized("Wine Prefix creation failed."));
+        noteFailedTry(MGLocalized("Wine Prefix creation failed."),
+                      MGLocalized("The wrapper's launcher gave no log: it couldn't be started, or the wrapper's "
+                                  "settings couldn't be written."));
         discardPiecesOfFailedTry(engineName, !lastTry, !lastTry);
         return nullptr;
     }
-    if (!port->addToPortCreationLog(log))
+    // What the tries before this one said comes first, in their order.
+    bool logged = true;
+    for (const QString &failed : std::as_const(m_failedTries))
+        logged = port->addToPortCreationLog(failed) && logged;
+    if (!port->addToPortCreationLog(log) || !logged)
         m_session.setStatusDetails(MGLocalized("The wrapper's creation log couldn't be written."));
 
     // Whatever the prefix creation started inside the wrapper ends first; a
@@ -301,6 +318,7 @@ std::shared_ptr<NSPortManager> WrapperBuilder::createPortAtPath(const QString &p
                                                      .arg(masterVersion, engineName, name),
                                                  QStringLiteral("Wrapper creation -> Wine prefix creation fail"));
     }
+    noteFailedTry(MGLocalized("Wine Prefix creation failed."), log);
     discardPiecesOfFailedTry(engineName, !lastTry, !lastTry);
     return nullptr;
 }

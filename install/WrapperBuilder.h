@@ -3,6 +3,7 @@
 #include "model/NSWineskinEngine.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <memory>
@@ -42,8 +43,13 @@ private:
     // archive and the master wrapper of a failed try, so that the next try
     // fetches them again.
     void discardPiecesOfFailedTry(const QString &engineName, bool engineArchive, bool masterWrapper);
+    // Keeps why this try failed, and what the launcher said, for the log of
+    // the wrapper a later try builds: its pieces are gone with it.
+    void noteFailedTry(const QString &reason, const QString &log = QString());
 
     WrapperCreation &m_controller;
     InstallationSession &m_session;
     std::chrono::milliseconds m_moveRetryPause = std::chrono::seconds(1);
+    // The failed tries of the running installation, oldest first.
+    QStringList m_failedTries;
 };

@@ -101,8 +101,11 @@ protected:
     }
     void TearDown() override
     {
+        // Stopping the wrapper waits for its Wine server's tool: off the main
+        // thread, as the program stops a wrapper.
         if (!wrapper.isEmpty())
-            NSWorkspaceWineskin::terminateAllWineskinProcessesForWrapper(wrapper);
+            offTheMainThread([this] { return NSWorkspaceWineskin::terminateAllWineskinProcessesForWrapper(wrapper); },
+                             kWineTimeoutMs);
         if (display)
             XCloseDisplay(display);
     }

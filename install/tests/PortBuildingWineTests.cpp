@@ -202,7 +202,16 @@ TEST_F(PortBuildingTest, ABrokenPieceInTheStoresIsFetchedAgainButAPickedEngineIs
         return QRXAlertAnswer{aboutALink ? ModalResponseSecondButton : ModalResponseFirstButton};
     });
 
-    enum Stocked { BrokenMasterWrapper, BrokenEngine, PickedBrokenEngine };
+    // An engine that answers like Wine but makes no prefix.
+    const QString idleStaging = TestEnvironment::makeScratchFolder(QStringLiteral("idle-engine"));
+    const QString idleArchive = TestEnvironment::makeScratchFolder(QStringLiteral("idle-archive")) + QLatin1Char('/')
+                                + kEngine + QStringLiteral(".tar.7z");
+    ASSERT_TRUE(makeEngineBundle(idleStaging + QStringLiteral("/wswine.bundle"), kEngine, 0));
+    ASSERT_TRUE(writeExecutable(idleStaging + QStringLiteral("/wswine.bundle/bin/wine"),
+                                "#!/bin/sh\nif [ \"$1\" = --version ]; then echo wine-8.0; fi\nexit 0\n"));
+    ASSERT_TRUE(packTar7z(idleStaging, QStringLiteral("wswine.bundle"), kEngine + QStringLiteral(".tar"), idleArchive));
+
+    enum Stocked { BrokenMasterWrapper, BrokenEngine, PickedBrokenEngine, EngineMakingNoPrefix };
     struct Case
     {
         const char *name;
@@ -212,13 +221,18 @@ TEST_F(PortBuildingTest, ABrokenPieceInTheStoresIsFetchedAgainButAPickedEngineIs
         int masterDownloads;
         int engineDownloads;
         QStringList enginesAfter;
+        QStringList logged; // what the built wrapper's creation log tells of the failed try
     };
     const QList<Case> cases = {
-        {"a master wrapper without its launcher", BrokenMasterWrapper, true, 1, 1, 0, {kEngine + QStringLiteral(".tar.7z")}},
-        {"an engine archive that isn't one", BrokenEngine, true, 1, 0, 1, {kEngine + QStringLiteral(".tar.7z")}},
+        {"a master wrapper without its launcher", BrokenMasterWrapper, true, 1, 1, 0, {kEngine + QStringLiteral(".tar.7z")},
+         {QStringLiteral("Try 1 failed: Framework binary missing.")}},
+        {"an engine archive that isn't one", BrokenEngine, true, 1, 0, 1, {kEngine + QStringLiteral(".tar.7z")},
+         {QStringLiteral("Try 1 failed: Engine extraction failed.")}},
+        {"an engine that makes no prefix", EngineMakingNoPrefix, true, 1, 1, 1, {kEngine + QStringLiteral(".tar.7z")},
+         {QStringLiteral("Try 1 failed: Wine Prefix creation failed.\nWineskinLauncher: Wine couldn't create the prefix")}},
         // Unavailable from the listing, so the user picks one.
         {"an engine the user picked", PickedBrokenEngine, false, WrapperCreation::WinePrefixCreationTries - 1, 0, 1,
-         {kEngine + QStringLiteral(".7z")}},
+         {kEngine + QStringLiteral(".7z")}, {}},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
@@ -237,6 +251,11 @@ TEST_F(PortBuildingTest, ABrokenPieceInTheStoresIsFetchedAgainButAPickedEngineIs
             QFile::remove(WrapperCreation::localPathForOfficialEngine(kEngine));
             catalogue.server().setReply(enginePath, FixtureHttpServer::Reply::text("gone", 404));
             break;
+        case EngineMakingNoPrefix:
+            ASSERT_NO_FATAL_FAILURE(stockTheStore());
+            ASSERT_TRUE(QFile::remove(WrapperCreation::localPathForOfficialEngine(kEngine)));
+            ASSERT_TRUE(QFile::copy(idleArchive, WrapperCreation::localPathForOfficialEngine(kEngine)));
+            break;
         }
         auto run = startInstallation();
         ASSERT_TRUE(advanceTo(WrapperCreation::ActionSummary));
@@ -254,8 +273,15 @@ TEST_F(PortBuildingTest, ABrokenPieceInTheStoresIsFetchedAgainButAPickedEngineIs
                   test.succeeds ? QStringList{QStringLiteral("Fixture Game.app")} : QStringList());
         EXPECT_TRUE(QFileInfo(master + QStringLiteral("/Contents/MacOS/WineskinLauncher")).isFile());
         EXPECT_EQ(entriesOf(NSWineskinEngine::enginesFolder()), test.enginesAfter);
-        EXPECT_EQ(catalogue.server().requestsTo(masterPath).size(), test.masterDownloads);
-        EXPECT_EQ(catalogue.server().requestsTo(enginePath).size(), test.engineDownloads);
+        // A try more than expected tells why it failed.
+        QFile creationLog(destination() + QStringLiteral("/Contents/Resources/install.log"));
+        const QString logged = creationLog.open(QIODevice::ReadOnly) ? QString::fromUtf8(creationLog.readAll()) : QString();
+        // The failed tries come first; the last try's Wine log can be long.
+        const std::string shown = logged.left(8000).toStdString();
+        for (const QString &line : test.logged)
+            EXPECT_TRUE(logged.contains(line)) << line.toStdString() << "\n---\n" << shown;
+        EXPECT_EQ(catalogue.server().requestsTo(masterPath).size(), test.masterDownloads) << shown;
+        EXPECT_EQ(catalogue.server().requestsTo(enginePath).size(), test.engineDownloads) << shown;
     }
     // What the user picked stays where it was.
     EXPECT_TRUE(QFileInfo(picked).isFile());
