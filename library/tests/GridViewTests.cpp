@@ -8,6 +8,7 @@
 #include "library/NSLibraryTabView.h"
 #include "library/NSPageSelector.h"
 #include "model/NSPortManager.h"
+#include "model/WrapperIcon.h"
 #include "platform/DispatchQueue.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
@@ -708,7 +709,7 @@ TEST(GridView, AChangedOrAddedPortShowsOnThePageShownWithoutARebuild)
     QImage blue(256, 256, QImage::Format_ARGB32);
     blue.fill(Qt::blue);
     const auto port = NSPortManager::managerForWrapperAtPath(renamed);
-    ASSERT_TRUE(port && port->setIconWithImage(blue));
+    ASSERT_TRUE(port && port->icon().setIconWithImage(blue));
     library.tab->portChanged(renamed, false);
     ASSERT_TRUE(processEventsUntil([&] { return library.tileNames().value(0) == QStringLiteral("Star Pilot"); }));
     ASSERT_TRUE(processEventsUntil([&] {
