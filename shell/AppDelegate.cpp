@@ -194,9 +194,9 @@ void AppDelegate::wireInstallations()
     // The needed-resources window keeps the master wrapper current through it.
     std::weak_ptr<WrapperCreation> creator = m_creator;
     m_window->setNeededResourcesCreator(
-        {&WrapperCreation::currentWineskinWrapperVersion, [creator] {
+        {&MasterWrapperUpdate::currentWineskinWrapperVersion, [creator] {
              const std::shared_ptr<WrapperCreation> controller = creator.lock();
-             return controller && controller->updateWineskin();
+             return controller && controller->masterWrapperUpdate().updateWineskin();
          }});
     // Each layout has its own port page; both install through the same controller.
     for (NSDescriptionView *page : libraryTabSelector()->descriptionViews()) {
@@ -541,7 +541,7 @@ void AppDelegate::closeSafely()
 {
     step(QStringLiteral("closeSafely"));
     const auto installing = [](const std::shared_ptr<WrapperCreation> &creator) {
-        return creator && creator->isCreatingPort();
+        return creator && creator->session().isCreatingPort();
     };
     if (installing(m_creator) || installing(m_automaticCreator)) {
         const bool close = QRXAlert::showBooleanAlertOfType(

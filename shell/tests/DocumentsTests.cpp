@@ -395,7 +395,7 @@ TEST_F(DocumentsTest, DescriptionsHandedToTheRunningProgramAreInstalledAndItKeep
         ASSERT_TRUE(processEventsUntil(
             [&] { return summaries.size() > before && !delegate->creator()->installerWizard(); }, 120000))
             << (cancelIt ? "cancelled" : "completed");
-        EXPECT_FALSE(delegate->creator()->isCreatingPort());
+        EXPECT_FALSE(delegate->creator()->session().isCreatingPort());
     }
     user.stop();
     ASSERT_EQ(summaries.size(), 2);
@@ -464,7 +464,7 @@ TEST_F(DocumentsTest, ADocumentHandedOverDuringAnInstallationLeavesTheWizardInFr
     user.start(10);
     first.start(QStringLiteral(MG_MARROWGATE_PROGRAM), {description});
     ASSERT_TRUE(processEventsUntil(
-        [&] { return stage == Done && !delegate->creator()->installerWizard() && !delegate->creator()->isCreatingPort(); },
+        [&] { return stage == Done && !delegate->creator()->installerWizard() && !delegate->creator()->session().isCreatingPort(); },
         120000));
     user.stop();
     EXPECT_TRUE(wizardInFrontAfterTheWarning);

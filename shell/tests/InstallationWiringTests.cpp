@@ -78,7 +78,7 @@ TEST_F(InstallationWiringTest, ADescriptionFileIsInstalledThroughTheController)
     user.start(10);
     EXPECT_TRUE(delegate->shouldRunWsiFile(fixturePath(QStringLiteral("wsi/full-description.wsi2"))));
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return !summary.isEmpty() && !delegate->creator()->isCreatingPort() && !delegate->creator()->installerWizard();
+        return !summary.isEmpty() && !delegate->creator()->session().isCreatingPort() && !delegate->creator()->installerWizard();
     }, 60000));
     user.stop();
 
@@ -94,7 +94,7 @@ TEST_F(InstallationWiringTest, ADescriptionFileIsInstalledThroughTheController)
     EXPECT_TRUE(alerts.messages().contains(QStringLiteral("Are you sure that you want to cancel the wrapper creation?")));
     // Nothing was built, so nothing joins the library.
     EXPECT_TRUE(UserDefaults::arrayForKey(NSAppsArray::appListKey).isEmpty());
-    EXPECT_FALSE(delegate->creator()->isCreatingPort());
+    EXPECT_FALSE(delegate->creator()->session().isCreatingPort());
 }
 
 TEST_F(InstallationWiringTest, ACatalogueEntryIsDownloadedFromItsSourceAndInstalled)
@@ -132,7 +132,7 @@ TEST_F(InstallationWiringTest, ACatalogueEntryIsDownloadedFromItsSourceAndInstal
     driver.pressCancel();
     ASSERT_TRUE(driver.waitUntilIdle());
     driver.pressNext();
-    ASSERT_TRUE(processEventsUntil([&] { return !delegate->creator()->isCreatingPort() && !delegate->creator()->installerWizard(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !delegate->creator()->session().isCreatingPort() && !delegate->creator()->installerWizard(); }));
     EXPECT_TRUE(UserDefaults::arrayForKey(NSAppsArray::appListKey).isEmpty());
     UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
 }
@@ -153,7 +153,7 @@ TEST_F(InstallationWiringTest, ACatalogueEntryWithoutACatalogueServerNamesTheSet
     EXPECT_EQ(alerts.messages(), (QStringList{QStringLiteral("Install App"),
                                               ServiceSettings::notSetMessage(ServiceSettings::kCatalogueServerURL)}));
     EXPECT_TRUE(alerts.messages().last().contains(QStringLiteral("\"catalogueServerURL\"")));
-    EXPECT_FALSE(delegate->creator()->isCreatingPort());
+    EXPECT_FALSE(delegate->creator()->session().isCreatingPort());
 }
 
 TEST(InstallationWiring, TheCatalogueDataKeptInAWrapperNamesItsEntryAndSources)
