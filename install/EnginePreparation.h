@@ -28,8 +28,8 @@ public:
     bool downloadEngine(const NSWineskinEngine &engine, const QString &fromURLPath);
     bool prepareEngine(const std::optional<NSWineskinEngine> &engine, const QString &usingCustomEngineLink,
                        const QString &forPortNamed);
-    // Stands in for the engine's preparation (tests): the hook is given the piece's own
-    // work to run if it wants. Set between installations.
+    // Stands in for the engine's preparation (tests): the hook is given the
+    // piece's own work to run if it wants. Set between installations.
     using PrepareSignature = bool(
         const std::optional<NSWineskinEngine> &engine, const QString &usingCustomEngineLink,
         const QString &forPortNamed, const std::function<bool()> &own);

@@ -33,8 +33,8 @@ public:
     // nullopt for a missing or empty list; otherwise the run paths the
     // autorun files' installers produced.
     std::optional<QStringList> downloadExtraFiles(const QVariantList &extraFiles, NSPortManager &port);
-    // Stands in for the extra files' download (tests): the hook is given the piece's own
-    // work to run if it wants. Set between installations.
+    // Stands in for the extra files' download (tests): the hook is given the
+    // piece's own work to run if it wants. Set between installations.
     using DownloadSignature = std::optional<QStringList>(
         const QVariantList &extraFiles, NSPortManager &port, const std::function<std::optional<QStringList>()> &own);
     using DownloadHook = std::function<DownloadSignature>;

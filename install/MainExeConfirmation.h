@@ -28,8 +28,8 @@ public:
     QString confirmMainExePathForPort(NSPortManager &port, const QString &ofSource,
                                       const NSWineskinPortData &withPortData,
                                       const QStringList &withPossibleAlternatives);
-    // Stands in for the main EXE's confirmation (tests): the hook is given the piece's own
-    // work to run if it wants. Set between installations.
+    // Stands in for the main EXE's confirmation (tests): the hook is given the
+    // piece's own work to run if it wants. Set between installations.
     using ConfirmSignature = QString(
         NSPortManager &port, const QString &ofSource, const NSWineskinPortData &withPortData,
         const QStringList &withPossibleAlternatives, const std::function<QString()> &own);

@@ -25,8 +25,8 @@ public:
     // failed.
     std::optional<QStringList> installDRM(const QVariantMap &dependency, NSPortManager &port,
                                           const QString &forPortNamed, const std::optional<QRXVideoCard> &videoCard);
-    // Stands in for a dependency's installation (tests): the hook is given the piece's own
-    // work to run if it wants. Set between installations.
+    // Stands in for a dependency's installation (tests): the hook is given the
+    // piece's own work to run if it wants. Set between installations.
     using InstallSignature = std::optional<QStringList>(
         const QVariantMap &dependency, NSPortManager &port, const QString &forPortNamed,
         const std::optional<QRXVideoCard> &videoCard, const std::function<std::optional<QStringList>()> &own);

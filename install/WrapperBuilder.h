@@ -28,8 +28,8 @@ public:
     bool copyMasterWrapperToPath(const QString &path);
     std::shared_ptr<NSPortManager> createPortAtPath(const QString &path, const QString &engineName,
                                                     const QString &name);
-    // Stands in for the wrapper's making (tests): the hook is given the piece's own
-    // work to run if it wants. Set between installations.
+    // Stands in for the wrapper's making (tests): the hook is given the piece's
+    // own work to run if it wants. Set between installations.
     using CreatePortSignature = std::shared_ptr<NSPortManager>(
         const QString &path, const QString &engineName, const QString &name,
         const std::function<std::shared_ptr<NSPortManager>()> &own);

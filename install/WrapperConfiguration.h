@@ -24,10 +24,10 @@ class WrapperCreation;
 // "Installed successfully" notification.
 //
 // Runs on the wizard's step queue and stops at once when the installation is
-// cancelled. The operations it orders are called through the controller, so
-// that a replacement there takes effect. What could not be done is told in
-// the Summary's text; a wrapper that couldn't reach its destination is kept
-// and the Summary says where.
+// cancelled. The operations it orders are the other pieces' own, reached
+// through the controller, whose hooks a test may set. What could not be
+// done is told in the Summary's text; a wrapper that couldn't reach its
+// destination is kept and the Summary says where.
 class WrapperConfiguration
 {
 public:
