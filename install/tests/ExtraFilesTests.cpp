@@ -260,7 +260,8 @@ TEST_F(ExtraFilesTest, AnOriginThatIsNoAddressAsksForTheUsersOwnFile)
     answer = {SystemPaths::downloadsFolder() + qs("/setup.exe")};
     QDir().mkpath(SystemPaths::downloadsFolder());
     ASSERT_TRUE(AtomicFile::writeData(answer.first(), "MZ setup"));
-    runPaths = offTheMainThread([&] { return creator.extraFiles().downloadExtraFiles({autorun(qs("setup.exe"), qs("setup.exe"))}, *port); });
+    runPaths = offTheMainThread(
+        [&] { return creator.extraFiles().downloadExtraFiles({autorun(qs("setup.exe"), qs("setup.exe"))}, *port); });
     ASSERT_TRUE(runPaths.has_value());
     EXPECT_EQ(read(answer.first()), "MZ setup");
     // This wrapper has no drive but C:, which doesn't reach Downloads: the
@@ -279,7 +280,8 @@ TEST_F(ExtraFilesTest, AnOriginThatIsNoAddressAsksForTheUsersOwnFile)
     answer = {mine + qs("/Patch_V2.EXE")};
     for (const char *name : {"Work", "notes.exe"}) {
         SCOPED_TRACE(name);
-        runPaths = offTheMainThread([&] { return creator.extraFiles().downloadExtraFiles({autorun(qs("patch*.exe"), qs(name))}, *port); });
+        runPaths = offTheMainThread(
+            [&] { return creator.extraFiles().downloadExtraFiles({autorun(qs("patch*.exe"), qs(name))}, *port); });
         ASSERT_TRUE(runPaths.has_value());
         EXPECT_TRUE(runs(wrapper).endsWith("/Patch_V2.EXE\n")) << runs(wrapper).toStdString();
     }

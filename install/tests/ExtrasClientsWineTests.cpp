@@ -73,7 +73,8 @@ TEST_F(ExtrasClientsWineTest, AnAutorunArchiveRunsItsSetupProgram)
                              {qs("filename"), qs("bundle.zip")},
                              {qs("autorun"), true}};
 
-    const auto runPaths = PortBuilding::offTheMainThreadWithWine([&] { return creator.extraFiles().downloadExtraFiles({record}, *port); });
+    const auto runPaths = PortBuilding::offTheMainThreadWithWine(
+        [&] { return creator.extraFiles().downloadExtraFiles({record}, *port); });
     ASSERT_TRUE(runPaths.has_value());
     // The stand-in installer put its game in place and the shortcut to it on the Desktop.
     EXPECT_EQ(*runPaths, QStringList{qs("\"C:\\Program Files\\Shortcut Test\\game.exe\" -windowed")});

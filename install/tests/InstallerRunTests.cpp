@@ -138,7 +138,8 @@ protected:
     std::optional<QStringList> run(const QString &name, const QString &source,
                                    const std::optional<NSWineskinPortData> &portData = std::nullopt)
     {
-        return offTheMainThread([&] { return creator.installerRun().runInstallerNamed(name, source, *port, portData); });
+        return offTheMainThread(
+            [&] { return creator.installerRun().runInstallerNamed(name, source, *port, portData); });
     }
 
     QString folder;

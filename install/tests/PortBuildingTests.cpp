@@ -188,7 +188,8 @@ TEST_F(PortBuildingTest, AnEngineInTheStoreNeedsNoRequestAndATinyDownloadIsRefus
     const auto engine = NSWineskinEngine::wineskinEngineWithString(kEngine);
     ASSERT_TRUE(engine);
     EXPECT_TRUE(AtomicFile::writeData(EnginePreparation::localPathForOfficialEngine(kEngine), "stored earlier"));
-    EXPECT_TRUE(offTheMainThreadWithWine([&] { return creator.enginePreparation().prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
+    EXPECT_TRUE(offTheMainThreadWithWine(
+        [&] { return creator.enginePreparation().prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
     EXPECT_TRUE(catalogue.server().requests().isEmpty());
     EXPECT_TRUE(alerts.requests.isEmpty());
 
@@ -197,7 +198,8 @@ TEST_F(PortBuildingTest, AnEngineInTheStoreNeedsNoRequestAndATinyDownloadIsRefus
     catalogue.server().setReply("/listingMirrorURL/Engines/" + kEngine.toUtf8() + ".tar.7z",
                                 FixtureHttpServer::Reply::text(QByteArray(1048576, 'x')));
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
-    EXPECT_FALSE(offTheMainThreadWithWine([&] { return creator.enginePreparation().prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
+    EXPECT_FALSE(offTheMainThreadWithWine(
+        [&] { return creator.enginePreparation().prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
     EXPECT_FALSE(QFileInfo::exists(EnginePreparation::localPathForOfficialEngine(kEngine)));
     EXPECT_EQ(alerts.messages(),
               (QStringList{QStringLiteral("Your port engine (WS11WineCX64Bit19.0.1) seems to be unavailable at the download "
@@ -211,7 +213,8 @@ TEST_F(PortBuildingTest, AnEngineInTheStoreNeedsNoRequestAndATinyDownloadIsRefus
     reply.bodyFile = archives().engine;
     catalogue.server().setReply("/listingMirrorURL/Engines/" + kEngine.toUtf8() + ".tar.7z", reply);
     alerts.clear();
-    EXPECT_TRUE(offTheMainThreadWithWine([&] { return creator.enginePreparation().prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
+    EXPECT_TRUE(offTheMainThreadWithWine(
+        [&] { return creator.enginePreparation().prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
     EXPECT_TRUE(QFileInfo(EnginePreparation::localPathForOfficialEngine(kEngine)).size() > WrapperCreation::EngineArchiveMinimumBytes);
     EXPECT_TRUE(alerts.requests.isEmpty());
 
@@ -311,7 +314,8 @@ TEST_F(PortBuildingTest, AnEngineLinkThatIsntHttpsIsRefusedUnfetched)
         SCOPED_TRACE(link.toStdString());
         QDir(NSWineskinEngine::enginesFolder()).removeRecursively();
         creator.session().setStatusDetails(QString());
-        EXPECT_FALSE(offTheMainThreadWithWine([&] { return creator.enginePreparation().prepareEngine(engine, link, QStringLiteral("Fixture Game")); }));
+        EXPECT_FALSE(offTheMainThreadWithWine(
+            [&] { return creator.enginePreparation().prepareEngine(engine, link, QStringLiteral("Fixture Game")); }));
         EXPECT_EQ(creator.session().statusDetails(),
                   QStringLiteral("The address %1 isn't secure (https), so the program it leads to won't be downloaded.").arg(link));
         EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
@@ -361,7 +365,8 @@ TEST_F(PortBuildingTest, AnEngineListedOnASiteThatIsntHttpsIsRefusedUnfetched)
 
     // The user has no other link and no engine of their own.
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
-    EXPECT_FALSE(offTheMainThreadWithWine([&] { return creator.enginePreparation().prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
+    EXPECT_FALSE(offTheMainThreadWithWine(
+        [&] { return creator.enginePreparation().prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
     EXPECT_EQ(creator.session().statusDetails(),
               QStringLiteral("The address %1 isn't secure (https), so the program it leads to won't be downloaded.")
                   .arg(elsewhere.urlFor(QString::fromUtf8(archivePath))));
@@ -436,7 +441,8 @@ TEST_F(PortBuildingTest, ABlankInThePathIsAskedAboutWhenTheWrapperCantBeBuiltEls
     // Outside an installation there is no temporary folder to build in.
     const QString wrapper = destination();
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
-    EXPECT_EQ(offTheMainThreadWithWine([&] { return creator.builder().createPortAtPath(wrapper, kEngine, QStringLiteral("Fixture Game")); }),
+    EXPECT_EQ(offTheMainThreadWithWine(
+        [&] { return creator.builder().createPortAtPath(wrapper, kEngine, QStringLiteral("Fixture Game")); }),
               nullptr);
     EXPECT_EQ(alerts.messages(),
               QStringList{QStringLiteral(
@@ -488,7 +494,8 @@ TEST_F(PortBuildingTest, APortOnRemovableMediaWithABlankInItsPathIsAskedAbout)
         alerts.answerWith([&answers](const QRXAlertRequest &) {
             return QRXAlertAnswer{answers.isEmpty() ? ModalResponseSecondButton : answers.takeFirst()};
         });
-        EXPECT_EQ(offTheMainThreadWithWine([&] { return creator.builder().createPortAtPath(wrapper, kEngine, QStringLiteral("Fixture Game")); }),
+        EXPECT_EQ(offTheMainThreadWithWine(
+            [&] { return creator.builder().createPortAtPath(wrapper, kEngine, QStringLiteral("Fixture Game")); }),
                   nullptr);
         EXPECT_EQ(alerts.messages(), test.questions);
         EXPECT_EQ(creator.session().statusDetails(), QStringLiteral("Wrapper creation cancelled."));

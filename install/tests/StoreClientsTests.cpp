@@ -117,7 +117,8 @@ TEST_F(StoreClientsTest, AClientFromTheCatalogueIsInstalledThroughItsFilesAndReg
     ASSERT_TRUE(record);
     setOnRun(wrapper, installingInto("Program Files (x86)"));
 
-    const auto runPaths = offTheMainThread([&] { return creator.storeClients().installDRM(*record, *port, qs("Game"), std::nullopt); });
+    const auto runPaths = offTheMainThread(
+        [&] { return creator.storeClients().installDRM(*record, *port, qs("Game"), std::nullopt); });
     ASSERT_TRUE(runPaths.has_value());
     EXPECT_TRUE(runPaths->isEmpty());
     EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(qs("|")).toStdString();
@@ -165,7 +166,8 @@ TEST_F(StoreClientsTest, ANeededFileAlreadyThereDownloadsAndRunsNothingButClears
         QDir().mkpath(drive(wrapper) + QString::fromUtf8(test.programFiles) + qs("/Client"));
         ASSERT_TRUE(AtomicFile::writeData(drive(wrapper) + QString::fromUtf8(test.programFiles) + qs("/Client/client.exe"), "x"));
         ASSERT_FALSE(startupEntries().trimmed().isEmpty());
-        const auto runPaths = offTheMainThread([&] { return creator.storeClients().installFile(file(), qs("Client"), test.is64bits, *port); });
+        const auto runPaths = offTheMainThread(
+            [&] { return creator.storeClients().installFile(file(), qs("Client"), test.is64bits, *port); });
         ASSERT_TRUE(runPaths.has_value());
         EXPECT_TRUE(runPaths->isEmpty());
         EXPECT_EQ(installerRequests(), 0);
@@ -179,14 +181,16 @@ TEST_F(StoreClientsTest, ARecordWithoutAddressOrWithAnUnsafeNameAddsNothingAndAs
 {
     QVariantMap withoutUrl = file();
     withoutUrl.remove(qs("url"));
-    const auto none = offTheMainThread([&] { return creator.storeClients().installFile(withoutUrl, qs("Client"), false, *port); });
+    const auto none = offTheMainThread(
+        [&] { return creator.storeClients().installFile(withoutUrl, qs("Client"), false, *port); });
     ASSERT_TRUE(none.has_value());
     EXPECT_TRUE(none->isEmpty());
     // A name from the catalogue never leads the installer out of the cache.
     for (const char *name : {"../../../../.config/autostart/x", ".hidden", "a/b"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(StoreClientsInstallation::installerPath(file(), qs(name), false, *port).isNull());
-        const auto skipped = offTheMainThread([&] { return creator.storeClients().installFile(file(), qs(name), false, *port); });
+        const auto skipped = offTheMainThread(
+            [&] { return creator.storeClients().installFile(file(), qs(name), false, *port); });
         ASSERT_TRUE(skipped.has_value());
         EXPECT_TRUE(skipped->isEmpty());
     }
@@ -253,7 +257,8 @@ TEST_F(StoreClientsTest, EitherAnswerToGoingOnWithoutItEndsItsInstallationAndThe
                 return QRXAlertAnswer(ModalResponseFirstButton);
             return QRXAlertAnswer(ModalResponseSecondButton);
         });
-        const auto result = offTheMainThread([&] { return creator.storeClients().installFile(file(), qs("Client"), false, *port); });
+        const auto result = offTheMainThread(
+            [&] { return creator.storeClients().installFile(file(), qs("Client"), false, *port); });
         EXPECT_FALSE(result.has_value());
         EXPECT_EQ(alerts.messages(), (QStringList{manual, goOn}));
         ASSERT_EQ(alerts.requests.size(), 2);
@@ -304,7 +309,8 @@ TEST_F(StoreClientsTest, AnInstallerThatIsntServedOverHttpsIsRefusedUnfetched)
     ASSERT_TRUE(record);
     setOnRun(wrapper, installingInto("Program Files (x86)"));
 
-    const auto runPaths = offTheMainThread([&] { return creator.storeClients().installDRM(*record, *port, qs("Game"), std::nullopt); });
+    const auto runPaths = offTheMainThread(
+        [&] { return creator.storeClients().installDRM(*record, *port, qs("Game"), std::nullopt); });
     ASSERT_TRUE(runPaths.has_value());
     EXPECT_TRUE(runPaths->isEmpty());
     EXPECT_EQ(alerts.messages(),

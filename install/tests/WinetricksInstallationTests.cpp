@@ -428,7 +428,8 @@ TEST_F(WinetricksInstallationTest, AWrongChecksumIsRefusedAndTheArchiveServesWhe
     // Neither answers: the download message.
     creator.session().setStatusDetails(QString());
     const QString nowhere = url("/files/nowhere.exe");
-    EXPECT_FALSE(offTheMainThreadWithWine([&] { return creator.winetricks().downloadFileAtURL(nowhere, qs("nowhere.exe"), QString(), qs("trick")); }));
+    EXPECT_FALSE(offTheMainThreadWithWine(
+        [&] { return creator.winetricks().downloadFileAtURL(nowhere, qs("nowhere.exe"), QString(), qs("trick")); }));
     EXPECT_EQ(creator.session().statusDetails(), qs("The \"nowhere.exe\" file from the winetrick \"trick\" couldn't be downloaded."));
 }
 
@@ -464,7 +465,8 @@ TEST_F(WinetricksInstallationTest, EntriesRunInOrderWithConditionsAliasesAndFail
         qs("corefonts shell"),
         qs("plain | other condition"),
     };
-    EXPECT_TRUE(offTheMainThreadWithWine([&] { return creator.winetricks().installWinetricks(entries, *port, qs("Game"), card); }));
+    EXPECT_TRUE(offTheMainThreadWithWine(
+        [&] { return creator.winetricks().installWinetricks(entries, *port, qs("Game"), card); }));
     EXPECT_EQ(QString::fromUtf8(readAll(wrapper + qs("/Contents/Resources/runs"))),
               qs("WSS-winetricks comctl32 quiet\n"
                  "WSS-winetricks corefonts attended\n"

@@ -54,7 +54,8 @@ public:
             return !m_creation->shouldKillPortCreation();
         });
         creation.extraFiles().setDownloadHook(
-            [this](const QVariantList &extraFiles, NSPortManager &, const std::function<std::optional<QStringList>()> &) {
+            [this](const QVariantList &extraFiles, NSPortManager &,
+                   const std::function<std::optional<QStringList>()> &) {
                 QStringList names;
                 for (const QVariant &file : extraFiles)
                     names << file.toMap().value(qs("destiny")).toString();
@@ -164,7 +165,8 @@ protected:
     {
         recorder.startConfiguring(wrapper);
         port = NSPortManager::managerForWrapperAtPath(wrapper);
-        const bool configured = offTheMainThread([&] { return creator.configuration().configurePort(*port, destination, data); });
+        const bool configured = offTheMainThread(
+            [&] { return creator.configuration().configurePort(*port, destination, data); });
         recorder.stopConfiguring();
         return configured;
     }

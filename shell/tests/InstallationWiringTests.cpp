@@ -132,7 +132,8 @@ TEST_F(InstallationWiringTest, ACatalogueEntryIsDownloadedFromItsSourceAndInstal
     driver.pressCancel();
     ASSERT_TRUE(driver.waitUntilIdle());
     driver.pressNext();
-    ASSERT_TRUE(processEventsUntil([&] { return !delegate->creator()->session().isCreatingPort() && !delegate->creator()->installerWizard(); }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return !delegate->creator()->session().isCreatingPort() && !delegate->creator()->installerWizard(); }));
     EXPECT_TRUE(UserDefaults::arrayForKey(NSAppsArray::appListKey).isEmpty());
     UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
 }
