@@ -80,13 +80,13 @@ QVariantMap benchDescription()
 bool stockTheStores(const QString &folder)
 {
     QDir().mkpath(NSWineskinEngine::enginesFolder());
-    QDir().mkpath(WrapperCreation::masterWrapperFolder());
+    QDir().mkpath(MasterWrapperUpdate::masterWrapperFolder());
     const QString staging = folder + QStringLiteral("/engine-staging");
-    return makeMasterWrapper(WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app"),
+    return makeMasterWrapper(MasterWrapperUpdate::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app"),
                              kWrapperVersion)
            && makeEngineBundle(staging + QStringLiteral("/wswine.bundle"), kEngine, 0)
            && packTar7z(staging, QStringLiteral("wswine.bundle"), kEngine + QStringLiteral(".tar"),
-                        WrapperCreation::localPathForOfficialEngine(kEngine));
+                        EnginePreparation::localPathForOfficialEngine(kEngine));
 }
 
 int ours(const QString &installer, const QString &folder)
@@ -126,7 +126,7 @@ int ours(const QString &installer, const QString &folder)
     while (!finished.load()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         NSInstallerWindow *window = creator.installerWizard();
-        if (window && !creator.isRunningStep() && window->isVisible() && window->nextButton()->isEnabled())
+        if (window && !creator.session().isRunningStep() && window->isVisible() && window->nextButton()->isEnabled())
             window->nextButton()->click();
         QThread::msleep(2);
     }

@@ -100,8 +100,17 @@ bool EnginePreparation::downloadEngine(const NSWineskinEngine &engine, const QSt
     return m_controller.downloadFile(fromURLPath, official, type, true);
 }
 
-bool EnginePreparation::prepareEngine(const std::optional<NSWineskinEngine>& engine,
-                                      const QString& usingCustomEngineLink, const QString& forPortNamed)
+bool EnginePreparation::prepareEngine(const std::optional<NSWineskinEngine> &engine,
+                                      const QString &usingCustomEngineLink, const QString &forPortNamed)
+{
+    if (const auto hook = m_prepareHook.get())
+        return (*hook)(engine, usingCustomEngineLink, forPortNamed,
+                       [&] { return prepare(engine, usingCustomEngineLink, forPortNamed); });
+    return prepare(engine, usingCustomEngineLink, forPortNamed);
+}
+
+bool EnginePreparation::prepare(const std::optional<NSWineskinEngine>& engine,
+                                const QString& usingCustomEngineLink, const QString& forPortNamed)
 {
     m_controller.setProgressTitle(MGLocalized("Preparing Engine..."));
     if (!engine) {

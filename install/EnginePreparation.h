@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/NSWineskinEngine.h"
+#include "platform/RegisteredHook.h"
 
 #include <QString>
 
@@ -27,6 +28,13 @@ public:
     bool downloadEngine(const NSWineskinEngine &engine, const QString &fromURLPath);
     bool prepareEngine(const std::optional<NSWineskinEngine> &engine, const QString &usingCustomEngineLink,
                        const QString &forPortNamed);
+    // Stands in for the engine's preparation (tests): the hook is given the
+    // piece's own work to run if it wants. Set between installations.
+    using PrepareSignature = bool(
+        const std::optional<NSWineskinEngine> &engine, const QString &usingCustomEngineLink,
+        const QString &forPortNamed, const std::function<bool()> &own);
+    using PrepareHook = std::function<PrepareSignature>;
+    void setPrepareHook(PrepareHook hook) { m_prepareHook.set(std::move(hook)); }
     // 0 failure, 1 put into the wrapper, 2 the wrapper already has it.
     // `configuring`, when given, runs with the engine in place (also one the
     // wrapper already had); when it fails a replaced engine is put back and
@@ -38,6 +46,8 @@ public:
     static bool runEngineSetupSteps(const QString &wrapperPath);
 
 private:
+    bool prepare(const std::optional<NSWineskinEngine> &engine, const QString &usingCustomEngineLink,
+                 const QString &forPortNamed);
     // The address an engine would come from when it may not be fetched from
     // there (the engine is the Wine every program of the port runs in); empty
     // when it may.
@@ -45,4 +55,5 @@ private:
 
     WrapperCreation &m_controller;
     InstallationSession &m_session;
+    RegisteredHook<PrepareSignature> m_prepareHook;
 };

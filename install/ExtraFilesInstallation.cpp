@@ -146,6 +146,13 @@ QString ExtraFilesInstallation::privateUnpackingFolder(std::unique_ptr<QTemporar
 std::optional<QStringList> ExtraFilesInstallation::downloadExtraFiles(const QVariantList &extraFiles,
                                                                       NSPortManager &port)
 {
+    if (const auto hook = m_downloadHook.get())
+        return (*hook)(extraFiles, port, [&] { return download(extraFiles, port); });
+    return download(extraFiles, port);
+}
+
+std::optional<QStringList> ExtraFilesInstallation::download(const QVariantList &extraFiles, NSPortManager &port)
+{
     if (extraFiles.isEmpty())
         return std::nullopt;
     QStringList runPaths;
@@ -233,7 +240,8 @@ std::optional<QStringList> ExtraFilesInstallation::downloadExtraFiles(const QVar
             if (!endsWithOneOf(info.fileName(), kRunnableSuffixes) || !info.isFile() || info.isSymLink())
                 continue;
             m_controller.setProgressTitle(MGLocalized("Running %1...").arg(candidate));
-            runPaths += m_controller.runAlwaysFrontInstaller(candidate, std::nullopt, std::nullopt, port, QString(), false);
+            runPaths += m_controller.installerRun().runAlwaysFrontInstaller(candidate, std::nullopt, std::nullopt, port,
+                                                                            QString(), false);
         }
     }
     return runPaths;

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/RegisteredHook.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include <memory>
+#include <functional>
 #include <optional>
 
 class InstallationSession;
@@ -30,6 +33,12 @@ public:
     // nullopt for a missing or empty list; otherwise the run paths the
     // autorun files' installers produced.
     std::optional<QStringList> downloadExtraFiles(const QVariantList &extraFiles, NSPortManager &port);
+    // Stands in for the extra files' download (tests): the hook is given the
+    // piece's own work to run if it wants. Set between installations.
+    using DownloadSignature = std::optional<QStringList>(
+        const QVariantList &extraFiles, NSPortManager &port, const std::function<std::optional<QStringList>()> &own);
+    using DownloadHook = std::function<DownloadSignature>;
+    void setDownloadHook(DownloadHook hook) { m_downloadHook.set(std::move(hook)); }
 
     // Where an extra file goes on this machine: for an autorun file the
     // Downloads folder joined with the last component of its "filename", else
@@ -47,6 +56,7 @@ public:
     static bool mayRunProgramFetchedFrom(const QString &address);
 
 private:
+    std::optional<QStringList> download(const QVariantList &extraFiles, NSPortManager &port);
     // The user's own file for an extra file; null when none was picked.
     QString askForFileMatching(const QString &origin);
     // Tells the user and the wrapper's log why an extra file was left out.
@@ -60,4 +70,5 @@ private:
 
     WrapperCreation &m_controller;
     InstallationSession &m_session;
+    RegisteredHook<DownloadSignature> m_downloadHook;
 };

@@ -130,6 +130,9 @@ std::optional<QStringList> InstallerRun::runInstallerNamed(const QString &name, 
                                                            NSPortManager &port, NSWineskinPortData &portData,
                                                            QString *failure)
 {
+    if (const auto hook = m_runHook.get())
+        return (*hook)(name, source, port, portData, failure,
+                       [&] { return runInstaller(name, source, port, &portData, failure); });
     return runInstaller(name, source, port, &portData, failure);
 }
 
@@ -141,10 +144,10 @@ std::optional<QStringList> InstallerRun::runInstaller(const QString &name, const
     const QString portName = portData ? m_session.portNameFor(*portData) : QString();
     QString installer;
     if (name.isEmpty()) {
-        m_controller.setOriginalInstallerName(QStringLiteral(""));
+        m_session.setOriginalInstallerName(QStringLiteral(""));
     } else {
         const QString expected = expectedInstallerName(name);
-        m_controller.setOriginalInstallerName(expected.isNull() ? QStringLiteral("") : expected);
+        m_session.setOriginalInstallerName(expected.isNull() ? QStringLiteral("") : expected);
         const QStringList folders = searchFoldersForSource(source);
         installer = installerMatchingName(expected, folders);
         if (installer.isEmpty() && source == kDiscSource)
@@ -180,7 +183,7 @@ std::optional<QStringList> InstallerRun::runInstaller(const QString &name, const
 
 QString InstallerRun::askForInstaller(const QString &source, const QString &mainExeName)
 {
-    const QString expected = m_controller.originalInstallerName();
+    const QString expected = m_session.originalInstallerName();
     while (!m_session.cancelled()) {
         // Any installer can be picked; the name is checked after the choice.
         QString file = selectedInstallerMatchingWithName(QString());

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "model/NSWineskinPortData.h"
+#include "platform/RegisteredHook.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 class InstallationSession;
@@ -32,6 +34,14 @@ public:
                                                  const std::optional<NSWineskinPortData> &portData);
     std::optional<QStringList> runInstallerNamed(const QString &name, const QString &source, NSPortManager &port,
                                                  NSWineskinPortData &portData, QString *failure = nullptr);
+    // Stands in for the run of the description's installer (tests): the hook
+    // is given the piece's own work to run if it wants. Set between
+    // installations.
+    using RunSignature = std::optional<QStringList>(const QString &name, const QString &source, NSPortManager &port,
+                                                    NSWineskinPortData &portData, QString *failure,
+                                                    const std::function<std::optional<QStringList>()> &own);
+    using RunHook = std::function<RunSignature>;
+    void setRunHook(RunHook hook) { m_runHook.set(std::move(hook)); }
     // What the port's installer run returns: the run paths of its shortcuts;
     // whether it started and ended with status 0 goes to `succeeded`.
     QStringList runAlwaysFrontInstaller(const QString &installerPath, const std::optional<QString> &flags,
@@ -62,4 +72,5 @@ private:
 
     WrapperCreation &m_controller;
     InstallationSession &m_session;
+    RegisteredHook<RunSignature> m_runHook;
 };

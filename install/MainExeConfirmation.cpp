@@ -113,6 +113,16 @@ QString MainExeConfirmation::confirmMainExePathForPort(NSPortManager &port, cons
                                                        const NSWineskinPortData &withPortData,
                                                        const QStringList &withPossibleAlternatives)
 {
+    if (const auto hook = m_confirmHook.get())
+        return (*hook)(port, ofSource, withPortData, withPossibleAlternatives,
+                       [&] { return confirm(port, ofSource, withPortData, withPossibleAlternatives); });
+    return confirm(port, ofSource, withPortData, withPossibleAlternatives);
+}
+
+QString MainExeConfirmation::confirm(NSPortManager &port, const QString &ofSource,
+                                     const NSWineskinPortData &withPortData,
+                                     const QStringList &withPossibleAlternatives)
+{
     const QString recorded = mainExePathFromPort(port);
     if (!recorded.isEmpty() && QRXFileManager::regularFileExistsAtPath(recorded))
         return recorded;
@@ -137,7 +147,7 @@ QString MainExeConfirmation::confirmMainExePathForPort(NSPortManager &port, cons
                 QStringLiteral("Wrapper creation -> Other Main EXE"));
         return found;
     }
-    m_controller.setInstallerStatusDetails(MGLocalized("%1 main EXE couldn't be found!").arg(portName));
+    m_session.setStatusDetails(MGLocalized("%1 main EXE couldn't be found!").arg(portName));
     if (fromCatalogue)
         NSGoogleAnalytics::sendErrorDuringAction(portName, QStringLiteral("Wrapper creation -> Main EXE not found"));
     return {};

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "model/NSWineskinPortData.h"
+#include "platform/RegisteredHook.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class InstallationSession;
 class NSPortManager;
@@ -26,8 +28,17 @@ public:
     QString confirmMainExePathForPort(NSPortManager &port, const QString &ofSource,
                                       const NSWineskinPortData &withPortData,
                                       const QStringList &withPossibleAlternatives);
+    // Stands in for the main EXE's confirmation (tests): the hook is given the
+    // piece's own work to run if it wants. Set between installations.
+    using ConfirmSignature = QString(
+        NSPortManager &port, const QString &ofSource, const NSWineskinPortData &withPortData,
+        const QStringList &withPossibleAlternatives, const std::function<QString()> &own);
+    using ConfirmHook = std::function<ConfirmSignature>;
+    void setConfirmHook(ConfirmHook hook) { m_confirmHook.set(std::move(hook)); }
 
 private:
+    QString confirm(NSPortManager &port, const QString &ofSource, const NSWineskinPortData &withPortData,
+                    const QStringList &withPossibleAlternatives);
     // Writes a Windows path on drive C as the main EXE; its Mac path, or null
     // when it isn't on drive C or couldn't be written.
     QString recordMainExe(NSPortManager &port, const QString &windowsPath);
@@ -37,4 +48,5 @@ private:
 
     WrapperCreation &m_controller;
     InstallationSession &m_session;
+    RegisteredHook<ConfirmSignature> m_confirmHook;
 };

@@ -57,14 +57,23 @@ QStringList MasterWrapperUpdate::serviceSettings()
     return {ServiceSettings::kWrapperToolSiteURL, ServiceSettings::kListingMirrorURL};
 }
 
-QStringList MasterWrapperUpdate::serviceSettingsMissing()
+QStringList MasterWrapperUpdate::serviceSettingsMissing() const
 {
+    if (m_updateHook.get())
+        return {};
     if (!currentWineskinWrapperVersion().isEmpty())
         return {};
     return ServiceSettings::allNotSet(serviceSettings());
 }
 
 bool MasterWrapperUpdate::updateWineskin()
+{
+    if (const auto hook = m_updateHook.get())
+        return (*hook)([this] { return update(); });
+    return update();
+}
+
+bool MasterWrapperUpdate::update()
 {
     const std::lock_guard<std::mutex> folderLock(masterWrapperFolderLock);
     const QString folder = masterWrapperFolder();
@@ -97,7 +106,7 @@ bool MasterWrapperUpdate::updateWineskin()
                 AddressSecurity::insecureProgramAddressMessage(address.adjusted(QUrl::RemoveQuery).toString()));
             return false;
         }
-        m_controller.NSDownloadManager::downloadFile(address, archive, false, true,
+        m_controller.downloads().downloadFile(address, archive, false, true,
                                                      WrapperCreation::DownloadDialogPriority);
         if (!QRXFileManager::regularFileExistsAtPath(archive)) {
             m_session.setStatusDetails(MGLocalized("Wineskin Master Wrapper download failed."));

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QString>
+#include "platform/RegisteredHook.h"
+
 #include <QStringList>
+
+#include <functional>
 
 class InstallationSession;
 class WrapperCreation;
@@ -20,13 +24,21 @@ public:
     // The service settings a master wrapper is fetched through.
     static QStringList serviceSettings();
     // Those of them an update can't do without and that are empty: none
-    // while a master wrapper is there, since it then serves as it is.
-    static QStringList serviceSettingsMissing();
+    // while a master wrapper is there, since it then serves as it is, nor
+    // while a hook stands in for the update.
+    QStringList serviceSettingsMissing() const;
     // Blocks its background thread; false with the reason in the Summary's
     // message.
     bool updateWineskin();
+    // Stands in for the update (tests): the hook is given the update's own
+    // work to run if it wants. Set between installations.
+    using UpdateSignature = bool(const std::function<bool()> &own);
+    using UpdateHook = std::function<UpdateSignature>;
+    void setUpdateHook(UpdateHook hook) { m_updateHook.set(std::move(hook)); }
 
 private:
+    bool update();
     WrapperCreation &m_controller;
     InstallationSession &m_session;
+    RegisteredHook<UpdateSignature> m_updateHook;
 };

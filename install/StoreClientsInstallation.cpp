@@ -91,8 +91,18 @@ std::optional<QStringList> StoreClientsInstallation::installDRM(const QVariantMa
                                                                 const QString &forPortNamed,
                                                                 const std::optional<QRXVideoCard> &videoCard)
 {
+    if (const auto hook = m_installHook.get())
+        return (*hook)(dependency, port, forPortNamed, videoCard,
+                       [&] { return install(dependency, port, forPortNamed, videoCard); });
+    return install(dependency, port, forPortNamed, videoCard);
+}
+
+std::optional<QStringList> StoreClientsInstallation::install(const QVariantMap &dependency, NSPortManager &port,
+                                                             const QString &forPortNamed,
+                                                             const std::optional<QRXVideoCard> &videoCard)
+{
     const QStringList winetricks = dependency.value(QStringLiteral("winetricks")).toStringList();
-    if (!m_controller.installWinetricks(winetricks, port, forPortNamed, videoCard))
+    if (!m_controller.winetricks().installWinetricks(winetricks, port, forPortNamed, videoCard))
         return std::nullopt;
 
     const QString name = stringOf(dependency, "name");
@@ -180,7 +190,8 @@ std::optional<QStringList> StoreClientsInstallation::installFile(const QVariantM
                                                  : MGLocalized("Please wait..."));
             if (m_session.cancelled())
                 return std::nullopt;
-            runPaths += m_controller.runAlwaysFrontInstaller(installer, flags, windowSize, port, QString(), false);
+            runPaths += m_controller.installerRun().runAlwaysFrontInstaller(installer, flags, windowSize, port, QString(),
+                                                                            false);
         }
         if (runnable && !installed()) {
             if (m_session.cancelled())
@@ -191,7 +202,8 @@ std::optional<QStringList> StoreClientsInstallation::installFile(const QVariantM
                             "(don't change the install path) and close the setup after install.")
                     .arg(fromDrm));
             if (QRXFileManager::regularFileExistsAtPath(installer))
-                runPaths += m_controller.runAlwaysFrontInstaller(installer, std::nullopt, windowSize, port, QString(), false);
+                runPaths += m_controller.installerRun().runAlwaysFrontInstaller(installer, std::nullopt, windowSize, port,
+                                                                                QString(), false);
             m_controller.setProgressSubtitle(QString());
             if (!installed()
                 && m_controller.askYesNo(AlertTypeError,
@@ -201,7 +213,8 @@ std::optional<QStringList> StoreClientsInstallation::installFile(const QVariantM
                                          true)) {
                 if (m_session.cancelled())
                     return std::nullopt;
-                if (const auto manual = m_controller.runInstallerNamed(QString(), QString(), port, std::nullopt))
+                if (const auto manual
+                    = m_controller.installerRun().runInstallerNamed(QString(), QString(), port, std::nullopt))
                     runPaths += *manual;
             }
         } else if (!runnable) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/QRXVideoCardManager.h"
+#include "platform/RegisteredHook.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 class InstallationSession;
@@ -23,6 +25,13 @@ public:
     // failed.
     std::optional<QStringList> installDRM(const QVariantMap &dependency, NSPortManager &port,
                                           const QString &forPortNamed, const std::optional<QRXVideoCard> &videoCard);
+    // Stands in for a dependency's installation (tests): the hook is given the
+    // piece's own work to run if it wants. Set between installations.
+    using InstallSignature = std::optional<QStringList>(
+        const QVariantMap &dependency, NSPortManager &port, const QString &forPortNamed,
+        const std::optional<QRXVideoCard> &videoCard, const std::function<std::optional<QStringList>()> &own);
+    using InstallHook = std::function<InstallSignature>;
+    void setInstallHook(InstallHook hook) { m_installHook.set(std::move(hook)); }
     // The run paths of one file's installer (none without "url"), or nullopt
     // when its needed file is still missing after its installer and the
     // user's own (the Summary names it), the installation was cancelled or
@@ -44,10 +53,13 @@ public:
                                  NSPortManager &port);
 
 private:
+    std::optional<QStringList> install(const QVariantMap &dependency, NSPortManager &port,
+                                       const QString &forPortNamed, const std::optional<QRXVideoCard> &videoCard);
     // Sets each section's values in the registry and writes it back; false
     // when any of it couldn't be written.
     static bool saveRegistryValues(NSPortManager &port, const QString &registryName, const QVariantMap &sections);
 
     WrapperCreation &m_controller;
     InstallationSession &m_session;
+    RegisteredHook<InstallSignature> m_installHook;
 };

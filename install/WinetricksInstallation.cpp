@@ -195,6 +195,14 @@ QString WinetricksInstallation::scriptOf(const QString &wrapperPath) const
 bool WinetricksInstallation::installWinetricks(const QStringList &entries, NSPortManager &port, const QString &portName,
                                                const std::optional<QRXVideoCard> &videoCard)
 {
+    if (const auto hook = m_installHook.get())
+        return (*hook)(entries, port, portName, videoCard, [&] { return install(entries, port, portName, videoCard); });
+    return install(entries, port, portName, videoCard);
+}
+
+bool WinetricksInstallation::install(const QStringList &entries, NSPortManager &port, const QString &portName,
+                                               const std::optional<QRXVideoCard> &videoCard)
+{
     m_controller.setProgressSubtitle(MGLocalized("Please wait..."));
     const QString wrapper = port.path();
     // A handle that hasn't refreshed the copy reads the legacy names from it.
@@ -572,12 +580,12 @@ void WinetricksInstallation::verifyingWinetrickThatChangesEngine(const QStringLi
     const QString second = words.value(1);
     if (second.size() > 1 && QRXString::isAValidURL(second.mid(1, second.size() - 2)))
         link = second.mid(1, second.size() - 2);
-    m_controller.prepareEngine(engine, link, portName);
+    m_controller.enginePreparation().prepareEngine(engine, link, portName);
 }
 
 void WinetricksInstallation::changeEngineTo(const QString &engineName, const QString &wrapperPath)
 {
-    if (m_controller.extractEngine(engineName, wrapperPath) == 0)
+    if (m_controller.enginePreparation().extractEngine(engineName, wrapperPath) == 0)
         return;
     // Everyone may run the engine; only its owner may change it.
     const QString bundle = wrapperPath + QStringLiteral("/Contents/Frameworks/wswine.bundle");

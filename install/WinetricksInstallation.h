@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/QRXVideoCardManager.h"
+#include "platform/RegisteredHook.h"
 
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class InstallationSession;
@@ -48,6 +50,13 @@ public:
     // that fails is named in the status details.
     bool installWinetricks(const QStringList &entries, NSPortManager &port, const QString &portName,
                            const std::optional<QRXVideoCard> &videoCard);
+    // Stands in for a port's winetricks (tests): the hook is given the piece's own
+    // work to run if it wants. Set between installations.
+    using InstallSignature = bool(
+        const QStringList &entries, NSPortManager &port, const QString &portName,
+        const std::optional<QRXVideoCard> &videoCard, const std::function<bool()> &own);
+    using InstallHook = std::function<InstallSignature>;
+    void setInstallHook(InstallHook hook) { m_installHook.set(std::move(hook)); }
 
     void manuallyDownloadWinetrick(const QString &winetrick, const QString &wrapperPath);
     void downloadWDownloadWinetrick(const QString &winetrick, const QString &section);
@@ -83,6 +92,8 @@ public:
     static const QStringList &attendedWinetricks();
 
 private:
+    bool install(const QStringList &entries, NSPortManager &port, const QString &portName,
+                 const std::optional<QRXVideoCard> &videoCard);
     QString scriptOf(const QString &wrapperPath) const;
     void addFailure(const QString &message);
 
@@ -92,4 +103,5 @@ private:
     // What is being walked now, so a cycle of calls ends.
     QSet<QString> m_walkedWinetricks;
     QSet<QString> m_walkedHelpers;
+    RegisteredHook<InstallSignature> m_installHook;
 };

@@ -251,19 +251,19 @@ WizardStepMachine::StepOutcome WizardStepMachine::wrapperPreparationStep()
     if (m_session.winePrefixCreationTry() == 0)
         m_session.setDetailsBeforePreparation(m_session.statusDetails());
     // A Cancel pressed while one part ran stops the parts after it.
-    if (!m_controller.updateWineskin() || m_controller.shouldKillPortCreation()) {
+    if (!m_controller.masterWrapperUpdate().updateWineskin() || m_controller.shouldKillPortCreation()) {
         m_session.setStatus(false);
         return {true};
     }
     const QString portName = m_session.portNameFor(*portData);
-    if (!m_controller.prepareEngine(portData->engine(), portData->engineCustomLink(), portName)
+    if (!m_controller.enginePreparation().prepareEngine(portData->engine(), portData->engineCustomLink(), portName)
         || m_controller.shouldKillPortCreation()) {
         m_session.setStatus(false);
         return {true};
     }
     const QString engineName = portData->engine() ? portData->engine()->engineName() : QString();
     std::shared_ptr<NSPortManager> port
-        = m_controller.createPortAtPath(m_session.portUrl().toLocalFile(), engineName, portName);
+        = m_controller.builder().createPortAtPath(m_session.portUrl().toLocalFile(), engineName, portName);
     m_session.setPortManager(port);
 
     bool status = m_session.winePrefixCreationTry() < WrapperCreation::WinePrefixCreationTries - 1 || port != nullptr;
@@ -307,7 +307,8 @@ WizardStepMachine::StepOutcome WizardStepMachine::wrapperConfigureStep()
         m_session.setStatus(false);
         return {true};
     }
-    const bool configured = m_controller.configurePort(*port, m_session.portUrl().toLocalFile(), *portData);
+    const bool configured
+        = m_controller.configuration().configurePort(*port, m_session.portUrl().toLocalFile(), *portData);
     m_session.setPortData(portData);
     m_session.setStatus(configured);
     return {true};
@@ -431,7 +432,7 @@ void WizardStepMachine::commitAdvancedSettings()
             if (!runnable.isEmpty())
                 portData->setMainExePath(runnable);
         }
-        if (!m_controller.shouldSaveMacDriver(portData->useMacDriver(), portData->engine()))
+        if (!m_controller.configuration().shouldSaveMacDriver(portData->useMacDriver(), portData->engine()))
             portData->setUseMacDriver(!portData->useMacDriver());
     });
     m_session.setPortData(portData);

@@ -14,8 +14,8 @@ class WrapperCreation;
 // selects an action and queues its step; the step runs on a queue of its own
 // while Back and Next are disabled, so steps never overlap, and changes the
 // window only through its thread-safe setters. The preparation's and the
-// configuration's work is the controller's replaceable operations, so that a
-// subclass of it takes effect here.
+// configuration's work is done by the controller's other pieces, each of
+// which a test may stand in for through its hook.
 class WizardStepMachine
 {
 public:

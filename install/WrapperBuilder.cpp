@@ -3,6 +3,7 @@
 #include "install/InstallationSession.h"
 #include "install/MasterWrapperUpdate.h"
 #include "install/WrapperCreation.h"
+#include "install/WrapperNaming.h"
 #include "model/NSPathUtilities.h"
 #include "model/NSPortManager.h"
 #include "model/NSWineRegistry.h"
@@ -140,6 +141,14 @@ bool WrapperBuilder::moveWrapper(NSPortManager &port, const QString &to, int att
 std::shared_ptr<NSPortManager> WrapperBuilder::createPortAtPath(const QString &path, const QString &engineName,
                                                                 const QString &name)
 {
+    if (const auto hook = m_createPortHook.get())
+        return (*hook)(path, engineName, name, [&] { return createPort(path, engineName, name); });
+    return createPort(path, engineName, name);
+}
+
+std::shared_ptr<NSPortManager> WrapperBuilder::createPort(const QString &path, const QString &engineName,
+                                                          const QString &name)
+{
     const bool lastTry = isLastWinePrefixCreationTry();
     if (m_session.winePrefixCreationTry() == 0)
         m_failedTries.clear();
@@ -185,7 +194,7 @@ std::shared_ptr<NSPortManager> WrapperBuilder::createPortAtPath(const QString &p
     m_session.setPortManager(port);
 
     m_controller.setProgressTitle(MGLocalized("Extracting engine %1...").arg(engineName));
-    const int extracted = m_controller.extractEngine(engineName, path);
+    const int extracted = m_controller.enginePreparation().extractEngine(engineName, path);
     if (extracted == 2)
         return port;
     if (extracted == 0) {
@@ -215,7 +224,7 @@ std::shared_ptr<NSPortManager> WrapperBuilder::createPortAtPath(const QString &p
     const bool removable = SystemPaths::isOnRemovableMedia(path);
     bool detoured = false;
     if (m_session.isCreatedWrapper(path) && temporaryWritable && !removable) {
-        const QString detour = temporary + WrapperCreation::detourNameForDestination(path);
+        const QString detour = temporary + WrapperNaming::detourNameForDestination(path);
         if (!QFileInfo::exists(detour) || QRXFileManager::removeItemAtPath(detour))
             detoured = moveWrapper(*port, detour, 1, nullptr);
     } else {

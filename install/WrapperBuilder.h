@@ -1,12 +1,14 @@
 #pragma once
 
 #include "model/NSWineskinEngine.h"
+#include "platform/RegisteredHook.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
 #include <memory>
+#include <functional>
 #include <optional>
 
 class InstallationSession;
@@ -27,6 +29,13 @@ public:
     bool copyMasterWrapperToPath(const QString &path);
     std::shared_ptr<NSPortManager> createPortAtPath(const QString &path, const QString &engineName,
                                                     const QString &name);
+    // Stands in for the wrapper's making (tests): the hook is given the piece's
+    // own work to run if it wants. Set between installations.
+    using CreatePortSignature = std::shared_ptr<NSPortManager>(
+        const QString &path, const QString &engineName, const QString &name,
+        const std::function<std::shared_ptr<NSPortManager>()> &own);
+    using CreatePortHook = std::function<CreatePortSignature>;
+    void setCreatePortHook(CreatePortHook hook) { m_createPortHook.set(std::move(hook)); }
     // The prefix creation's log, or null.
     QString createWinePrefixAtPort(NSPortManager &port, const std::optional<NSWineskinEngine> &engine);
     // Ends the engine's Mono and Gecko installers of that wrapper.
@@ -38,6 +47,7 @@ public:
     void setMoveRetryPause(std::chrono::milliseconds pause) { m_moveRetryPause = pause; }
 
 private:
+    std::shared_ptr<NSPortManager> createPort(const QString &path, const QString &engineName, const QString &name);
     bool isLastWinePrefixCreationTry() const;
     // Deletes the wrapper this installation made and, as asked, the engine's
     // archive and the master wrapper of a failed try, so that the next try
@@ -52,4 +62,5 @@ private:
     std::chrono::milliseconds m_moveRetryPause = std::chrono::seconds(1);
     // The failed tries of the running installation, oldest first.
     QStringList m_failedTries;
+    RegisteredHook<CreatePortSignature> m_createPortHook;
 };

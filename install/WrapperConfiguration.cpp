@@ -254,6 +254,13 @@ void WrapperConfiguration::notifyInstalled(const QString &portName, const QStrin
 
 bool WrapperConfiguration::configurePort(NSPortManager &port, const QString &atPath, NSWineskinPortData &portData)
 {
+    if (const auto hook = m_configureHook.get())
+        return (*hook)(port, atPath, portData, [&] { return configure(port, atPath, portData); });
+    return configure(port, atPath, portData);
+}
+
+bool WrapperConfiguration::configure(NSPortManager &port, const QString &atPath, NSWineskinPortData &portData)
+{
     m_notDone.clear();
     m_possibleMainExes.clear();
     const QString portName = m_session.portNameFor(portData);
@@ -301,7 +308,7 @@ bool WrapperConfiguration::configurePort(NSPortManager &port, const QString &atP
     noteNotDone(NSWineskinPortDataWriter::saveCopyrightsAtPort(port), MGLocalized("The wrapper's copyright couldn't be written."));
 
     // 5. The driver actually used is the one later steps see.
-    if (!m_controller.shouldSaveMacDriver(portData.useMacDriver(), portData.engine()))
+    if (!shouldSaveMacDriver(portData.useMacDriver(), portData.engine()))
         portData.setUseMacDriver(!portData.useMacDriver());
     const QString driverNotWritten = MGLocalized("The wrapper's graphics settings couldn't be written.");
     noteNotDone(NSWineskinPortDataWriter::saveMacDriver(portData.useMacDriver(), port), driverNotWritten);
@@ -353,11 +360,11 @@ bool WrapperConfiguration::configurePort(NSPortManager &port, const QString &atP
 
     // 9, 10.
     m_controller.setProgressTitle(MGLocalized("Installing %1...").arg(MGLocalized("winetricks")));
-    if (!m_controller.installWinetricks(portData.winetricksBeforeApp(), port, portName, videoCard))
+    if (!m_controller.winetricks().installWinetricks(portData.winetricksBeforeApp(), port, portName, videoCard))
         return false;
     if (cancelled())
         return false;
-    if (portData.winetricksAfterApp().isEmpty() && !m_controller.saveOverridesForPortData(portData, port, videoCard))
+    if (portData.winetricksAfterApp().isEmpty() && !saveOverridesForPortData(portData, port, videoCard))
         return false;
 
     // 11. EXEs named by fixed paths are written now; the others once the installed files exist.
@@ -385,7 +392,8 @@ bool WrapperConfiguration::configurePort(NSPortManager &port, const QString &atP
             continue;
         if (dependency->value(QStringLiteral("ignore-installers-and-extras")).toBool())
             skipInstallersAndExtras = true;
-        const std::optional<QStringList> found = m_controller.installDRM(*dependency, port, portName, videoCard);
+        const std::optional<QStringList> found
+            = m_controller.storeClients().installDRM(*dependency, port, portName, videoCard);
         noteNotDone(found.has_value(), MGLocalized("\"%1\" couldn't be installed.").arg(name));
         addPossibleMainExes(found);
     }
@@ -396,7 +404,8 @@ bool WrapperConfiguration::configurePort(NSPortManager &port, const QString &atP
             return false;
         const QString extrasNotInstalled = MGLocalized("The extra files of the port couldn't be installed.");
         m_controller.setProgressTitle(MGLocalized("Downloading Extras..."));
-        std::optional<QStringList> found = m_controller.downloadExtraFiles(portData.extraFilesBeforeInstaller(), port);
+        std::optional<QStringList> found
+            = m_controller.extraFiles().downloadExtraFiles(portData.extraFilesBeforeInstaller(), port);
         noteNotDone(found.has_value() || portData.extraFilesBeforeInstaller().isEmpty(), extrasNotInstalled);
         addPossibleMainExes(found);
         if (portData.originalInstallerNeeded()) {
@@ -407,8 +416,8 @@ bool WrapperConfiguration::configurePort(NSPortManager &port, const QString &atP
             // answer, even a No, is not asked for again at the end.
             const bool runAsksForRunPath = portData.mainExeHasInvalidPath();
             QString failure;
-            found = m_controller.runInstallerNamed(portData.originalInstallerName(), portData.source(), port, portData,
-                                                   &failure);
+            found = m_controller.installerRun().runInstallerNamed(portData.originalInstallerName(), portData.source(),
+                                                                  port, portData, &failure);
             noteNotDone(found.has_value(), MGLocalized("The installer of \"%1\" wasn't run.").arg(portName));
             if (!failure.isEmpty())
                 noteNotDone(failure);
@@ -418,7 +427,7 @@ bool WrapperConfiguration::configurePort(NSPortManager &port, const QString &atP
         if (cancelled())
             return false;
         m_controller.setProgressTitle(MGLocalized("Downloading Extras..."));
-        found = m_controller.downloadExtraFiles(portData.extraFilesAfterInstaller(), port);
+        found = m_controller.extraFiles().downloadExtraFiles(portData.extraFilesAfterInstaller(), port);
         noteNotDone(found.has_value() || portData.extraFilesAfterInstaller().isEmpty(), extrasNotInstalled);
         addPossibleMainExes(found);
     }
@@ -432,11 +441,11 @@ bool WrapperConfiguration::configurePort(NSPortManager &port, const QString &atP
 
     // 16, 17.
     m_controller.setProgressTitle(MGLocalized("Installing %1...").arg(MGLocalized("winetricks")));
-    if (!m_controller.installWinetricks(portData.winetricksAfterApp(), port, portName, videoCard))
+    if (!m_controller.winetricks().installWinetricks(portData.winetricksAfterApp(), port, portName, videoCard))
         return false;
     if (cancelled())
         return false;
-    if (!m_controller.saveOverridesForPortData(portData, port, videoCard))
+    if (!saveOverridesForPortData(portData, port, videoCard))
         return false;
     if (!port.synchronizePlist()) {
         m_session.setStatusDetails(settingsNotWritten(port.path()));
@@ -450,7 +459,8 @@ bool WrapperConfiguration::configurePort(NSPortManager &port, const QString &atP
 
     // 19. A main EXE that can't be found is told by the confirmation itself.
     const QString mainExe
-        = m_controller.confirmMainExePathForPort(port, portData.source(), portData, m_possibleMainExes);
+        = m_controller.mainExeConfirmation().confirmMainExePathForPort(port, portData.source(), portData,
+                                                                       m_possibleMainExes);
     const bool mainExeFound = !mainExe.isEmpty() && QFileInfo::exists(mainExe);
     if (mainExe.isEmpty())
         noteNotDone(MGLocalized("%1 main EXE couldn't be found!").arg(portName));

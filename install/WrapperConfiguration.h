@@ -3,10 +3,12 @@
 #include "model/NSWineskinEngine.h"
 #include "model/NSWineskinPortData.h"
 #include "platform/QRXVideoCardManager.h"
+#include "platform/RegisteredHook.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class InstallationSession;
@@ -22,10 +24,10 @@ class WrapperCreation;
 // "Installed successfully" notification.
 //
 // Runs on the wizard's step queue and stops at once when the installation is
-// cancelled. The operations it orders are called through the controller, so
-// that a replacement there takes effect. What could not be done is told in
-// the Summary's text; a wrapper that couldn't reach its destination is kept
-// and the Summary says where.
+// cancelled. The operations it orders are the other pieces' own, reached
+// through the controller, whose hooks a test may set. What could not be
+// done is told in the Summary's text; a wrapper that couldn't reach its
+// destination is kept and the Summary says where.
 class WrapperConfiguration
 {
 public:
@@ -33,6 +35,12 @@ public:
 
     // YES when the port was configured and is at `atPath`.
     bool configurePort(NSPortManager &port, const QString &atPath, NSWineskinPortData &portData);
+    // Stands in for the configuration (tests): the hook is given the piece's own
+    // work to run if it wants. Set between installations.
+    using ConfigureSignature = bool(
+        NSPortManager &port, const QString &atPath, NSWineskinPortData &portData, const std::function<bool()> &own);
+    using ConfigureHook = std::function<ConfigureSignature>;
+    void setConfigureHook(ConfigureHook hook) { m_configureHook.set(std::move(hook)); }
     bool saveOverridesForPortData(const NSWineskinPortData &portData, NSPortManager &port,
                                   const std::optional<QRXVideoCard> &videoCard);
     // Whether the driver the description asks for is kept; asks the user
@@ -45,6 +53,7 @@ public:
     static inline const QString gogGalaxyDependency = QStringLiteral("GOG Galaxy");
 
 private:
+    bool configure(NSPortManager &port, const QString &atPath, NSWineskinPortData &portData);
     // Step 1. False when the user cancelled the installation there.
     bool chooseVideoCard(const QString &portName, std::optional<QRXVideoCard> &card);
     bool cancelled() const;
@@ -69,4 +78,5 @@ private:
     // Of the running configuration.
     QStringList m_notDone;
     QStringList m_possibleMainExes;
+    RegisteredHook<ConfigureSignature> m_configureHook;
 };

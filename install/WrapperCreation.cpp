@@ -100,101 +100,6 @@ WrapperCreation::~WrapperCreation()
 
 // --- State ---------------------------------------------------------------------
 
-std::shared_ptr<NSPortManager> WrapperCreation::portManager() const
-{
-    return m_session.portManager();
-}
-
-void WrapperCreation::setPortManager(std::shared_ptr<NSPortManager> portManager)
-{
-    m_session.setPortManager(std::move(portManager));
-}
-
-std::optional<NSWineskinPortData> WrapperCreation::installerPortData() const
-{
-    return m_session.portData();
-}
-
-void WrapperCreation::setInstallerPortData(const std::optional<NSWineskinPortData> &portData)
-{
-    m_session.setPortData(portData);
-}
-
-QString WrapperCreation::installerPortName() const
-{
-    return m_session.portName();
-}
-
-void WrapperCreation::setInstallerPortName(const QString &name)
-{
-    m_session.setPortName(name);
-}
-
-QImage WrapperCreation::installerPortImage() const
-{
-    return m_session.portImage();
-}
-
-void WrapperCreation::setInstallerPortImage(const QImage &image)
-{
-    m_session.setPortImage(image);
-}
-
-QString WrapperCreation::installerPortSource() const
-{
-    return m_session.portSource();
-}
-
-void WrapperCreation::setInstallerPortSource(const QString &source)
-{
-    m_session.setPortSource(source);
-}
-
-QUrl WrapperCreation::installerPortUrl() const
-{
-    return m_session.portUrl();
-}
-
-void WrapperCreation::setInstallerPortUrl(const QUrl &url)
-{
-    m_session.setPortUrl(url);
-}
-
-QUrl WrapperCreation::installerWsiUrl() const
-{
-    return m_session.wsiUrl();
-}
-
-void WrapperCreation::setInstallerWsiUrl(const QUrl &url)
-{
-    m_session.setWsiUrl(url);
-}
-
-QString WrapperCreation::installerStatusDetails() const
-{
-    return m_session.statusDetails();
-}
-
-void WrapperCreation::setInstallerStatusDetails(const QString &details)
-{
-    m_session.setStatusDetails(details);
-}
-
-QString WrapperCreation::originalInstallerName() const
-{
-    return m_session.originalInstallerName();
-}
-
-void WrapperCreation::setOriginalInstallerName(const QString &name)
-{
-    m_session.setOriginalInstallerName(name);
-}
-
-QString WrapperCreation::temporaryFolder() const
-{
-    return m_session.temporaryFolder();
-}
-
 NSCustomPortView *WrapperCreation::customPortView()
 {
     if (!m_customPortView)
@@ -213,13 +118,6 @@ QWidget *WrapperCreation::licenseAgreementTextView()
                 MGLocalized(QString::fromUtf8(agreement.readAll())).arg(AppInfo::applicationName()));
     }
     return m_licenseAgreementTextView.get();
-}
-
-// --- What this installation made ------------------------------------------------
-
-void WrapperCreation::rememberCreatedWrapper(const QString &path)
-{
-    m_session.rememberCreatedWrapper(path);
 }
 
 // --- Entry points ----------------------------------------------------------------
@@ -376,7 +274,7 @@ QUrl WrapperCreation::build(const QString &name, const QImage &icon, quint64 dep
         throw std::logic_error("An installation blocks until its wizard closes: it can't run on the main thread.");
     }
     // All at once and before any step, rather than one a failed try.
-    const QStringList missing = serviceSettingsMissing();
+    const QStringList missing = m_masterWrapperUpdate.serviceSettingsMissing();
     if (!missing.isEmpty()) {
         releaseInstallation();
         QRXAlert::showAlertOfType(AlertTypeError, ServiceSettings::notSetMessage(missing));
@@ -384,7 +282,7 @@ QUrl WrapperCreation::build(const QString &name, const QImage &icon, quint64 dep
     }
     m_session.begin();
     // A cancelled installation's termination ends with it.
-    clearTermination();
+    m_downloads.clearTermination();
 
     DispatchQueue::runThreadSafeBlock(
         [&] { openWizard(name, icon, dependencyID, source, portData, fromFile, advancedMode); });
@@ -398,10 +296,10 @@ QUrl WrapperCreation::build(const QString &name, const QImage &icon, quint64 dep
     waitProcessingEvents([this] { return !m_session.isRunningStep(); });
 
     DispatchQueue::runThreadSafeBlock([this] { closeWizard(); });
-    const QUrl result = installerStatus() ? installerPortUrl() : QUrl();
+    const QUrl result = m_session.status() ? m_session.portUrl() : QUrl();
     m_session.end();
     // The operations serve other callers between installations.
-    clearTermination();
+    m_downloads.clearTermination();
     releaseInstallation();
     return result;
 }
@@ -410,23 +308,23 @@ void WrapperCreation::openWizard(const QString &name, const QImage &icon, quint6
                                  const std::optional<NSWineskinPortData> &portData, const QUrl &fromFile,
                                  bool advancedMode)
 {
-    setCreatingPort(true);
+    m_session.setCreatingPort(true);
     m_window.reset(NSInstallerWindow::newInstallerWindowWithDelegate(this));
-    setInstallerWindow(m_window.get());
+    m_downloads.setInstallerWindow(m_window.get());
     m_window->setWindowTitle(SystemTexts::installWindowTitle(name));
 
     const QImage image = portData ? portData->mainExeIcon() : icon;
-    setInstallerPortData(portData);
-    setInstallerPortName(name);
-    setInstallerPortImage(image);
-    setInstallerPortSource(source);
-    setInstallerWsiUrl(fromFile);
-    setInstallerPortUrl(QUrl());
-    setInstallerIsAdvanced(advancedMode);
-    setInstallerDependencyID(dependencyID);
-    setInstallerStatus(true);
-    setInstallerStatusDetails(QString());
-    setInstallerWinePrefixCreationTry(0);
+    m_session.setPortData(portData);
+    m_session.setPortName(name);
+    m_session.setPortImage(image);
+    m_session.setPortSource(source);
+    m_session.setWsiUrl(fromFile);
+    m_session.setPortUrl(QUrl());
+    m_session.setAdvanced(advancedMode);
+    m_session.setDependencyID(dependencyID);
+    m_session.setStatus(true);
+    m_session.setStatusDetails(QString());
+    m_session.setWinePrefixCreationTry(0);
     // The panels the steps show, made here on the main thread.
     customPortView();
     licenseAgreementTextView();
@@ -434,7 +332,7 @@ void WrapperCreation::openWizard(const QString &name, const QImage &icon, quint6
     m_window->setBackgroundIcon(image);
     m_window->setActionsList(actionNames());
     m_window->selectFirstAction();
-    refreshInstallerViewAndForwardAutomatically(true);
+    m_steps.refreshInstallerViewAndForwardAutomatically(true);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
@@ -442,12 +340,12 @@ void WrapperCreation::openWizard(const QString &name, const QImage &icon, quint6
 
 void WrapperCreation::closeWizard()
 {
-    setInstallerWindow(nullptr);
+    m_downloads.setInstallerWindow(nullptr);
     if (m_window)
         m_window->hide();
     m_window.reset();
-    setCreatingPort(false);
-    setPortManager(nullptr);
+    m_session.setCreatingPort(false);
+    m_session.setPortManager(nullptr);
 }
 
 // --- Control ---------------------------------------------------------------------
@@ -489,13 +387,13 @@ bool WrapperCreation::shouldCancelWrapperCreation()
 bool WrapperCreation::terminatePortCreationWithAlertOfType(int type, const QString &message)
 {
     if (m_window) {
-        setInstallerStatus(false);
-        setInstallerStatusDetails(message);
+        m_session.setStatus(false);
+        m_session.setStatusDetails(message);
     } else {
         QRXAlert::showAlertOfType(type, message);
     }
-    setCreatingPort(false);
-    setPortManager(nullptr);
+    m_session.setCreatingPort(false);
+    m_session.setPortManager(nullptr);
     return false;
 }
 
@@ -516,12 +414,12 @@ void WrapperCreation::cancelInstallation(std::function<void()> blockInTheEnd)
 {
     // The steps see the cancellation at once, before the slow clean-up: none
     // goes on into its next part (or question) meanwhile.
-    setCreatingPort(false);
+    m_session.setCreatingPort(false);
     m_session.setCancelledByUser(true);
-    setInstallerStatus(false);
-    setInstallerStatusDetails(text("Port creation cancelled."));
+    m_session.setStatus(false);
+    m_session.setStatusDetails(text("Port creation cancelled."));
     // Also between downloads: the next one, about to start, then stops too.
-    terminateDownload();
+    m_downloads.terminateDownload();
     m_cancelling.store(true);
     showCancelling();
     // Only what this installation made is stopped and deleted: never an
@@ -531,7 +429,7 @@ void WrapperCreation::cancelInstallation(std::function<void()> blockInTheEnd)
         [this, alive = std::weak_ptr<int>(m_lifetime), blockInTheEnd = std::move(blockInTheEnd)] {
             if (alive.expired())
                 return;
-            setPortManager(nullptr);
+            m_session.setPortManager(nullptr);
             m_cancelling.store(false);
             endCancelling();
             moveOnAfterCancel();
@@ -558,7 +456,7 @@ void WrapperCreation::endCancelling()
     // A step that runs still sets Back and Next itself when it ends.
     const NSInstallerWizardState::ButtonStates buttons = window->state().buttonStates();
     window->cancelButton()->setEnabled(buttons.cancelEnabled);
-    if (!isRunningStep()) {
+    if (!m_session.isRunningStep()) {
         window->backButton()->setEnabled(buttons.backEnabled);
         window->nextButton()->setEnabled(true);
     }
@@ -571,7 +469,7 @@ void WrapperCreation::moveOnAfterCancel()
                              || selected == ActionWrapperConfigure || selected == ActionSummary;
     if (workingStep)
         return; // the running step notices the cancellation itself
-    if (isRunningStep())
+    if (m_session.isRunningStep())
         m_session.setPressNextAfterStep(true); // once the short step that runs now is over
     else
         installerWindowNextButtonPressed();
@@ -581,7 +479,7 @@ void WrapperCreation::abandonInstallation()
 {
     if (!m_window)
         return;
-    if (isCreatingPort())
+    if (m_session.isCreatingPort())
         cancelInstallation();
     installerWindowCloseButtonPressed();
 }
@@ -598,9 +496,9 @@ void WrapperCreation::installerWindowNextButtonPressed()
     NSInstallerWindow *window = m_window.get();
     if (!window)
         return;
-    if (window->selectedActionIndex() == ActionAdvancedSettings && installerIsAdvanced())
+    if (window->selectedActionIndex() == ActionAdvancedSettings && m_session.isAdvanced())
         m_steps.commitAdvancedSettings();
-    if (installerStatus()) {
+    if (m_session.status()) {
         if (window->selectedActionIndex() == window->state().lastActionIndex()) {
             installerWindowCloseButtonPressed();
             return;
@@ -609,7 +507,7 @@ void WrapperCreation::installerWindowNextButtonPressed()
     } else {
         window->selectLastAction();
     }
-    refreshInstallerViewAndForwardAutomatically(true);
+    m_steps.refreshInstallerViewAndForwardAutomatically(true);
 }
 
 void WrapperCreation::installerWindowBackButtonPressed()
@@ -618,24 +516,7 @@ void WrapperCreation::installerWindowBackButtonPressed()
     if (!window || window->selectedActionIndex() == 0)
         return;
     window->selectPriorAction();
-    refreshInstallerViewAndForwardAutomatically(false);
-}
-
-// --- The step machine ---------------------------------------------------------------
-
-void WrapperCreation::refreshInstallerViewAndForwardAutomatically(bool forward)
-{
-    m_steps.refreshInstallerViewAndForwardAutomatically(forward);
-}
-
-QString WrapperCreation::requirementsListForPortData(const NSWineskinPortData &portData)
-{
-    return WizardStepMachine::requirementsListForPortData(portData);
-}
-
-void WrapperCreation::reloadAdvancedSettingsView()
-{
-    m_steps.reloadAdvancedSettingsView();
+    m_steps.refreshInstallerViewAndForwardAutomatically(false);
 }
 
 // --- Port description download and validation ------------------------------------------
@@ -647,7 +528,7 @@ std::optional<NSWineskinPortData> WrapperCreation::downloadWsiFile(const QString
     setProgressTitle(text("Downloading WSI..."));
     // The installation's own folder; outside an installation, one for this download.
     std::unique_ptr<QTemporaryDir> own;
-    QString folder = temporaryFolder();
+    QString folder = m_session.temporaryFolder();
     if (folder.isEmpty()) {
         own = std::make_unique<QTemporaryDir>(TemporaryEntries::entryTemplate(QStringLiteral("wsi")));
         folder = own->isValid() ? own->path() + QLatin1Char('/') : QString();
@@ -655,7 +536,7 @@ std::optional<NSWineskinPortData> WrapperCreation::downloadWsiFile(const QString
     const QString path = folder + QStringLiteral("temp.wsi");
     std::optional<NSWineskinPortData> remembered;
     const bool accepted = !folder.isEmpty()
-                          && NSDownloadManager::downloadFile(
+                          && m_downloads.downloadFile(
                               url, path, false, DownloadDialogPriority, [&](const QString &file) {
                                   remembered = NSWineskinPortData::initWithWsiAtPath(file, true, false);
                                   if (remembered)
@@ -671,7 +552,7 @@ std::optional<NSWineskinPortData> WrapperCreation::downloadWsiFile(const QString
         QFile::remove(path);
         return remembered;
     }
-    setInstallerStatusDetails(text("The WSI download failed."));
+    m_session.setStatusDetails(text("The WSI download failed."));
     NSGoogleAnalytics::sendErrorDuringAction(QStringLiteral("WSI of \"%1\" is corrupted").arg(portName),
                                              QStringLiteral("Client -> WSI corrupted"));
     return std::nullopt;
@@ -710,11 +591,6 @@ QString WrapperCreation::defaultGamesFolder()
     return QStringLiteral("%1/Desktop/").arg(SystemPaths::homeFolder());
 }
 
-QString WrapperCreation::defaultWrapperNameForGameNamed(const QString &name)
-{
-    return WrapperNaming::wrapperNameForPortNamed(name);
-}
-
 QUrl WrapperCreation::defaultPathForGameNamed(const QString &name, quint64 dependencyID)
 {
     Q_UNUSED(dependencyID);
@@ -722,7 +598,7 @@ QUrl WrapperCreation::defaultPathForGameNamed(const QString &name, quint64 depen
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     // Something already there is never built over: the next free name is taken.
-    return QUrl::fromLocalFile(WrapperNaming::freeWrapperPath(folder, defaultWrapperNameForGameNamed(name)));
+    return QUrl::fromLocalFile(WrapperNaming::freeWrapperPath(folder, WrapperNaming::wrapperNameForPortNamed(name)));
 }
 
 QUrl WrapperCreation::downloadPathForPortWithName(const QString &name, quint64 dependencyID)
@@ -731,7 +607,7 @@ QUrl WrapperCreation::downloadPathForPortWithName(const QString &name, quint64 d
     if (dependencyID == 0) {
         QRXFilePanelRequest panel;
         panel.directory = defaultGamesFolder();
-        panel.nameFieldValue = defaultWrapperNameForGameNamed(name);
+        panel.nameFieldValue = WrapperNaming::wrapperNameForPortNamed(name);
         panel.allowedFileTypes = {QStringLiteral("app")};
         panel.title = text("Create port at...");
         attachNextModalToWindow();
@@ -773,33 +649,7 @@ QUrl WrapperCreation::downloadPathForPortWithName(const QString &name, quint64 d
     return QUrl::fromLocalFile(chosen);
 }
 
-void WrapperCreation::changeInstallLocationButtonPressed()
-{
-    m_steps.changeInstallLocationButtonPressed();
-}
-
-// --- Master wrapper and downloads ----------------------------------------------------------------
-
-QString WrapperCreation::masterWrapperFolder()
-{
-    return MasterWrapperUpdate::masterWrapperFolder();
-}
-
-QString WrapperCreation::currentWineskinWrapperVersion()
-{
-    return MasterWrapperUpdate::currentWineskinWrapperVersion();
-}
-
-QStringList WrapperCreation::serviceSettingsMissing() const
-{
-    return MasterWrapperUpdate::serviceSettingsMissing();
-}
-
-bool WrapperCreation::updateWineskin()
-{
-    return m_masterWrapperUpdate.updateWineskin();
-}
-
+// --- Downloads -------------------------------------------------------------------------------
 
 bool WrapperCreation::downloadFile(const QString &url, const QString &toPath, const QString &ofType,
                                    bool promptingErrors)
@@ -807,7 +657,7 @@ bool WrapperCreation::downloadFile(const QString &url, const QString &toPath, co
     if (installationCancelled())
         return false;
     setProgressTitle(MGLocalized("Downloading %1...").arg(ofType));
-    return NSDownloadManager::downloadFile(QUrl(url), toPath, false, promptingErrors, DownloadDialogPriority);
+    return m_downloads.downloadFile(QUrl(url), toPath, false, promptingErrors, DownloadDialogPriority);
 }
 
 bool WrapperCreation::replaceFile(const QString &path, const QString &withFileAtURL, const QString &ofType,
@@ -819,13 +669,13 @@ bool WrapperCreation::replaceFile(const QString &path, const QString &withFileAt
     if (!ifModifiedSince.isValid()) {
         bool downloaded = false;
         for (int attempt = 0; attempt < 3 && !downloaded; ++attempt)
-            downloaded = NSDownloadManager::downloadFile(QUrl(withFileAtURL), path, false, false, DownloadDialogPriority);
+            downloaded = m_downloads.downloadFile(QUrl(withFileAtURL), path, false, false, DownloadDialogPriority);
         return downloaded;
     }
     const QString temporary = path + QStringLiteral(".temp");
     QFile::remove(temporary);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (NSDownloadManager::downloadFile(QUrl(withFileAtURL), temporary, false, false, ifModifiedSince,
+        if (m_downloads.downloadFile(QUrl(withFileAtURL), temporary, false, false, ifModifiedSince,
                                             DownloadDialogPriority))
             break;
     }
@@ -839,227 +689,3 @@ bool WrapperCreation::replaceFile(const QString &path, const QString &withFileAt
     return QRXFileManager::moveItemAtPath(temporary, path);
 }
 
-// --- Engine preparation ---------------------------------------------------------------------
-
-QString WrapperCreation::localPathForOfficialEngine(const QString &engineName)
-{
-    return EnginePreparation::localPathForOfficialEngine(engineName);
-}
-
-bool WrapperCreation::getLocalCustomEngine(const QString &engineName)
-{
-    return m_enginePreparation.getLocalCustomEngine(engineName);
-}
-
-bool WrapperCreation::downloadEngine(const NSWineskinEngine &engine, const QString &fromURLPath)
-{
-    return m_enginePreparation.downloadEngine(engine, fromURLPath);
-}
-
-bool WrapperCreation::prepareEngine(const std::optional<NSWineskinEngine> &engine, const QString &usingCustomEngineLink,
-                                    const QString &forPortNamed)
-{
-    return m_enginePreparation.prepareEngine(engine, usingCustomEngineLink, forPortNamed);
-}
-
-int WrapperCreation::extractEngine(const QString &engineName, const QString &toWrapper,
-                                   const std::function<bool()> &configuring)
-{
-    return m_enginePreparation.extractEngine(engineName, toWrapper, configuring);
-}
-
-// --- Winetricks ---------------------------------------------------------------------------------
-
-bool WrapperCreation::installWinetricks(const QStringList &entries, NSPortManager &port, const QString &portName,
-                                        const std::optional<QRXVideoCard> &videoCard)
-{
-    return m_winetricks.installWinetricks(entries, port, portName, videoCard);
-}
-
-void WrapperCreation::manuallyDownloadWinetrick(const QString &winetrick, const QString &atFile)
-{
-    m_winetricks.manuallyDownloadWinetrick(winetrick, atFile);
-}
-
-void WrapperCreation::downloadWDownloadWinetrick(const QString &winetrick, const QString &fromRaw)
-{
-    m_winetricks.downloadWDownloadWinetrick(winetrick, fromRaw);
-}
-
-void WrapperCreation::downloadWDownloadManualWinetrick(const QString &winetrick, const QString &fromRaw)
-{
-    m_winetricks.downloadWDownloadManualWinetrick(winetrick, fromRaw);
-}
-
-void WrapperCreation::downloadHelperWinetrick(const QString &helper, const QString &fromRaw)
-{
-    m_winetricks.downloadHelperWinetrick(helper, fromRaw);
-}
-
-bool WrapperCreation::downloadFileAtURL(const QString &url, const QString &withName, const QString &withChecksum,
-                                        const QString &fromWinetrick)
-{
-    return m_winetricks.downloadFileAtURL(url, withName, withChecksum, fromWinetrick);
-}
-
-void WrapperCreation::downloadFileFromMarrowgateWebsiteToWinetrick(const QString &file, const QString &winetrick)
-{
-    m_winetricks.downloadFileFromMarrowgateWebsiteToWinetrick(file, winetrick);
-}
-
-bool WrapperCreation::doesSHAChecksum(const QString &checksum, const QString &matchesWithFile, const QString &ofWinetrick)
-{
-    return WinetricksInstallation::doesSHAChecksum(checksum, matchesWithFile, ofWinetrick);
-}
-
-QString WrapperCreation::localFolderForWinetrick(const QString &winetrick)
-{
-    return WinetricksInstallation::localFolderForWinetrick(winetrick);
-}
-
-QString WrapperCreation::getFromString(const QString &line, int wordNumber)
-{
-    return WinetricksInstallation::getFromString(line, wordNumber);
-}
-
-void WrapperCreation::verifyingWinetrickThatChangesEngine(const QStringList &words, const QString &forPortNamed)
-{
-    m_winetricks.verifyingWinetrickThatChangesEngine(words, forPortNamed);
-}
-
-void WrapperCreation::changeEngineTo(const QString &engineName, const QString &atWrapper)
-{
-    m_winetricks.changeEngineTo(engineName, atWrapper);
-}
-
-bool WrapperCreation::setWinetricksSilent(bool silent, const QString &atWrapper)
-{
-    return WinetricksInstallation::setWinetricksSilent(silent, atWrapper);
-}
-
-// --- Wrapper building and Wine prefix creation ------------------------------------------------
-
-QString WrapperCreation::detourNameForDestination(const QString &destination)
-{
-    return WrapperNaming::detourNameForDestination(destination);
-}
-
-bool WrapperCreation::copyMasterWrapperToPath(const QString &path)
-{
-    return m_builder.copyMasterWrapperToPath(path);
-}
-
-std::shared_ptr<NSPortManager> WrapperCreation::createPortAtPath(const QString &path, const QString &engineName,
-                                                                 const QString &name)
-{
-    return m_builder.createPortAtPath(path, engineName, name);
-}
-
-QString WrapperCreation::createWinePrefixAtPort(NSPortManager &port, const std::optional<NSWineskinEngine> &engine)
-{
-    return m_builder.createWinePrefixAtPort(port, engine);
-}
-
-void WrapperCreation::automaticallyCloseGeckoAndMonoInstallers(const QString &wrapperPath)
-{
-    WrapperBuilder::automaticallyCloseGeckoAndMonoInstallers(wrapperPath);
-}
-
-// --- Wrapper configuration ---------------------------------------------------------------------
-
-bool WrapperCreation::shouldSaveMacDriver(bool macDriver, const std::optional<NSWineskinEngine> &engine)
-{
-    return m_configuration.shouldSaveMacDriver(macDriver, engine);
-}
-
-// --- The Windows installer, extra files, store clients, main EXE ------------------------------
-
-QString WrapperCreation::selectedInstallerMatchingWithName(const QString &name)
-{
-    return m_installerRun.selectedInstallerMatchingWithName(name);
-}
-
-std::optional<QStringList> WrapperCreation::runInstallerNamed(const QString &name, const QString &fromSource,
-                                                              NSPortManager &port,
-                                                              const std::optional<NSWineskinPortData> &withPortData)
-{
-    return m_installerRun.runInstallerNamed(name, fromSource, port, withPortData);
-}
-
-std::optional<QStringList> WrapperCreation::runInstallerNamed(const QString &name, const QString &fromSource,
-                                                              NSPortManager &port, NSWineskinPortData &withPortData,
-                                                              QString *failure)
-{
-    return m_installerRun.runInstallerNamed(name, fromSource, port, withPortData, failure);
-}
-
-QStringList WrapperCreation::runAlwaysFrontInstaller(const QString &installerPath,
-                                                     const std::optional<QString> &withFlags,
-                                                     const std::optional<QVariantMap> &closingApplicationWindowsWithSize,
-                                                     NSPortManager &port, const QString &fromSource,
-                                                     bool forcingAutomaticWindows, bool *succeeded)
-{
-    return m_installerRun.runAlwaysFrontInstaller(installerPath, withFlags, closingApplicationWindowsWithSize, port,
-                                                  fromSource, forcingAutomaticWindows, succeeded);
-}
-
-std::optional<QStringList> WrapperCreation::downloadExtraFiles(const QVariantList &extraFiles, NSPortManager &port)
-{
-    return m_extraFiles.downloadExtraFiles(extraFiles, port);
-}
-
-std::optional<QStringList> WrapperCreation::installDRM(const QVariantMap &dependency, NSPortManager &port,
-                                                       const QString &forPortNamed,
-                                                       const std::optional<QRXVideoCard> &videoCard)
-{
-    return m_storeClients.installDRM(dependency, port, forPortNamed, videoCard);
-}
-
-std::optional<QStringList> WrapperCreation::installFile(const QVariantMap &file, const QString &fromDrm,
-                                                        bool is64bits, NSPortManager &port)
-{
-    return m_storeClients.installFile(file, fromDrm, is64bits, port);
-}
-
-QString WrapperCreation::mainExePathFromPort(NSPortManager &port)
-{
-    return m_mainExeConfirmation.mainExePathFromPort(port);
-}
-
-QString WrapperCreation::alternateMainExePathForPort(NSPortManager &port)
-{
-    return m_mainExeConfirmation.alternateMainExePathForPort(port);
-}
-
-QString WrapperCreation::alternateMainExePathForGOGPort(NSPortManager &port)
-{
-    return m_mainExeConfirmation.alternateMainExePathForGOGPort(port);
-}
-
-QString WrapperCreation::alternateMainExePathForGameTopPort(NSPortManager &port)
-{
-    return m_mainExeConfirmation.alternateMainExePathForGameTopPort(port);
-}
-
-QString WrapperCreation::chooseNewMainExePathForPort(NSPortManager &port, const QStringList &fromPossibleAlternatives)
-{
-    return m_mainExeConfirmation.chooseNewMainExePathForPort(port, fromPossibleAlternatives);
-}
-
-QString WrapperCreation::confirmMainExePathForPort(NSPortManager &port, const QString &ofSource,
-                                                   const NSWineskinPortData &withPortData,
-                                                   const QStringList &withPossibleAlternatives)
-{
-    return m_mainExeConfirmation.confirmMainExePathForPort(port, ofSource, withPortData, withPossibleAlternatives);
-}
-
-bool WrapperCreation::configurePort(NSPortManager &port, const QString &atPath, NSWineskinPortData &portData)
-{
-    return m_configuration.configurePort(port, atPath, portData);
-}
-
-bool WrapperCreation::saveOverridesForPortData(const NSWineskinPortData &portData, NSPortManager &port,
-                                               const std::optional<QRXVideoCard> &videoCard)
-{
-    return m_configuration.saveOverridesForPortData(portData, port, videoCard);
-}

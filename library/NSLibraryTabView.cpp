@@ -166,7 +166,7 @@ void NSLibraryTabView::noticeNewBundlesInLibraryFolders()
     }
     const auto building = [creators] {
         return std::any_of(creators.cbegin(), creators.cend(),
-                           [](const std::shared_ptr<WrapperCreation> &creator) { return creator->isCreatingPort(); });
+                           [](const std::shared_ptr<WrapperCreation> &creator) { return creator->session().isCreatingPort(); });
     };
     if (building()) {
         m_noticeAgain = true;

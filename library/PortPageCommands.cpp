@@ -350,7 +350,7 @@ bool PortPageCommands::replaceEngineOfWrapper(WrapperCreation &creator, const QS
     int extracted = 0;
     if (downloadEngine(creator, *engine)) {
         setProgressSubtitle(MGLocalized("Extracting..."));
-        extracted = creator.extractEngine(engine->engineName(), wrapperPath, [wrapperPath] {
+        extracted = creator.enginePreparation().extractEngine(engine->engineName(), wrapperPath, [wrapperPath] {
             setProgressSubtitle(MGLocalized("Configuring..."));
             return configureEngineOfWrapper(wrapperPath);
         });
@@ -379,8 +379,9 @@ bool PortPageCommands::downloadEngine(WrapperCreation &creator, const NSWineskin
     const QString folder = NSWineskinEngine::enginesFolder();
     if (!QRXFileManager::createDirectoryAtPath(folder))
         return false;
-    return creator.downloadFile(QUrl(address), folder + QLatin1Char('/') + engine.engineName() + QStringLiteral(".tar.7z"),
-                                 false, true, ProgressPriorityPortPage);
+    return creator.downloads().downloadFile(QUrl(address),
+                                            folder + QLatin1Char('/') + engine.engineName() + QStringLiteral(".tar.7z"),
+                                            false, true, ProgressPriorityPortPage);
 }
 
 bool PortPageCommands::configureEngineOfWrapper(const QString &wrapperPath)

@@ -72,7 +72,7 @@ void runOnQueue(const QString &suffix, std::function<void()> task)
 QString newestWrapperVersion()
 {
     const QString newest = NSMarrowgateClient::newestWineskinWrapperVersion();
-    return newest.isEmpty() ? WrapperCreation::currentWineskinWrapperVersion() : newest;
+    return newest.isEmpty() ? MasterWrapperUpdate::currentWineskinWrapperVersion() : newest;
 }
 
 QString plainVersion(QString version)
@@ -291,13 +291,13 @@ void PortRunner::updateMasterWrapperInNeededOnPort(const std::shared_ptr<NSPortM
         }
         const QString path = port->path();
         const QString newest = newestWrapperVersion();
-        const QString installed = WrapperCreation::currentWineskinWrapperVersion();
+        const QString installed = MasterWrapperUpdate::currentWineskinWrapperVersion();
         const QString message = MGLocalized("Updating old Wineskin wrapper...");
         const QString wait = MGLocalized("Please wait...");
         showProgress(message, wait);
         bool masterReady = installed == newest;
         if (!masterReady)
-            masterReady = creator && creator->updateWineskin() && WrapperCreation::currentWineskinWrapperVersion() == newest;
+            masterReady = creator && creator->masterWrapperUpdate().updateWineskin() && MasterWrapperUpdate::currentWineskinWrapperVersion() == newest;
         showProgress(message, wait);
         const bool updated = masterReady
             && WrapperUpdater::updateOldWineskinWrapperAtPath(path, newest, [](const QString &status) {

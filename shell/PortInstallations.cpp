@@ -1,5 +1,7 @@
 #include "shell/PortInstallations.h"
 
+#include "install/InstallationSession.h"
+#include "install/MasterWrapperUpdate.h"
 #include "install/WrapperCreation.h"
 #include "library/NSDescriptionView.h"
 #include "library/PortPageInstallation.h"
@@ -38,9 +40,9 @@ void PortInstallations::wireInstallations()
     // The needed-resources window keeps the master wrapper current through it.
     std::weak_ptr<WrapperCreation> creator = m_creator;
     m_window->setNeededResourcesCreator(
-        {&WrapperCreation::currentWineskinWrapperVersion, [creator] {
+        {&MasterWrapperUpdate::currentWineskinWrapperVersion, [creator] {
              const std::shared_ptr<WrapperCreation> controller = creator.lock();
-             return controller && controller->updateWineskin();
+             return controller && controller->masterWrapperUpdate().updateWineskin();
          }});
     // Each layout has its own port page; both install through the same controller.
     for (NSDescriptionView *page : m_window->libraryTabSelector()->descriptionViews()) {
@@ -110,5 +112,5 @@ void PortInstallations::abandonInstallations()
 
 bool PortInstallations::installing(const std::shared_ptr<WrapperCreation> &creator)
 {
-    return creator && creator->isCreatingPort();
+    return creator && creator->session().isCreatingPort();
 }

@@ -125,7 +125,7 @@ TEST_F(ExtraFilesTest, ARefusedFileIsToldAndLeftOutWhileTheOthersArrive)
     ASSERT_TRUE(QFile::link(outside, drive(wrapper) + qs("out")));
 
     const auto runPaths = offTheMainThread([&] {
-        return creator.downloadExtraFiles({placed(url("/files/evil.dat"), qs("C:/out/evil.dat")),
+        return creator.extraFiles().downloadExtraFiles({placed(url("/files/evil.dat"), qs("C:/out/evil.dat")),
                                            placed(url("/files/evil.dat"), qs("Z:") + outside + qs("/evil.dat")),
                                            placed(url("/files/good.dat"), qs("C:/Game/good.dat"))},
                                           *port);
@@ -144,7 +144,7 @@ TEST_F(ExtraFilesTest, ARefusedFileIsToldAndLeftOutWhileTheOthersArrive)
 TEST_F(ExtraFilesTest, AnEmptyListTouchesNothing)
 {
     const auto before = PortBuilding::entriesOf(drive(wrapper));
-    EXPECT_FALSE(offTheMainThread([&] { return creator.downloadExtraFiles({}, *port); }).has_value());
+    EXPECT_FALSE(offTheMainThread([&] { return creator.extraFiles().downloadExtraFiles({}, *port); }).has_value());
     EXPECT_EQ(PortBuilding::entriesOf(drive(wrapper)), before);
     EXPECT_TRUE(alerts.requests.isEmpty());
     EXPECT_TRUE(runs(wrapper).isEmpty());
@@ -160,7 +160,7 @@ TEST_F(ExtraFilesTest, AnArchiveForAFolderOfDriveCIsUnpackedThereAndRunsNothing)
     ASSERT_TRUE(AtomicFile::writeData(drive(wrapper) + qs("Game/Patch/patch.zip"), "old"));
 
     const auto runPaths = offTheMainThread(
-        [&] { return creator.downloadExtraFiles({placed(url("/files/patch.zip"), qs("C:/Game/Patch/patch.zip"))}, *port); });
+        [&] { return creator.extraFiles().downloadExtraFiles({placed(url("/files/patch.zip"), qs("C:/Game/Patch/patch.zip"))}, *port); });
     ASSERT_TRUE(runPaths.has_value());
     EXPECT_TRUE(runPaths->isEmpty());
     EXPECT_EQ(PortBuilding::entriesOf(drive(wrapper) + qs("Game/Patch")),
@@ -211,7 +211,7 @@ TEST_F(ExtraFilesTest, AnAutorunArchiveFromThisMachineRunsOnlyItsProgramsAndLeav
     expected.sort();
 
     const auto runPaths = offTheMainThread(
-        [&] { return creator.downloadExtraFiles({autorun(url("/files/bundle.zip"), qs("folder/bundle.zip"))}, *port); });
+        [&] { return creator.extraFiles().downloadExtraFiles({autorun(url("/files/bundle.zip"), qs("folder/bundle.zip"))}, *port); });
     ASSERT_TRUE(runPaths.has_value());
     EXPECT_EQ(read(downloads + qs("/notes.txt")), "the user's own notes");
     EXPECT_EQ(PortBuilding::entriesOf(downloads), expected) << "only the archive arrives there";
@@ -236,7 +236,7 @@ TEST_F(ExtraFilesTest, AnOriginThatIsNoAddressAsksForTheUsersOwnFile)
     });
 
     auto runPaths = offTheMainThread(
-        [&] { return creator.downloadExtraFiles({placed(qs("patch*.exe"), qs("C:/Game/patch.exe"))}, *port); });
+        [&] { return creator.extraFiles().downloadExtraFiles({placed(qs("patch*.exe"), qs("C:/Game/patch.exe"))}, *port); });
     ASSERT_TRUE(runPaths.has_value());
     EXPECT_TRUE(runPaths->isEmpty());
     ASSERT_EQ(panels.size(), 1);
@@ -260,7 +260,8 @@ TEST_F(ExtraFilesTest, AnOriginThatIsNoAddressAsksForTheUsersOwnFile)
     answer = {SystemPaths::downloadsFolder() + qs("/setup.exe")};
     QDir().mkpath(SystemPaths::downloadsFolder());
     ASSERT_TRUE(AtomicFile::writeData(answer.first(), "MZ setup"));
-    runPaths = offTheMainThread([&] { return creator.downloadExtraFiles({autorun(qs("setup.exe"), qs("setup.exe"))}, *port); });
+    runPaths = offTheMainThread(
+        [&] { return creator.extraFiles().downloadExtraFiles({autorun(qs("setup.exe"), qs("setup.exe"))}, *port); });
     ASSERT_TRUE(runPaths.has_value());
     EXPECT_EQ(read(answer.first()), "MZ setup");
     // This wrapper has no drive but C:, which doesn't reach Downloads: the
@@ -279,7 +280,8 @@ TEST_F(ExtraFilesTest, AnOriginThatIsNoAddressAsksForTheUsersOwnFile)
     answer = {mine + qs("/Patch_V2.EXE")};
     for (const char *name : {"Work", "notes.exe"}) {
         SCOPED_TRACE(name);
-        runPaths = offTheMainThread([&] { return creator.downloadExtraFiles({autorun(qs("patch*.exe"), qs(name))}, *port); });
+        runPaths = offTheMainThread(
+            [&] { return creator.extraFiles().downloadExtraFiles({autorun(qs("patch*.exe"), qs(name))}, *port); });
         ASSERT_TRUE(runPaths.has_value());
         EXPECT_TRUE(runs(wrapper).endsWith("/Patch_V2.EXE\n")) << runs(wrapper).toStdString();
     }
@@ -287,7 +289,7 @@ TEST_F(ExtraFilesTest, AnOriginThatIsNoAddressAsksForTheUsersOwnFile)
     EXPECT_EQ(read(SystemPaths::downloadsFolder() + qs("/notes.exe")), "MZ notes");
     answer.clear();
     runPaths = offTheMainThread(
-        [&] { return creator.downloadExtraFiles({placed(qs("patch*.exe"), qs("C:/Other/patch.exe"))}, *port); });
+        [&] { return creator.extraFiles().downloadExtraFiles({placed(qs("patch*.exe"), qs("C:/Other/patch.exe"))}, *port); });
     ASSERT_TRUE(runPaths.has_value());
     EXPECT_FALSE(QFileInfo::exists(drive(wrapper) + qs("Other/patch.exe")));
     EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(qs("|")).toStdString();
@@ -316,7 +318,7 @@ TEST_F(ExtraFilesInAnInstallation, CancelEndsTheRepetitionOfAnExtraFileThatKeeps
         return QRXAlertAnswer(request.message == unavailable ? ModalResponseSecondButton : ModalResponseFirstButton);
     });
     std::optional<std::optional<QStringList>> result;
-    std::thread worker([&] { result = creator.downloadExtraFiles({placed(missing, qs("C:/Game/missing.dat"))}, *port); });
+    std::thread worker([&] { result = creator.extraFiles().downloadExtraFiles({placed(missing, qs("C:/Game/missing.dat"))}, *port); });
     const bool ended = processEventsUntil([&] { return result.has_value(); }, 60000);
     worker.join();
     ASSERT_TRUE(ended);

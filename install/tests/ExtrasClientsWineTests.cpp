@@ -73,7 +73,8 @@ TEST_F(ExtrasClientsWineTest, AnAutorunArchiveRunsItsSetupProgram)
                              {qs("filename"), qs("bundle.zip")},
                              {qs("autorun"), true}};
 
-    const auto runPaths = PortBuilding::offTheMainThreadWithWine([&] { return creator.downloadExtraFiles({record}, *port); });
+    const auto runPaths = PortBuilding::offTheMainThreadWithWine(
+        [&] { return creator.extraFiles().downloadExtraFiles({record}, *port); });
     ASSERT_TRUE(runPaths.has_value());
     // The stand-in installer put its game in place and the shortcut to it on the Desktop.
     EXPECT_EQ(*runPaths, QStringList{qs("\"C:\\Program Files\\Shortcut Test\\game.exe\" -windowed")});
@@ -112,7 +113,7 @@ TEST_F(ExtrasClientsWineTest, AStoreClientFromTheCatalogueIsInstalledAndProvenBy
     const QByteArray userdefBefore = ExtrasWrapper::read(NSPathUtilities::winePrefixForPortAtPath(wrapper) + qs("userdef.reg"));
 
     const auto runPaths = PortBuilding::offTheMainThreadWithWine(
-        [&] { return creator.installDRM(*record, *port, qs("Game"), std::nullopt); });
+        [&] { return creator.storeClients().installDRM(*record, *port, qs("Game"), std::nullopt); });
     ASSERT_TRUE(runPaths.has_value());
     EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(qs("|")).toStdString();
     const QString needed = NSPathUtilities::getMacPathForWindowsPath(qs("C:/Program Files (x86)/Client/client.exe"), wrapper);
@@ -131,7 +132,7 @@ TEST_F(ExtrasClientsWineTest, AStoreClientFromTheCatalogueIsInstalledAndProvenBy
 
     // Installed now: a second port needing it fetches and runs nothing.
     const auto again = PortBuilding::offTheMainThreadWithWine(
-        [&] { return creator.installDRM(*record, *port, qs("Other Game"), std::nullopt); });
+        [&] { return creator.storeClients().installDRM(*record, *port, qs("Other Game"), std::nullopt); });
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(server.requestsTo("/files/ClientSetup.exe").size(), 1);
     forgetDependencyCatalogue();

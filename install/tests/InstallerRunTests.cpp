@@ -139,7 +139,8 @@ protected:
     std::optional<QStringList> run(const QString &name, const QString &source,
                                    const std::optional<NSWineskinPortData> &portData = std::nullopt)
     {
-        return offTheMainThread([&] { return creator.runInstallerNamed(name, source, *port, portData); });
+        return offTheMainThread(
+            [&] { return creator.installerRun().runInstallerNamed(name, source, *port, portData); });
     }
 
     QString folder;
@@ -196,7 +197,7 @@ TEST_F(InstallerRunTest, AnInstallerInDownloadsRunsWithoutAQuestion)
     const auto runPaths = run(qs("installers/SETUP_TEST_GAME*.exe"), qs("Other"));
     ASSERT_TRUE(runPaths.has_value()) << "an installer that ran is no going on without one";
     EXPECT_TRUE(runPaths->isEmpty());
-    EXPECT_EQ(creator.originalInstallerName(), qs("SETUP_TEST_GAME*.exe"));
+    EXPECT_EQ(creator.session().originalInstallerName(), qs("SETUP_TEST_GAME*.exe"));
     EXPECT_EQ(launched(), QStringList{setup});
     EXPECT_TRUE(user.panels.isEmpty());
     EXPECT_TRUE(user.alerts.requests.isEmpty()) << user.alerts.messages().join(QLatin1Char('|')).toStdString();
@@ -364,10 +365,10 @@ TEST_F(InstallerRunTest, WithoutAnExpectedNameAnyPickedInstallerIsTaken)
         QFile::remove(record);
         ScriptedUser user;
         user.panelAnswers = {picked};
-        creator.setOriginalInstallerName(qs("left over from an earlier run"));
+        creator.session().setOriginalInstallerName(qs("left over from an earlier run"));
         const auto runPaths = run(name, qs("Other"));
         EXPECT_TRUE(runPaths.has_value());
-        EXPECT_EQ(creator.originalInstallerName(), qs(""));
+        EXPECT_EQ(creator.session().originalInstallerName(), qs(""));
         EXPECT_TRUE(user.alerts.requests.isEmpty()) << user.alerts.messages().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(launched(), QStringList{picked});
     }
@@ -481,7 +482,7 @@ TEST_F(InstallerRunTest, FlagsReachTheBatchFileOnlyThroughItsEscaping)
         SCOPED_TRACE(test.flags);
         QFile::remove(record);
         const QStringList runPaths = offTheMainThread([&] {
-            return creator.runAlwaysFrontInstaller(setup, qs(test.flags), std::nullopt, *port, qs("Other"), false);
+            return creator.installerRun().runAlwaysFrontInstaller(setup, qs(test.flags), std::nullopt, *port, qs("Other"), false);
         });
         EXPECT_TRUE(runPaths.isEmpty());
         const QString calls = readText(record);

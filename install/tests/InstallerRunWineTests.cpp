@@ -167,7 +167,7 @@ TEST_F(InstallerRunWineTest, TheInstallerFoundInDownloadsRunsInFrontAndItsShortc
     X11WineWindows windows;
     ASSERT_TRUE(windows.isAvailable());
     Background<std::optional<QStringList>> run([&] {
-        return creator.runInstallerNamed(qs("installers/setup_test_game*.exe"), qs("Other"), *port, portData);
+        return creator.installerRun().runInstallerNamed(qs("installers/setup_test_game*.exe"), qs("Other"), *port, portData);
     });
 
     qint64 installer = 0;
@@ -194,7 +194,7 @@ TEST_F(InstallerRunWineTest, TheInstallerFoundInDownloadsRunsInFrontAndItsShortc
     ASSERT_EQ(runPaths->size(), 1) << runPaths->join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(NSPathUtilities::getFileNameOfWindowsPath(runPaths->first()), qs("C:/Program Files/Test Game/game.exe"));
     EXPECT_TRUE(QFileInfo(driveC + qs("Program Files/Test Game/game.exe")).isFile());
-    EXPECT_EQ(creator.originalInstallerName(), qs("setup_test_game*.exe"));
+    EXPECT_EQ(creator.session().originalInstallerName(), qs("setup_test_game*.exe"));
     // The description had no main EXE: the harvested one is its main EXE now.
     ASSERT_EQ(alerts.requests.size(), 1) << alerts.messages().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(alerts.messages().first().contains(qs("Do you want to use it as your \"Run path\"?")));
@@ -211,7 +211,7 @@ TEST_F(InstallerRunWineTest, AnApplicationIsClosedByTheSizeOfItsWindowAndNoOther
     // Through the port's batch file: the flags are the installer's name,
     // window size and the 60 s it would stay.
     Background<QStringList> run([&] {
-        return creator.runAlwaysFrontInstaller(driveC + qs("testinstaller.exe"), qs("\"Closed Game\" 333 177 60000"),
+        return creator.installerRun().runAlwaysFrontInstaller(driveC + qs("testinstaller.exe"), qs("\"Closed Game\" 333 177 60000"),
                                                QVariantMap{{qs("width"), 333}, {qs("height"), 177}}, *port,
                                                qs("Other"), false);
     });
@@ -237,7 +237,7 @@ TEST_F(InstallerRunWineTest, AGogInstallersSetupWindowsAreClickedEverySecond)
         QFile::remove(clicks);
         const QString flags = qs("\"GOG Game\" %1 %2 3500").arg(test.size.width()).arg(test.size.height());
         Background<QStringList> run([&] {
-            return creator.runAlwaysFrontInstaller(driveC + qs("testinstaller.exe"), flags, std::nullopt, *port,
+            return creator.installerRun().runAlwaysFrontInstaller(driveC + qs("testinstaller.exe"), flags, std::nullopt, *port,
                                                    qs("gog"), false);
         });
         run.result();
@@ -269,7 +269,7 @@ TEST_F(InstallerRunWineTest, TheHarvestedGameBecomesTheMainExeAndRunsThroughTheL
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer(ModalResponseFirstButton); });
 
     Background<std::optional<QStringList>> run(
-        [&] { return creator.runInstallerNamed(qs("setup_test_game.exe"), qs("Other"), *port, portData); });
+        [&] { return creator.installerRun().runInstallerNamed(qs("setup_test_game.exe"), qs("Other"), *port, portData); });
     const std::optional<QStringList> runPaths = run.result();
     ASSERT_TRUE(runPaths.has_value());
     ASSERT_EQ(runPaths->size(), 1) << runPaths->join(QLatin1Char('|')).toStdString();
@@ -277,7 +277,7 @@ TEST_F(InstallerRunWineTest, TheHarvestedGameBecomesTheMainExeAndRunsThroughTheL
 
     const QString game = driveC + qs("Program Files/Test Game/game.exe");
     Background<QString> confirmation(
-        [&] { return creator.confirmMainExePathForPort(*port, qs("Other"), portData, *runPaths); });
+        [&] { return creator.mainExeConfirmation().confirmMainExePathForPort(*port, qs("Other"), portData, *runPaths); });
     EXPECT_EQ(QFileInfo(confirmation.result()).canonicalFilePath(), QFileInfo(game).canonicalFilePath());
     ASSERT_EQ(alerts.requests.size(), 1) << alerts.messages().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(PropertyList::readDictionaryFromFile(wrapper + qs("/Contents/Info.plist"))

@@ -105,16 +105,16 @@ TEST_F(MainExeTest, TheFindersLookUnderKnownVariationsOfTheRecordedPath)
             UserDefaults::setObject(test.gametopSetting, ServiceSettings::kGametopFolderName);
         const QString wrapper = wrapperWith(test.recorded, test.files);
         auto port = NSPortManager::managerForPortAtPath(wrapper);
-        const QString found = test.finder == Generic ? creator.alternateMainExePathForPort(*port)
-                              : test.finder == GOG   ? creator.alternateMainExePathForGOGPort(*port)
-                                                     : creator.alternateMainExePathForGameTopPort(*port);
+        const QString found = test.finder == Generic ? creator.mainExeConfirmation().alternateMainExePathForPort(*port)
+                              : test.finder == GOG   ? creator.mainExeConfirmation().alternateMainExePathForGOGPort(*port)
+                                                     : creator.mainExeConfirmation().alternateMainExePathForGameTopPort(*port);
         if (test.found.isNull()) {
             EXPECT_TRUE(found.isNull()) << found.toStdString();
             EXPECT_EQ(recordedOf(wrapper), test.recorded);
         } else {
             EXPECT_EQ(QFileInfo(found).canonicalFilePath(), QFileInfo(drive(wrapper) + test.found).canonicalFilePath());
             EXPECT_EQ(recordedOf(wrapper), qs("/") + test.found);
-            EXPECT_EQ(creator.mainExePathFromPort(*NSPortManager::managerForPortAtPath(wrapper)), found);
+            EXPECT_EQ(creator.mainExeConfirmation().mainExePathFromPort(*NSPortManager::managerForPortAtPath(wrapper)), found);
         }
     }
     UserDefaults::removeObjectForKey(ServiceSettings::kGametopFolderName);
@@ -125,7 +125,7 @@ TEST_F(MainExeTest, TheUsersChoiceFromTheShortcutsIsRecordedWithItsFlags)
 {
     const QString wrapper = wrapperWith(qs("/nothing.exe"), {qs("Program Files/Game/game.exe")});
     auto port = NSPortManager::managerForPortAtPath(wrapper);
-    const QString chosen = creator.chooseNewMainExePathForPort(
+    const QString chosen = creator.mainExeConfirmation().chooseNewMainExePathForPort(
         *port, {qs("\"C:\\Program Files\\Game\\game.exe\" -windowed -nosound")});
     EXPECT_EQ(QFileInfo(chosen).canonicalFilePath(), QFileInfo(drive(wrapper) + qs("Program Files/Game/game.exe")).canonicalFilePath());
     EXPECT_EQ(recordedOf(wrapper), qs("/Program Files/Game/game.exe"));
@@ -135,12 +135,12 @@ TEST_F(MainExeTest, TheUsersChoiceFromTheShortcutsIsRecordedWithItsFlags)
 
     // No list asks nothing; No, or a program outside drive C, records nothing.
     alerts.clear();
-    EXPECT_TRUE(creator.chooseNewMainExePathForPort(*port, {}).isNull());
+    EXPECT_TRUE(creator.mainExeConfirmation().chooseNewMainExePathForPort(*port, {}).isNull());
     EXPECT_TRUE(alerts.requests.isEmpty());
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer(ModalResponseSecondButton); });
-    EXPECT_TRUE(creator.chooseNewMainExePathForPort(*port, {qs("\"C:\\Other\\other.exe\"")}).isNull());
+    EXPECT_TRUE(creator.mainExeConfirmation().chooseNewMainExePathForPort(*port, {qs("\"C:\\Other\\other.exe\"")}).isNull());
     alerts.answerWith({});
-    EXPECT_TRUE(creator.chooseNewMainExePathForPort(*port, {qs("\"Z:\\usr\\bin\\x.exe\" -a")}).isNull());
+    EXPECT_TRUE(creator.mainExeConfirmation().chooseNewMainExePathForPort(*port, {qs("\"Z:\\usr\\bin\\x.exe\" -a")}).isNull());
     EXPECT_EQ(recordedOf(wrapper), qs("/Program Files/Game/game.exe"));
     EXPECT_EQ(recordedOf(wrapper, "Program Flags"), qs("-windowed -nosound"));
 }
@@ -150,32 +150,32 @@ TEST_F(MainExeTest, TheConfirmationTakesTheRecordedTheVariedOrTheChosenMainExe)
     // Recorded and there: nothing asked, nothing sent.
     const QString present = wrapperWith(qs("/Program Files/Game/game.exe"), {qs("Program Files/Game/game.exe")});
     auto port = NSPortManager::managerForPortAtPath(present);
-    EXPECT_EQ(creator.confirmMainExePathForPort(*port, qs("Steam"), catalogueGame(), {qs("\"C:\\x.exe\"")}),
-              creator.mainExePathFromPort(*port));
+    EXPECT_EQ(creator.mainExeConfirmation().confirmMainExePathForPort(*port, qs("Steam"), catalogueGame(), {qs("\"C:\\x.exe\"")}),
+              creator.mainExeConfirmation().mainExePathFromPort(*port));
     EXPECT_TRUE(alerts.requests.isEmpty());
 
     // Nothing anywhere and no shortcuts: no question, the status names it.
     const QString missing = wrapperWith(qs("/Program Files/Game/game.exe"), {});
     port = NSPortManager::managerForPortAtPath(missing);
-    EXPECT_TRUE(creator.confirmMainExePathForPort(*port, qs("GOG"), catalogueGame(), {}).isNull());
+    EXPECT_TRUE(creator.mainExeConfirmation().confirmMainExePathForPort(*port, qs("GOG"), catalogueGame(), {}).isNull());
     EXPECT_TRUE(alerts.requests.isEmpty());
-    EXPECT_EQ(creator.installerStatusDetails(), qs("Game main EXE couldn't be found!"));
+    EXPECT_EQ(creator.session().statusDetails(), qs("Game main EXE couldn't be found!"));
     EXPECT_TRUE(processEventsUntil([&] { return analytics().actions().size() >= 1; }));
 
     // The GOG finder for a source in any case, then the generic one.
     const QString gog = wrapperWith(qs("/GOG Games/Game/game.exe"), {qs("GOG Games/Game (1998)/game.exe")});
     port = NSPortManager::managerForPortAtPath(gog);
-    EXPECT_EQ(QFileInfo(creator.confirmMainExePathForPort(*port, qs("gog"), catalogueGame(), {})).fileName(), qs("game.exe"));
+    EXPECT_EQ(QFileInfo(creator.mainExeConfirmation().confirmMainExePathForPort(*port, qs("gog"), catalogueGame(), {})).fileName(), qs("game.exe"));
     EXPECT_EQ(recordedOf(gog), qs("/GOG Games/Game (1998)/game.exe"));
     const QString moved = wrapperWith(qs("/Program Files/Game/game.exe"), {qs("Program Files (x86)/Game/game.exe")});
     port = NSPortManager::managerForPortAtPath(moved);
-    EXPECT_FALSE(creator.confirmMainExePathForPort(*port, qs("Gametop"), catalogueGame(), {}).isNull());
+    EXPECT_FALSE(creator.mainExeConfirmation().confirmMainExePathForPort(*port, qs("Gametop"), catalogueGame(), {}).isNull());
     EXPECT_EQ(recordedOf(moved), qs("/Program Files (x86)/Game/game.exe"));
 
     // Else the user's choice.
     const QString chosen = wrapperWith(qs("/Program Files/Game/game.exe"), {qs("Games/Real/real.exe")});
     port = NSPortManager::managerForPortAtPath(chosen);
-    EXPECT_FALSE(creator.confirmMainExePathForPort(*port, QString(), catalogueGame(), {qs("\"C:\\Games\\Real\\real.exe\"")}).isNull());
+    EXPECT_FALSE(creator.mainExeConfirmation().confirmMainExePathForPort(*port, QString(), catalogueGame(), {qs("\"C:\\Games\\Real\\real.exe\"")}).isNull());
     EXPECT_EQ(recordedOf(chosen), qs("/Games/Real/real.exe"));
     EXPECT_EQ(alerts.requests.size(), 1);
 
@@ -184,7 +184,7 @@ TEST_F(MainExeTest, TheConfirmationTakesTheRecordedTheVariedOrTheChosenMainExe)
     NSWineskinPortData custom = catalogueGame();
     custom.setCustomPort(true);
     port = NSPortManager::managerForPortAtPath(missing);
-    EXPECT_TRUE(creator.confirmMainExePathForPort(*port, QString(), custom, {}).isNull());
+    EXPECT_TRUE(creator.mainExeConfirmation().confirmMainExePathForPort(*port, QString(), custom, {}).isNull());
     const QStringList expected{qs("Wrapper creation -> Main EXE not found"), qs("Wrapper creation -> Other Main EXE"),
                                qs("Wrapper creation -> Other Main EXE"), qs("Wrapper creation -> Other Main EXE")};
     EXPECT_TRUE(processEventsUntil([&] { return analytics().actions().size() >= expected.size(); }));

@@ -67,11 +67,11 @@ struct CountedCreator
 
     Window::Creator creator()
     {
-        return {&WrapperCreation::currentWineskinWrapperVersion, [this] {
+        return {&MasterWrapperUpdate::currentWineskinWrapperVersion, [this] {
                     ++updates;
                     if (DispatchQueue::isMainThread())
                         updatedOnMainThread = true;
-                    return controller.updateWineskin();
+                    return controller.masterWrapperUpdate().updateWineskin();
                 }};
     }
 };
@@ -163,7 +163,7 @@ TEST_F(NeededResourcesWindowTest, AMissingMasterWrapperIsFixedOffTheMainThreadAn
     EXPECT_EQ(counted.updates.load(), 1);
     EXPECT_FALSE(counted.updatedOnMainThread.load());
     ASSERT_EVENTUALLY_EQ(shared.panel.dialogPriority() & ProgressPriorityNeededResources, 0, 5000);
-    EXPECT_EQ(WrapperCreation::currentWineskinWrapperVersion(), CatalogueFixture::kWrapperVersion);
+    EXPECT_EQ(MasterWrapperUpdate::currentWineskinWrapperVersion(), CatalogueFixture::kWrapperVersion);
     EXPECT_EQ(shownRow(window, Window::MasterWrapperRow),
               (QStringList{QStringLiteral("Wineskin Master Wrapper is Updated"), QStringLiteral("✓"),
                            QStringLiteral("Nothing to do")}));
@@ -196,7 +196,7 @@ TEST_F(NeededResourcesWindowTest, AFailedUpdateLeavesTheRowMissing)
     ASSERT_TRUE(reloaded.wait(30000));
     EXPECT_EQ(counted.updates.load(), 1);
     EXPECT_EQ(shownRow(window, Window::MasterWrapperRow).at(Window::SymbolColumn), QStringLiteral("✕"));
-    EXPECT_TRUE(WrapperCreation::currentWineskinWrapperVersion().isEmpty());
+    EXPECT_TRUE(MasterWrapperUpdate::currentWineskinWrapperVersion().isEmpty());
     ASSERT_EVENTUALLY_EQ(shared.panel.dialogPriority() & ProgressPriorityNeededResources, 0, 5000);
 }
 

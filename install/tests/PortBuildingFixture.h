@@ -61,7 +61,7 @@ auto offTheMainThreadWithWine(Operation operation)
 
 // Holds the Wrapper Preparation step at one point, so that a test can press
 // Cancel right there; the work itself is the controller's own.
-class HeldPreparation : public WrapperCreation
+class HeldPreparation
 {
 public:
     enum Point { AfterUpdate, BeforeEngine, AfterEngine };
@@ -73,23 +73,27 @@ public:
     std::atomic<bool> released{false};
     std::atomic<int> portCreations{0};
 
-    bool updateWineskin() override
+    // The controller must not outlive this.
+    void attachTo(WrapperCreation &creation)
     {
-        const bool updated = WrapperCreation::updateWineskin();
-        holdAt(AfterUpdate);
-        return updated;
-    }
-    bool prepareEngine(const std::optional<NSWineskinEngine> &engine, const QString &link, const QString &name) override
-    {
-        holdAt(BeforeEngine);
-        const bool prepared = WrapperCreation::prepareEngine(engine, link, name);
-        holdAt(AfterEngine);
-        return prepared;
-    }
-    std::shared_ptr<NSPortManager> createPortAtPath(const QString &path, const QString &engine, const QString &name) override
-    {
-        ++portCreations;
-        return WrapperCreation::createPortAtPath(path, engine, name);
+        creation.masterWrapperUpdate().setUpdateHook([this](const std::function<bool()> &own) {
+            const bool updated = own();
+            holdAt(AfterUpdate);
+            return updated;
+        });
+        creation.enginePreparation().setPrepareHook(
+            [this](const std::optional<NSWineskinEngine> &, const QString &, const QString &,
+                   const std::function<bool()> &own) {
+                holdAt(BeforeEngine);
+                const bool prepared = own();
+                holdAt(AfterEngine);
+                return prepared;
+            });
+        creation.builder().setCreatePortHook([this](const QString &, const QString &, const QString &,
+                                                    const std::function<std::shared_ptr<NSPortManager>()> &own) {
+            ++portCreations;
+            return own();
+        });
     }
 
 private:
@@ -175,7 +179,7 @@ protected:
         QDir(SystemPaths::applicationsFolder()).removeRecursively();
         QDir().mkpath(SystemPaths::applicationsFolder());
         QDir().mkpath(NSWineskinEngine::enginesFolder());
-        QDir().mkpath(WrapperCreation::masterWrapperFolder());
+        QDir().mkpath(MasterWrapperUpdate::masterWrapperFolder());
         UserDefaults::setObject(QVariantList{SystemPaths::applicationsFolder() + QLatin1Char('/')},
                                 QStringLiteral("Main Folder"));
     }
@@ -209,10 +213,10 @@ protected:
     // The master wrapper and the engine in place, as an earlier installation left them.
     void stockTheStore(bool withLauncher = true)
     {
-        ASSERT_TRUE(makeMasterWrapper(WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion
+        ASSERT_TRUE(makeMasterWrapper(MasterWrapperUpdate::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion
                                           + QStringLiteral(".app"),
                                       kWrapperVersion, withLauncher));
-        ASSERT_TRUE(QFile::copy(archives().engine, WrapperCreation::localPathForOfficialEngine(kEngine)));
+        ASSERT_TRUE(QFile::copy(archives().engine, EnginePreparation::localPathForOfficialEngine(kEngine)));
     }
     QString destination() const { return SystemPaths::applicationsFolder() + QStringLiteral("/Fixture Game.app"); }
 

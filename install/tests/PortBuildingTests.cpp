@@ -2,6 +2,7 @@
 // its checks, the destination, the master wrapper and the engine, against the
 // fixture catalogue server, and the questions on the way.
 
+#include "install/WrapperNaming.h"
 #include "install/tests/PortBuildingFixture.h"
 
 #include "tests/support/MainThreadAllowance.h"
@@ -43,9 +44,9 @@ TEST_F(PortBuildingTest, TheDescriptionIsCheckedBeforeAnythingIsBuilt)
         {"version 1.5.4", json(oldest), QString(), 1},
         {"version 1.5.3", json(tooOld), QStringLiteral("That WSI file version is incompatible."), 1},
         {"a damaged file", QByteArray("{\"WSI Version\": \"2.1\", \"Engine\": \x01\x02"),
-         QStringLiteral("That WSI file is corrupted or the format is invalid."), WrapperCreation::PersistentAttempts},
+         QStringLiteral("That WSI file is corrupted or the format is invalid."), NSDownloadManager::PersistentAttempts},
         {"an engine name that leaves the engine store", json(escaping),
-         QStringLiteral("That WSI file is corrupted or the format is invalid."), WrapperCreation::PersistentAttempts},
+         QStringLiteral("That WSI file is corrupted or the format is invalid."), NSDownloadManager::PersistentAttempts},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
@@ -55,9 +56,9 @@ TEST_F(PortBuildingTest, TheDescriptionIsCheckedBeforeAnythingIsBuilt)
         auto run = startInstallation();
         if (test.refusal.isEmpty()) {
             ASSERT_TRUE(advanceTo(WrapperCreation::ActionRequirements));
-            ASSERT_TRUE(creator.installerPortData());
-            EXPECT_EQ(creator.installerPortData()->creator(), QStringLiteral("Porter"));
-            EXPECT_TRUE(creator.installerPortData()->fromDatabase());
+            ASSERT_TRUE(creator.session().portData());
+            EXPECT_EQ(creator.session().portData()->creator(), QStringLiteral("Porter"));
+            EXPECT_TRUE(creator.session().portData()->fromDatabase());
             driver.pressCancel();
         } else {
             ASSERT_TRUE(advanceTo(WrapperCreation::ActionSummary));
@@ -79,12 +80,12 @@ TEST_F(PortBuildingTest, TheDescriptionIsCheckedBeforeAnythingIsBuilt)
 
 TEST_F(PortBuildingTest, TwoControllersUpdatingAtOnceDownloadTheMasterWrapperOnce)
 {
-    const QString folder = WrapperCreation::masterWrapperFolder();
+    const QString folder = MasterWrapperUpdate::masterWrapperFolder();
     WrapperCreation other;
     const auto [first, second] = offTheMainThreadWithWine([this, &other] {
         std::atomic<bool> otherUpdated{false};
-        std::thread parallel([&] { otherUpdated = other.updateWineskin(); });
-        const bool updated = creator.updateWineskin();
+        std::thread parallel([&] { otherUpdated = other.masterWrapperUpdate().updateWineskin(); });
+        const bool updated = creator.masterWrapperUpdate().updateWineskin();
         parallel.join();
         return std::make_pair(updated, otherUpdated.load());
     });
@@ -97,19 +98,19 @@ TEST_F(PortBuildingTest, TwoControllersUpdatingAtOnceDownloadTheMasterWrapperOnc
 
 TEST_F(PortBuildingTest, TheMasterWrapperUpdateLeavesOnlyTheNewestWrapper)
 {
-    const QString folder = WrapperCreation::masterWrapperFolder();
+    const QString folder = MasterWrapperUpdate::masterWrapperFolder();
     ASSERT_TRUE(makeMasterWrapper(folder + QStringLiteral("/Wineskin-2.8.0.app"), QStringLiteral("Wineskin-2.8.0")));
     EXPECT_TRUE(AtomicFile::writeData(folder + QStringLiteral("/leftover.tar"), "tar"));
 
-    EXPECT_TRUE(offTheMainThreadWithWine([this] { return creator.updateWineskin(); }));
+    EXPECT_TRUE(offTheMainThreadWithWine([this] { return creator.masterWrapperUpdate().updateWineskin(); }));
     EXPECT_EQ(entriesOf(folder), QStringList{kWrapperVersion + QStringLiteral(".app")});
-    EXPECT_EQ(WrapperCreation::currentWineskinWrapperVersion(), kWrapperVersion);
+    EXPECT_EQ(MasterWrapperUpdate::currentWineskinWrapperVersion(), kWrapperVersion);
     EXPECT_TRUE(QFileInfo(folder + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app/Contents/MacOS/WineskinLauncher")).isFile());
     const QByteArray archivePath = "/listingMirrorURL/Wrapper/" + kWrapperVersion.toUtf8() + ".app.tar.7z";
     EXPECT_EQ(catalogue.server().requestsTo(archivePath).size(), 1);
 
     // Up to date: no second download.
-    EXPECT_TRUE(offTheMainThreadWithWine([this] { return creator.updateWineskin(); }));
+    EXPECT_TRUE(offTheMainThreadWithWine([this] { return creator.masterWrapperUpdate().updateWineskin(); }));
     EXPECT_EQ(catalogue.server().requestsTo(archivePath).size(), 1);
 
     // With the check turned off, any master wrapper will do, without asking the network.
@@ -118,7 +119,7 @@ TEST_F(PortBuildingTest, TheMasterWrapperUpdateLeavesOnlyTheNewestWrapper)
     UserDefaults::setObject(1, QStringLiteral("Disable Master Wrapper integrity check"));
     NSMarrowgateClient::resetCachesForTesting();
     catalogue.server().clearRequests();
-    EXPECT_TRUE(offTheMainThreadWithWine([this] { return creator.updateWineskin(); }));
+    EXPECT_TRUE(offTheMainThreadWithWine([this] { return creator.masterWrapperUpdate().updateWineskin(); }));
     EXPECT_TRUE(catalogue.server().requests().isEmpty());
     EXPECT_TRUE(alerts.requests.isEmpty());
 }
@@ -132,22 +133,22 @@ TEST_F(PortBuildingTest, AMasterWrapperArchiveOfAnotherNameIsCorrupted)
     catalogue.server().setReply("/listingMirrorURL/Wrapper/" + kWrapperVersion.toUtf8() + ".app.tar.7z", reply);
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
 
-    EXPECT_FALSE(offTheMainThreadWithWine([this] { return creator.updateWineskin(); }));
+    EXPECT_FALSE(offTheMainThreadWithWine([this] { return creator.masterWrapperUpdate().updateWineskin(); }));
     ASSERT_EQ(alerts.requests.size(), 1);
     EXPECT_EQ(alerts.messages().first(),
               QStringLiteral("Your master wrapper is invalid or corrupted. Marrowgate needs to redownload it in order to "
                              "create the port. Can the actual master wrapper be replaced? Pressing No will cancel the "
                              "port installation."));
-    EXPECT_EQ(creator.installerStatusDetails(), QStringLiteral("The Wineskin Master Wrapper is corrupted."));
+    EXPECT_EQ(creator.session().statusDetails(), QStringLiteral("The Wineskin Master Wrapper is corrupted."));
 
     // Without a master wrapper and without the listing, nothing can be done,
     // and the listings' unset addresses are named.
     for (const char *key : {"wrapperToolSiteURL", "listingMirrorURL"})
         UserDefaults::removeObjectForKey(QLatin1String(key));
     NSMarrowgateClient::resetCachesForTesting();
-    QDir(WrapperCreation::masterWrapperFolder()).removeRecursively();
-    EXPECT_FALSE(offTheMainThreadWithWine([this] { return creator.updateWineskin(); }));
-    EXPECT_EQ(creator.installerStatusDetails(),
+    QDir(MasterWrapperUpdate::masterWrapperFolder()).removeRecursively();
+    EXPECT_FALSE(offTheMainThreadWithWine([this] { return creator.masterWrapperUpdate().updateWineskin(); }));
+    EXPECT_EQ(creator.session().statusDetails(),
               ServiceSettings::notSetMessage(QStringList{QStringLiteral("wrapperToolSiteURL"), QStringLiteral("listingMirrorURL")}));
 }
 
@@ -167,8 +168,8 @@ TEST_F(PortBuildingTest, NamesFromTheListingsStayInsideTheStore)
                                 FixtureHttpServer::Reply::text(kEngine.toUtf8() + "\n../../../../.config/autostart/evil\n"));
 
     // A master wrapper whose name would leave its folder is no master wrapper.
-    EXPECT_FALSE(offTheMainThreadWithWine([this] { return creator.updateWineskin(); }));
-    EXPECT_EQ(creator.installerStatusDetails(),
+    EXPECT_FALSE(offTheMainThreadWithWine([this] { return creator.masterWrapperUpdate().updateWineskin(); }));
+    EXPECT_EQ(creator.session().statusDetails(),
               QStringLiteral("Internet connection is required to download the Wineskin Master Wrapper!"));
     EXPECT_EQ(NSMarrowgateClient::urlForNewestWineskinWrapperVersion().indexOf(QStringLiteral("..")), -1);
     // Nor does an engine of such a name count among the engines there are.
@@ -179,47 +180,50 @@ TEST_F(PortBuildingTest, NamesFromTheListingsStayInsideTheStore)
         EXPECT_FALSE(request.path.endsWith(".app.tar.7z")) << request.path.toStdString();
     EXPECT_FALSE(QFileInfo::exists(SystemPaths::configHome() + QStringLiteral("/autostart")));
     EXPECT_EQ(entriesOf(supportFolder), (QStringList{QStringLiteral("Engines"), QStringLiteral("Wrapper")}));
-    EXPECT_TRUE(entriesOf(WrapperCreation::masterWrapperFolder()).isEmpty());
+    EXPECT_TRUE(entriesOf(MasterWrapperUpdate::masterWrapperFolder()).isEmpty());
 }
 
 TEST_F(PortBuildingTest, AnEngineInTheStoreNeedsNoRequestAndATinyDownloadIsRefused)
 {
     const auto engine = NSWineskinEngine::wineskinEngineWithString(kEngine);
     ASSERT_TRUE(engine);
-    EXPECT_TRUE(AtomicFile::writeData(WrapperCreation::localPathForOfficialEngine(kEngine), "stored earlier"));
-    EXPECT_TRUE(offTheMainThreadWithWine([&] { return creator.prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
+    EXPECT_TRUE(AtomicFile::writeData(EnginePreparation::localPathForOfficialEngine(kEngine), "stored earlier"));
+    EXPECT_TRUE(offTheMainThreadWithWine(
+        [&] { return creator.enginePreparation().prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
     EXPECT_TRUE(catalogue.server().requests().isEmpty());
     EXPECT_TRUE(alerts.requests.isEmpty());
 
     // An archive of exactly 1 MiB is no engine: it is deleted and the user asked.
-    QFile::remove(WrapperCreation::localPathForOfficialEngine(kEngine));
+    QFile::remove(EnginePreparation::localPathForOfficialEngine(kEngine));
     catalogue.server().setReply("/listingMirrorURL/Engines/" + kEngine.toUtf8() + ".tar.7z",
                                 FixtureHttpServer::Reply::text(QByteArray(1048576, 'x')));
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
-    EXPECT_FALSE(offTheMainThreadWithWine([&] { return creator.prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
-    EXPECT_FALSE(QFileInfo::exists(WrapperCreation::localPathForOfficialEngine(kEngine)));
+    EXPECT_FALSE(offTheMainThreadWithWine(
+        [&] { return creator.enginePreparation().prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
+    EXPECT_FALSE(QFileInfo::exists(EnginePreparation::localPathForOfficialEngine(kEngine)));
     EXPECT_EQ(alerts.messages(),
               (QStringList{QStringLiteral("Your port engine (WS11WineCX64Bit19.0.1) seems to be unavailable at the download "
                                           "source and don't contains a custom link. Do you have the custom engine "
                                           "download link?"),
                            QStringLiteral("Do you have the port engine (WS11WineCX64Bit19.0.1) in your computer?")}));
-    EXPECT_EQ(creator.installerStatusDetails(), QStringLiteral("The engine isn't available."));
+    EXPECT_EQ(creator.session().statusDetails(), QStringLiteral("The engine isn't available."));
 
     // The real archive, from the listing, goes into the store.
     FixtureHttpServer::Reply reply;
     reply.bodyFile = archives().engine;
     catalogue.server().setReply("/listingMirrorURL/Engines/" + kEngine.toUtf8() + ".tar.7z", reply);
     alerts.clear();
-    EXPECT_TRUE(offTheMainThreadWithWine([&] { return creator.prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
-    EXPECT_TRUE(QFileInfo(WrapperCreation::localPathForOfficialEngine(kEngine)).size() > WrapperCreation::EngineArchiveMinimumBytes);
+    EXPECT_TRUE(offTheMainThreadWithWine(
+        [&] { return creator.enginePreparation().prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
+    EXPECT_TRUE(QFileInfo(EnginePreparation::localPathForOfficialEngine(kEngine)).size() > WrapperCreation::EngineArchiveMinimumBytes);
     EXPECT_TRUE(alerts.requests.isEmpty());
 
     // And comes out of it into a wrapper, once.
     const QString wrapper = TestEnvironment::makeScratchFolder(QStringLiteral("engine")) + QStringLiteral("/Game.app");
     QDir().mkpath(wrapper + QStringLiteral("/Contents"));
-    EXPECT_EQ(creator.extractEngine(kEngine, wrapper), 1);
+    EXPECT_EQ(creator.enginePreparation().extractEngine(kEngine, wrapper), 1);
     EXPECT_TRUE(QFileInfo(wrapper + QStringLiteral("/Contents/Frameworks/wswine.bundle/bin/wine")).isExecutable());
-    EXPECT_EQ(creator.extractEngine(kEngine, wrapper), 2);
+    EXPECT_EQ(creator.enginePreparation().extractEngine(kEngine, wrapper), 2);
     EXPECT_EQ(entriesOf(NSWineskinEngine::enginesFolder()), QStringList{kEngine + QStringLiteral(".tar.7z")});
 }
 
@@ -271,8 +275,8 @@ TEST_F(PortBuildingTest, TheEngineQuestionsEndInADownloadAPickOrANo)
         alerts.answerWith([&answers](const QRXAlertRequest &) {
             return QRXAlertAnswer{answers.isEmpty() ? ModalResponseFirstButton : answers.takeFirst()};
         });
-        creator.setInstallerStatusDetails(QString());
-        EXPECT_EQ(offTheMainThreadWithWine([&] { return creator.prepareEngine(engine, test.link, QStringLiteral("Fixture Game")); }),
+        creator.session().setStatusDetails(QString());
+        EXPECT_EQ(offTheMainThreadWithWine([&] { return creator.enginePreparation().prepareEngine(engine, test.link, QStringLiteral("Fixture Game")); }),
                   test.prepared);
         EXPECT_EQ(alerts.messages(), test.questions);
         EXPECT_EQ(panels, test.panels);
@@ -280,7 +284,7 @@ TEST_F(PortBuildingTest, TheEngineQuestionsEndInADownloadAPickOrANo)
         if (!test.link.isEmpty()) {
             EXPECT_EQ(catalogue.server().requestsTo(QUrl(test.link).path().toUtf8()).size(), 1);
         }
-        EXPECT_EQ(creator.installerStatusDetails(),
+        EXPECT_EQ(creator.session().statusDetails(),
                   test.link.isEmpty() ? QStringLiteral("The engine isn't available.") : QString());
     }
     QRXFilePanel::setResponder({});
@@ -309,9 +313,10 @@ TEST_F(PortBuildingTest, AnEngineLinkThatIsntHttpsIsRefusedUnfetched)
     for (const QString &link : links) {
         SCOPED_TRACE(link.toStdString());
         QDir(NSWineskinEngine::enginesFolder()).removeRecursively();
-        creator.setInstallerStatusDetails(QString());
-        EXPECT_FALSE(offTheMainThreadWithWine([&] { return creator.prepareEngine(engine, link, QStringLiteral("Fixture Game")); }));
-        EXPECT_EQ(creator.installerStatusDetails(),
+        creator.session().setStatusDetails(QString());
+        EXPECT_FALSE(offTheMainThreadWithWine(
+            [&] { return creator.enginePreparation().prepareEngine(engine, link, QStringLiteral("Fixture Game")); }));
+        EXPECT_EQ(creator.session().statusDetails(),
                   QStringLiteral("The address %1 isn't secure (https), so the program it leads to won't be downloaded.").arg(link));
         EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(entriesOf(NSWineskinEngine::enginesFolder()).isEmpty());
@@ -319,7 +324,7 @@ TEST_F(PortBuildingTest, AnEngineLinkThatIsntHttpsIsRefusedUnfetched)
     EXPECT_TRUE(elsewhere.requests().isEmpty());
 
     // A port whose description carries such a link ends in the Summary, which says why.
-    ASSERT_TRUE(makeMasterWrapper(WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion
+    ASSERT_TRUE(makeMasterWrapper(MasterWrapperUpdate::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion
                                       + QStringLiteral(".app"),
                                   kWrapperVersion));
     QVariantMap description = descriptionDictionary();
@@ -360,8 +365,9 @@ TEST_F(PortBuildingTest, AnEngineListedOnASiteThatIsntHttpsIsRefusedUnfetched)
 
     // The user has no other link and no engine of their own.
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
-    EXPECT_FALSE(offTheMainThreadWithWine([&] { return creator.prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
-    EXPECT_EQ(creator.installerStatusDetails(),
+    EXPECT_FALSE(offTheMainThreadWithWine(
+        [&] { return creator.enginePreparation().prepareEngine(engine, QString(), QStringLiteral("Fixture Game")); }));
+    EXPECT_EQ(creator.session().statusDetails(),
               QStringLiteral("The address %1 isn't secure (https), so the program it leads to won't be downloaded.")
                   .arg(elsewhere.urlFor(QString::fromUtf8(archivePath))));
     EXPECT_TRUE(elsewhere.requestsTo(archivePath).isEmpty());
@@ -383,12 +389,12 @@ TEST_F(PortBuildingTest, AMasterWrapperThatIsntServedOverHttpsIsRefusedUnfetched
     UserDefaults::setObject(elsewhere.baseUrl() + QLatin1Char('/'), ServiceSettings::kListingMirrorURL);
     NSMarrowgateClient::resetCachesForTesting();
 
-    EXPECT_FALSE(offTheMainThreadWithWine([this] { return creator.updateWineskin(); }));
-    EXPECT_EQ(creator.installerStatusDetails(),
+    EXPECT_FALSE(offTheMainThreadWithWine([this] { return creator.masterWrapperUpdate().updateWineskin(); }));
+    EXPECT_EQ(creator.session().statusDetails(),
               QStringLiteral("The address %1 isn't secure (https), so the program it leads to won't be downloaded.")
                   .arg(elsewhere.urlFor(QString::fromUtf8(archivePath))));
     EXPECT_TRUE(elsewhere.requestsTo(archivePath).isEmpty());
-    EXPECT_TRUE(entriesOf(WrapperCreation::masterWrapperFolder()).isEmpty());
+    EXPECT_TRUE(entriesOf(MasterWrapperUpdate::masterWrapperFolder()).isEmpty());
     EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
 }
 
@@ -435,7 +441,8 @@ TEST_F(PortBuildingTest, ABlankInThePathIsAskedAboutWhenTheWrapperCantBeBuiltEls
     // Outside an installation there is no temporary folder to build in.
     const QString wrapper = destination();
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
-    EXPECT_EQ(offTheMainThreadWithWine([&] { return creator.createPortAtPath(wrapper, kEngine, QStringLiteral("Fixture Game")); }),
+    EXPECT_EQ(offTheMainThreadWithWine(
+        [&] { return creator.builder().createPortAtPath(wrapper, kEngine, QStringLiteral("Fixture Game")); }),
               nullptr);
     EXPECT_EQ(alerts.messages(),
               QStringList{QStringLiteral(
@@ -443,11 +450,11 @@ TEST_F(PortBuildingTest, ABlankInThePathIsAskedAboutWhenTheWrapperCantBeBuiltEls
                   "temporary directory, MG can create the port with a proper path and then move it to the correct "
                   "destination later. For some reason, the temporary directory isn't writable. If that port uses "
                   "certain winetricks, they might fail to install. Do you install want to proceed?")});
-    EXPECT_EQ(creator.installerStatusDetails(), QStringLiteral("Wrapper creation cancelled."));
+    EXPECT_EQ(creator.session().statusDetails(), QStringLiteral("Wrapper creation cancelled."));
     EXPECT_FALSE(QFileInfo::exists(wrapper));
     // The stores keep what they had.
-    EXPECT_TRUE(QFileInfo(WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app")).isDir());
-    EXPECT_TRUE(QFileInfo(WrapperCreation::localPathForOfficialEngine(kEngine)).isFile());
+    EXPECT_TRUE(QFileInfo(MasterWrapperUpdate::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app")).isDir());
+    EXPECT_TRUE(QFileInfo(EnginePreparation::localPathForOfficialEngine(kEngine)).isFile());
 }
 
 TEST_F(PortBuildingTest, APortOnRemovableMediaWithABlankInItsPathIsAskedAbout)
@@ -487,10 +494,11 @@ TEST_F(PortBuildingTest, APortOnRemovableMediaWithABlankInItsPathIsAskedAbout)
         alerts.answerWith([&answers](const QRXAlertRequest &) {
             return QRXAlertAnswer{answers.isEmpty() ? ModalResponseSecondButton : answers.takeFirst()};
         });
-        EXPECT_EQ(offTheMainThreadWithWine([&] { return creator.createPortAtPath(wrapper, kEngine, QStringLiteral("Fixture Game")); }),
+        EXPECT_EQ(offTheMainThreadWithWine(
+            [&] { return creator.builder().createPortAtPath(wrapper, kEngine, QStringLiteral("Fixture Game")); }),
                   nullptr);
         EXPECT_EQ(alerts.messages(), test.questions);
-        EXPECT_EQ(creator.installerStatusDetails(), QStringLiteral("Wrapper creation cancelled."));
+        EXPECT_EQ(creator.session().statusDetails(), QStringLiteral("Wrapper creation cancelled."));
         EXPECT_FALSE(QFileInfo::exists(wrapper));
     }
 }
@@ -510,7 +518,7 @@ TEST(WrapperNaming, NamesArePlainFileNamesOfOneComponent)
         {QStringLiteral("Game") + QChar(0) + QStringLiteral("Two"), QStringLiteral("Game-Two")},
     };
     for (const auto &[name, expected] : names)
-        EXPECT_EQ(WrapperCreation::defaultWrapperNameForGameNamed(name), expected) << name.toStdString();
+        EXPECT_EQ(WrapperNaming::wrapperNameForPortNamed(name), expected) << name.toStdString();
 
     const QList<QPair<QString, QString>> detours = {
         {QStringLiteral("/x/Half-Life & Co.app"), QStringLiteral("half-lifeandco.app")},
@@ -519,7 +527,7 @@ TEST(WrapperNaming, NamesArePlainFileNamesOfOneComponent)
         {QStringLiteral("/x/***.app"), QStringLiteral("wrapper.app")},
     };
     for (const auto &[path, expected] : detours)
-        EXPECT_EQ(WrapperCreation::detourNameForDestination(path), expected) << path.toStdString();
+        EXPECT_EQ(WrapperNaming::detourNameForDestination(path), expected) << path.toStdString();
 
     for (const auto &[path, removable] : QList<QPair<QString, bool>>{{QStringLiteral("/Volumes/Disk/Game.app"), true},
                                                                      {QStringLiteral("/media/u/USB/Game.app"), true},
@@ -576,15 +584,17 @@ TEST_P(CancelBetweenThePartsOfThePreparationStopsThePartsAfterIt, EachCase)
     const CancelBetweenThePartsCase &test = GetParam();
     const QByteArray enginePath = "/listingMirrorURL/Engines/" + kEngine.toUtf8() + ".tar.7z";
     // The master wrapper is current; the engine is still to be downloaded.
-    ASSERT_TRUE(makeMasterWrapper(WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion
+    ASSERT_TRUE(makeMasterWrapper(MasterWrapperUpdate::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion
                                       + QStringLiteral(".app"),
                                   kWrapperVersion));
     catalogue.server().clearRequests();
     HeldPreparation held(test.point);
-    WizardDriver heldDriver(held);
+    WrapperCreation heldCreation;
+    held.attachTo(heldCreation);
+    WizardDriver heldDriver(heldCreation);
     InstallationRun run([&] {
-        return held.installServerWsiAtUrl(Catalogue::descriptionAddress(), QStringLiteral("Fixture Game"), QImage(), 0,
-                                          QStringLiteral("Other"), false);
+        return heldCreation.installServerWsiAtUrl(Catalogue::descriptionAddress(), QStringLiteral("Fixture Game"),
+                                                  QImage(), 0, QStringLiteral("Other"), false);
     });
     while (heldDriver.waitUntilIdle() && heldDriver.selected() != WrapperCreation::ActionDestinationSelect)
         heldDriver.pressNext();
@@ -636,7 +646,7 @@ TEST_F(PortBuildingTest, ADependentPortGoesIntoItsHostWhereItStands)
     ASSERT_TRUE(advanceTo(WrapperCreation::ActionDestinationSelect));
     EXPECT_FALSE(driver.nextEnabled());
     driver.pressLocation();
-    ASSERT_TRUE(processEventsUntil([&] { return !creator.installerPortUrl().isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !creator.session().portUrl().isEmpty(); }));
     ASSERT_TRUE(advanceTo(WrapperCreation::ActionDestinationSelect));
     ASSERT_TRUE(driver.nextEnabled());
     driver.pressNext();

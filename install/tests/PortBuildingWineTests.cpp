@@ -22,7 +22,7 @@ TEST_F(PortBuildingTest, ACatalogueDescriptionBecomesAWrapperWithARealPrefix)
         const quint64 action = driver.selected();
         waits.append(action);
         if (temporary.isEmpty())
-            temporary = creator.temporaryFolder();
+            temporary = creator.session().temporaryFolder();
         saveWizardScreenshot(driver.window(), QStringLiteral("install-%1").arg(action));
         if (action == WrapperCreation::ActionSummary)
             break;
@@ -71,7 +71,7 @@ TEST_F(PortBuildingTest, ACatalogueDescriptionBecomesAWrapperWithARealPrefix)
     EXPECT_FALSE(QFileInfo::exists(temporary));
     EXPECT_TRUE(entriesOf(SystemPaths::temporaryFolder()).filter(QStringLiteral("marrowgate-")).isEmpty());
     // The store keeps the newest master wrapper and the engine, nothing else.
-    EXPECT_EQ(entriesOf(WrapperCreation::masterWrapperFolder()), QStringList{kWrapperVersion + QStringLiteral(".app")});
+    EXPECT_EQ(entriesOf(MasterWrapperUpdate::masterWrapperFolder()), QStringList{kWrapperVersion + QStringLiteral(".app")});
     EXPECT_EQ(entriesOf(NSWineskinEngine::enginesFolder()), QStringList{kEngine + QStringLiteral(".tar.7z")});
 
     const auto requests = catalogue.server().requestsTo("/catalogueServerURL/api/download.php");
@@ -97,7 +97,7 @@ TEST_F(PortBuildingTest, TheFirstInstallationOnAFreshHomeMakesTheFoldersItNeeds)
 
     auto run = startInstallation();
     ASSERT_TRUE(advanceTo(WrapperCreation::ActionDestinationSelect));
-    EXPECT_EQ(creator.installerPortUrl().toLocalFile(), desktop + QStringLiteral("/Fixture Game.app"));
+    EXPECT_EQ(creator.session().portUrl().toLocalFile(), desktop + QStringLiteral("/Fixture Game.app"));
     driver.pressNext(); // Install
     ASSERT_TRUE(advanceTo(WrapperCreation::ActionSummary));
     EXPECT_EQ(driver.summaryTitle(), QStringLiteral("The installation was successful.")) << driver.summaryText().toStdString();
@@ -114,7 +114,7 @@ TEST_F(PortBuildingTest, ThePrefixIsMadeWithoutADisplayAndCheckedOnceMade)
     QString reason;
     if (!WineFixture::available(&reason))
         GTEST_SKIP() << qPrintable(reason);
-    const QString master = WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app");
+    const QString master = MasterWrapperUpdate::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app");
     const QString calls = TestEnvironment::makeScratchFolder(QStringLiteral("engine-calls")) + QStringLiteral("/calls.txt");
     const QByteArray record = "echo \"DISPLAY=${DISPLAY-none} WAYLAND_DISPLAY=${WAYLAND_DISPLAY-none} $*\" >> '"
                               + calls.toUtf8() + "'\n";
@@ -150,15 +150,15 @@ TEST_F(PortBuildingTest, ThePrefixIsMadeWithoutADisplayAndCheckedOnceMade)
         ASSERT_TRUE(makeEngineBundle(staging + QStringLiteral("/wswine.bundle"), kEngine, 0));
         ASSERT_TRUE(writeExecutable(staging + QStringLiteral("/wswine.bundle/bin/wine"), test.wine));
         ASSERT_TRUE(packTar7z(staging, QStringLiteral("wswine.bundle"), kEngine + QStringLiteral(".tar"),
-                              WrapperCreation::localPathForOfficialEngine(kEngine)));
-        creator.setInstallerStatusDetails(QString());
-        creator.setInstallerWinePrefixCreationTry(test.attempt);
+                              EnginePreparation::localPathForOfficialEngine(kEngine)));
+        creator.session().setStatusDetails(QString());
+        creator.session().setWinePrefixCreationTry(test.attempt);
 
         const QString wrapper = SystemPaths::applicationsFolder() + QStringLiteral("/FixtureGame.app");
         const std::shared_ptr<NSPortManager> port = offTheMainThreadWithWine(
-            [&] { return creator.createPortAtPath(wrapper, kEngine, QStringLiteral("Fixture Game")); });
+            [&] { return creator.builder().createPortAtPath(wrapper, kEngine, QStringLiteral("Fixture Game")); });
         EXPECT_EQ(port != nullptr, test.made);
-        EXPECT_EQ(creator.installerStatusDetails(), test.message);
+        EXPECT_EQ(creator.session().statusDetails(), test.message);
         // The prefix's two proofs, or nothing of the wrapper.
         EXPECT_EQ(QFileInfo(wrapper + QStringLiteral("/Contents/Resources/system.reg")).isFile(), test.made);
         EXPECT_EQ(QFileInfo(NSPathUtilities::getMacPathForWindowsPath(QStringLiteral("C:/windows/system32/regsvr32.exe"),
@@ -167,7 +167,7 @@ TEST_F(PortBuildingTest, ThePrefixIsMadeWithoutADisplayAndCheckedOnceMade)
                   test.made);
         EXPECT_EQ(QFileInfo::exists(wrapper), test.made);
         EXPECT_EQ(QFileInfo::exists(master), test.piecesKept);
-        EXPECT_EQ(QFileInfo::exists(WrapperCreation::localPathForOfficialEngine(kEngine)), test.piecesKept);
+        EXPECT_EQ(QFileInfo::exists(EnginePreparation::localPathForOfficialEngine(kEngine)), test.piecesKept);
 
         QFile file(calls);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -188,7 +188,7 @@ TEST_F(PortBuildingTest, ABrokenPieceInTheStoresIsFetchedAgainButAPickedEngineIs
     if (!WineFixture::available(&reason))
         GTEST_SKIP() << qPrintable(reason);
     catalogue.setDescription(json(descriptionOfAProgramEveryPrefixHas()));
-    const QString master = WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app");
+    const QString master = MasterWrapperUpdate::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app");
     const QByteArray masterPath = "/listingMirrorURL/Wrapper/" + kWrapperVersion.toUtf8() + ".app.tar.7z";
     const QByteArray enginePath = "/listingMirrorURL/Engines/" + kEngine.toUtf8() + ".tar.7z";
     // The file the user picks, outside the store.
@@ -244,22 +244,22 @@ TEST_F(PortBuildingTest, ABrokenPieceInTheStoresIsFetchedAgainButAPickedEngineIs
             break;
         case BrokenEngine:
             ASSERT_NO_FATAL_FAILURE(stockTheStore());
-            ASSERT_TRUE(AtomicFile::writeData(WrapperCreation::localPathForOfficialEngine(kEngine), "no archive"));
+            ASSERT_TRUE(AtomicFile::writeData(EnginePreparation::localPathForOfficialEngine(kEngine), "no archive"));
             break;
         case PickedBrokenEngine:
             ASSERT_NO_FATAL_FAILURE(stockTheStore());
-            QFile::remove(WrapperCreation::localPathForOfficialEngine(kEngine));
+            QFile::remove(EnginePreparation::localPathForOfficialEngine(kEngine));
             catalogue.server().setReply(enginePath, FixtureHttpServer::Reply::text("gone", 404));
             break;
         case EngineMakingNoPrefix:
             ASSERT_NO_FATAL_FAILURE(stockTheStore());
-            ASSERT_TRUE(QFile::remove(WrapperCreation::localPathForOfficialEngine(kEngine)));
-            ASSERT_TRUE(QFile::copy(idleArchive, WrapperCreation::localPathForOfficialEngine(kEngine)));
+            ASSERT_TRUE(QFile::remove(EnginePreparation::localPathForOfficialEngine(kEngine)));
+            ASSERT_TRUE(QFile::copy(idleArchive, EnginePreparation::localPathForOfficialEngine(kEngine)));
             break;
         }
         auto run = startInstallation();
         ASSERT_TRUE(advanceTo(WrapperCreation::ActionSummary));
-        EXPECT_EQ(creator.installerWinePrefixCreationTry(), test.lastTry);
+        EXPECT_EQ(creator.session().winePrefixCreationTry(), test.lastTry);
         EXPECT_EQ(driver.summaryTitle(), test.succeeds ? QStringLiteral("The installation was successful.")
                                                        : QStringLiteral("The installation failed."))
             << driver.summaryText().toStdString();
@@ -299,7 +299,7 @@ TEST_F(PortBuildingTest, CancelDuringThePreparationDeletesOnlyThisRunsPieces)
 
     auto run = startInstallation();
     ASSERT_TRUE(advanceTo(WrapperCreation::ActionDestinationSelect));
-    const QString temporary = creator.temporaryFolder();
+    const QString temporary = creator.session().temporaryFolder();
     driver.pressNext(); // Install
     // Cancel while Wine makes the prefix, in the wrapper's temporary place.
     const QString building = temporary + QStringLiteral("fixturegame.app");
@@ -309,7 +309,7 @@ TEST_F(PortBuildingTest, CancelDuringThePreparationDeletesOnlyThisRunsPieces)
     // is judged once the clean-up is over.
     ASSERT_TRUE(processEventsUntil([&] { return !creator.isCancelling(); }, kWineTimeoutMs));
     EXPECT_FALSE(QFileInfo::exists(building)) << alerts.messages().join(QLatin1Char('|')).toStdString() << " / "
-                                               << creator.installerStatusDetails().toStdString() << " / "
+                                               << creator.session().statusDetails().toStdString() << " / "
                                                << entriesOf(temporary).join(QLatin1Char(',')).toStdString() << " / "
                                                << entriesOf(building).join(QLatin1Char(',')).toStdString();
     ASSERT_TRUE(driver.waitUntilIdle(kWineTimeoutMs));
@@ -330,8 +330,8 @@ TEST_F(PortBuildingTest, CancelDuringThePreparationDeletesOnlyThisRunsPieces)
            }();
     // What stood there before is untouched.
     EXPECT_TRUE(QFileInfo(other + QStringLiteral("/Contents/MacOS/WineskinLauncher")).isFile());
-    EXPECT_TRUE(QFileInfo(WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app")).isDir());
-    EXPECT_TRUE(QFileInfo(WrapperCreation::localPathForOfficialEngine(kEngine)).isFile());
+    EXPECT_TRUE(QFileInfo(MasterWrapperUpdate::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app")).isDir());
+    EXPECT_TRUE(QFileInfo(EnginePreparation::localPathForOfficialEngine(kEngine)).isFile());
     EXPECT_EQ(entriesOf(SystemPaths::applicationsFolder()), QStringList{QStringLiteral("Other Port.app")});
 }
 

@@ -117,7 +117,8 @@ TEST_F(StoreClientsTest, AClientFromTheCatalogueIsInstalledThroughItsFilesAndReg
     ASSERT_TRUE(record);
     setOnRun(wrapper, installingInto("Program Files (x86)"));
 
-    const auto runPaths = offTheMainThread([&] { return creator.installDRM(*record, *port, qs("Game"), std::nullopt); });
+    const auto runPaths = offTheMainThread(
+        [&] { return creator.storeClients().installDRM(*record, *port, qs("Game"), std::nullopt); });
     ASSERT_TRUE(runPaths.has_value());
     EXPECT_TRUE(runPaths->isEmpty());
     EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(qs("|")).toStdString();
@@ -165,7 +166,8 @@ TEST_F(StoreClientsTest, ANeededFileAlreadyThereDownloadsAndRunsNothingButClears
         QDir().mkpath(drive(wrapper) + QString::fromUtf8(test.programFiles) + qs("/Client"));
         ASSERT_TRUE(AtomicFile::writeData(drive(wrapper) + QString::fromUtf8(test.programFiles) + qs("/Client/client.exe"), "x"));
         ASSERT_FALSE(startupEntries().trimmed().isEmpty());
-        const auto runPaths = offTheMainThread([&] { return creator.installFile(file(), qs("Client"), test.is64bits, *port); });
+        const auto runPaths = offTheMainThread(
+            [&] { return creator.storeClients().installFile(file(), qs("Client"), test.is64bits, *port); });
         ASSERT_TRUE(runPaths.has_value());
         EXPECT_TRUE(runPaths->isEmpty());
         EXPECT_EQ(installerRequests(), 0);
@@ -179,14 +181,16 @@ TEST_F(StoreClientsTest, ARecordWithoutAddressOrWithAnUnsafeNameAddsNothingAndAs
 {
     QVariantMap withoutUrl = file();
     withoutUrl.remove(qs("url"));
-    const auto none = offTheMainThread([&] { return creator.installFile(withoutUrl, qs("Client"), false, *port); });
+    const auto none = offTheMainThread(
+        [&] { return creator.storeClients().installFile(withoutUrl, qs("Client"), false, *port); });
     ASSERT_TRUE(none.has_value());
     EXPECT_TRUE(none->isEmpty());
     // A name from the catalogue never leads the installer out of the cache.
     for (const char *name : {"../../../../.config/autostart/x", ".hidden", "a/b"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(StoreClientsInstallation::installerPath(file(), qs(name), false, *port).isNull());
-        const auto skipped = offTheMainThread([&] { return creator.installFile(file(), qs(name), false, *port); });
+        const auto skipped = offTheMainThread(
+            [&] { return creator.storeClients().installFile(file(), qs(name), false, *port); });
         ASSERT_TRUE(skipped.has_value());
         EXPECT_TRUE(skipped->isEmpty());
     }
@@ -243,7 +247,7 @@ TEST_F(StoreClientsTest, EitherAnswerToGoingOnWithoutItEndsItsInstallationAndThe
         wrapper = make(qs("Client Port"));
         port = NSPortManager::managerForPortAtPath(wrapper);
         alerts.clear();
-        creator.setInstallerStatusDetails(qs("An earlier line."));
+        creator.session().setStatusDetails(qs("An earlier line."));
         int goOnQuestions = 0;
         alerts.answerWith([&](const QRXAlertRequest &request) {
             if (request.message.startsWith(qs("You didn't installed")) && ++goOnQuestions == 1)
@@ -253,7 +257,8 @@ TEST_F(StoreClientsTest, EitherAnswerToGoingOnWithoutItEndsItsInstallationAndThe
                 return QRXAlertAnswer(ModalResponseFirstButton);
             return QRXAlertAnswer(ModalResponseSecondButton);
         });
-        const auto result = offTheMainThread([&] { return creator.installFile(file(), qs("Client"), false, *port); });
+        const auto result = offTheMainThread(
+            [&] { return creator.storeClients().installFile(file(), qs("Client"), false, *port); });
         EXPECT_FALSE(result.has_value());
         EXPECT_EQ(alerts.messages(), (QStringList{manual, goOn}));
         ASSERT_EQ(alerts.requests.size(), 2);
@@ -261,7 +266,7 @@ TEST_F(StoreClientsTest, EitherAnswerToGoingOnWithoutItEndsItsInstallationAndThe
         EXPECT_TRUE(alerts.requests[0].highlighting) << "Yes is the default of the manual installer";
         EXPECT_FALSE(alerts.requests[1].highlighting) << "No is the default of going on without it";
         EXPECT_EQ(runs(wrapper).count("run "), 1);
-        EXPECT_EQ(creator.installerStatusDetails(), qs("An earlier line.\n") + left);
+        EXPECT_EQ(creator.session().statusDetails(), qs("An earlier line.\n") + left);
         // Nothing installed: the start-up list stays.
         EXPECT_FALSE(startupEntries().trimmed().isEmpty());
     }
@@ -275,17 +280,17 @@ TEST_F(StoreClientsTest, EitherAnswerToGoingOnWithoutItEndsItsInstallationAndThe
 
     // A file that isn't an installer is only fetched; going on without it ends.
     alerts.clear();
-    creator.setInstallerStatusDetails(QString());
+    creator.session().setStatusDetails(QString());
     int dataQuestions = 0;
     alerts.answerWith([&](const QRXAlertRequest &) {
         return QRXAlertAnswer(++dataQuestions == 1 ? ModalResponseSecondButton : ModalResponseFirstButton);
     });
-    const auto data = offTheMainThread([&] { return creator.installFile(file({{qs("runnable"), false}}), qs("Client"), false, *port); });
+    const auto data = offTheMainThread([&] { return creator.storeClients().installFile(file({{qs("runnable"), false}}), qs("Client"), false, *port); });
     EXPECT_FALSE(data.has_value());
     EXPECT_EQ(alerts.messages(),
               QStringList{qs("You didn't downloaded client.exe, which is needed by Client. Do you want to continue anyway?")});
     EXPECT_EQ(runs(wrapper).count("run "), 1);
-    EXPECT_EQ(creator.installerStatusDetails(), left);
+    EXPECT_EQ(creator.session().statusDetails(), left);
 }
 
 TEST_F(StoreClientsTest, AnInstallerThatIsntServedOverHttpsIsRefusedUnfetched)
@@ -304,7 +309,8 @@ TEST_F(StoreClientsTest, AnInstallerThatIsntServedOverHttpsIsRefusedUnfetched)
     ASSERT_TRUE(record);
     setOnRun(wrapper, installingInto("Program Files (x86)"));
 
-    const auto runPaths = offTheMainThread([&] { return creator.installDRM(*record, *port, qs("Game"), std::nullopt); });
+    const auto runPaths = offTheMainThread(
+        [&] { return creator.storeClients().installDRM(*record, *port, qs("Game"), std::nullopt); });
     ASSERT_TRUE(runPaths.has_value());
     EXPECT_TRUE(runPaths->isEmpty());
     EXPECT_EQ(alerts.messages(),
@@ -317,7 +323,7 @@ TEST_F(StoreClientsTest, AnInstallerThatIsntServedOverHttpsIsRefusedUnfetched)
 
     // A file that is only put in place comes as it always did.
     const auto placed = offTheMainThread([&] {
-        return creator.installFile(
+        return creator.storeClients().installFile(
             file({{qs("url"), address}, {qs("runnable"), false}, {qs("path"), qs("%ProgramFiles%/Client/client.exe")}}),
             qs("Client"), false, *port);
     });
@@ -353,7 +359,7 @@ TEST_F(StoreClientsInAnInstallation, TheSilentRunOfOriginAsksToAcceptItsLicence)
         std::atomic<bool> done{false};
         std::optional<QStringList> result;
         std::thread worker([&] {
-            result = creator.installFile(record, qs(name), false, *port);
+            result = creator.storeClients().installFile(record, qs(name), false, *port);
             done = true;
         });
         const QString expected = QString::fromUtf8(name) == qs("Steam") ? qs("Please wait...")

@@ -74,7 +74,7 @@ protected:
         catalogue = std::make_unique<CatalogueServiceFixture>(server);
         UserDefaults::setObject(server.baseUrl() + qs("/archive/"), ServiceSettings::kWebArchivePrefix);
         // The rounds of a download that can't succeed follow each other at once.
-        creator.setDownloadRoundPause(std::chrono::milliseconds(0));
+        creator.winetricks().setDownloadRoundPause(std::chrono::milliseconds(0));
     }
     QString url(const char *path) const { return server.baseUrl() + qs(path); }
     void serve(const char *path, const QByteArray &body) { server.setReply(path, FixtureHttpServer::Reply::text(body)); }
@@ -132,7 +132,7 @@ TEST(WinetricksScanning, LinesWordsAndVariables)
         {"\"open quote", 1, "open quote"}, {"\"open quote", 2, nullptr}, {"one", 0, nullptr}, {"   ", 1, nullptr},
     };
     for (const Word &w : words) {
-        const QString found = WrapperCreation::getFromString(qs(w.line), w.number);
+        const QString found = WinetricksInstallation::getFromString(qs(w.line), w.number);
         if (w.word) {
             EXPECT_EQ(found, qs(w.word)) << w.line << " " << w.number;
         } else {
@@ -275,19 +275,19 @@ TEST(WinetricksScanning, ChecksumsAndCacheFolders)
     for (const Case &c : cases) {
         const QString file = folder + qs("/file");
         ASSERT_TRUE(AtomicFile::writeData(file, data));
-        EXPECT_EQ(WrapperCreation::doesSHAChecksum(QString::fromLatin1(c.checksum), file, qs("t")), c.matches) << c.checksum.constData();
+        EXPECT_EQ(WinetricksInstallation::doesSHAChecksum(QString::fromLatin1(c.checksum), file, qs("t")), c.matches) << c.checksum.constData();
         EXPECT_EQ(QFile::exists(file), c.kept) << c.checksum.constData();
     }
     // A digest that can't be computed is no match.
     const QString unreadable = folder + qs("/a folder");
     ASSERT_TRUE(QDir().mkpath(unreadable));
-    EXPECT_FALSE(WrapperCreation::doesSHAChecksum(QString::fromLatin1(sha256(data)), unreadable, qs("t")));
-    EXPECT_FALSE(WrapperCreation::doesSHAChecksum(QString::fromLatin1(sha256(data)), folder + qs("/missing"), qs("t")));
+    EXPECT_FALSE(WinetricksInstallation::doesSHAChecksum(QString::fromLatin1(sha256(data)), unreadable, qs("t")));
+    EXPECT_FALSE(WinetricksInstallation::doesSHAChecksum(QString::fromLatin1(sha256(data)), folder + qs("/missing"), qs("t")));
 
-    EXPECT_EQ(WrapperCreation::localFolderForWinetrick(qs("vcrun2010")), SystemPaths::winetricksCacheFolder() + qs("/vcrun2010/"));
+    EXPECT_EQ(WinetricksInstallation::localFolderForWinetrick(qs("vcrun2010")), SystemPaths::winetricksCacheFolder() + qs("/vcrun2010/"));
     EXPECT_TRUE(SystemPaths::winetricksCacheFolder().startsWith(SystemPaths::cacheHome()));
     for (const char *name : {"..", "../x", "a/b", "", ".", "${W_TMP}", "x\\y"})
-        EXPECT_TRUE(WrapperCreation::localFolderForWinetrick(qs(name)).isNull()) << name;
+        EXPECT_TRUE(WinetricksInstallation::localFolderForWinetrick(qs(name)).isNull()) << name;
 }
 
 TEST_F(WinetricksInstallationTest, AScriptOfItsOwnDownloadsIntoTheCacheWithChecksumsChecked)
@@ -315,7 +315,7 @@ TEST_F(WinetricksInstallationTest, AScriptOfItsOwnDownloadsIntoTheCacheWithCheck
         "winetricks_stats_save()\n{\n    w_download " + base + "/files/never.exe\n}\n";
     const QString wrapper = makeWrapper(script);
 
-    offTheMainThreadWithWine([&] { creator.manuallyDownloadWinetrick(qs("mytrick"), wrapper); return true; });
+    offTheMainThreadWithWine([&] { creator.winetricks().manuallyDownloadWinetrick(qs("mytrick"), wrapper); return true; });
     EXPECT_EQ(readAll(cacheFile(qs("mytrick"), qs("a.exe"))), a);
     EXPECT_EQ(readAll(cacheFile(qs("mytrick"), qs("renamed.bin"))), b);
     EXPECT_EQ(readAll(cacheFile(qs("other"), qs("c.exe"))), c) << "a called winetrick's files go to its own folder";
@@ -324,18 +324,18 @@ TEST_F(WinetricksInstallationTest, AScriptOfItsOwnDownloadsIntoTheCacheWithCheck
     EXPECT_FALSE(QFile::exists(SystemPaths::winetricksCacheFolder() + qs("/escaped.exe")));
     EXPECT_FALSE(QDir(SystemPaths::cacheHome() + qs("/outside")).exists());
     EXPECT_FALSE(QDir(SystemPaths::winetricksCacheFolder() + qs("/notcalled")).exists());
-    EXPECT_TRUE(creator.installerStatusDetails().contains(qs("../escaped.exe"))) << creator.installerStatusDetails().toStdString();
+    EXPECT_TRUE(creator.session().statusDetails().contains(qs("../escaped.exe"))) << creator.session().statusDetails().toStdString();
 
     // Cached and matching: neither fetched again nor deleted.
     const int before = requests(qs("/files/a.exe"));
-    offTheMainThreadWithWine([&] { creator.manuallyDownloadWinetrick(qs("other"), wrapper); return true; });
-    EXPECT_TRUE(creator.downloadFileAtURL(url("/files/a.exe"), qs("a.exe"), QString::fromLatin1(sha256(a)), qs("mytrick")));
+    offTheMainThreadWithWine([&] { creator.winetricks().manuallyDownloadWinetrick(qs("other"), wrapper); return true; });
+    EXPECT_TRUE(creator.winetricks().downloadFileAtURL(url("/files/a.exe"), qs("a.exe"), QString::fromLatin1(sha256(a)), qs("mytrick")));
     EXPECT_EQ(requests(qs("/files/a.exe")), before);
     EXPECT_EQ(readAll(cacheFile(qs("mytrick"), qs("a.exe"))), a);
 
     // A winetrick missing from the script fetches nothing.
     server.clearRequests();
-    offTheMainThreadWithWine([&] { creator.manuallyDownloadWinetrick(qs("absent"), wrapper); return true; });
+    offTheMainThreadWithWine([&] { creator.winetricks().manuallyDownloadWinetrick(qs("absent"), wrapper); return true; });
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -362,10 +362,10 @@ TEST_F(WinetricksInstallationTest, CommentsAndScriptVariablesPutNoFailureInTheSu
         debian.replace(from, to);
     }
     const QString debianWrapper = makeWrapper(debian);
-    offTheMainThreadWithWine([&] { creator.manuallyDownloadWinetrick(qs("mt4"), debianWrapper); return true; });
+    offTheMainThreadWithWine([&] { creator.winetricks().manuallyDownloadWinetrick(qs("mt4"), debianWrapper); return true; });
     EXPECT_EQ(readAll(cacheFile(qs("mt4"), qs("mt4setup.exe"))), setup);
     EXPECT_EQ(readAll(cacheFile(qs("opensymbol"), QString::fromUtf8(fontName))), font);
-    EXPECT_EQ(creator.installerStatusDetails(), QString());
+    EXPECT_EQ(creator.session().statusDetails(), QString());
 
     // A later script's comment form, and names from the verb's own variables.
     const QByteArray snapshot = "the snapshot", helped = "the helper's file";
@@ -388,13 +388,13 @@ TEST_F(WinetricksInstallationTest, CommentsAndScriptVariablesPutNoFailureInTheSu
         "    helper_shared\n"
         "}\n";
     const QString wrapper = makeWrapper(script);
-    offTheMainThreadWithWine([&] { creator.manuallyDownloadWinetrick(qs("snapshot"), wrapper); return true; });
+    offTheMainThreadWithWine([&] { creator.winetricks().manuallyDownloadWinetrick(qs("snapshot"), wrapper); return true; });
     EXPECT_EQ(readAll(cacheFile(qs("snapshot"), qs("setup_latest.exe"))), snapshot);
     EXPECT_EQ(readAll(cacheFile(qs("shared"), qs("helped.bin"))), helped);
     EXPECT_EQ(requests(qs("/files/unknown.exe")), 0);
     for (const auto &request : server.requests())
         EXPECT_TRUE(request.path.startsWith("/files/")) << request.path.constData();
-    EXPECT_EQ(creator.installerStatusDetails(), QString());
+    EXPECT_EQ(creator.session().statusDetails(), QString());
 }
 
 TEST_F(WinetricksInstallationTest, AWrongChecksumIsRefusedAndTheArchiveServesWhenTheAddressFails)
@@ -405,13 +405,13 @@ TEST_F(WinetricksInstallationTest, AWrongChecksumIsRefusedAndTheArchiveServesWhe
     server.setReply(("/archive/" + direct).toUtf8(), FixtureHttpServer::Reply::text("the wrong bytes too"));
 
     EXPECT_FALSE(offTheMainThreadWithWine([&] {
-        return creator.downloadFileAtURL(direct, qs("wrong.exe"), QString::fromLatin1(sha256(good)), qs("trick"));
+        return creator.winetricks().downloadFileAtURL(direct, qs("wrong.exe"), QString::fromLatin1(sha256(good)), qs("trick"));
     }));
     // Three rounds, each of both addresses.
     EXPECT_EQ(requests(direct.mid(server.baseUrl().size())), 3);
     EXPECT_EQ(requests(qs("/archive/") + direct), 3);
     EXPECT_FALSE(QFile::exists(cacheFile(qs("trick"), qs("wrong.exe")))) << "a file that fails its check is deleted";
-    EXPECT_EQ(creator.installerStatusDetails(),
+    EXPECT_EQ(creator.session().statusDetails(),
               qs("The checksum of \"wrong.exe\" from the winetrick \"trick\" doesn't match with the one specified in the "
                  "winetricks.sh file."));
 
@@ -420,16 +420,17 @@ TEST_F(WinetricksInstallationTest, AWrongChecksumIsRefusedAndTheArchiveServesWhe
     server.setReply("/files/gone.exe", FixtureHttpServer::Reply::text("not here", 404));
     server.setReply(("/archive/" + gone).toUtf8(), FixtureHttpServer::Reply::text(good));
     EXPECT_TRUE(offTheMainThreadWithWine([&] {
-        return creator.downloadFileAtURL(gone, qs("gone.exe"), QString::fromLatin1(sha256(good)), qs("trick"));
+        return creator.winetricks().downloadFileAtURL(gone, qs("gone.exe"), QString::fromLatin1(sha256(good)), qs("trick"));
     }));
     EXPECT_EQ(readAll(cacheFile(qs("trick"), qs("gone.exe"))), good);
     EXPECT_EQ(requests(qs("/files/gone.exe")), 1);
 
     // Neither answers: the download message.
-    creator.setInstallerStatusDetails(QString());
+    creator.session().setStatusDetails(QString());
     const QString nowhere = url("/files/nowhere.exe");
-    EXPECT_FALSE(offTheMainThreadWithWine([&] { return creator.downloadFileAtURL(nowhere, qs("nowhere.exe"), QString(), qs("trick")); }));
-    EXPECT_EQ(creator.installerStatusDetails(), qs("The \"nowhere.exe\" file from the winetrick \"trick\" couldn't be downloaded."));
+    EXPECT_FALSE(offTheMainThreadWithWine(
+        [&] { return creator.winetricks().downloadFileAtURL(nowhere, qs("nowhere.exe"), QString(), qs("trick")); }));
+    EXPECT_EQ(creator.session().statusDetails(), qs("The \"nowhere.exe\" file from the winetrick \"trick\" couldn't be downloaded."));
 }
 
 TEST_F(WinetricksInstallationTest, EntriesRunInOrderWithConditionsAliasesAndFailuresReported)
@@ -464,7 +465,8 @@ TEST_F(WinetricksInstallationTest, EntriesRunInOrderWithConditionsAliasesAndFail
         qs("corefonts shell"),
         qs("plain | other condition"),
     };
-    EXPECT_TRUE(offTheMainThreadWithWine([&] { return creator.installWinetricks(entries, *port, qs("Game"), card); }));
+    EXPECT_TRUE(offTheMainThreadWithWine(
+        [&] { return creator.winetricks().installWinetricks(entries, *port, qs("Game"), card); }));
     EXPECT_EQ(QString::fromUtf8(readAll(wrapper + qs("/Contents/Resources/runs"))),
               qs("WSS-winetricks comctl32 quiet\n"
                  "WSS-winetricks corefonts attended\n"
@@ -473,7 +475,7 @@ TEST_F(WinetricksInstallationTest, EntriesRunInOrderWithConditionsAliasesAndFail
                  "WSS-winetricks plain quiet\n"));
     // The switch is back on after corefonts.
     EXPECT_TRUE(readAll(wrapper + qs("/Contents/Resources/winetricks")).contains(WinetricksScript::kUnattendedOn.toUtf8()));
-    EXPECT_EQ(creator.installerStatusDetails(),
+    EXPECT_EQ(creator.session().statusDetails(),
               qs("The winetrick \"broken\" failed to install; its log is in the installation log.\n"
                  "The winetrick \"prefix=steam annihilate\" wasn't run, because these words aren't verbs of the "
                  "wrapper's winetricks script: \"prefix=steam\", \"annihilate\".\n"
@@ -487,7 +489,7 @@ TEST_F(WinetricksInstallationTest, EntriesRunInOrderWithConditionsAliasesAndFail
     QFile::remove(wrapper + qs("/Contents/Resources/runs"));
     auto fresh = NSPortManager::managerForPortAtPath(wrapper);
     EXPECT_TRUE(offTheMainThreadWithWine([&] {
-        return creator.installWinetricks({qs("nvonly | VC:NVIDIA"), qs("cc580")}, *fresh, qs("Game"), std::nullopt);
+        return creator.winetricks().installWinetricks({qs("nvonly | VC:NVIDIA"), qs("cc580")}, *fresh, qs("Game"), std::nullopt);
     }));
     EXPECT_EQ(readAll(wrapper + qs("/Contents/Resources/runs")), QByteArray("WSS-winetricks comctl32 quiet\n"));
 }
@@ -496,11 +498,11 @@ namespace PortBuilding {
 
 TEST_F(PortBuildingTest, AnEngineChangeNeverRunsTheScriptAndLeavesTheEngineRunnableByAll)
 {
-    ASSERT_TRUE(QFile::copy(archives().engine, WrapperCreation::localPathForOfficialEngine(kEngine)));
+    ASSERT_TRUE(QFile::copy(archives().engine, EnginePreparation::localPathForOfficialEngine(kEngine)));
     const QString wrapper = makeWrapper("#!/bin/sh\nw_metadata x settings \\\n");
     auto port = NSPortManager::managerForPortAtPath(wrapper);
     EXPECT_TRUE(offTheMainThreadWithWine([&] {
-        return creator.installWinetricks({QStringLiteral("Change Engine: ") + kEngine}, *port, QStringLiteral("Fixture Game"),
+        return creator.winetricks().installWinetricks({QStringLiteral("Change Engine: ") + kEngine}, *port, QStringLiteral("Fixture Game"),
                                          std::nullopt);
     }));
     EXPECT_TRUE(catalogue.server().requests().isEmpty()) << "the engine was in the store";
@@ -532,7 +534,7 @@ TEST_F(WinetricksInstallationTest, CatalogueFilesAndManualFilesAlreadyInPlace)
 
     offTheMainThreadWithWine([&] {
         for (const char *winetrick : {"msxml3", "byhand", "badlink"})
-            creator.manuallyDownloadWinetrick(qs(winetrick), wrapper);
+            creator.winetricks().manuallyDownloadWinetrick(qs(winetrick), wrapper);
         return true;
     });
     EXPECT_EQ(readAll(cacheFile(qs("msxml3"), qs("msxml3.msi"))), QByteArray("msi from the catalogue"));

@@ -31,7 +31,7 @@ public:
     // The wizard is open, no step runs and no Cancel's clean-up.
     bool isIdle() const
     {
-        return m_creator.installerWizard() && !m_creator.isRunningStep() && !m_creator.isCancelling();
+        return m_creator.installerWizard() && !m_creator.session().isRunningStep() && !m_creator.isCancelling();
     }
     bool waitUntilIdle(int timeoutMs = 120000)
     {

@@ -33,20 +33,61 @@ QString readText(const QString &path)
 }
 
 
-// The controller of an installation, with the operations of the other
-// pieces recorded; a test may act at each of them (on the configuration's
-// thread) and answer in their place.
-class RecordingCreation : public WrapperCreation
+// The operations of the other pieces, recorded in place of the controller's
+// own through their hooks; a test may act at each of them (on the
+// configuration's thread) and answer in their place.
+class OperationRecorder
 {
 public:
     using Hook = std::function<std::optional<QStringList>(const QString &call)>;
 
+    // The controller must not outlive this.
+    void attachTo(WrapperCreation &creation)
+    {
+        m_creation = &creation;
+        creation.winetricks().setInstallHook([this](const QStringList &entries, NSPortManager &, const QString &,
+                                                    const std::optional<QRXVideoCard> &,
+                                                    const std::function<bool()> &own) {
+            if (entries.isEmpty())
+                return own();
+            record(qs("winetricks ") + entries.join(QLatin1Char(' ')));
+            return !m_creation->shouldKillPortCreation();
+        });
+        creation.extraFiles().setDownloadHook(
+            [this](const QVariantList &extraFiles, NSPortManager &,
+                   const std::function<std::optional<QStringList>()> &) {
+                QStringList names;
+                for (const QVariant &file : extraFiles)
+                    names << file.toMap().value(qs("destiny")).toString();
+                return record(qs("extras ") + names.join(QLatin1Char(' ')));
+            });
+        creation.installerRun().setRunHook([this](const QString &name, const QString &, NSPortManager &,
+                                                  NSWineskinPortData &, QString *,
+                                                  const std::function<std::optional<QStringList>()> &) {
+            return record(qs("installer ") + name);
+        });
+        creation.storeClients().setInstallHook(
+            [this](const QVariantMap &dependency, NSPortManager &, const QString &, const std::optional<QRXVideoCard> &,
+                   const std::function<std::optional<QStringList>()> &) {
+                return record(qs("dependency ") + dependency.value(qs("name")).toString());
+            });
+        creation.mainExeConfirmation().setConfirmHook(
+            [this](NSPortManager &, const QString &, const NSWineskinPortData &,
+                   const QStringList &withPossibleAlternatives, const std::function<QString()> &own) {
+                const std::optional<QStringList> answer
+                    = record(qs("main exe ") + withPossibleAlternatives.join(QLatin1Char(' ')));
+                if (answer && !answer->isEmpty())
+                    return answer->first();
+                return own();
+            });
+    }
+
     void startConfiguring(const QString &wrapper)
     {
-        setCreatingPort(true);
-        rememberCreatedWrapper(wrapper);
+        m_creation->session().setCreatingPort(true);
+        m_creation->session().rememberCreatedWrapper(wrapper);
     }
-    void stopConfiguring() { setCreatingPort(false); }
+    void stopConfiguring() { m_creation->session().setCreatingPort(false); }
 
     QStringList calls() const
     {
@@ -55,50 +96,6 @@ public:
     }
     // Called at every recorded call; its answer replaces the operation's.
     Hook hook;
-
-    bool installWinetricks(const QStringList &entries, NSPortManager &port, const QString &portName,
-                           const std::optional<QRXVideoCard> &videoCard) override
-    {
-        const QString call = qs("winetricks ") + entries.join(QLatin1Char(' '));
-        if (entries.isEmpty())
-            return WrapperCreation::installWinetricks(entries, port, portName, videoCard);
-        record(call);
-        return !shouldKillPortCreation();
-    }
-    std::optional<QStringList> downloadExtraFiles(const QVariantList &extraFiles, NSPortManager &port) override
-    {
-        Q_UNUSED(port);
-        QStringList names;
-        for (const QVariant &file : extraFiles)
-            names << file.toMap().value(qs("destiny")).toString();
-        return record(qs("extras ") + names.join(QLatin1Char(' ')));
-    }
-    using WrapperCreation::runInstallerNamed;
-    std::optional<QStringList> runInstallerNamed(const QString &name, const QString &fromSource, NSPortManager &port,
-                                                 NSWineskinPortData &withPortData, QString *failure) override
-    {
-        Q_UNUSED(fromSource);
-        Q_UNUSED(port);
-        Q_UNUSED(withPortData);
-        Q_UNUSED(failure);
-        return record(qs("installer ") + name);
-    }
-    std::optional<QStringList> installDRM(const QVariantMap &dependency, NSPortManager &port, const QString &forPortNamed,
-                                          const std::optional<QRXVideoCard> &videoCard) override
-    {
-        Q_UNUSED(port);
-        Q_UNUSED(forPortNamed);
-        Q_UNUSED(videoCard);
-        return record(qs("dependency ") + dependency.value(qs("name")).toString());
-    }
-    QString confirmMainExePathForPort(NSPortManager &port, const QString &ofSource, const NSWineskinPortData &withPortData,
-                                      const QStringList &withPossibleAlternatives) override
-    {
-        const std::optional<QStringList> answer = record(qs("main exe ") + withPossibleAlternatives.join(QLatin1Char(' ')));
-        if (answer && !answer->isEmpty())
-            return answer->first();
-        return WrapperCreation::confirmMainExePathForPort(port, ofSource, withPortData, withPossibleAlternatives);
-    }
 
 private:
     std::optional<QStringList> record(const QString &call)
@@ -110,6 +107,7 @@ private:
         return hook ? hook(call) : std::optional<QStringList>(QStringList());
     }
 
+    WrapperCreation *m_creation = nullptr;
     mutable std::mutex m_mutex;
     QStringList m_calls;
 };
@@ -119,16 +117,17 @@ class WrapperConfigurationTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        recorder.attachTo(creator);
         ASSERT_TRUE(catalogue.ready());
         QRXComputerInformation::setSystemRootForTesting(systemWithCards({kNvidia}));
         UserDefaults::setObject(QVariantList{SystemPaths::applicationsFolder() + QLatin1Char('/')}, qs("Main Folder"));
         prepareWrapper();
         // A move that fails here fails on every try.
-        creator.setMoveRetryPause(std::chrono::milliseconds(0));
+        creator.builder().setMoveRetryPause(std::chrono::milliseconds(0));
     }
     void TearDown() override
     {
-        creator.stopConfiguring();
+        recorder.stopConfiguring();
         QRXComputerInformation::setSystemRootForTesting({});
         QDir(SystemPaths::applicationsFolder()).removeRecursively();
     }
@@ -136,7 +135,7 @@ protected:
     // of the last one at the destination; what the computer remembers stays.
     void startAnotherInstallation()
     {
-        creator.stopConfiguring();
+        recorder.stopConfiguring();
         QDir(SystemPaths::applicationsFolder()).removeRecursively();
         prepareWrapper();
     }
@@ -164,10 +163,11 @@ protected:
     // Configures the wrapper as the Wrapper Configure step does.
     bool configure(NSWineskinPortData &data)
     {
-        creator.startConfiguring(wrapper);
+        recorder.startConfiguring(wrapper);
         port = NSPortManager::managerForWrapperAtPath(wrapper);
-        const bool configured = offTheMainThread([&] { return creator.configurePort(*port, destination, data); });
-        creator.stopConfiguring();
+        const bool configured = offTheMainThread(
+            [&] { return creator.configuration().configurePort(*port, destination, data); });
+        recorder.stopConfiguring();
         return configured;
     }
     QString userRegistry() const { return readText(destination + qs("/Contents/Resources/user.reg")); }
@@ -178,7 +178,8 @@ protected:
 
     Catalogue catalogue;
     AlertRecorder alerts;
-    RecordingCreation creator;
+    OperationRecorder recorder;
+    WrapperCreation creator;
     QString folder;
     QString wrapper;
     QString destination;
@@ -213,15 +214,15 @@ TEST_F(WrapperConfigurationTest, TheStepsRunInTheirOrderAndTheWrapperEndsAtItsDe
                                                            {qs("destiny"), qs("C:/after.dll")}}}},
         {qs("Overrides"), QStringList{qs("[Software\\\\Wine\\\\DllOverrides]\n\"d3d9\"=\"native\"\n")}},
     });
-    creator.hook = [](const QString &call) -> std::optional<QStringList> {
+    recorder.hook = [](const QString &call) -> std::optional<QStringList> {
         if (call.startsWith(qs("installer ")))
             return QStringList{qs("\"C:/Game/setup-found.exe\"")};
         if (call.startsWith(qs("extras C:/after")))
             return QStringList{qs("\"C:/Game/extra-found.exe\" -x")};
         return QStringList();
     };
-    EXPECT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
-    EXPECT_EQ(creator.calls(),
+    EXPECT_TRUE(configure(data)) << creator.session().statusDetails().toStdString();
+    EXPECT_EQ(recorder.calls(),
               (QStringList{qs("winetricks winxp"), qs("extras C:/before.dll"), qs("installer setup.exe"),
                            qs("extras C:/after.dll"), qs("winetricks corefonts"),
                            qs("main exe \"C:/Game/setup-found.exe\" \"C:/Game/extra-found.exe\" -x")}));
@@ -283,7 +284,7 @@ TEST_P(TheVideoCardIsAskedForOnlyAmongTwoOrMoreDrivenCards, EachCase)
         return QRXAlertAnswer{ModalResponseFirstButton};
     });
     NSWineskinPortData data = description();
-    ASSERT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
+    ASSERT_TRUE(configure(data)) << creator.session().statusDetails().toStdString();
     QString expected = test.deviceWritten;
     if (test.pick >= 0) {
         ASSERT_EQ(alerts.requests.size(), 1) << alerts.messages().join(QLatin1Char('|')).toStdString();
@@ -330,12 +331,12 @@ TEST_F(WrapperConfigurationTest, CancelInTheVideoCardQuestionEndsTheInstallation
     EXPECT_FALSE(configure(data));
     EXPECT_EQ(cardQuestions, 2);
     EXPECT_EQ(sureQuestions, 2);
-    EXPECT_EQ(creator.installerStatusDetails(), qs("Port creation cancelled."));
+    EXPECT_EQ(creator.session().statusDetails(), qs("Port creation cancelled."));
     // The wrapper this installation built is gone; nothing reached the destination.
     ASSERT_TRUE(processEventsUntil([&] { return !creator.isCancelling(); }));
     EXPECT_FALSE(QFileInfo::exists(wrapper));
     EXPECT_FALSE(QFileInfo::exists(destination));
-    EXPECT_TRUE(creator.calls().isEmpty());
+    EXPECT_TRUE(recorder.calls().isEmpty());
 }
 
 TEST_F(WrapperConfigurationTest, AVideoMemoryTypedOnceServesTheNextInstallationsWithoutACardFound)
@@ -354,7 +355,7 @@ TEST_F(WrapperConfigurationTest, AVideoMemoryTypedOnceServesTheNextInstallations
             return QRXAlertAnswer{ModalResponseFirstButton, qs("1536")};
         });
         NSWineskinPortData data = description();
-        ASSERT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
+        ASSERT_TRUE(configure(data)) << creator.session().statusDetails().toStdString();
         if (first) {
             ASSERT_EQ(alerts.requests.size(), 1) << alerts.messages().join(QLatin1Char('|')).toStdString();
             EXPECT_EQ(alerts.requests[0].title, qs("Invalid video memory size"));
@@ -417,7 +418,7 @@ TEST_P(WindowDecorationIsWrittenOnlyForAPortThatKeepsX11, EachCase)
     NSWineskinPortData data = description({{qs("Engine"), qs(test.engine)},
                                            {qs("MacDriver"), test.macDriver},
                                            {qs("Decorate"), test.decorate}});
-    ASSERT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
+    ASSERT_TRUE(configure(data)) << creator.session().statusDetails().toStdString();
     QRXComputerInformation::setMacOsVersionForTesting(QString());
     EXPECT_EQ(data.useMacDriver(), test.macDriverAfter);
     bool asked = false;
@@ -461,7 +462,7 @@ TEST_P(WildcardExePathsAreWrittenOnlyOnceTheInstallerHasRun, EachCase)
 {
     const WildcardExePathsAreWrittenOnlyOnceTheInstallerHasRunCase &test = GetParam();
     QString beforeInstaller;
-    creator.hook = [&](const QString &call) -> std::optional<QStringList> {
+    recorder.hook = [&](const QString &call) -> std::optional<QStringList> {
         if (call.startsWith(qs("installer "))) {
             beforeInstaller = infoPlist(wrapper).value(qs("Program Name and Path")).toString();
             // What the installer installs.
@@ -472,7 +473,7 @@ TEST_P(WildcardExePathsAreWrittenOnlyOnceTheInstallerHasRun, EachCase)
     NSWineskinPortData data = description(
         {{qs("Original Installer Needed"), true},
          {qs("EXEs"), QVariantList{QVariantMap{{qs("main"), 1}, {qs("name"), qs("Fixture Game")}, {qs("path"), qs(test.path)}}}}});
-    ASSERT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
+    ASSERT_TRUE(configure(data)) << creator.session().statusDetails().toStdString();
     EXPECT_EQ(beforeInstaller, test.recordedBeforeInstaller);
     EXPECT_EQ(infoPlist(destination).value(qs("Program Name and Path")).toString(), test.recordedAfter);
 
@@ -525,8 +526,10 @@ TEST_P(DependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtras, 
     NSMarrowgateClient::resetCachesForTesting();
     catalogue.server().setReply("/catalogueServerURL/api/mgDependencies1.0.json",
                                 FixtureHttpServer::Reply::text(catalogueJson));
-    RecordingCreation recording;
-    recording.hook = [](const QString &call) -> std::optional<QStringList> {
+    OperationRecorder recordingSteps;
+    WrapperCreation recording;
+    recordingSteps.attachTo(recording);
+    recordingSteps.hook = [](const QString &call) -> std::optional<QStringList> {
         if (call.startsWith(qs("dependency ")))
             return QStringList{qs("\"C:/%1.exe\"").arg(call.mid(11))};
         return QStringList();
@@ -540,12 +543,12 @@ TEST_P(DependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtras, 
                                                             {qs("destiny"), qs("C:/before.dll")}}}},
     });
     data.setDependencies(test.dependencies);
-    recording.startConfiguring(wrapper);
+    recordingSteps.startConfiguring(wrapper);
     port = NSPortManager::managerForWrapperAtPath(wrapper);
-    EXPECT_TRUE(offTheMainThread([&] { return recording.configurePort(*port, destination, data); }))
-        << recording.installerStatusDetails().toStdString();
-    recording.stopConfiguring();
-    EXPECT_EQ(recording.calls(), test.calls);
+    EXPECT_TRUE(offTheMainThread([&] { return recording.configuration().configurePort(*port, destination, data); }))
+        << recording.session().statusDetails().toStdString();
+    recordingSteps.stopConfiguring();
+    EXPECT_EQ(recordingSteps.calls(), test.calls);
     EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
 
     QFile::remove(NSMarrowgateClient::dependencyCachePath());
@@ -590,7 +593,7 @@ TEST_P(GogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsks, EachCase)
     const QString driveC = wrapper + qs("/Contents/Resources/drive_c");
     ASSERT_TRUE(makePrefixFiles(wrapper, {qs("ProgramData/Microsoft/config.dat"), qs("ProgramData/Shared/both.txt"),
                                           qs("users/Public/Shared/public.txt")}));
-    creator.hook = [&](const QString &call) -> std::optional<QStringList> {
+    recorder.hook = [&](const QString &call) -> std::optional<QStringList> {
         if (call.startsWith(qs("installer "))) {
             EXPECT_TRUE(makePrefixFiles(wrapper, {qs("Program Files/GOG Galaxy/GalaxyClient.exe")}));
         }
@@ -598,7 +601,7 @@ TEST_P(GogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsks, EachCase)
     };
     NSWineskinPortData data = description({{qs("Source"), qs(test.source)}, {qs("Original Installer Needed"), true}});
     data.setDependencies(test.galaxy ? QStringList{qs("GOG Galaxy")} : QStringList());
-    ASSERT_TRUE(configure(data)) << creator.installerStatusDetails().toStdString();
+    ASSERT_TRUE(configure(data)) << creator.session().statusDetails().toStdString();
 
     const QString placed = destination + qs("/Contents/Resources/drive_c");
     EXPECT_EQ(QFileInfo::exists(placed + qs("/Program Files/GOG Galaxy")), !test.leftOverRemoved);
@@ -628,10 +631,10 @@ TEST_F(WrapperConfigurationTest, AFailedMoveIsAFailureAndTheWrapperIsKeptWhereTh
     NSWineskinPortData data = description();
     EXPECT_FALSE(configure(data));
     const QString kept = SystemPaths::applicationsFolder() + qs("/Fixture Game.app");
-    EXPECT_TRUE(creator.installerStatusDetails().startsWith(qs("The wrapper couldn't be moved to \"%1\": ").arg(destination)))
-        << creator.installerStatusDetails().toStdString();
-    EXPECT_TRUE(creator.installerStatusDetails().endsWith(qs(" It was kept at \"%1\".").arg(kept)))
-        << creator.installerStatusDetails().toStdString();
+    EXPECT_TRUE(creator.session().statusDetails().startsWith(qs("The wrapper couldn't be moved to \"%1\": ").arg(destination)))
+        << creator.session().statusDetails().toStdString();
+    EXPECT_TRUE(creator.session().statusDetails().endsWith(qs(" It was kept at \"%1\".").arg(kept)))
+        << creator.session().statusDetails().toStdString();
     EXPECT_TRUE(QFileInfo(kept + qs("/Contents/MacOS/WineskinLauncher")).isFile());
     EXPECT_EQ(port->path(), kept);
     EXPECT_FALSE(QFileInfo::exists(wrapper));
@@ -655,10 +658,12 @@ TEST_P(CancelDuringTheConfigurationStopsItAndDeletesOnlyThisInstallationsWrapper
     const QString other = SystemPaths::applicationsFolder() + qs("/Other Port.app");
     ASSERT_TRUE(makeMasterWrapper(other, kWrapperVersion));
     alerts.clear();
-    RecordingCreation recording;
+    OperationRecorder recordingSteps;
+    WrapperCreation recording;
+    recordingSteps.attachTo(recording);
     std::atomic<bool> held{false};
     std::atomic<bool> released{false};
-    recording.hook = [&](const QString &call) -> std::optional<QStringList> {
+    recordingSteps.hook = [&](const QString &call) -> std::optional<QStringList> {
         if (call == qs(point)) {
             held = true;
             while (!released.load())
@@ -673,12 +678,12 @@ TEST_P(CancelDuringTheConfigurationStopsItAndDeletesOnlyThisInstallationsWrapper
         {qs("Before Extra Files"), QVariantList{QVariantMap{{qs("origin"), qs("http://127.0.0.1:1/a.dll")},
                                                             {qs("destiny"), qs("C:/before.dll")}}}},
     });
-    recording.startConfiguring(wrapper);
+    recordingSteps.startConfiguring(wrapper);
     port = NSPortManager::managerForWrapperAtPath(wrapper);
     std::atomic<bool> finished{false};
     bool configured = true;
     std::thread step([&] {
-        configured = recording.configurePort(*port, destination, data);
+        configured = recording.configuration().configurePort(*port, destination, data);
         finished = true;
     });
     ASSERT_TRUE(processEventsUntil([&] { return held.load(); }, 20000));
@@ -687,8 +692,8 @@ TEST_P(CancelDuringTheConfigurationStopsItAndDeletesOnlyThisInstallationsWrapper
     ASSERT_TRUE(processEventsUntil([&] { return finished.load() && !recording.isCancelling(); }, 20000));
     step.join();
     EXPECT_FALSE(configured);
-    EXPECT_EQ(recording.calls().last(), qs(point)) << recording.calls().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(recording.installerStatusDetails(), qs("Port creation cancelled."));
+    EXPECT_EQ(recordingSteps.calls().last(), qs(point)) << recordingSteps.calls().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(recording.session().statusDetails(), qs("Port creation cancelled."));
     EXPECT_FALSE(QFileInfo::exists(wrapper));
     EXPECT_FALSE(QFileInfo::exists(destination));
     EXPECT_TRUE(QFileInfo(other + qs("/Contents/MacOS/WineskinLauncher")).isFile());
@@ -734,25 +739,25 @@ TEST_P(APortWhoseDescriptionNamesNoProgramIsNamedAfterItsEntry, EachCase)
     ASSERT_TRUE(service.isRegistered());
 
     const QString program = wrapper + qs("/Contents/Resources/drive_c/Game/game.exe");
-    creator.hook = [&](const QString &call) -> std::optional<QStringList> {
+    recorder.hook = [&](const QString &call) -> std::optional<QStringList> {
         if (call.startsWith(qs("main exe ")))
             return test.mainExeFound ? QStringList{program} : QStringList{qs("")};
         return QStringList();
     };
-    creator.setInstallerPortName(qs("Space Ranger"));
+    creator.session().setPortName(qs("Space Ranger"));
     NSWineskinPortData data = description({{qs("EXEs"), QVariantList()}});
     ASSERT_TRUE(data.mainExeName().isEmpty());
     const qsizetype before = service.notifications().size();
     configure(data);
     const auto sent = service.notifications();
     if (test.mainExeFound) {
-        ASSERT_EQ(sent.size(), before + 1) << creator.installerStatusDetails().toStdString();
+        ASSERT_EQ(sent.size(), before + 1) << creator.session().statusDetails().toStdString();
         EXPECT_EQ(sent.last().summary, qs("Space Ranger"));
         EXPECT_EQ(sent.last().body, qs("Installed successfully"));
     } else {
         EXPECT_EQ(sent.size(), before);
-        EXPECT_TRUE(creator.installerStatusDetails().contains(qs("Space Ranger main EXE couldn't be found!")))
-            << creator.installerStatusDetails().toStdString();
+        EXPECT_TRUE(creator.session().statusDetails().contains(qs("Space Ranger main EXE couldn't be found!")))
+            << creator.session().statusDetails().toStdString();
     }
 }
 
@@ -797,7 +802,7 @@ TEST_P(TheNotificationGoesOutOnlyOnceTheWrapperIsAtItsDestination, EachCase)
     int before = 0;
     const QString program = wrapper + qs("/Contents/Resources/drive_c/Game/game.exe");
     ASSERT_TRUE(makePrefixFiles(wrapper, {qs("Game/game.exe")}));
-    creator.hook = [&](const QString &call) -> std::optional<QStringList> {
+    recorder.hook = [&](const QString &call) -> std::optional<QStringList> {
         if (call.startsWith(qs("main exe ")))
             return test.mainExeFound ? QStringList{program} : QStringList{qs("")};
         return QStringList();
@@ -808,7 +813,7 @@ TEST_P(TheNotificationGoesOutOnlyOnceTheWrapperIsAtItsDestination, EachCase)
         destination = chosen + qs("/Fixture Game.app");
     }
     NSWineskinPortData data = description();
-    EXPECT_EQ(configure(data), !test.moveFails) << creator.installerStatusDetails().toStdString();
+    EXPECT_EQ(configure(data), !test.moveFails) << creator.session().statusDetails().toStdString();
     const auto sent = service.notifications();
     ASSERT_EQ(sent.size(), before + (test.notified ? 1 : 0));
     if (test.notified) {

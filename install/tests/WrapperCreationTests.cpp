@@ -44,8 +44,9 @@ namespace {
 
 const QString kEngine = QStringLiteral("WS11WineCX64Bit19.0.1");
 
-// The preparation and configuration as a test scripts them.
-class ScriptedController : public WrapperCreation
+// The preparation and configuration as a test scripts them, standing in
+// for the controller's own through its pieces' hooks.
+class ScriptedSteps
 {
 public:
     // createPortAtPath answers nothing this many times first; -1: always.
@@ -71,26 +72,38 @@ public:
     // told to end its programs; its process number lands in this file.
     QString hangingServerPidFile;
 
-    bool updateWineskin() override { return true; }
-    // Nothing is fetched for the master wrapper it stands in for.
-    QStringList serviceSettingsMissing() const override { return {}; }
-    bool prepareEngine(const std::optional<NSWineskinEngine> &, const QString &, const QString &) override
+    // The controller must not outlive this.
+    void attachTo(WrapperCreation &creation)
     {
-        return true;
+        // Nothing is fetched for the master wrapper it stands in for.
+        creation.masterWrapperUpdate().setUpdateHook([](const std::function<bool()> &) { return true; });
+        creation.enginePreparation().setPrepareHook(
+            [](const std::optional<NSWineskinEngine> &, const QString &, const QString &,
+               const std::function<bool()> &) { return true; });
+        creation.builder().setCreatePortHook(
+            [this, &creation](const QString &path, const QString &, const QString &,
+                              const std::function<std::shared_ptr<NSPortManager>()> &) {
+                return createPort(creation, path);
+            });
+        creation.configuration().setConfigureHook(
+            [this, &creation](NSPortManager &port, const QString &, NSWineskinPortData &portData,
+                              const std::function<bool()> &) { return configure(creation, port, portData); });
     }
-    std::shared_ptr<NSPortManager> createPortAtPath(const QString &path, const QString &, const QString &) override
+
+private:
+    std::shared_ptr<NSPortManager> createPort(WrapperCreation &creation, const QString &path)
     {
         ++portCreations;
         if (failuresBeforePort != 0) {
             if (failuresBeforePort > 0)
                 --failuresBeforePort;
             if (!failureMessage.isEmpty())
-                setInstallerStatusDetails(failureMessage);
+                creation.session().setStatusDetails(failureMessage);
             return nullptr;
         }
         if (!QFileInfo::exists(path)) {
             QDir().mkpath(path + QStringLiteral("/Contents/MacOS"));
-            rememberCreatedWrapper(path);
+            creation.session().rememberCreatedWrapper(path);
             if (!hangingServerPidFile.isEmpty() && !writeHangingEngine(path))
                 return nullptr;
         }
@@ -101,7 +114,7 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         inPreparation.store(false);
         std::shared_ptr<NSPortManager> port = NSPortManager::managerForWrapperAtPath(path);
-        setPortManager(port);
+        creation.session().setPortManager(port);
         return port;
     }
     bool writeHangingEngine(const QString &wrapper) const
@@ -115,17 +128,17 @@ public:
             && QFile::setPermissions(bin + QStringLiteral("wine"), QFile::ReadOwner | QFile::ExeOwner)
             && QFile::setPermissions(bin + QStringLiteral("wineserver"), QFile::ReadOwner | QFile::ExeOwner);
     }
-    bool configurePort(NSPortManager &port, const QString &, NSWineskinPortData &portData) override
+    bool configure(WrapperCreation &creation, NSPortManager &port, NSWineskinPortData &portData)
     {
         ++configurations;
         if (realOverrides)
-            (void)WrapperCreation::saveOverridesForPortData(portData, port, std::nullopt);
+            (void)creation.configuration().saveOverridesForPortData(portData, port, std::nullopt);
         inConfiguration.store(true);
         while (holdConfiguration.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         inConfiguration.store(false);
         if (!configureMessage.isEmpty())
-            setInstallerStatusDetails(configureMessage);
+            creation.session().setStatusDetails(configureMessage);
         return configureResult;
     }
 };
@@ -167,6 +180,7 @@ class WrapperCreationTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        script.attachTo(creator);
         games = TestEnvironment::makeScratchFolder(QStringLiteral("games")) + QLatin1Char('/');
         UserDefaults::setObject(QVariantList{games}, QStringLiteral("Main Folder"));
         // The engine in the store: no requirement for it.
@@ -190,7 +204,8 @@ protected:
 
     QString games;
     AlertRecorder alerts;
-    ScriptedController creator;
+    ScriptedSteps script;
+    WrapperCreation creator;
     WizardDriver driver{creator};
 };
 
@@ -291,7 +306,7 @@ TEST_F(WrapperCreationTest, AnUnsignedCatalogueDescriptionThatTheUserRefusesEnds
     driver.pressNext();
     ASSERT_TRUE(run->waitUntilFinished());
     EXPECT_TRUE(run->result().isEmpty());
-    EXPECT_EQ(creator.portCreations.load(), 0);
+    EXPECT_EQ(script.portCreations.load(), 0);
 }
 
 TEST_F(WrapperCreationTest, WrapperPreparationIsTriedAtMostFourTimes)
@@ -303,28 +318,28 @@ TEST_F(WrapperCreationTest, WrapperPreparationIsTriedAtMostFourTimes)
         bool succeeds;
     };
     // A failed try leaves its message; a later try that succeeds leaves none.
-    creator.failureMessage = QStringLiteral("Wine Prefix creation failed.");
+    script.failureMessage = QStringLiteral("Wine Prefix creation failed.");
     for (const Case &test : {Case{0, 1, true}, Case{2, 3, true}, Case{3, 4, true}, Case{-1, 4, false}}) {
         SCOPED_TRACE(test.failures);
-        creator.setInstallerStatusDetails(QString());
-        creator.failuresBeforePort = test.failures;
-        creator.portCreations = 0;
+        creator.session().setStatusDetails(QString());
+        script.failuresBeforePort = test.failures;
+        script.portCreations = 0;
         auto run = start(makeDescription());
         EXPECT_EQ(driver.runToSummary(), (QList<quint64>{0, 1, 5, 8}));
-        EXPECT_EQ(creator.portCreations.load(), test.expectedTries);
-        EXPECT_EQ(creator.installerWinePrefixCreationTry(), test.expectedTries - 1);
+        EXPECT_EQ(script.portCreations.load(), test.expectedTries);
+        EXPECT_EQ(creator.session().winePrefixCreationTry(), test.expectedTries - 1);
         EXPECT_EQ(driver.summaryTitle(), test.succeeds ? QStringLiteral("The installation was successful.")
                                                        : QStringLiteral("The installation failed."));
         if (!test.succeeds) {
             EXPECT_EQ(driver.summaryText(), QStringLiteral("The installer encountered an error that caused the "
                                                            "installation to fail: Wine Prefix creation failed."));
         }
-        EXPECT_EQ(creator.configurations.load() > 0, test.succeeds);
+        EXPECT_EQ(script.configurations.load() > 0, test.succeeds);
         driver.pressNext();
         ASSERT_TRUE(run->waitUntilFinished());
         EXPECT_EQ(run->result().isEmpty(), !test.succeeds);
         QDir(games + QStringLiteral("Game.app")).removeRecursively();
-        creator.configurations = 0;
+        script.configurations = 0;
     }
 }
 
@@ -361,8 +376,8 @@ TEST_F(WrapperCreationTest, TheSummaryTellsSuccessANonCriticalProblemOrFailure)
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.title.toStdString());
-        creator.configureResult = test.configured;
-        creator.configureMessage = test.message;
+        script.configureResult = test.configured;
+        script.configureMessage = test.message;
         auto run = start(makeDescription());
         EXPECT_EQ(driver.runToSummary().last(), quint64(WrapperCreation::ActionSummary));
         EXPECT_EQ(driver.summaryState(), test.state);
@@ -373,9 +388,9 @@ TEST_F(WrapperCreationTest, TheSummaryTellsSuccessANonCriticalProblemOrFailure)
         driver.pressNext();
         ASSERT_TRUE(run->waitUntilFinished());
         EXPECT_EQ(!run->result().isEmpty(), test.returnsWrapper);
-        EXPECT_FALSE(creator.isCreatingPort());
+        EXPECT_FALSE(creator.session().isCreatingPort());
         EXPECT_EQ(creator.installerWizard(), nullptr);
-        EXPECT_EQ(creator.portManager(), nullptr);
+        EXPECT_EQ(creator.session().portManager(), nullptr);
         QDir(games + QStringLiteral("Game.app")).removeRecursively();
     }
 }
@@ -402,7 +417,7 @@ TEST_F(WrapperCreationTest, ASecondInstallationIsRefusedAndTheFirstGoesOn)
     EXPECT_EQ(alerts.messages(), QStringList(2, QStringLiteral("You can't install two wrappers at the same time!")));
     EXPECT_EQ(alerts.requests.first().alertType, int(AlertTypeWarning));
 
-    EXPECT_EQ(creator.installerPortName(), QStringLiteral("Game"));
+    EXPECT_EQ(creator.session().portName(), QStringLiteral("Game"));
     EXPECT_EQ(driver.runToSummary(), (QList<quint64>{0, 1, 5, 8}));
     driver.pressNext();
     ASSERT_TRUE(run->waitUntilFinished());
@@ -422,7 +437,7 @@ TEST_F(WrapperCreationTest, CancelBeforeTheWrapperExistsDeletesNothingAndShowsWh
     driver.pressNext();
     ASSERT_TRUE(driver.waitUntilIdle());
     ASSERT_EQ(driver.selected(), quint64(WrapperCreation::ActionDestinationSelect));
-    EXPECT_EQ(creator.installerPortUrl().toLocalFile(), games + QStringLiteral("Game 2.app"));
+    EXPECT_EQ(creator.session().portUrl().toLocalFile(), games + QStringLiteral("Game 2.app"));
 
     // No keeps the installation, whether the question came from the Cancel
     // button, Escape or the window manager's close.
@@ -439,7 +454,7 @@ TEST_F(WrapperCreationTest, CancelBeforeTheWrapperExistsDeletesNothingAndShowsWh
         cancel();
         ASSERT_TRUE(driver.waitUntilIdle());
         EXPECT_EQ(driver.selected(), quint64(WrapperCreation::ActionDestinationSelect));
-        EXPECT_TRUE(creator.isCreatingPort());
+        EXPECT_TRUE(creator.session().isCreatingPort());
         EXPECT_TRUE(driver.window().isVisible());
     }
 
@@ -455,7 +470,7 @@ TEST_F(WrapperCreationTest, CancelBeforeTheWrapperExistsDeletesNothingAndShowsWh
     EXPECT_TRUE(run->result().isEmpty());
     EXPECT_TRUE(QFileInfo(existing + QStringLiteral("/Contents")).isDir());
     EXPECT_FALSE(QFileInfo::exists(games + QStringLiteral("Game 2.app")));
-    EXPECT_EQ(creator.portCreations.load(), 0);
+    EXPECT_EQ(script.portCreations.load(), 0);
 }
 
 TEST_F(WrapperCreationTest, CancelAfterTheWrapperExistsDeletesOnlyAWrapperThisRunMade)
@@ -465,16 +480,16 @@ TEST_F(WrapperCreationTest, CancelAfterTheWrapperExistsDeletesOnlyAWrapperThisRu
         const QString host = games + QStringLiteral("Host.app");
         if (!madeByThisRun)
             QDir().mkpath(host + QStringLiteral("/Contents/MacOS"));
-        creator.holdConfiguration = true;
+        script.holdConfiguration = true;
         auto run = start(makeDescription());
         ASSERT_TRUE(driver.waitUntilIdle());
         driver.pressNext();
         ASSERT_TRUE(driver.waitUntilIdle());
         driver.pressNext();
         ASSERT_TRUE(driver.waitUntilIdle());
-        creator.setInstallerPortUrl(QUrl::fromLocalFile(host));
+        creator.session().setPortUrl(QUrl::fromLocalFile(host));
         driver.pressNext(); // Install
-        ASSERT_TRUE(processEventsUntil([&] { return creator.inConfiguration.load(); }));
+        ASSERT_TRUE(processEventsUntil([&] { return script.inConfiguration.load(); }));
         ASSERT_TRUE(QFileInfo(host).isDir());
 
         driver.pressCancel();
@@ -483,8 +498,8 @@ TEST_F(WrapperCreationTest, CancelAfterTheWrapperExistsDeletesOnlyAWrapperThisRu
                                  "you sure that you want to cancel the wrapper creation?"));
         ASSERT_TRUE(processEventsUntil([&] { return !creator.isCancelling(); }));
         EXPECT_EQ(QFileInfo(host).isDir(), !madeByThisRun);
-        EXPECT_FALSE(creator.isCreatingPort());
-        creator.holdConfiguration = false;
+        EXPECT_FALSE(creator.session().isCreatingPort());
+        script.holdConfiguration = false;
 
         ASSERT_TRUE(driver.waitUntilIdle());
         EXPECT_EQ(driver.selected(), quint64(WrapperCreation::ActionSummary));
@@ -506,8 +521,8 @@ TEST_F(WrapperCreationTest, CancelWaitsForTheWineServerOffTheMainThread)
     enum class Way { CancelButton, Quit };
     for (const Way way : {Way::CancelButton, Way::Quit}) {
         SCOPED_TRACE(way == Way::CancelButton ? "the Cancel button" : "quitting");
-        creator.hangingServerPidFile = TestEnvironment::makeScratchFolder(QStringLiteral("server")) + QStringLiteral("/pid");
-        creator.holdConfiguration = true;
+        script.hangingServerPidFile = TestEnvironment::makeScratchFolder(QStringLiteral("server")) + QStringLiteral("/pid");
+        script.holdConfiguration = true;
         auto run = start(makeDescription());
         for (int i = 0; i < 3; ++i) {
             ASSERT_TRUE(driver.waitUntilIdle());
@@ -516,8 +531,8 @@ TEST_F(WrapperCreationTest, CancelWaitsForTheWineServerOffTheMainThread)
             }
             driver.pressNext(); // the last one is Install
         }
-        ASSERT_TRUE(processEventsUntil([&] { return creator.inConfiguration.load(); }));
-        const QString wrapper = creator.installerPortUrl().toLocalFile();
+        ASSERT_TRUE(processEventsUntil([&] { return script.inConfiguration.load(); }));
+        const QString wrapper = creator.session().portUrl().toLocalFile();
         ASSERT_TRUE(QFileInfo(wrapper).isDir());
 
         MainLoopGapMeter meter;
@@ -531,9 +546,9 @@ TEST_F(WrapperCreationTest, CancelWaitsForTheWineServerOffTheMainThread)
         } else {
             creator.abandonInstallation();
         }
-        EXPECT_FALSE(creator.isCreatingPort());
+        EXPECT_FALSE(creator.session().isCreatingPort());
         // The server hangs now; the main loop goes on ticking while it does.
-        QFile pidFile(creator.hangingServerPidFile);
+        QFile pidFile(script.hangingServerPidFile);
         ASSERT_TRUE(QTest::qWaitFor([&] { return pidFile.exists() && pidFile.size() > 0; }, 10000));
         const int ticksAtHang = meter.ticks();
         ASSERT_TRUE(QTest::qWaitFor([&] { return meter.ticks() >= ticksAtHang + 10; }, 10000));
@@ -542,7 +557,7 @@ TEST_F(WrapperCreationTest, CancelWaitsForTheWineServerOffTheMainThread)
         const pid_t server = pid_t(pidFile.readAll().trimmed().toLongLong());
         ASSERT_GT(server, 0);
         ::kill(server, SIGTERM);
-        creator.holdConfiguration = false;
+        script.holdConfiguration = false;
 
         if (way == Way::CancelButton) {
             ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -565,8 +580,8 @@ TEST_F(WrapperCreationTest, CancelDuringThePreparationStopsThereAndSaysItWasCanc
 {
     // No video card tells its memory: a configuration would ask for it.
     QRXComputerInformation::setSystemRootForTesting(TestEnvironment::makeScratchFolder(QStringLiteral("no-cards")));
-    creator.realOverrides = true;
-    creator.holdPreparation = true;
+    script.realOverrides = true;
+    script.holdPreparation = true;
     auto run = start(makeDescription());
     ASSERT_TRUE(driver.waitUntilIdle());
     driver.pressNext();
@@ -574,9 +589,9 @@ TEST_F(WrapperCreationTest, CancelDuringThePreparationStopsThereAndSaysItWasCanc
     driver.pressNext();
     ASSERT_TRUE(driver.waitUntilIdle());
     ASSERT_EQ(driver.selected(), quint64(WrapperCreation::ActionDestinationSelect));
-    const QString destination = creator.installerPortUrl().toLocalFile();
+    const QString destination = creator.session().portUrl().toLocalFile();
     driver.pressNext(); // Install
-    ASSERT_TRUE(processEventsUntil([&] { return creator.inPreparation.load(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return script.inPreparation.load(); }));
     ASSERT_TRUE(QFileInfo(destination).isDir());
 
     // The user takes a while to answer, and the question's own loop runs the
@@ -585,8 +600,8 @@ TEST_F(WrapperCreationTest, CancelDuringThePreparationStopsThereAndSaysItWasCanc
                                             "until now. Are you sure that you want to cancel the wrapper creation?");
     alerts.answerWith([&](const QRXAlertRequest &request) {
         if (request.message == question) {
-            creator.holdPreparation = false;
-            processEventsUntil([&] { return !creator.isRunningStep() || creator.configurations.load() > 0; });
+            script.holdPreparation = false;
+            processEventsUntil([&] { return !creator.session().isRunningStep() || script.configurations.load() > 0; });
         }
         // Any other question is left without an answer.
         return request.message == question ? QRXAlertAnswer{} : QRXAlertAnswer{ModalResponseSecondButton, {}, true};
@@ -594,7 +609,7 @@ TEST_F(WrapperCreationTest, CancelDuringThePreparationStopsThereAndSaysItWasCanc
     driver.pressCancel();
     ASSERT_TRUE(driver.waitUntilIdle());
     EXPECT_EQ(alerts.messages(), QStringList{question}) << "no video memory question after the Yes";
-    EXPECT_EQ(creator.configurations.load(), 0);
+    EXPECT_EQ(script.configurations.load(), 0);
     EXPECT_EQ(driver.selected(), quint64(WrapperCreation::ActionSummary));
     EXPECT_EQ(driver.actionTitle(), QStringLiteral("The installation was cancelled."));
     EXPECT_EQ(driver.summaryTitle(), QStringLiteral("The installation was cancelled."));
@@ -626,7 +641,7 @@ TEST_F(WrapperCreationTest, ADependentPortWaitsForItsHostPort)
     EXPECT_EQ(driver.runToSummary(), (QList<quint64>{0, 1, 5}));
     EXPECT_FALSE(driver.nextEnabled());
     EXPECT_TRUE(driver.description().startsWith(QStringLiteral("\"Game\" needs to be installed inside another port.")));
-    EXPECT_TRUE(creator.installerPortUrl().isEmpty());
+    EXPECT_TRUE(creator.session().portUrl().isEmpty());
 
     driver.pressLocation();
     ASSERT_TRUE(processEventsUntil([&] { return panels.size() == 2; }));
@@ -634,7 +649,7 @@ TEST_F(WrapperCreationTest, ADependentPortWaitsForItsHostPort)
     EXPECT_EQ(panels[0].message, QStringLiteral("Install at port..."));
     EXPECT_EQ(panels[0].allowedFileTypes, QStringList{QStringLiteral("app")});
     EXPECT_TRUE(driver.nextEnabled());
-    EXPECT_EQ(creator.installerPortUrl().toLocalFile(), host);
+    EXPECT_EQ(creator.session().portUrl().toLocalFile(), host);
     EXPECT_TRUE(driver.description().startsWith(QStringLiteral("\"Game\" will be installed at \"")));
 
     EXPECT_EQ(driver.runToSummary(), (QList<quint64>{5, 8}));
@@ -674,7 +689,7 @@ TEST_F(WrapperCreationTest, NextOnTheAdvancedSettingsCommitsTheOptionsPanel)
     panel->engineBox()->setEditText(QStringLiteral("WS11WineCX64Bit20.0.2"));
     driver.pressNext();
     ASSERT_TRUE(driver.waitUntilIdle());
-    const std::optional<NSWineskinPortData> committed = creator.installerPortData();
+    const std::optional<NSWineskinPortData> committed = creator.session().portData();
     ASSERT_TRUE(committed);
     EXPECT_EQ(committed->dependencies(), (QStringList{QStringLiteral("Runtime"), QStringLiteral("Store")}));
     EXPECT_FALSE(committed->originalInstallerNeeded());
@@ -743,7 +758,7 @@ TEST(WrapperCreationRequirements, OneLinePerThingTheUserMustHave)
         SCOPED_TRACE(test.name);
         const auto description = NSWineskinPortData::initWithDictionary(test.wsi, QString(), false, false);
         ASSERT_TRUE(description);
-        EXPECT_EQ(WrapperCreation::requirementsListForPortData(*description), test.expected);
+        EXPECT_EQ(WizardStepMachine::requirementsListForPortData(*description), test.expected);
     }
 }
 
@@ -756,7 +771,7 @@ TEST(WrapperCreationServiceSettings, TheMissingAddressesAreNamedAllAtOnceBeforeT
     const QStringList missing{ServiceSettings::kWrapperToolSiteURL, ServiceSettings::kListingMirrorURL};
     for (const QString &setting : missing)
         UserDefaults::removeObjectForKey(setting);
-    QDir(WrapperCreation::masterWrapperFolder()).removeRecursively();
+    QDir(MasterWrapperUpdate::masterWrapperFolder()).removeRecursively();
     NSMarrowgateClient::resetCachesForTesting();
 
     WrapperCreation creator;
@@ -777,7 +792,7 @@ TEST(WrapperCreationServiceSettings, TheMissingAddressesAreNamedAllAtOnceBeforeT
     EXPECT_EQ(alerts.messages(), QStringList{ServiceSettings::notSetMessage(missing)});
     for (const QString &setting : missing)
         EXPECT_TRUE(alerts.messages().value(0).contains(QLatin1Char('"') + setting + QLatin1Char('"')));
-    EXPECT_FALSE(creator.isCreatingPort());
+    EXPECT_FALSE(creator.session().isCreatingPort());
     UserDefaults::removeObjectForKey(ServiceSettings::kCatalogueServerURL);
 }
 
@@ -936,7 +951,7 @@ TEST(WrapperCreationPrefix, TheDefaultsNameTheMacDriverOnlyOnAMac)
         const std::shared_ptr<NSPortManager> port = NSPortManager::managerForWrapperAtPath(wrapper);
         ASSERT_TRUE(port);
         WrapperCreation creator;
-        creator.createWinePrefixAtPort(*port, NSWineskinEngine::wineskinEngineWithString(QStringLiteral("WS11WineCX64Bit19.0.1")));
+        creator.builder().createWinePrefixAtPort(*port, NSWineskinEngine::wineskinEngineWithString(QStringLiteral("WS11WineCX64Bit19.0.1")));
         QFile file(defaults);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray written = file.readAll();

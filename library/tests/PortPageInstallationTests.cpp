@@ -82,22 +82,36 @@ const QByteArray kPortFile = R"({"WSI Version": "2.1", "Creator": "Porter", "Cre
     "Engine": "WS11WineCX64Bit19.0.1", "EXEs": [{"main": 1, "name": "Fixture Game", "path": "C:/game.exe"}]})";
 
 // The controller's own wizard and steps; only the master wrapper, the engine,
-// the wrapper's files and its configuration are left out.
-class PrefixlessCreation : public WrapperCreation
+// the wrapper's files and its configuration are left out, through the
+// pieces' hooks.
+class PrefixlessSteps
 {
 public:
     // Custom-EXE bundles put into each new wrapper.
     QStringList customExeBundles;
     std::atomic<int> portCreations{0};
 
-    bool updateWineskin() override { return true; }
-    // Nothing is fetched for the master wrapper it stands in for.
-    QStringList serviceSettingsMissing() const override { return {}; }
-    bool prepareEngine(const std::optional<NSWineskinEngine> &, const QString &, const QString &) override
+    // The controller must not outlive this.
+    void attachTo(WrapperCreation &creation)
     {
-        return true;
+        // Nothing is fetched for the master wrapper it stands in for.
+        creation.masterWrapperUpdate().setUpdateHook([](const std::function<bool()> &) { return true; });
+        creation.enginePreparation().setPrepareHook(
+            [](const std::optional<NSWineskinEngine> &, const QString &, const QString &,
+               const std::function<bool()> &) { return true; });
+        creation.builder().setCreatePortHook(
+            [this, &creation](const QString &path, const QString &, const QString &,
+                              const std::function<std::shared_ptr<NSPortManager>()> &) {
+                return createPort(creation, path);
+            });
+        creation.configuration().setConfigureHook(
+            [](NSPortManager &, const QString &, NSWineskinPortData &, const std::function<bool()> &) {
+                return true;
+            });
     }
-    std::shared_ptr<NSPortManager> createPortAtPath(const QString &path, const QString &, const QString &) override
+
+private:
+    std::shared_ptr<NSPortManager> createPort(WrapperCreation &creation, const QString &path)
     {
         ++portCreations;
         if (!QFileInfo::exists(path)) {
@@ -115,13 +129,12 @@ public:
                 if (exe.open(QIODevice::WriteOnly))
                     exe.write("#!/bin/sh\n");
             }
-            rememberCreatedWrapper(path);
+            creation.session().rememberCreatedWrapper(path);
         }
         std::shared_ptr<NSPortManager> port = NSPortManager::managerForWrapperAtPath(path);
-        setPortManager(port);
+        creation.session().setPortManager(port);
         return port;
     }
-    bool configurePort(NSPortManager &, const QString &, NSWineskinPortData &) override { return true; }
 };
 
 QVariantMap source(const QString &name, const QString &url = {}, int troubleshooting = 0)
@@ -199,7 +212,8 @@ protected:
         QDir().mkpath(SystemPaths::applicationsFolder());
         library = std::make_unique<NSLibraryTabView>();
         page = library->gameDescriptionView();
-        creator = std::make_shared<PrefixlessCreation>();
+        creator = std::make_shared<WrapperCreation>();
+        prefixless.attachTo(*creator);
         page->portPageInstallation().setCreator(creator);
         clock.install();
         alerts.answerWith([this](const QRXAlertRequest &request) {
@@ -212,13 +226,13 @@ protected:
     {
         GogInstallersGate::sharedGate().setClock({});
         QRXFilePanel::setResponder({});
-        if (creator->installerWizard() || creator->isCreatingPort()) {
+        if (creator->installerWizard() || creator->session().isCreatingPort()) {
             WizardDriver driver(*creator);
             if (driver.waitUntilIdle(5000) && driver.selected() != WrapperCreation::ActionSummary)
                 driver.pressCancel();
             if (driver.waitUntilIdle(5000))
                 driver.pressNext();
-            processEventsUntil([this] { return !creator->isCreatingPort() && !creator->installerWizard(); });
+            processEventsUntil([this] { return !creator->session().isCreatingPort() && !creator->installerWizard(); });
         }
         page = nullptr;
         library.reset();
@@ -314,7 +328,8 @@ protected:
     TestClock clock;
     std::unique_ptr<NSLibraryTabView> library;
     NSDescriptionView *page = nullptr;
-    std::shared_ptr<PrefixlessCreation> creator;
+    PrefixlessSteps prefixless;
+    std::shared_ptr<WrapperCreation> creator;
 };
 
 } // namespace
@@ -536,7 +551,7 @@ TEST_F(PortPageInstallationTest, BuyOfAnEntryOpensItsPageAndInstallsNothing)
 TEST_F(PortPageInstallationTest, AnInstalledPortJoinsTheLibraryWithItsCatalogueDataInEveryBundle)
 {
     catalogue->setPortFile(48, kPortFile);
-    creator->customExeBundles = {qs("Launcher.app")};
+    prefixless.customExeBundles = {qs("Launcher.app")};
     const std::shared_ptr<NSAppData> installed = entry(48, {source(qs("Steam"), qs("https://store.example/48"))});
     for (const bool advanced : {false, true}) {
         SCOPED_TRACE(advanced ? "advanced" : "normal");
@@ -817,11 +832,11 @@ TEST_F(PortPageInstallationTest, ACatalogueEntryIsShownInstalledThroughTheWizard
 
     // Installed now: the same entry is played, not installed again.
     show(shown);
-    const int before = creator->portCreations.load();
+    const int before = prefixless.portCreations.load();
     page->portPageInstallation().installGameCommand();
     EXPECT_EQ(questions().size(), 1);
     EXPECT_FALSE(processEventsUntil([&] { return creator->installerWizard() != nullptr; }, 300));
-    EXPECT_EQ(creator->portCreations.load(), before);
+    EXPECT_EQ(prefixless.portCreations.load(), before);
 }
 
 // A description that names no program: the wizard and the wrapper take the
@@ -927,7 +942,7 @@ TEST_F(PortPageInstallationTest, ADescriptionDroppedOnTheGridIsInstalledWithoutH
         EXPECT_EQ(NSWineskinPortData::initWithWsiAtPath(kept, false, false)->creator(), qs("Porter"));
         if (!c.closeTheLibraryMeanwhile)
             EXPECT_TRUE(processEventsUntil([&] { return listedPaths().contains(wrapper); }));
-        ASSERT_TRUE(processEventsUntil([this] { return !creator->isCreatingPort() && !creator->installerWizard(); }));
+        ASSERT_TRUE(processEventsUntil([this] { return !creator->session().isCreatingPort() && !creator->installerWizard(); }));
         QDir(wrapper).removeRecursively();
     }
 }

@@ -355,7 +355,7 @@ TEST_F(PortRunnerTest, ASteamPortOnAnOldWindowsIsOfferedWindows7)
 TEST_F(PortRunnerTest, AnOutdatedWrapperIsOfferedTheUpdateAndAFailureIsToldBeforeTheRun)
 {
     // The installed master wrapper is the newest known version here.
-    const QString master = WrapperCreation::masterWrapperFolder() + qs("/Wineskin-2.9.1.1.app");
+    const QString master = MasterWrapperUpdate::masterWrapperFolder() + qs("/Wineskin-2.9.1.1.app");
     writeScript(master + qs("/Contents/MacOS/WineskinLauncher"), noting(log.path(), "master-launcher"));
     ASSERT_TRUE(PropertyList::writeToFile(master + qs("/Contents/Info.plist"),
                                           QVariantMap{{qs("CFBundleVersion"), qs("Wineskin 2.9.1.1")}, {qs("New Key"), 7}}));

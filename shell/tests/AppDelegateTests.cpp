@@ -93,37 +93,30 @@ const QStringList kDidFinishSteps = {
     QStringLiteral("observeKeyboards"),
 };
 
-// An installation controller whose state a test sets.
-class InstallingController : public WrapperCreation
+// A controller whose installation's preparation makes its port and works on
+// in it until it is cancelled; `madePort` tells that it has come that far.
+std::shared_ptr<WrapperCreation> halfMadePortController(std::shared_ptr<std::atomic<bool>> madePort)
 {
-public:
-    using WrapperCreation::setCreatingPort;
-};
-
-// An installation whose preparation has made its port and works on in it
-// until it is cancelled.
-class HalfMadePortController : public WrapperCreation
-{
-public:
-    std::atomic<bool> madePort{false};
-
-    bool updateWineskin() override { return true; }
+    auto creation = std::make_shared<WrapperCreation>();
+    WrapperCreation &controller = *creation;
     // Nothing is fetched for the master wrapper it stands in for.
-    QStringList serviceSettingsMissing() const override { return {}; }
-    bool prepareEngine(const std::optional<NSWineskinEngine> &, const QString &, const QString &) override
-    {
-        return true;
-    }
-    std::shared_ptr<NSPortManager> createPortAtPath(const QString &path, const QString &, const QString &) override
-    {
-        QDir().mkpath(path + QStringLiteral("/Contents/MacOS"));
-        rememberCreatedWrapper(path);
-        madePort = true;
-        while (!shouldKillPortCreation())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return nullptr;
-    }
-};
+    controller.masterWrapperUpdate().setUpdateHook([](const std::function<bool()> &) { return true; });
+    controller.enginePreparation().setPrepareHook(
+        [](const std::optional<NSWineskinEngine> &, const QString &, const QString &, const std::function<bool()> &) {
+            return true;
+        });
+    controller.builder().setCreatePortHook(
+        [madePort, &controller](const QString &path, const QString &, const QString &,
+                                const std::function<std::shared_ptr<NSPortManager>()> &) {
+            QDir().mkpath(path + QStringLiteral("/Contents/MacOS"));
+            controller.session().rememberCreatedWrapper(path);
+            *madePort = true;
+            while (!controller.shouldKillPortCreation())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return std::shared_ptr<NSPortManager>();
+        });
+    return creation;
+}
 
 NSWineskinPortData gameDescription(const QString &engine)
 {
@@ -400,7 +393,7 @@ TEST_F(AppDelegateTest, TheThemeDressesTheWindowAndThePortPageButtons)
 TEST_F(AppDelegateTest, QuittingDuringAnInstallationAsksFirst)
 {
     auto delegate = makeDelegate();
-    auto creator = std::make_shared<InstallingController>();
+    auto creator = std::make_shared<WrapperCreation>();
     delegate->installations()->setCreator(creator);
     int terminations = 0;
     QObject::connect(delegate.get(), &AppDelegate::terminationRequested, [&] { ++terminations; });
@@ -423,7 +416,7 @@ TEST_F(AppDelegateTest, QuittingDuringAnInstallationAsksFirst)
     EXPECT_EQ(terminations, 1) << "nothing installing: quits at once";
     EXPECT_TRUE(alerts.isEmpty());
 
-    creator->setCreatingPort(true);
+    creator->session().setCreatingPort(true);
     answer = ModalResponseSecondButton;
     quit->trigger();
     ASSERT_EQ(alerts.size(), 1);
@@ -450,7 +443,8 @@ TEST_F(AppDelegateTest, YesToQuittingDuringAnInstallationCancelsItAndQuits)
     QDir().mkpath(earlier + QStringLiteral("/Contents/MacOS"));
 
     auto delegate = makeDelegate();
-    auto creator = std::make_shared<HalfMadePortController>();
+    auto madePort = std::make_shared<std::atomic<bool>>(false);
+    auto creator = halfMadePortController(madePort);
     delegate->installations()->setCreator(creator);
     delegate->window()->show();
     WizardDriver driver(*creator);
@@ -462,17 +456,17 @@ TEST_F(AppDelegateTest, YesToQuittingDuringAnInstallationCancelsItAndQuits)
     while (driver.waitUntilIdle() && driver.selected() != WrapperCreation::ActionDestinationSelect)
         driver.pressNext();
     ASSERT_EQ(driver.selected(), quint64(WrapperCreation::ActionDestinationSelect));
-    const QString halfMade = creator->installerPortUrl().toLocalFile();
+    const QString halfMade = creator->session().portUrl().toLocalFile();
     ASSERT_EQ(halfMade, games + QStringLiteral("Game 2.app"));
     driver.pressNext(); // Install
-    ASSERT_TRUE(processEventsUntil([&] { return creator->madePort.load(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return madePort->load(); }));
     const QString question = QStringLiteral("Marrowgate is installing a port at the moment. Do you really want to close it?");
 
     // No: nothing changes.
     answer = ModalResponseSecondButton;
     QTest::keyClick(delegate->window(), Qt::Key_Q, Qt::ControlModifier);
     ASSERT_EQ(recorder.messages(), QStringList{question});
-    EXPECT_TRUE(creator->isCreatingPort());
+    EXPECT_TRUE(creator->session().isCreatingPort());
     EXPECT_TRUE(driver.window().isVisible());
     EXPECT_TRUE(QFileInfo(halfMade).isDir());
 
@@ -499,7 +493,7 @@ TEST_F(AppDelegateTest, YesToQuittingDuringAnInstallationCancelsItAndQuits)
     QCoreApplication::processEvents();
     EXPECT_EQ(code, 0) << "the quit was refused";
     EXPECT_EQ(recorder.messages(), QStringList(2, question)) << "only the quit's question";
-    EXPECT_FALSE(creator->isCreatingPort());
+    EXPECT_FALSE(creator->session().isCreatingPort());
     ASSERT_TRUE(run.waitUntilFinished());
     EXPECT_TRUE(run.result().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(halfMade));
@@ -510,19 +504,19 @@ TEST_F(AppDelegateTest, YesToQuittingDuringAnInstallationCancelsItAndQuits)
 TEST_F(AppDelegateTest, QuittingDuringTheInstallationOfADescriptionGivenAtLaunchAsksFirst)
 {
     auto delegate = makeDelegate();
-    auto automatic = std::make_shared<InstallingController>();
+    auto automatic = std::make_shared<WrapperCreation>();
     delegate->installations()->setAutomaticCreator(automatic);
     int terminations = 0;
     QObject::connect(delegate.get(), &AppDelegate::terminationRequested, [&] { ++terminations; });
 
-    automatic->setCreatingPort(true);
+    automatic->session().setCreatingPort(true);
     answer = ModalResponseSecondButton;
     delegate->closeSafely();
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0].message, QStringLiteral("Marrowgate is installing a port at the moment. Do you really want to close it?"));
     EXPECT_EQ(terminations, 0) << "No keeps the installation of the launch's description running";
 
-    automatic->setCreatingPort(false);
+    automatic->session().setCreatingPort(false);
     delegate->closeSafely();
     EXPECT_EQ(terminations, 1);
 }
@@ -826,7 +820,7 @@ TEST_F(AppDelegateTest, TheWineskinMenuOpensTheNeededResourcesAndTheEngineBuilde
     // The window keeps the master wrapper through the installation controller.
     ASSERT_TRUE(resources->creator().currentWineskinWrapperVersion);
     ASSERT_TRUE(resources->creator().updateWineskin);
-    QDir().mkpath(WrapperCreation::masterWrapperFolder() + QStringLiteral("/Wineskin-2.9.1.1.app"));
+    QDir().mkpath(MasterWrapperUpdate::masterWrapperFolder() + QStringLiteral("/Wineskin-2.9.1.1.app"));
     EXPECT_EQ(resources->creator().currentWineskinWrapperVersion(), QStringLiteral("Wineskin-2.9.1.1"));
 
     QSignalSpy reloaded(resources, &NSNeededResourcesWindow::contentsReloaded);

@@ -27,15 +27,15 @@ TEST_F(PortBuildingTest, ACompressedEngineIsUnpackedByTheStoreIntoAWrapperWithAR
         << error.toStdString();
     EXPECT_EQ(entriesOf(NSWineskinEngine::enginesFolder()), QStringList{kEngine + QStringLiteral(".tar.7z")});
     EXPECT_TRUE(NSWineskinEngine::getListOfAvailableEnginesOffline().contains(kEngine));
-    EXPECT_EQ(NSWineskinEngine::localPathForEngine(kEngine), WrapperCreation::localPathForOfficialEngine(kEngine));
+    EXPECT_EQ(NSWineskinEngine::localPathForEngine(kEngine), EnginePreparation::localPathForOfficialEngine(kEngine));
 
-    ASSERT_TRUE(makeMasterWrapper(WrapperCreation::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion
+    ASSERT_TRUE(makeMasterWrapper(MasterWrapperUpdate::masterWrapperFolder() + QLatin1Char('/') + kWrapperVersion
                                       + QStringLiteral(".app"),
                                   kWrapperVersion));
     const QString wrapper = SystemPaths::applicationsFolder() + QStringLiteral("/CompressedEngine.app");
     const std::shared_ptr<NSPortManager> port = offTheMainThreadWithWine(
-        [&] { return creator.createPortAtPath(wrapper, kEngine, QStringLiteral("CompressedEngine")); });
-    ASSERT_TRUE(port) << creator.installerStatusDetails().toStdString();
+        [&] { return creator.builder().createPortAtPath(wrapper, kEngine, QStringLiteral("CompressedEngine")); });
+    ASSERT_TRUE(port) << creator.session().statusDetails().toStdString();
     const QString engineInWrapper = port->path() + QStringLiteral("/Contents/Frameworks/wswine.bundle");
     EXPECT_TRUE(QFileInfo(engineInWrapper + QStringLiteral("/bin/wine")).isExecutable());
     EXPECT_EQ(QFileInfo(engineInWrapper + QStringLiteral("/share/padding.bin")).size(), kEnginePadding);

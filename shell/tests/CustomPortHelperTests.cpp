@@ -420,7 +420,7 @@ TEST_F(CustomPortHelperTest, TheFileMenusCommandsStartTheirQuestions)
     ASSERT_TRUE(processEventsUntil([&] { return !alerts.requests.isEmpty(); }));
     EXPECT_EQ(alerts.requests[0].title, qs("New custom port"));
     EXPECT_EQ(alerts.requests[0].message, kName);
-    ASSERT_TRUE(processEventsUntil([&] { return !delegate.installations()->creator()->isCreatingPort(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !delegate.installations()->creator()->session().isCreatingPort(); }));
 }
 
 // On a fresh home there is no engine and no list of engines: the plain
@@ -438,7 +438,7 @@ TEST_F(CustomPortHelperTest, NewCustomPortWithoutAnyEngineSaysWhatWouldGiveOne)
 
     delegate.window()->newCustomPortAction()->trigger();
     ASSERT_TRUE(processEventsUntil([&] { return alerts.requests.size() == 2; }));
-    ASSERT_TRUE(processEventsUntil([&] { return !delegate.installations()->creator()->isCreatingPort(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !delegate.installations()->creator()->session().isCreatingPort(); }));
     ASSERT_EQ(alerts.requests.size(), 2) << lines(alerts.messages());
     EXPECT_EQ(alerts.requests[0].message, kName);
     const QString told = alerts.requests[1].message;

@@ -397,7 +397,7 @@ TEST_F(DocumentsTest, DescriptionsHandedToTheRunningProgramAreInstalledAndItKeep
         ASSERT_TRUE(processEventsUntil(
             [&] { return summaries.size() > before && !delegate->installations()->creator()->installerWizard(); }, 120000))
             << (cancelIt ? "cancelled" : "completed");
-        EXPECT_FALSE(delegate->installations()->creator()->isCreatingPort());
+        EXPECT_FALSE(delegate->installations()->creator()->session().isCreatingPort());
     }
     user.stop();
     ASSERT_EQ(summaries.size(), 2);
@@ -466,7 +466,7 @@ TEST_F(DocumentsTest, ADocumentHandedOverDuringAnInstallationLeavesTheWizardInFr
     user.start(10);
     first.start(QStringLiteral(MG_MARROWGATE_PROGRAM), {description});
     ASSERT_TRUE(processEventsUntil(
-        [&] { return stage == Done && !delegate->installations()->creator()->installerWizard() && !delegate->installations()->creator()->isCreatingPort(); },
+        [&] { return stage == Done && !delegate->installations()->creator()->installerWizard() && !delegate->installations()->creator()->session().isCreatingPort(); },
         120000));
     user.stop();
     EXPECT_TRUE(wizardInFrontAfterTheWarning);

@@ -82,7 +82,7 @@ TEST_F(InstallationWiringTest, ADescriptionFileIsInstalledThroughTheController)
     user.start(10);
     EXPECT_TRUE(delegate->documents()->shouldRunWsiFile(fixturePath(QStringLiteral("wsi/full-description.wsi2"))));
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return !summary.isEmpty() && !delegate->installations()->creator()->isCreatingPort() && !delegate->installations()->creator()->installerWizard();
+        return !summary.isEmpty() && !delegate->installations()->creator()->session().isCreatingPort() && !delegate->installations()->creator()->installerWizard();
     }, 60000));
     user.stop();
 
@@ -98,7 +98,7 @@ TEST_F(InstallationWiringTest, ADescriptionFileIsInstalledThroughTheController)
     EXPECT_TRUE(alerts.messages().contains(QStringLiteral("Are you sure that you want to cancel the wrapper creation?")));
     // Nothing was built, so nothing joins the library.
     EXPECT_TRUE(UserDefaults::arrayForKey(NSAppsArray::appListKey).isEmpty());
-    EXPECT_FALSE(delegate->installations()->creator()->isCreatingPort());
+    EXPECT_FALSE(delegate->installations()->creator()->session().isCreatingPort());
 }
 
 TEST_F(InstallationWiringTest, ACatalogueEntryIsDownloadedFromItsSourceAndInstalled)
@@ -136,7 +136,8 @@ TEST_F(InstallationWiringTest, ACatalogueEntryIsDownloadedFromItsSourceAndInstal
     driver.pressCancel();
     ASSERT_TRUE(driver.waitUntilIdle());
     driver.pressNext();
-    ASSERT_TRUE(processEventsUntil([&] { return !delegate->installations()->creator()->isCreatingPort() && !delegate->installations()->creator()->installerWizard(); }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return !delegate->installations()->creator()->session().isCreatingPort() && !delegate->installations()->creator()->installerWizard(); }));
     EXPECT_TRUE(UserDefaults::arrayForKey(NSAppsArray::appListKey).isEmpty());
     UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
 }
@@ -157,7 +158,7 @@ TEST_F(InstallationWiringTest, ACatalogueEntryWithoutACatalogueServerNamesTheSet
     EXPECT_EQ(alerts.messages(), (QStringList{QStringLiteral("Install App"),
                                               ServiceSettings::notSetMessage(ServiceSettings::kCatalogueServerURL)}));
     EXPECT_TRUE(alerts.messages().last().contains(QStringLiteral("\"catalogueServerURL\"")));
-    EXPECT_FALSE(delegate->installations()->creator()->isCreatingPort());
+    EXPECT_FALSE(delegate->installations()->creator()->session().isCreatingPort());
 }
 
 TEST(InstallationWiring, TheCatalogueDataKeptInAWrapperNamesItsEntryAndSources)

@@ -87,7 +87,7 @@ TEST_F(DemoCatalogue, ItsSettingsNameEveryServiceAnInstallationUsesAndMarkTheDem
     EXPECT_EQ(ServiceSettings::wrapperToolSiteURL(), address + qs("listing/"));
     EXPECT_EQ(ServiceSettings::winetricksScriptURL(), address + qs("winetricks/winetricks"));
     EXPECT_TRUE(UserDefaults::boolForKey(qs("demoCatalogue"), false));
-    EXPECT_TRUE(MasterWrapperUpdate::serviceSettingsMissing().isEmpty());
+    EXPECT_TRUE(WrapperCreation().masterWrapperUpdate().serviceSettingsMissing().isEmpty());
 }
 
 TEST_F(DemoCatalogue, TheListGenresAndEntriesAreReadWithTheirIconsAndSources)
@@ -164,8 +164,8 @@ TEST_F(DemoCatalogue, TheMasterWrapperAndTheEngineComeFromTheListingAndUnpack)
     EXPECT_EQ(NSMarrowgateClient::newestWineskinWrapperVersion(), qs("Wineskin-2.9.1.1"));
     WrapperCreation creator;
     // As in an installation, the download runs off the main thread.
-    ASSERT_TRUE(offTheMainThread([&] { return creator.updateWineskin(); }));
-    const QString master = WrapperCreation::masterWrapperFolder() + qs("/Wineskin-2.9.1.1.app");
+    ASSERT_TRUE(offTheMainThread([&] { return creator.masterWrapperUpdate().updateWineskin(); }));
+    const QString master = MasterWrapperUpdate::masterWrapperFolder() + qs("/Wineskin-2.9.1.1.app");
     EXPECT_TRUE(QFileInfo(master + qs("/Contents/MacOS/WineskinLauncher")).isExecutable());
     EXPECT_TRUE(PropertyList::readDictionaryFromFile(master + qs("/Contents/Info.plist")));
 
