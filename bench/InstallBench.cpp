@@ -15,9 +15,9 @@
 //   install-bench bare <testinstaller.exe> <fresh folder>
 
 #include "bench/BenchTiming.h"
-#include "install/NSInstallerWindow.h"
-#include "install/WrapperCreation.h"
-#include "install/tests/CatalogueFixture.h"
+#include "installation/NSInstallerWindow.h"
+#include "installation/WrapperCreation.h"
+#include "installation/tests/CatalogueFixture.h"
 #include "model/NSPathUtilities.h"
 #include "model/NSWineskinEngine.h"
 #include "platform/AtomicFile.h"

@@ -138,7 +138,7 @@ function(mg_finish_tests target folder binary)
   set(main ${binary}/${target}-main.cpp)
   file(CONFIGURE OUTPUT ${main} CONTENT "${main_source}")
   target_sources(${target} PRIVATE ${main})
-  if("shell-widgets" IN_LIST layers)
+  if("widgets" IN_LIST layers)
     # Loaded by the web views, not linked: the tests that show them need it built.
     add_dependencies(${target} marrowgate-webengine)
   endif()

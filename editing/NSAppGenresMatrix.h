@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/widgets/NSButtonsMatrix.h"
+#include "widgets/NSButtonsMatrix.h"
 
 #include <QVariantMap>
 

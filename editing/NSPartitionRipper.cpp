@@ -7,7 +7,7 @@
 #include "platform/QRXTask.h"
 #include "platform/RegisteredHook.h"
 #include "platform/SystemPaths.h"
-#include "shell/widgets/NSProgressView.h"
+#include "widgets/NSProgressView.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "platform/QRXAlert.h"
 #include "platform/QRXFilePanel.h"
 #include "platform/QRXTask.h"
-#include "shell/widgets/NSProgressView.h"
+#include "widgets/NSProgressView.h"
 
 #include <QDir>
 #include <QFile>

@@ -33,9 +33,9 @@
 #include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
 #include "server/NSWebUtilities.h"
-#include "shell/widgets/NSColoredButton.h"
-#include "shell/widgets/NSMGWebView.h"
-#include "shell/widgets/NSUtilities.h"
+#include "widgets/NSColoredButton.h"
+#include "widgets/NSMGWebView.h"
+#include "widgets/NSUtilities.h"
 
 #include <QEvent>
 #include <QFileIconProvider>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/NSAppData.h"
-#include "shell/widgets/NSColoredBox.h"
+#include "widgets/NSColoredBox.h"
 
 #include <QPointer>
 #include <QString>

@@ -8,7 +8,7 @@
 #include "library/NSLibraryGridView.h"
 #include "library/NSLibraryTabView.h"
 #include "library/NSLibraryViewBase.h"
-#include "install/WrapperCreation.h"
+#include "installation/WrapperCreation.h"
 #include "model/NSPortDataLoader.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
@@ -20,11 +20,11 @@
 #include "platform/ServiceSettings.h"
 #include "server/NSMarrowgateClient.h"
 #include "server/NSWebUtilities.h"
-#include "shell/widgets/NSColorHex.h"
-#include "shell/widgets/NSColoredButton.h"
-#include "shell/widgets/NSUtilities.h"
-#include "shell/widgets/ThemeColorKeys.h"
-#include "shell/widgets/ThemeTextColors.h"
+#include "widgets/NSColorHex.h"
+#include "widgets/NSColoredButton.h"
+#include "widgets/NSUtilities.h"
+#include "widgets/ThemeColorKeys.h"
+#include "widgets/ThemeTextColors.h"
 
 #include <QContextMenuEvent>
 #include <QFileInfo>

@@ -15,11 +15,11 @@
 #include "platform/UserDefaults.h"
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSMarrowgateClient.h"
-#include "shell/widgets/NSColoredButton.h"
-#include "shell/widgets/NSMGWebView.h"
-#include "shell/widgets/NSProgressView.h"
-#include "shell/widgets/NSSegmentedControl.h"
-#include "shell/widgets/NSUtilities.h"
+#include "widgets/NSColoredButton.h"
+#include "widgets/NSMGWebView.h"
+#include "widgets/NSProgressView.h"
+#include "widgets/NSSegmentedControl.h"
+#include "widgets/NSUtilities.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -12,8 +12,8 @@
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
 #include "server/NSMarrowgateClient.h"
-#include "shell/widgets/NSProgressView.h"
-#include "shell/widgets/NSSegmentedControl.h"
+#include "widgets/NSProgressView.h"
+#include "widgets/NSSegmentedControl.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>

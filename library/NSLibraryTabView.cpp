@@ -1,6 +1,6 @@
 #include "library/NSLibraryTabView.h"
 
-#include "install/WrapperCreation.h"
+#include "installation/WrapperCreation.h"
 #include "library/LibraryFoldersWatcher.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
@@ -28,9 +28,9 @@
 #include "platform/UserDefaults.h"
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSMarrowgateClient.h"
-#include "shell/widgets/NSColoredButton.h"
-#include "shell/widgets/NSProgressView.h"
-#include "shell/widgets/NSSegmentedControl.h"
+#include "widgets/NSColoredButton.h"
+#include "widgets/NSProgressView.h"
+#include "widgets/NSSegmentedControl.h"
 
 #include <QComboBox>
 #include <QDir>

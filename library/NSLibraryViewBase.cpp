@@ -5,8 +5,8 @@
 #include "library/NSDescriptionView.h"
 #include "library/NSLibraryTabView.h"
 #include "platform/Localization.h"
-#include "shell/widgets/NSProgressView.h"
-#include "shell/widgets/NSSegmentedControl.h"
+#include "widgets/NSProgressView.h"
+#include "widgets/NSSegmentedControl.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/widgets/NSColoredBox.h"
+#include "widgets/NSColoredBox.h"
 
 class NSVotingStarPicker;
 

@@ -1,8 +1,8 @@
 #include "library/PortPageCommands.h"
 
 #include "editing/NSWSIConfiguration.h"
-#include "install/EnginePreparation.h"
-#include "install/WrapperCreation.h"
+#include "installation/EnginePreparation.h"
+#include "installation/WrapperCreation.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
@@ -29,7 +29,7 @@
 #include "platform/SystemPaths.h"
 #include "platform/SystemTexts.h"
 #include "server/NSMarrowgateClient.h"
-#include "shell/widgets/NSProgressView.h"
+#include "widgets/NSProgressView.h"
 
 #include <QAction>
 #include <QComboBox>

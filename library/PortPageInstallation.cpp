@@ -1,6 +1,6 @@
 #include "library/PortPageInstallation.h"
 
-#include "install/WrapperCreation.h"
+#include "installation/WrapperCreation.h"
 #include "library/GogInstallersGate.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
@@ -24,7 +24,7 @@
 #include "platform/UserDefaults.h"
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSMarrowgateClient.h"
-#include "shell/widgets/NSUtilities.h"
+#include "widgets/NSUtilities.h"
 
 #include <QComboBox>
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 #include "library/PortRunner.h"
 
 #include "editing/NSWineLogView.h"
-#include "install/WrapperCreation.h"
+#include "installation/WrapperCreation.h"
 #include "joysticks/NSJoysticksManager.h"
 #include "library/NSDescriptionView.h"
 #include "library/PortPageInstallation.h"
@@ -28,7 +28,7 @@
 #include "platform/SystemPaths.h"
 #include "platform/TemporaryEntries.h"
 #include "server/NSMarrowgateClient.h"
-#include "shell/widgets/NSProgressView.h"
+#include "widgets/NSProgressView.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "shell/AppDelegate.h"
 
-#include "editing/publishing/WrapperUploader.h"
+#include "publishing/WrapperUploader.h"
 #include "library/NSDescriptionView.h"
 #include "library/NSLibraryTabView.h"
 #include "platform/AppInfo.h"
@@ -29,10 +29,10 @@
 #include "shell/ScreenCaptureHotKeys.h"
 #include "shell/TabsManager.h"
 #include "shell/WindowPlacement.h"
-#include "shell/widgets/NSColorHex.h"
-#include "shell/widgets/NSColoredButton.h"
-#include "shell/widgets/NSMGWebView.h"
-#include "shell/widgets/NSProgressView.h"
+#include "widgets/NSColorHex.h"
+#include "widgets/NSColoredButton.h"
+#include "widgets/NSMGWebView.h"
+#include "widgets/NSProgressView.h"
 
 #include <QAction>
 #include <QIcon>

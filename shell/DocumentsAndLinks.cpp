@@ -2,8 +2,8 @@
 
 #include "editing/NSWineLogView.h"
 #include "editing/NSWineLogWindow.h"
-#include "install/NSInstallerWindow.h"
-#include "install/WrapperCreation.h"
+#include "installation/NSInstallerWindow.h"
+#include "installation/WrapperCreation.h"
 #include "library/NSAppData.h"
 #include "library/NSDescriptionView.h"
 #include "library/PortPageInstallation.h"

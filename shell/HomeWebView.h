@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/widgets/NSMGWebView.h"
+#include "widgets/NSMGWebView.h"
 
 // The web view of the home tab's HTML and web-page blocks: no background and
 // no navigation bar, so the home tab's background shows through the page.

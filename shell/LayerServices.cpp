@@ -14,7 +14,7 @@
 #include "shell/AlertLogResponder.h"
 #include "shell/DocumentsAndLinks.h"
 #include "shell/MGThemeResources.h"
-#include "shell/widgets/NSMGWebView.h"
+#include "widgets/NSMGWebView.h"
 
 #include <QPointer>
 

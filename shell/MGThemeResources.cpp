@@ -5,7 +5,7 @@
 #include "platform/Localization.h"
 #include "platform/PropertyList.h"
 #include "platform/QRXAlert.h"
-#include "shell/widgets/NSColorHex.h"
+#include "widgets/NSColorHex.h"
 #include "platform/QRXFileManager.h"
 #include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/widgets/ThemeColorKeys.h"
+#include "widgets/ThemeColorKeys.h"
 
 #include <QColor>
 #include <QImage>

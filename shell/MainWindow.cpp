@@ -7,10 +7,10 @@
 #include "platform/UserDefaults.h"
 #include "platform/UserDefaultsKeys.h"
 #include "platform/ui/QRXView.h"
-#include "shell/widgets/NSMGWebView.h"
+#include "widgets/NSMGWebView.h"
 #include "shell/DeveloperAccountController.h"
 #include "shell/MGThemeResources.h"
-#include "shell/widgets/ThemeTextColors.h"
+#include "widgets/ThemeTextColors.h"
 #include "shell/NSHelpTab.h"
 #include "shell/NSComputerInformationView.h"
 #include "shell/NSHomeView.h"
@@ -18,7 +18,7 @@
 #include "shell/NSToolsController.h"
 #include "shell/NSVideoCardsWindow.h"
 #include "shell/TabsManager.h"
-#include "shell/widgets/NSProgressView.h"
+#include "widgets/NSProgressView.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "shell/MarrowgateApplication.h"
 
-#include "install/WrapperCreation.h"
+#include "installation/WrapperCreation.h"
 #include "library/NSLibraryTabView.h"
 #include "model/NSWineskinPortData.h"
 #include "platform/AppInfo.h"
@@ -13,7 +13,7 @@
 #include "shell/PortInstallations.h"
 #include "shell/LayerServices.h"
 #include "shell/MainWindow.h"
-#include "shell/widgets/WebEngineSandbox.h"
+#include "widgets/WebEngineSandbox.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -2,7 +2,7 @@
 
 #include "shell/HomeWebView.h"
 #include "shell/NSComputerInformationView.h"
-#include "shell/widgets/NSColoredBox.h"
+#include "widgets/NSColoredBox.h"
 
 #include <QResizeEvent>
 #include <QTabWidget>

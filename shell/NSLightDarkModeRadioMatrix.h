@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/widgets/NSButtonsMatrix.h"
+#include "widgets/NSButtonsMatrix.h"
 
 // The radio list of the window appearances: light, dark or the system's. A
 // click stores the choice in "Light/Dark Mode" and announces it.

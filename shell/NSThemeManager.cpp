@@ -8,7 +8,7 @@
 #include "shell/MGThemeResources.h"
 #include "shell/NSLightDarkModeRadioMatrix.h"
 #include "shell/NSThemesRadioMatrix.h"
-#include "shell/widgets/NSColorHex.h"
+#include "widgets/NSColorHex.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

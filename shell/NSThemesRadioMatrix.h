@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/widgets/NSButtonsMatrix.h"
+#include "widgets/NSButtonsMatrix.h"
 
 // The radio list of the themes, the active one on.
 class NSThemesRadioMatrix : public NSRadioButtonsMatrix

@@ -11,7 +11,7 @@
 #include "platform/Localization.h"
 #include "platform/SystemTexts.h"
 #include "shell/MGThemeResources.h"
-#include "shell/widgets/ThemeTextColors.h"
+#include "widgets/ThemeTextColors.h"
 
 #include <QCheckBox>
 #include <QComboBox>

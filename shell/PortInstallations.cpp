@@ -1,8 +1,8 @@
 #include "shell/PortInstallations.h"
 
-#include "install/InstallationSession.h"
-#include "install/MasterWrapperUpdate.h"
-#include "install/WrapperCreation.h"
+#include "installation/InstallationSession.h"
+#include "installation/MasterWrapperUpdate.h"
+#include "installation/WrapperCreation.h"
 #include "library/NSDescriptionView.h"
 #include "library/PortPageInstallation.h"
 #include "library/NSLibraryTabView.h"

@@ -6,7 +6,7 @@
 #include "platform/ServiceSettings.h"
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSMarrowgateClient.h"
-#include "shell/widgets/NSMGWebView.h"
+#include "widgets/NSMGWebView.h"
 #include "shell/NSRankingList.h"
 
 #include <QAbstractButton>

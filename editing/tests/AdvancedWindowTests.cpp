@@ -11,7 +11,7 @@
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
 
-#include "install/tests/WizardScreenshots.h"
+#include "installation/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestStrings.h"
 

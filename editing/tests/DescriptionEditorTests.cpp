@@ -14,7 +14,7 @@
 #include "platform/Localization.h"
 #include "platform/UserDefaults.h"
 
-#include "install/tests/WizardScreenshots.h"
+#include "installation/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/MainLoopGapMeter.h"
 #include "tests/support/SilentServer.h"

@@ -4,7 +4,7 @@
 #include "platform/NSImageOthers.h"
 #include "platform/QRXFilePanel.h"
 
-#include "install/tests/WizardScreenshots.h"
+#include "installation/tests/WizardScreenshots.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStrings.h"

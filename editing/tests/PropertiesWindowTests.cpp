@@ -12,7 +12,7 @@
 #include "platform/QRXFileManager.h"
 #include "platform/QRXFilePanel.h"
 
-#include "install/tests/WizardScreenshots.h"
+#include "installation/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FileDialogDriver.h"
 #include "tests/support/TestEnvironment.h"

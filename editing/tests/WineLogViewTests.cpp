@@ -7,7 +7,7 @@
 #include "platform/QRXFilePanel.h"
 #include "platform/SystemPaths.h"
 
-#include "install/tests/WizardScreenshots.h"
+#include "installation/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/FileDialogDriver.h"

@@ -6,7 +6,7 @@
 #include "platform/PropertyList.h"
 #include "platform/QRXFilePanel.h"
 
-#include "install/tests/WizardScreenshots.h"
+#include "installation/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStrings.h"

@@ -1,7 +1,7 @@
 #include "tests/support/Eventually.h"
 #include "tests/support/JoystickFixtures.h"
 
-#include "install/tests/WizardScreenshots.h"
+#include "installation/tests/WizardScreenshots.h"
 #include "joysticks/NSJoystickComponentsManager.h"
 #include "joysticks/NSJoystickMappingManager.h"
 #include "joysticks/NSJoysticksManager.h"

@@ -8,9 +8,9 @@
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "server/NSWebUtilities.h"
-#include "shell/widgets/NSSegmentedControl.h"
+#include "widgets/NSSegmentedControl.h"
 
-#include "install/tests/WizardScreenshots.h"
+#include "installation/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/FixtureHttpServer.h"

@@ -13,7 +13,7 @@
 #include "server/NSMarrowgateClient.h"
 #include "server/NSWebUtilities.h"
 #include "server/tests/AnalyticsEndpoint.h"
-#include "shell/widgets/NSSegmentedControl.h"
+#include "widgets/NSSegmentedControl.h"
 
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/CatalogueServiceFixture.h"

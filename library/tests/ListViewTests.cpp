@@ -8,7 +8,7 @@
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
 #include "server/NSWebUtilities.h"
-#include "shell/widgets/NSSegmentedControl.h"
+#include "widgets/NSSegmentedControl.h"
 
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/CatalogueServiceFixture.h"

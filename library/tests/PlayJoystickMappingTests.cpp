@@ -16,7 +16,7 @@
 #include "platform/InputEventStreamParser.h"
 #include "platform/PropertyList.h"
 #include "platform/QRXDeviceSimulator.h"
-#include "shell/widgets/NSColoredButton.h"
+#include "widgets/NSColoredButton.h"
 
 #include <QDir>
 #include <QFile>

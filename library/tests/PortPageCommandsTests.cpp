@@ -4,9 +4,9 @@
 // replacement, the WSI2 export, removal and the developer commands.
 #include "editing/NSPropertiesWindow.h"
 #include "editing/NSWSIConfiguration.h"
-#include "install/WrapperCreation.h"
-#include "install/tests/CatalogueFixture.h"
-#include "install/tests/WizardScreenshots.h"
+#include "installation/WrapperCreation.h"
+#include "installation/tests/CatalogueFixture.h"
+#include "installation/tests/WizardScreenshots.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
@@ -32,8 +32,8 @@
 #include "platform/WineLocator.h"
 #include "server/NSMarrowgateClient.h"
 #include "server/NSWebUtilities.h"
-#include "shell/widgets/NSColoredButton.h"
-#include "shell/widgets/NSProgressView.h"
+#include "widgets/NSColoredButton.h"
+#include "widgets/NSProgressView.h"
 
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/CatalogueServiceFixture.h"

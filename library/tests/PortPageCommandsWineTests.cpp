@@ -13,7 +13,7 @@
 #include "library/tests/PortPageParts.h"
 #include "platform/RunningProcesses.h"
 
-#include "install/tests/PortBuildingFixture.h"
+#include "installation/tests/PortBuildingFixture.h"
 
 #include "tests/support/TestStrings.h"
 

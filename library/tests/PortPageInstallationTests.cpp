@@ -2,8 +2,8 @@
 // the real installation controller (without building a prefix).
 #include "library/PortPageInstallation.h"
 
-#include "install/WrapperCreation.h"
-#include "install/tests/WizardDriver.h"
+#include "installation/WrapperCreation.h"
+#include "installation/tests/WizardDriver.h"
 #include "library/GogInstallersGate.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
@@ -20,8 +20,8 @@
 #include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
 #include "server/NSMarrowgateClient.h"
-#include "shell/widgets/NSSegmentedControl.h"
-#include "shell/widgets/NSUtilities.h"
+#include "widgets/NSSegmentedControl.h"
+#include "widgets/NSUtilities.h"
 
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/CatalogueServiceFixture.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/NSDescriptionView.h"
-#include "shell/widgets/NSMGWebView.h"
+#include "widgets/NSMGWebView.h"
 
 #include <QApplication>
 #include <QAction>

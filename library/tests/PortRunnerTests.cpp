@@ -15,10 +15,10 @@
 #include "platform/QRXComputerInformation.h"
 #include "platform/QRXFilePanel.h"
 #include "platform/SystemPaths.h"
-#include "shell/widgets/NSColoredButton.h"
+#include "widgets/NSColoredButton.h"
 
-#include "install/WrapperCreation.h"
-#include "install/tests/WizardScreenshots.h"
+#include "installation/WrapperCreation.h"
+#include "installation/tests/WizardScreenshots.h"
 #include "server/NSMarrowgateClient.h"
 #include "platform/UserDefaults.h"
 #include "tests/support/AlertRecorder.h"

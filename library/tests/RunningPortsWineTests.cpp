@@ -9,7 +9,7 @@
 #include "library/NSDescriptionView.h"
 #include "model/NSWineskinPortDataWriter.h"
 
-#include "install/tests/PortBuildingFixture.h"
+#include "installation/tests/PortBuildingFixture.h"
 #include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/TestStrings.h"
 

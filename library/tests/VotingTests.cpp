@@ -6,7 +6,7 @@
 #include "platform/UserDefaults.h"
 #include "server/NSMGUserClient.h"
 
-#include "install/tests/WizardScreenshots.h"
+#include "installation/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/FixtureHttpServer.h"

@@ -8,7 +8,7 @@
 #include "platform/QRXWorkspace.h"
 #include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
-#include "shell/widgets/NSProgressView.h"
+#include "widgets/NSProgressView.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/widgets/NSButtonsMatrix.h"
+#include "widgets/NSButtonsMatrix.h"
 
 // The radio list of candidate run paths, sorted, the first one on, each
 // column as wide as the widest path.

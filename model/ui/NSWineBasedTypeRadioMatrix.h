@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/widgets/NSButtonsMatrix.h"
+#include "widgets/NSButtonsMatrix.h"
 
 // The kinds of Wine an engine can be built from; "Wine" is on at start.
 class NSWineBasedTypeRadioMatrix : public NSRadioButtonsMatrix

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/QRXVideoCardManager.h"
-#include "shell/widgets/NSButtonsMatrix.h"
+#include "widgets/NSButtonsMatrix.h"
 
 // The radio list of the computer's video cards that a driver drives, by
 // their very descriptive names (sorted), the first one on; the columns fit

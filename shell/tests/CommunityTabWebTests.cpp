@@ -3,7 +3,7 @@
 // nothing.
 #include "shell/MainWindow.h"
 #include "shell/TabsManager.h"
-#include "shell/widgets/NSMGWebView.h"
+#include "widgets/NSMGWebView.h"
 
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"

@@ -3,7 +3,7 @@
 
 #include "editing/NSWswineBundleCompressor.h"
 
-#include "install/tests/PortBuildingFixture.h"
+#include "installation/tests/PortBuildingFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSWebUtilities.h"
 
-#include "install/tests/WizardScreenshots.h"
+#include "installation/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"

@@ -4,7 +4,7 @@
 
 #include "shell/CustomPortHelper.h"
 
-#include "install/tests/WizardScreenshots.h"
+#include "installation/tests/WizardScreenshots.h"
 #include "model/NSWineskinEngine.h"
 #include "platform/AtomicFile.h"
 #include "platform/QRXComputerInformation.h"

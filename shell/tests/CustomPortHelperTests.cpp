@@ -5,7 +5,7 @@
 
 #include "shell/CustomPortHelper.h"
 
-#include "install/WrapperCreation.h"
+#include "installation/WrapperCreation.h"
 #include "shell/AppDelegate.h"
 #include "shell/PortInstallations.h"
 #include "shell/MainWindow.h"

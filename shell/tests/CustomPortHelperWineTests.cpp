@@ -10,9 +10,9 @@
 #include "shell/PortInstallations.h"
 #include "shell/CustomPortHelper.h"
 
-#include "install/tests/PortBuildingFixture.h"
-#include "install/tests/ExtrasWrapper.h"
-#include "install/tests/WizardScreenshots.h"
+#include "installation/tests/PortBuildingFixture.h"
+#include "installation/tests/ExtrasWrapper.h"
+#include "installation/tests/WizardScreenshots.h"
 #include "library/NSAppsArray.h"
 #include "library/NSLibraryTabView.h"
 #include "model/tests/WrapperFixtures.h"

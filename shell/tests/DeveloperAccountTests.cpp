@@ -2,7 +2,7 @@
 // TLS: the login command and its window, the developer mode (title, the
 // "Developer" menu, the library's add button) and the logoff that ends it and
 // forgets the remembered credentials.
-#include "install/tests/WizardScreenshots.h"
+#include "installation/tests/WizardScreenshots.h"
 #include "library/NSAppsArray.h"
 #include "library/NSLibraryTabView.h"
 #include "platform/ServiceSettings.h"

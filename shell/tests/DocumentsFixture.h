@@ -6,8 +6,8 @@
 #include "shell/AppDelegate.h"
 
 #include "editing/NSWineLogView.h"
-#include "install/WrapperCreation.h"
-#include "install/tests/WizardDriver.h"
+#include "installation/WrapperCreation.h"
+#include "installation/tests/WizardDriver.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
 #include "library/NSLibraryTabView.h"

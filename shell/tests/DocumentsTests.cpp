@@ -3,10 +3,10 @@
 #include "shell/PortInstallations.h"
 
 #include "editing/NSWineLogWindow.h"
-#include "install/tests/WizardScreenshots.h"
+#include "installation/tests/WizardScreenshots.h"
 #include "platform/DispatchQueue.h"
 #include "platform/QRXFilePanel.h"
-#include "shell/widgets/NSMGWebView.h"
+#include "widgets/NSMGWebView.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -5,7 +5,7 @@
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
 #include "server/NSWebUtilities.h"
-#include "install/tests/WizardScreenshots.h"
+#include "installation/tests/WizardScreenshots.h"
 #include "shell/DonationLinks.h"
 #include "shell/MainWindow.h"
 #include "shell/TabsManager.h"

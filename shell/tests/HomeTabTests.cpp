@@ -12,9 +12,9 @@
 #include "shell/MGThemeResources.h"
 #include "shell/MainWindow.h"
 #include "shell/TabsManager.h"
-#include "shell/widgets/NSColoredBox.h"
+#include "widgets/NSColoredBox.h"
 
-#include "install/tests/WizardScreenshots.h"
+#include "installation/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"

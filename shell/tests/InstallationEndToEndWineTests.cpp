@@ -9,7 +9,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/DocumentsAndLinks.h"
 
-#include "install/tests/PortBuildingFixture.h"
+#include "installation/tests/PortBuildingFixture.h"
 #include "model/NSWineskinPortData.h"
 #include "platform/QRXUserNotificationCenter.h"
 

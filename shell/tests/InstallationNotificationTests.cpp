@@ -5,7 +5,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/DocumentsAndLinks.h"
 
-#include "install/tests/CatalogueFixture.h"
+#include "installation/tests/CatalogueFixture.h"
 #include "model/NSPortManager.h"
 #include "model/WrapperSettingsKeys.h"
 #include "platform/AppInfo.h"

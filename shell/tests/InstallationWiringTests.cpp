@@ -5,8 +5,8 @@
 #include "shell/DocumentsAndLinks.h"
 #include "shell/PortInstallations.h"
 
-#include "install/WrapperCreation.h"
-#include "install/tests/WizardDriver.h"
+#include "installation/WrapperCreation.h"
+#include "installation/tests/WizardDriver.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"

@@ -4,7 +4,7 @@
 #include "platform/QRXAlert.h"
 #include "shell/AlertLogResponder.h"
 #include "shell/MGThemeResources.h"
-#include "shell/widgets/NSMGWebView.h"
+#include "widgets/NSMGWebView.h"
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
 

@@ -14,9 +14,9 @@
 
 #include "editing/NSDropIconView.h"
 #include "editing/NSPropertiesWindow.h"
-#include "editing/publishing/NSAppConfiguration.h"
-#include "install/NSCustomPortView.h"
-#include "install/WrapperCreation.h"
+#include "publishing/NSAppConfiguration.h"
+#include "installation/NSCustomPortView.h"
+#include "installation/WrapperCreation.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
@@ -41,7 +41,7 @@
 #include "shell/NSPreferencesView.h"
 #include "shell/NSToolsController.h"
 
-#include "install/tests/WizardDriver.h"
+#include "installation/tests/WizardDriver.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -13,9 +13,9 @@
 #include "shell/NSHomePreferencesTableView.h"
 #include "shell/NSPreferencesToolbar.h"
 #include "shell/NSThemeManager.h"
-#include "shell/widgets/NSMGWebView.h"
+#include "widgets/NSMGWebView.h"
 
-#include "install/tests/WizardScreenshots.h"
+#include "installation/tests/WizardScreenshots.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/WidgetLayout.h"
 

@@ -1,6 +1,6 @@
 #include "shell/NSRankingList.h"
 
-#include "install/tests/WizardScreenshots.h"
+#include "installation/tests/WizardScreenshots.h"
 #include "library/NSDescriptionView.h"
 #include "library/NSLibraryTabView.h"
 #include "server/NSWebUtilities.h"

@@ -3,7 +3,7 @@
 #include "platform/QRXComputerInformation.h"
 #include "server/NSWebUtilities.h"
 #include "shell/MainWindow.h"
-#include "shell/widgets/NSMGWebView.h"
+#include "widgets/NSMGWebView.h"
 #include "shell/NSRankingList.h"
 #include "shell/tests/RankingFixture.h"
 

@@ -11,7 +11,7 @@
 #include "platform/QRXComputerInformation.h"
 #include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"
-#include "shell/widgets/NSColorHex.h"
+#include "widgets/NSColorHex.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 

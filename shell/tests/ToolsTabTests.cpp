@@ -3,7 +3,7 @@
 #include "editing/NSPartitionRipper.h"
 #include "shell/TabsManager.h"
 #include "shell/MGThemeResources.h"
-#include "shell/widgets/ThemeTextColors.h"
+#include "widgets/ThemeTextColors.h"
 #include "platform/NSNotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "library/NSAppsArray.h"
@@ -16,7 +16,7 @@
 #include "platform/QRXTask.h"
 #include "platform/SystemPaths.h"
 
-#include "install/tests/WizardScreenshots.h"
+#include "installation/tests/WizardScreenshots.h"
 #include "tests/support/MainThreadAllowance.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/AppleDiscImage.h"

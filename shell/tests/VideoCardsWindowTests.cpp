@@ -4,7 +4,7 @@
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
 #include "server/NSMarrowgateClient.h"
-#include "install/tests/WizardScreenshots.h"
+#include "installation/tests/WizardScreenshots.h"
 #include "server/tests/AnalyticsEndpoint.h"
 
 #include "tests/support/AlertRecorder.h"

@@ -15,8 +15,8 @@
 #ifdef MG_TEST_HAS_SERVER
 #include "server/NSMarrowgateClient.h"
 #endif
-#ifdef MG_TEST_HAS_SHELL_WIDGETS
-#include "shell/widgets/QRXWebView.h"
+#ifdef MG_TEST_HAS_WIDGETS
+#include "widgets/QRXWebView.h"
 #endif
 #ifdef MG_TEST_HAS_LIBRARY
 #include "library/NSAppData.h"
@@ -85,7 +85,7 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TestApplication app(argc, argv);
     wireServices();
-#ifdef MG_TEST_HAS_SHELL_WIDGETS
+#ifdef MG_TEST_HAS_WIDGETS
     // The web engine needs a display: it runs in the tests on one of their
     // own (xcb under Xvfb, where as root its sandbox can't start), never on
     // the offscreen platform, whose views keep their pages unshown.

@@ -10,7 +10,7 @@
 #include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"
 
-#include "install/tests/WizardScreenshots.h"
+#include "installation/tests/WizardScreenshots.h"
 
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnvironment.h"

@@ -3,7 +3,7 @@
 // login remembers the credentials only when asked, a refused one says why
 // (wrong account, untrusted certificate, unreachable host) and leaves the
 // window open for another try.
-#include "install/tests/WizardScreenshots.h"
+#include "installation/tests/WizardScreenshots.h"
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
 #include "server/NSMGDeveloperClient.h"

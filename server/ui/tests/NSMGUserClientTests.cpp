@@ -1,4 +1,4 @@
-#include "install/tests/WizardScreenshots.h"
+#include "installation/tests/WizardScreenshots.h"
 #include "platform/ServiceSettings.h"
 #include "server/ui/tests/UserClientFixture.h"
 #include "tests/support/MainLoopGapMeter.h"

@@ -2,8 +2,8 @@
 // starts itself, against the served demo catalogue, and each entry installed
 // from its port page and the wizard, played, stopped and removed from the
 // disk, all through the program's own windows, with this system's Wine.
-#include "install/tests/PortBuildingFixture.h"
-#include "install/tests/WizardScreenshots.h"
+#include "installation/tests/PortBuildingFixture.h"
+#include "installation/tests/WizardScreenshots.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
@@ -15,8 +15,8 @@
 #include "shell/PortInstallations.h"
 #include "shell/MainWindow.h"
 #include "shell/TabsManager.h"
-#include "shell/widgets/NSColoredButton.h"
-#include "shell/widgets/NSSegmentedControl.h"
+#include "widgets/NSColoredButton.h"
+#include "widgets/NSSegmentedControl.h"
 #include "tests/democatalogue/tests/DemoCatalogueServing.h"
 
 #include "tests/support/TestStrings.h"

@@ -1,9 +1,9 @@
 // The demo catalogue the build makes, served by the real fixture server as
 // `make run` serves it, read by the program's own readers: what each service
 // path answers must be what the installation takes.
-#include "install/EngineArchive.h"
-#include "install/MasterWrapperUpdate.h"
-#include "install/WrapperCreation.h"
+#include "installation/EngineArchive.h"
+#include "installation/MasterWrapperUpdate.h"
+#include "installation/WrapperCreation.h"
 #include "library/NSAppData.h"
 #include "model/NSFileManagerCompression.h"
 #include "model/NSPortManager.h"

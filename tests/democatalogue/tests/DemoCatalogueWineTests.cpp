@@ -1,7 +1,7 @@
 // A demo entry installed through the installation controller's wizard
 // against the served demo catalogue, with this system's Wine, and its game
 // played in the port's prefix.
-#include "install/tests/PortBuildingFixture.h"
+#include "installation/tests/PortBuildingFixture.h"
 #include "tests/democatalogue/tests/DemoCatalogueServing.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,0 @@
-#include "editing/publishing/NSSourcesMatrix.h"
-
-NSSourcesMatrix::NSSourcesMatrix(QWidget *parent)
-    : NSButtonsMatrix(parent)
-{
-}

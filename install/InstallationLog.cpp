@@ -1,3 +1,0 @@
-#include "install/InstallationLog.h"
-
-Q_LOGGING_CATEGORY(installationLog, "marrowgate.installation", QtInfoMsg)

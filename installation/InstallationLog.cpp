@@ -1,0 +1,3 @@
+#include "installation/InstallationLog.h"
+
+Q_LOGGING_CATEGORY(installationLog, "marrowgate.installation", QtInfoMsg)

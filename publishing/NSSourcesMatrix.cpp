@@ -1,0 +1,6 @@
+#include "publishing/NSSourcesMatrix.h"
+
+NSSourcesMatrix::NSSourcesMatrix(QWidget *parent)
+    : NSButtonsMatrix(parent)
+{
+}

@@ -1,8 +1,0 @@
-#include "shell/widgets/NSToolbarItemMGButton.h"
-
-NSToolbarItemMGButton::NSToolbarItemMGButton(QWidget *parent)
-    : QToolButton(parent)
-{
-    setMinimumSize(minSize());
-    setMaximumSize(maxSize());
-}

@@ -1,3 +1,0 @@
-#include "shell/widgets/WidgetsLog.h"
-
-Q_LOGGING_CATEGORY(widgetsLog, "marrowgate.widgets", QtInfoMsg)

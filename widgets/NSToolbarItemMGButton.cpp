@@ -1,0 +1,8 @@
+#include "widgets/NSToolbarItemMGButton.h"
+
+NSToolbarItemMGButton::NSToolbarItemMGButton(QWidget *parent)
+    : QToolButton(parent)
+{
+    setMinimumSize(minSize());
+    setMaximumSize(maxSize());
+}
