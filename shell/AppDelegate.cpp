@@ -35,11 +35,16 @@
 #include "shell/widgets/NSProgressView.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QIcon>
 #include <QPixmap>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
+
+// How long the last steps of the start wait at most for the window's first paint.
+constexpr int kFirstPaintWaitMs = 1000;
 
 QString marrowgateText(const char *text)
 {
@@ -65,6 +70,7 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
             [this] { m_preferences->showPreferencesWindow(); });
     m_feedbackWindow = new FeedbackWindow(m_window.get());
     wireDeveloperUploader();
+    m_window->installEventFilter(this);
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -166,6 +172,42 @@ void AppDelegate::applicationDidFinishLaunching()
     // What was made before it could read the theme draws it now.
     NSNotificationCenter::defaultCenter()->postNotificationName(UpdateThemeComponents);
     m_window->progressView()->setInstanceEqualsToSelf();
+
+    if (!m_window->isVisible() || m_windowPainted) {
+        finishLaunching();
+        return;
+    }
+    m_launchRestWaiting = true;
+    // A window that is never drawn (on another desktop) must not keep the
+    // links of later starts from this instance for long.
+    QTimer::singleShot(kFirstPaintWaitMs, this, [this] {
+        if (m_launchRestWaiting) {
+            m_launchRestWaiting = false;
+            finishLaunching();
+        }
+    });
+}
+
+bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window.get() && event->type() == QEvent::Paint && m_window->isVisible() && !m_windowPainted) {
+        m_windowPainted = true;
+        m_window->removeEventFilter(this);
+        // After the paint's event has returned: the window is on the screen then.
+        QTimer::singleShot(0, this, [this] {
+            if (m_launchRestWaiting) {
+                m_launchRestWaiting = false;
+                finishLaunching();
+            }
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AppDelegate::finishLaunching()
+{
+    if (m_terminated)
+        return;
     m_documents->startHandlingUrlEvents();
     checkIfShouldAutomaticallyCheckForUpdates();
     checkIfFnToggleIsEnabled();
@@ -190,6 +232,8 @@ void AppDelegate::applicationDidFinishLaunching()
         step(QStringLiteral("observeKeyboards"));
         QRXDeviceObserver::sharedObserver().observeDevicesOfTypes({HIDUsageKeyboard, HIDUsageKeypad}, m_hotKeys.get());
     }
+    m_launchFinished = true;
+    emit launchFinished();
 }
 
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
