@@ -113,27 +113,15 @@ NSLibraryTabView::NSLibraryTabView(QWidget *parent)
     , m_layoutSwitch(new NSSegmentedControl({MGLocalized("List"), MGLocalized("Grid")}))
     , m_addApplicationButton(new QPushButton(MGLocalized("Add")))
     , m_refreshButton(new QPushButton(MGLocalized("Refresh")))
-    , m_collectionBottomButton(new NSColoredButton(MGLocalized("New Custom Port")))
 {
-    auto *list = new NSLibraryListView(this);
-    auto *grid = new NSLibraryGridView(this, m_collectionBottomButton);
-    // Each page owns its buttons; the theme reaches them here.
-    m_actionButton = list->gameDescriptionView()->appActionButton();
-    m_trailerButton = list->gameDescriptionView()->trailerButton();
-    m_collectionActionButton = grid->gameDescriptionView()->appActionButton();
-    m_collectionTrailerButton = grid->gameDescriptionView()->trailerButton();
-    m_moreButton = list->gameDescriptionView()->moreButton();
-    m_collectionMoreButton = grid->gameDescriptionView()->moreButton();
-    addWidget(list);
-    addWidget(grid);
-    addWidget(grid->descriptionPage());
-    m_listView = list;
-    m_gridView = grid;
-    for (NSLibraryView *view : {m_listView, m_gridView}) {
-        view->setLibraryTabView(this);
-        view->setAppsArray(m_appsArray.get());
-        view->gameDescriptionView()->portPageInstallation().setLibraryTabView(this);
-    }
+    // The layout the window opens with is built now, the other one when it
+    // is first asked for; each keeps its places in the stack meanwhile.
+    while (count() <= GridDescriptionItem)
+        addWidget(new QWidget);
+    if (isUsingClassicLibraryLayout())
+        buildListView();
+    else
+        buildGridView();
     connect(m_layoutSwitch, &NSSegmentedControl::segmentActivated, this, &NSLibraryTabView::oldNewLibrarySwitchAction);
     connect(m_addApplicationButton, &QPushButton::clicked, this, &NSLibraryTabView::addApplication);
     m_refreshButton->setToolTip(MGLocalized("Load the list again"));
@@ -160,8 +148,11 @@ void NSLibraryTabView::noticeNewBundlesInLibraryFolders()
     // A port the installation builds in a library folder joins the list
     // when it is finished, not when its bundle stands there half made.
     QList<std::shared_ptr<WrapperCreation>> creators;
-    for (NSDescriptionView *page : descriptionViews()) {
-        if (std::shared_ptr<WrapperCreation> creator = page->portPageInstallation().creator())
+    if (m_portPagesCreator)
+        creators.append(m_portPagesCreator);
+    for (NSLibraryView *view : builtViews()) {
+        std::shared_ptr<WrapperCreation> creator = view->gameDescriptionView()->portPageInstallation().creator();
+        if (creator && !creators.contains(creator))
             creators.append(creator);
     }
     const auto building = [creators] {
@@ -201,6 +192,153 @@ void NSLibraryTabView::placeSharedControls()
 
 NSLibraryTabView::~NSLibraryTabView() = default;
 
+NSLibraryView *NSLibraryTabView::buildListView()
+{
+    auto *list = new NSLibraryListView(this);
+    putInStack(ClassicLayoutItem, list);
+    m_listView = list;
+    wireBuiltView(list);
+    return list;
+}
+
+NSLibraryView *NSLibraryTabView::buildGridView()
+{
+    m_collectionBottomButton = new NSColoredButton(MGLocalized("New Custom Port"));
+    auto *grid = new NSLibraryGridView(this, m_collectionBottomButton);
+    putInStack(GridItem, grid);
+    putInStack(GridDescriptionItem, grid->descriptionPage());
+    m_gridView = grid;
+    wireBuiltView(grid);
+    return grid;
+}
+
+void NSLibraryTabView::putInStack(int item, QWidget *widget)
+{
+    QWidget *keptPlace = this->widget(item);
+    const bool wasCurrent = currentIndex() == item;
+    insertWidget(item, widget);
+    removeWidget(keptPlace);
+    delete keptPlace;
+    if (wasCurrent)
+        setCurrentIndex(item);
+}
+
+void NSLibraryTabView::wireBuiltView(NSLibraryView *view)
+{
+    view->setLibraryTabView(this);
+    view->setAppsArray(m_appsArray.get());
+    NSDescriptionView *page = view->gameDescriptionView();
+    page->portPageInstallation().setLibraryTabView(this);
+    if (m_portPagesCreator)
+        page->portPageInstallation().setCreator(m_portPagesCreator);
+    if (m_portPagesDeveloperActions)
+        page->setDeveloperActions(m_portPagesDeveloperActions);
+    applyButtonsTheme();
+}
+
+QList<NSLibraryView *> NSLibraryTabView::builtViews() const
+{
+    QList<NSLibraryView *> views;
+    for (NSLibraryView *view : {m_listView, m_gridView}) {
+        if (view)
+            views.append(view);
+    }
+    return views;
+}
+
+NSLibraryView *NSLibraryTabView::libraryListView() const
+{
+    if (!m_listView) {
+        auto *self = const_cast<NSLibraryTabView *>(this);
+        DispatchQueue::returnThreadSafeBlock<NSLibraryView *>([self] { return self->m_listView ? self->m_listView : self->buildListView(); });
+    }
+    return m_listView;
+}
+
+NSLibraryView *NSLibraryTabView::libraryGridView() const
+{
+    if (!m_gridView) {
+        auto *self = const_cast<NSLibraryTabView *>(this);
+        DispatchQueue::returnThreadSafeBlock<NSLibraryView *>([self] { return self->m_gridView ? self->m_gridView : self->buildGridView(); });
+    }
+    return m_gridView;
+}
+
+void NSLibraryTabView::setPortPagesCreator(std::shared_ptr<WrapperCreation> creator)
+{
+    m_portPagesCreator = std::move(creator);
+    for (NSLibraryView *view : builtViews())
+        view->gameDescriptionView()->portPageInstallation().setCreator(m_portPagesCreator);
+}
+
+void NSLibraryTabView::setPortPagesDeveloperActions(PortPageDeveloperActions *actions)
+{
+    m_portPagesDeveloperActions = actions;
+    for (NSLibraryView *view : builtViews())
+        view->gameDescriptionView()->setDeveloperActions(actions);
+}
+
+NSColoredButton *NSLibraryTabView::actionButton() const
+{
+    return libraryListView()->gameDescriptionView()->appActionButton();
+}
+
+NSColoredButton *NSLibraryTabView::trailerButton() const
+{
+    return libraryListView()->gameDescriptionView()->trailerButton();
+}
+
+NSColoredButton *NSLibraryTabView::moreButton() const
+{
+    return libraryListView()->gameDescriptionView()->moreButton();
+}
+
+NSColoredButton *NSLibraryTabView::collectionActionButton() const
+{
+    return libraryGridView()->gameDescriptionView()->appActionButton();
+}
+
+NSColoredButton *NSLibraryTabView::collectionTrailerButton() const
+{
+    return libraryGridView()->gameDescriptionView()->trailerButton();
+}
+
+NSColoredButton *NSLibraryTabView::collectionMoreButton() const
+{
+    return libraryGridView()->gameDescriptionView()->moreButton();
+}
+
+NSColoredButton *NSLibraryTabView::collectionBottomButton() const
+{
+    libraryGridView();
+    return m_collectionBottomButton;
+}
+
+void NSLibraryTabView::setButtonsTheme(const ButtonsTheme &theme)
+{
+    m_buttonsTheme = theme;
+    applyButtonsTheme();
+}
+
+void NSLibraryTabView::applyButtonsTheme()
+{
+    if (!m_buttonsTheme)
+        return;
+    for (NSLibraryView *view : builtViews()) {
+        NSDescriptionView *page = view->gameDescriptionView();
+        for (NSColoredButton *button : {page->appActionButton(), page->trailerButton(), page->moreButton()}) {
+            if (!m_buttonsTheme->smallIcon.isNull())
+                button->setIcon(m_buttonsTheme->smallIcon);
+            button->setTextColor(m_buttonsTheme->smallTextColor);
+        }
+    }
+    if (m_collectionBottomButton) {
+        if (!m_buttonsTheme->bigIcon.isNull())
+            m_collectionBottomButton->setIcon(m_buttonsTheme->bigIcon);
+        m_collectionBottomButton->setTextColor(m_buttonsTheme->bigTextColor);
+    }
+}
+
 void NSLibraryTabView::setLibraryViews(NSLibraryView *listView, NSLibraryView *gridView)
 {
     m_listView = listView;
@@ -218,7 +356,7 @@ bool NSLibraryTabView::isUsingClassicLibraryLayout()
 
 NSLibraryView *NSLibraryTabView::libraryViewInUse() const
 {
-    return isUsingClassicLibraryLayout() ? m_listView : m_gridView;
+    return isUsingClassicLibraryLayout() ? libraryListView() : libraryGridView();
 }
 
 NSDescriptionView *NSLibraryTabView::gameDescriptionView() const
@@ -228,7 +366,7 @@ NSDescriptionView *NSLibraryTabView::gameDescriptionView() const
 
 QList<NSDescriptionView *> NSLibraryTabView::descriptionViews() const
 {
-    return {m_listView->gameDescriptionView(), m_gridView->gameDescriptionView()};
+    return {libraryListView()->gameDescriptionView(), libraryGridView()->gameDescriptionView()};
 }
 
 void NSLibraryTabView::showPortsListTab()
@@ -243,6 +381,7 @@ void NSLibraryTabView::showPortDescriptionTab()
 
 void NSLibraryTabView::stopGridTrailerView()
 {
+    // A grid not built yet plays nothing.
     if (auto *grid = dynamic_cast<NSLibraryGridView *>(m_gridView))
         grid->stopTrailer();
 }
@@ -439,12 +578,12 @@ void NSLibraryTabView::oldNewLibrarySwitchAction(int segment)
     UserDefaults::setObject(classicNow, useOldLibraryKey);
     UserDefaults::synchronize();
     if (classicBefore && !classicNow) {
-        m_gridView->start();
+        libraryGridView()->start();
         m_gridView->showInformationAboutGame(shown);
         selectTabViewItemAtIndex(GridItem);
     } else if (!classicBefore && classicNow) {
         stopGridTrailerView();
-        m_listView->setLastSelectedAppID(shown ? shown->appID() : 0);
+        libraryListView()->setLastSelectedAppID(shown ? shown->appID() : 0);
         m_listView->start();
         m_listView->showInformationAboutGame(shown);
         selectTabViewItemAtIndex(ClassicLayoutItem);
@@ -597,14 +736,14 @@ void NSLibraryTabView::removeLocalApp(const QString &path)
         if (self)
             self->showListOfView(NSAppsArray::TabLocal, {});
     });
-    if (libraryViewInUse() == m_listView)
+    if (m_listView && libraryViewInUse() == m_listView)
         m_listView->showNullApp();
 }
 
 void NSLibraryTabView::portChanged(const QString &path, bool isCustomEXE)
 {
     m_appsArray->refreshLocalPortAtPath(path, isCustomEXE);
-    for (NSLibraryView *view : {m_listView, m_gridView})
+    for (NSLibraryView *view : builtViews())
         view->reloadPortAtPath(path);
     loadLocalApps();
 }

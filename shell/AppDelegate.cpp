@@ -79,8 +79,7 @@ AppDelegate::~AppDelegate() = default;
 // and the add button of the server list all go to the one uploader.
 void AppDelegate::wireDeveloperUploader()
 {
-    for (NSDescriptionView *page : m_window->libraryTabSelector()->descriptionViews())
-        page->setDeveloperActions(m_uploader.get());
+    m_window->libraryTabSelector()->setPortPagesDeveloperActions(m_uploader.get());
     const auto addApplication = [uploader = m_uploader.get()] { uploader->addApplicationToServer(); };
     m_window->developerAccount()->setAddApplicationAction(addApplication);
     m_window->libraryTabSelector()->setCatalogueEntryAdder(addApplication);
@@ -295,26 +294,18 @@ void AppDelegate::loadAppTheme()
     if (!background.isNull())
         m_window->windowView()->setBackgroundImage(background);
 
-    NSLibraryTabView *library = m_window->libraryTabSelector();
-    const QList<NSColoredButton *> smallButtons = {library->actionButton(), library->trailerButton(),
-                                                   library->collectionActionButton(),
-                                                   library->collectionTrailerButton(), library->moreButton(),
-                                                   library->collectionMoreButton()};
+    // The port pages' buttons of a layout not built yet take it when it is.
+    NSLibraryTabView::ButtonsTheme theme;
     const QImage smallImage = MGThemeResources::themeImageNamed(MGThemeResources::smallButtonImageFileName);
-    if (!smallImage.isNull()) {
-        for (NSColoredButton *button : smallButtons)
-            button->setIcon(QIcon(QPixmap::fromImage(smallImage)));
-    }
+    if (!smallImage.isNull())
+        theme.smallIcon = QIcon(QPixmap::fromImage(smallImage));
     const QImage bigImage = MGThemeResources::themeImageNamed(MGThemeResources::bigButtonImageFileName);
     if (!bigImage.isNull())
-        library->collectionBottomButton()->setIcon(QIcon(QPixmap::fromImage(bigImage)));
-
+        theme.bigIcon = QIcon(QPixmap::fromImage(bigImage));
     const QVariantMap properties = MGThemeResources::themeProperties();
-    const QColor smallText = NSColorHex::colorFromValue(properties.value(MGThemeResources::smallButtonTextColorKey));
-    const QColor bigText = NSColorHex::colorFromValue(properties.value(MGThemeResources::bigButtonTextColorKey));
-    for (NSColoredButton *button : smallButtons)
-        button->setTextColor(smallText);
-    library->collectionBottomButton()->setTextColor(bigText);
+    theme.smallTextColor = NSColorHex::colorFromValue(properties.value(MGThemeResources::smallButtonTextColorKey));
+    theme.bigTextColor = NSColorHex::colorFromValue(properties.value(MGThemeResources::bigButtonTextColorKey));
+    m_window->libraryTabSelector()->setButtonsTheme(theme);
 }
 
 void AppDelegate::loadInitialLibraryTab()

@@ -8,6 +8,7 @@
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "server/NSWebUtilities.h"
+#include "shell/widgets/NSColoredButton.h"
 #include "shell/widgets/NSSegmentedControl.h"
 
 #include "install/tests/WizardScreenshots.h"
@@ -19,6 +20,7 @@
 #include "library/NSLibraryGridItem.h"
 #include "library/NSLibraryListModel.h"
 
+#include <QAbstractButton>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -122,6 +124,74 @@ TEST(LibraryLayouts, BothLayoutsShowTheListsAndOpenTheChosenEntry)
     EXPECT_TRUE(NSAppData::serverAppsBufferObjectForKey(qint64(5)));
     EXPECT_TRUE(alerts.requests.isEmpty());
     saveWizardScreenshot(tab, QStringLiteral("library-classic-server"));
+}
+
+// The layout the window doesn't open with is built when its switch is first
+// pressed, and shows then what it always showed: the local list, its port
+// page's buttons themed as the other layout's.
+TEST(LibraryLayouts, TheOtherLayoutIsBuiltByItsSwitchAndShowsTheList)
+{
+    const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("other-layout"));
+    const QString first = makeWrapper(root, QStringLiteral("Ancient Quest.app"), QStringLiteral("Ancient Quest"));
+    const QString second = makeWrapper(root, QStringLiteral("Space Pilot.app"), QStringLiteral("Space Pilot"));
+    UserDefaults::setObject(QVariantList{QVariantMap{{NSAppsArray::nameKey, QStringLiteral("Ancient Quest")},
+                                                     {NSAppsArray::pathKey, first}},
+                                         QVariantMap{{NSAppsArray::nameKey, QStringLiteral("Space Pilot")},
+                                                     {NSAppsArray::pathKey, second}}},
+                            NSAppsArray::appListKey);
+    const QStringList names{QStringLiteral("Ancient Quest"), QStringLiteral("Space Pilot")};
+    AlertRecorder alerts;
+
+    for (const bool classic : {false, true}) {
+        SCOPED_TRACE(classic ? "opens with the classic list" : "opens with the grid");
+        UserDefaults::setObject(classic, NSLibraryTabView::useOldLibraryKey);
+        NSLibraryTabView tab;
+        tab.resize(1000, 640);
+        tab.show();
+        NSLibraryTabView::ButtonsTheme theme;
+        theme.smallTextColor = QColor(QStringLiteral("#123456"));
+        theme.bigTextColor = QColor(QStringLiteral("#654321"));
+        tab.setButtonsTheme(theme);
+        EXPECT_EQ(tab.count(), 3);
+        EXPECT_EQ(tab.findChildren<NSLibraryListView *>().isEmpty(), !classic);
+        EXPECT_EQ(tab.findChildren<NSLibraryGridView *>().isEmpty(), classic);
+
+        auto *layoutButton = qobject_cast<QAbstractButton *>(
+            tab.oldNewLibrarySwitch()->findChildren<QAbstractButton *>().value(classic ? NSLibraryTabView::GridSegment
+                                                                                       : NSLibraryTabView::ClassicSegment));
+        ASSERT_TRUE(layoutButton);
+        QTest::mouseClick(layoutButton, Qt::LeftButton);
+        EXPECT_EQ(NSLibraryTabView::isUsingClassicLibraryLayout(), !classic);
+        const QList<NSLibraryListView *> lists = tab.findChildren<NSLibraryListView *>();
+        const QList<NSLibraryGridView *> grids = tab.findChildren<NSLibraryGridView *>();
+        ASSERT_EQ(lists.size(), 1);
+        ASSERT_EQ(grids.size(), 1);
+        NSLibraryListView *list = lists.first();
+        NSLibraryGridView *grid = grids.first();
+        EXPECT_EQ(tab.count(), 3);
+        EXPECT_EQ(tab.widget(NSLibraryTabView::ClassicLayoutItem), list);
+        EXPECT_EQ(tab.widget(NSLibraryTabView::GridItem), grid);
+        EXPECT_EQ(tab.widget(NSLibraryTabView::GridDescriptionItem), grid->descriptionPage());
+        EXPECT_EQ(tab.libraryListView(), list);
+        EXPECT_EQ(tab.libraryGridView(), grid);
+        if (classic) {
+            EXPECT_EQ(tab.currentWidget(), grid);
+            ASSERT_TRUE(processEventsUntil([&] { return tileNames(grid) == names; }));
+            EXPECT_EQ(tab.collectionActionButton()->textColor(), theme.smallTextColor);
+            EXPECT_EQ(tab.collectionBottomButton()->textColor(), theme.bigTextColor);
+        } else {
+            EXPECT_EQ(tab.currentWidget(), list);
+            ASSERT_TRUE(processEventsUntil([&] { return list->listModel()->rowCount() == 2; }));
+            EXPECT_EQ(rowText(list, 0), names.at(0));
+            EXPECT_EQ(rowText(list, 1), names.at(1));
+            for (NSColoredButton *button : {tab.actionButton(), tab.trailerButton(), tab.moreButton()})
+                EXPECT_EQ(button->textColor(), theme.smallTextColor);
+        }
+        // The switch and the shared controls stand in the layout shown.
+        EXPECT_TRUE(tab.oldNewLibrarySwitch()->isVisible());
+        EXPECT_TRUE(tab.refreshButton()->isVisible());
+    }
+    EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('\n')).toStdString();
 }
 
 // The refresh button of either layout fetches the catalogue's list again
