@@ -8,6 +8,7 @@
 #include "library/PortPageInstallation.h"
 #include "library/NSLibraryGridView.h"
 #include "library/NSLibraryListView.h"
+#include "library/NSLibraryViewBase.h"
 #include "model/NSExeSelection.h"
 #include "model/NSPathUtilities.h"
 #include "model/NSPortDataLoader.h"
@@ -150,8 +151,8 @@ void NSLibraryTabView::noticeNewBundlesInLibraryFolders()
     QList<std::shared_ptr<WrapperCreation>> creators;
     if (m_portPagesCreator)
         creators.append(m_portPagesCreator);
-    for (NSLibraryView *view : builtViews()) {
-        std::shared_ptr<WrapperCreation> creator = view->gameDescriptionView()->portPageInstallation().creator();
+    for (NSDescriptionView *page : builtPages()) {
+        std::shared_ptr<WrapperCreation> creator = page->portPageInstallation().creator();
         if (creator && !creators.contains(creator))
             creators.append(creator);
     }
@@ -227,13 +228,21 @@ void NSLibraryTabView::wireBuiltView(NSLibraryView *view)
 {
     view->setLibraryTabView(this);
     view->setAppsArray(m_appsArray.get());
-    NSDescriptionView *page = view->gameDescriptionView();
+    if (auto *layout = dynamic_cast<NSLibraryViewBase *>(view))
+        layout->whenDescriptionViewBuilt([this](NSDescriptionView *page) { wirePage(page); });
+    else
+        wirePage(view->gameDescriptionView());
+    applyButtonsTheme();
+}
+
+void NSLibraryTabView::wirePage(NSDescriptionView *page)
+{
     page->portPageInstallation().setLibraryTabView(this);
     if (m_portPagesCreator)
         page->portPageInstallation().setCreator(m_portPagesCreator);
     if (m_portPagesDeveloperActions)
         page->setDeveloperActions(m_portPagesDeveloperActions);
-    applyButtonsTheme();
+    themePage(page);
 }
 
 QList<NSLibraryView *> NSLibraryTabView::builtViews() const
@@ -244,6 +253,17 @@ QList<NSLibraryView *> NSLibraryTabView::builtViews() const
             views.append(view);
     }
     return views;
+}
+
+QList<NSDescriptionView *> NSLibraryTabView::builtPages() const
+{
+    QList<NSDescriptionView *> pages;
+    for (NSLibraryView *view : builtViews()) {
+        auto *layout = dynamic_cast<NSLibraryViewBase *>(view);
+        if (!layout || layout->hasDescriptionView())
+            pages.append(view->gameDescriptionView());
+    }
+    return pages;
 }
 
 NSLibraryView *NSLibraryTabView::libraryListView() const
@@ -267,15 +287,15 @@ NSLibraryView *NSLibraryTabView::libraryGridView() const
 void NSLibraryTabView::setPortPagesCreator(std::shared_ptr<WrapperCreation> creator)
 {
     m_portPagesCreator = std::move(creator);
-    for (NSLibraryView *view : builtViews())
-        view->gameDescriptionView()->portPageInstallation().setCreator(m_portPagesCreator);
+    for (NSDescriptionView *page : builtPages())
+        page->portPageInstallation().setCreator(m_portPagesCreator);
 }
 
 void NSLibraryTabView::setPortPagesDeveloperActions(PortPageDeveloperActions *actions)
 {
     m_portPagesDeveloperActions = actions;
-    for (NSLibraryView *view : builtViews())
-        view->gameDescriptionView()->setDeveloperActions(actions);
+    for (NSDescriptionView *page : builtPages())
+        page->setDeveloperActions(actions);
 }
 
 NSColoredButton *NSLibraryTabView::actionButton() const
@@ -320,18 +340,23 @@ void NSLibraryTabView::setButtonsTheme(const ButtonsTheme &theme)
     applyButtonsTheme();
 }
 
+void NSLibraryTabView::themePage(NSDescriptionView *page)
+{
+    if (!m_buttonsTheme)
+        return;
+    for (NSColoredButton *button : {page->appActionButton(), page->trailerButton(), page->moreButton()}) {
+        if (!m_buttonsTheme->smallIcon.isNull())
+            button->setIcon(m_buttonsTheme->smallIcon);
+        button->setTextColor(m_buttonsTheme->smallTextColor);
+    }
+}
+
 void NSLibraryTabView::applyButtonsTheme()
 {
     if (!m_buttonsTheme)
         return;
-    for (NSLibraryView *view : builtViews()) {
-        NSDescriptionView *page = view->gameDescriptionView();
-        for (NSColoredButton *button : {page->appActionButton(), page->trailerButton(), page->moreButton()}) {
-            if (!m_buttonsTheme->smallIcon.isNull())
-                button->setIcon(m_buttonsTheme->smallIcon);
-            button->setTextColor(m_buttonsTheme->smallTextColor);
-        }
-    }
+    for (NSDescriptionView *page : builtPages())
+        themePage(page);
     if (m_collectionBottomButton) {
         if (!m_buttonsTheme->bigIcon.isNull())
             m_collectionBottomButton->setIcon(m_buttonsTheme->bigIcon);

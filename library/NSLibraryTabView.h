@@ -168,9 +168,13 @@ private:
     NSLibraryView *buildGridView();
     void putInStack(int item, QWidget *widget);
     void wireBuiltView(NSLibraryView *view);
+    // A port page gets what every page gets when it is made.
+    void wirePage(NSDescriptionView *page);
+    void themePage(NSDescriptionView *page);
     void applyButtonsTheme();
-    // The layouts built so far.
+    // The layouts built so far, and their port pages made so far.
     QList<NSLibraryView *> builtViews() const;
+    QList<NSDescriptionView *> builtPages() const;
 
     // Shared with background work that may outlive a tab being closed.
     std::shared_ptr<NSAppsArray> m_appsArray;

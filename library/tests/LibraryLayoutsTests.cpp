@@ -1,3 +1,4 @@
+#include "install/WrapperCreation.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
@@ -5,6 +6,7 @@
 #include "library/NSLibraryListView.h"
 #include "library/NSLibraryTabView.h"
 #include "library/NSLibraryViewBase.h"
+#include "library/PortPageInstallation.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "server/NSWebUtilities.h"
@@ -57,6 +59,19 @@ QStringList tileNames(const NSLibraryGridView *grid)
 QString rowText(const NSLibraryListView *list, int row)
 {
     return list->listModel()->index(row).data().toString();
+}
+
+// Two ports in the stored local list; their names in list order.
+QStringList storeTwoLocalPorts(const QString &root)
+{
+    const QString first = makeWrapper(root, QStringLiteral("Ancient Quest.app"), QStringLiteral("Ancient Quest"));
+    const QString second = makeWrapper(root, QStringLiteral("Space Pilot.app"), QStringLiteral("Space Pilot"));
+    UserDefaults::setObject(QVariantList{QVariantMap{{NSAppsArray::nameKey, QStringLiteral("Ancient Quest")},
+                                                     {NSAppsArray::pathKey, first}},
+                                         QVariantMap{{NSAppsArray::nameKey, QStringLiteral("Space Pilot")},
+                                                     {NSAppsArray::pathKey, second}}},
+                            NSAppsArray::appListKey);
+    return {QStringLiteral("Ancient Quest"), QStringLiteral("Space Pilot")};
 }
 
 void selectRow(NSLibraryListView *list, int row)
@@ -131,15 +146,7 @@ TEST(LibraryLayouts, BothLayoutsShowTheListsAndOpenTheChosenEntry)
 // page's buttons themed as the other layout's.
 TEST(LibraryLayouts, TheOtherLayoutIsBuiltByItsSwitchAndShowsTheList)
 {
-    const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("other-layout"));
-    const QString first = makeWrapper(root, QStringLiteral("Ancient Quest.app"), QStringLiteral("Ancient Quest"));
-    const QString second = makeWrapper(root, QStringLiteral("Space Pilot.app"), QStringLiteral("Space Pilot"));
-    UserDefaults::setObject(QVariantList{QVariantMap{{NSAppsArray::nameKey, QStringLiteral("Ancient Quest")},
-                                                     {NSAppsArray::pathKey, first}},
-                                         QVariantMap{{NSAppsArray::nameKey, QStringLiteral("Space Pilot")},
-                                                     {NSAppsArray::pathKey, second}}},
-                            NSAppsArray::appListKey);
-    const QStringList names{QStringLiteral("Ancient Quest"), QStringLiteral("Space Pilot")};
+    const QStringList names = storeTwoLocalPorts(TestEnvironment::makeScratchFolder(QStringLiteral("other-layout")));
     AlertRecorder alerts;
 
     for (const bool classic : {false, true}) {
@@ -191,6 +198,58 @@ TEST(LibraryLayouts, TheOtherLayoutIsBuiltByItsSwitchAndShowsTheList)
         EXPECT_TRUE(tab.oldNewLibrarySwitch()->isVisible());
         EXPECT_TRUE(tab.refreshButton()->isVisible());
     }
+    EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// The grid's port page is made when a tile first opens it, with what every
+// port page gets: the installation controller and the theme of its buttons.
+TEST(LibraryLayouts, TheGridsPortPageIsMadeByTheFirstTileThatOpensIt)
+{
+    const QStringList names = storeTwoLocalPorts(TestEnvironment::makeScratchFolder(QStringLiteral("grid-page")));
+    UserDefaults::setObject(false, NSLibraryTabView::useOldLibraryKey);
+    AlertRecorder alerts;
+    NSLibraryTabView tab;
+    tab.resize(1000, 640);
+    tab.show();
+    NSLibraryTabView::ButtonsTheme theme;
+    theme.smallTextColor = QColor(QStringLiteral("#123456"));
+    tab.setButtonsTheme(theme);
+    const auto creator = std::make_shared<WrapperCreation>();
+    tab.setPortPagesCreator(creator);
+    auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(processEventsUntil([&] { return tileNames(grid) == names; }));
+    EXPECT_FALSE(grid->hasDescriptionView());
+    EXPECT_TRUE(grid->descriptionPage()->findChildren<NSDescriptionView *>().isEmpty());
+
+    grid->tiles().at(1)->itemActionButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return tab.currentIndex() == NSLibraryTabView::GridDescriptionItem; }));
+    const QList<NSDescriptionView *> pages = grid->descriptionPage()->findChildren<NSDescriptionView *>();
+    ASSERT_EQ(pages.size(), 1);
+    NSDescriptionView *page = pages.first();
+    EXPECT_EQ(grid->gameDescriptionView(), page);
+    EXPECT_TRUE(page->isVisible());
+    ASSERT_TRUE(page->appData());
+    EXPECT_EQ(page->appData()->appName(), names.at(1));
+    EXPECT_EQ(page->portPageInstallation().creator(), creator);
+    EXPECT_EQ(page->appActionButton()->textColor(), theme.smallTextColor);
+    EXPECT_EQ(tab.collectionActionButton(), page->appActionButton());
+
+    // Its Back button leaves it empty; the next tile shows in the same page.
+    QPushButton *back = nullptr;
+    for (QPushButton *button : grid->descriptionPage()->findChildren<QPushButton *>()) {
+        if (button->text() == QStringLiteral("Back"))
+            back = button;
+    }
+    ASSERT_TRUE(back);
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_EQ(tab.currentIndex(), NSLibraryTabView::GridItem);
+    EXPECT_FALSE(page->appData());
+    grid->tiles().at(0)->itemActionButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return tab.currentIndex() == NSLibraryTabView::GridDescriptionItem; }));
+    EXPECT_EQ(grid->gameDescriptionView(), page);
+    ASSERT_TRUE(page->appData());
+    EXPECT_EQ(page->appData()->appName(), names.at(0));
     EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('\n')).toStdString();
 }
 
