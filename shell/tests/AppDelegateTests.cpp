@@ -19,6 +19,7 @@
 #include "platform/AtomicFile.h"
 #include "library/NSDescriptionView.h"
 #include "shell/DeveloperAccountController.h"
+#include "library/NSLibraryListView.h"
 #include "library/NSLibraryTabView.h"
 #include "model/ui/NSNeededResourcesWindow.h"
 #include "model/ui/NSWineskinEngineBuilder.h"
@@ -269,6 +270,10 @@ TEST_F(AppDelegateTest, TheStepsTheFirstWindowDoesNotShowFollowItsFirstPaint)
     EXPECT_EQ(QRXDeviceObserver::sharedObserver().observedTypesForDelegate(delegate->hotKeys()),
               (QList<int>{HIDUsageKeyboard, HIDUsageKeypad}));
     EXPECT_TRUE(processEventsUntil([&] { return backgroundChecksEnded(*delegate); }));
+    // The window opens with the grid: the classic list and the port pages
+    // are made when first shown.
+    EXPECT_TRUE(delegate->window()->findChildren<NSLibraryListView *>().isEmpty());
+    EXPECT_TRUE(delegate->window()->findChildren<NSDescriptionView *>().isEmpty());
 }
 
 // The desktop's databases are read again by tools that may take their time
