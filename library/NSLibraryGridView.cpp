@@ -111,8 +111,7 @@ NSLibraryGridView::NSLibraryGridView(NSLibraryTabView *controller, NSColoredButt
     top->addWidget(back);
     top->addStretch(1);
     pageLayout->addLayout(top);
-    pageLayout->addWidget(gameDescriptionView(), 1);
-    gameDescriptionView()->setLibraryView(this);
+    m_pageLayout = pageLayout;
 
     drawCollectionViewDockLoadingImage();
     NSNotificationCenter::defaultCenter()->addObserver(UpdateThemeComponents, this,
@@ -132,17 +131,26 @@ void NSLibraryGridView::start()
     reloadTableContents();
 }
 
+void NSLibraryGridView::placeDescriptionView(NSDescriptionView *page)
+{
+    m_pageLayout->addWidget(page, 1);
+    page->setLibraryView(this);
+}
+
 void NSLibraryGridView::backToList()
 {
     stopTrailer();
     m_controller->selectTabViewItemAtIndex(NSLibraryTabView::GridItem);
-    gameDescriptionView()->setAppData(nullptr, [] {});
+    // A page never made shows nothing to empty.
+    if (hasDescriptionView())
+        gameDescriptionView()->setAppData(nullptr, [] {});
 }
 
 void NSLibraryGridView::stopTrailer()
 {
     // The embedded player empties, so its sound stops with the page.
-    gameDescriptionView()->myCollectionTrailerView()->loadEmptyPage();
+    if (hasDescriptionView())
+        gameDescriptionView()->myCollectionTrailerView()->loadEmptyPage();
 }
 
 void NSLibraryGridView::showInformationAboutGame(const std::shared_ptr<NSAppData> &entry)

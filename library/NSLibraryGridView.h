@@ -18,6 +18,7 @@ class LibraryIconLoader;
 class NSColoredButton;
 class NSLibraryGridItem;
 class QSlider;
+class QVBoxLayout;
 
 // The grid layout: the entries as tiles on shelves, one page at a time, with
 // a bar of page numbers and a slider that scales the tiles. A page holds as
@@ -122,6 +123,8 @@ public:
     static QVariantMap themeProperties();
 
 protected:
+    // The grid's port page is made when an entry's page is first opened.
+    void placeDescriptionView(NSDescriptionView *page) override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -144,6 +147,7 @@ private:
 
     NSLibraryTabView *m_controller;
     QWidget *m_descriptionPage;
+    QVBoxLayout *m_pageLayout = nullptr;
     QWidget *m_collectionView;
     NSPageSelector *m_pageSelector;
     QSlider *m_scaleSlider;

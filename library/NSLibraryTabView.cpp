@@ -8,6 +8,7 @@
 #include "library/PortPageInstallation.h"
 #include "library/NSLibraryGridView.h"
 #include "library/NSLibraryListView.h"
+#include "library/NSLibraryViewBase.h"
 #include "model/NSExeSelection.h"
 #include "model/NSPathUtilities.h"
 #include "model/NSPortDataLoader.h"
@@ -113,27 +114,15 @@ NSLibraryTabView::NSLibraryTabView(QWidget *parent)
     , m_layoutSwitch(new NSSegmentedControl({MGLocalized("List"), MGLocalized("Grid")}))
     , m_addApplicationButton(new QPushButton(MGLocalized("Add")))
     , m_refreshButton(new QPushButton(MGLocalized("Refresh")))
-    , m_collectionBottomButton(new NSColoredButton(MGLocalized("New Custom Port")))
 {
-    auto *list = new NSLibraryListView(this);
-    auto *grid = new NSLibraryGridView(this, m_collectionBottomButton);
-    // Each page owns its buttons; the theme reaches them here.
-    m_actionButton = list->gameDescriptionView()->appActionButton();
-    m_trailerButton = list->gameDescriptionView()->trailerButton();
-    m_collectionActionButton = grid->gameDescriptionView()->appActionButton();
-    m_collectionTrailerButton = grid->gameDescriptionView()->trailerButton();
-    m_moreButton = list->gameDescriptionView()->moreButton();
-    m_collectionMoreButton = grid->gameDescriptionView()->moreButton();
-    addWidget(list);
-    addWidget(grid);
-    addWidget(grid->descriptionPage());
-    m_listView = list;
-    m_gridView = grid;
-    for (NSLibraryView *view : {m_listView, m_gridView}) {
-        view->setLibraryTabView(this);
-        view->setAppsArray(m_appsArray.get());
-        view->gameDescriptionView()->portPageInstallation().setLibraryTabView(this);
-    }
+    // The layout the window opens with is built now, the other one when it
+    // is first asked for; each keeps its places in the stack meanwhile.
+    while (count() <= GridDescriptionItem)
+        addWidget(new QWidget);
+    if (isUsingClassicLibraryLayout())
+        buildListView();
+    else
+        buildGridView();
     connect(m_layoutSwitch, &NSSegmentedControl::segmentActivated, this, &NSLibraryTabView::oldNewLibrarySwitchAction);
     connect(m_addApplicationButton, &QPushButton::clicked, this, &NSLibraryTabView::addApplication);
     m_refreshButton->setToolTip(MGLocalized("Load the list again"));
@@ -160,8 +149,11 @@ void NSLibraryTabView::noticeNewBundlesInLibraryFolders()
     // A port the installation builds in a library folder joins the list
     // when it is finished, not when its bundle stands there half made.
     QList<std::shared_ptr<WrapperCreation>> creators;
-    for (NSDescriptionView *page : descriptionViews()) {
-        if (std::shared_ptr<WrapperCreation> creator = page->portPageInstallation().creator())
+    if (m_portPagesCreator)
+        creators.append(m_portPagesCreator);
+    for (NSDescriptionView *page : builtPages()) {
+        std::shared_ptr<WrapperCreation> creator = page->portPageInstallation().creator();
+        if (creator && !creators.contains(creator))
             creators.append(creator);
     }
     const auto building = [creators] {
@@ -202,6 +194,177 @@ void NSLibraryTabView::placeSharedControls()
 
 NSLibraryTabView::~NSLibraryTabView() = default;
 
+NSLibraryView *NSLibraryTabView::buildListView()
+{
+    auto *list = new NSLibraryListView(this);
+    putInStack(ClassicLayoutItem, list);
+    m_listView = list;
+    wireBuiltView(list);
+    return list;
+}
+
+NSLibraryView *NSLibraryTabView::buildGridView()
+{
+    m_collectionBottomButton = new NSColoredButton(MGLocalized("New Custom Port"));
+    auto *grid = new NSLibraryGridView(this, m_collectionBottomButton);
+    putInStack(GridItem, grid);
+    putInStack(GridDescriptionItem, grid->descriptionPage());
+    m_gridView = grid;
+    wireBuiltView(grid);
+    return grid;
+}
+
+void NSLibraryTabView::putInStack(int item, QWidget *widget)
+{
+    QWidget *keptPlace = this->widget(item);
+    const bool wasCurrent = currentIndex() == item;
+    insertWidget(item, widget);
+    removeWidget(keptPlace);
+    delete keptPlace;
+    if (wasCurrent)
+        setCurrentIndex(item);
+}
+
+void NSLibraryTabView::wireBuiltView(NSLibraryView *view)
+{
+    view->setLibraryTabView(this);
+    view->setAppsArray(m_appsArray.get());
+    if (auto *layout = dynamic_cast<NSLibraryViewBase *>(view))
+        layout->whenDescriptionViewBuilt([this](NSDescriptionView *page) { wirePage(page); });
+    else
+        wirePage(view->gameDescriptionView());
+    applyButtonsTheme();
+}
+
+void NSLibraryTabView::wirePage(NSDescriptionView *page)
+{
+    page->portPageInstallation().setLibraryTabView(this);
+    if (m_portPagesCreator)
+        page->portPageInstallation().setCreator(m_portPagesCreator);
+    if (m_portPagesDeveloperActions)
+        page->setDeveloperActions(m_portPagesDeveloperActions);
+    themePage(page);
+}
+
+QList<NSLibraryView *> NSLibraryTabView::builtViews() const
+{
+    QList<NSLibraryView *> views;
+    for (NSLibraryView *view : {m_listView, m_gridView}) {
+        if (view)
+            views.append(view);
+    }
+    return views;
+}
+
+QList<NSDescriptionView *> NSLibraryTabView::builtPages() const
+{
+    QList<NSDescriptionView *> pages;
+    for (NSLibraryView *view : builtViews()) {
+        auto *layout = dynamic_cast<NSLibraryViewBase *>(view);
+        if (!layout || layout->hasDescriptionView())
+            pages.append(view->gameDescriptionView());
+    }
+    return pages;
+}
+
+NSLibraryView *NSLibraryTabView::libraryListView() const
+{
+    if (!m_listView) {
+        auto *self = const_cast<NSLibraryTabView *>(this);
+        DispatchQueue::returnThreadSafeBlock<NSLibraryView *>([self] { return self->m_listView ? self->m_listView : self->buildListView(); });
+    }
+    return m_listView;
+}
+
+NSLibraryView *NSLibraryTabView::libraryGridView() const
+{
+    if (!m_gridView) {
+        auto *self = const_cast<NSLibraryTabView *>(this);
+        DispatchQueue::returnThreadSafeBlock<NSLibraryView *>([self] { return self->m_gridView ? self->m_gridView : self->buildGridView(); });
+    }
+    return m_gridView;
+}
+
+void NSLibraryTabView::setPortPagesCreator(std::shared_ptr<WrapperCreation> creator)
+{
+    m_portPagesCreator = std::move(creator);
+    for (NSDescriptionView *page : builtPages())
+        page->portPageInstallation().setCreator(m_portPagesCreator);
+}
+
+void NSLibraryTabView::setPortPagesDeveloperActions(PortPageDeveloperActions *actions)
+{
+    m_portPagesDeveloperActions = actions;
+    for (NSDescriptionView *page : builtPages())
+        page->setDeveloperActions(actions);
+}
+
+NSColoredButton *NSLibraryTabView::actionButton() const
+{
+    return libraryListView()->gameDescriptionView()->appActionButton();
+}
+
+NSColoredButton *NSLibraryTabView::trailerButton() const
+{
+    return libraryListView()->gameDescriptionView()->trailerButton();
+}
+
+NSColoredButton *NSLibraryTabView::moreButton() const
+{
+    return libraryListView()->gameDescriptionView()->moreButton();
+}
+
+NSColoredButton *NSLibraryTabView::collectionActionButton() const
+{
+    return libraryGridView()->gameDescriptionView()->appActionButton();
+}
+
+NSColoredButton *NSLibraryTabView::collectionTrailerButton() const
+{
+    return libraryGridView()->gameDescriptionView()->trailerButton();
+}
+
+NSColoredButton *NSLibraryTabView::collectionMoreButton() const
+{
+    return libraryGridView()->gameDescriptionView()->moreButton();
+}
+
+NSColoredButton *NSLibraryTabView::collectionBottomButton() const
+{
+    libraryGridView();
+    return m_collectionBottomButton;
+}
+
+void NSLibraryTabView::setButtonsTheme(const ButtonsTheme &theme)
+{
+    m_buttonsTheme = theme;
+    applyButtonsTheme();
+}
+
+void NSLibraryTabView::themePage(NSDescriptionView *page)
+{
+    if (!m_buttonsTheme)
+        return;
+    for (NSColoredButton *button : {page->appActionButton(), page->trailerButton(), page->moreButton()}) {
+        if (!m_buttonsTheme->smallIcon.isNull())
+            button->setIcon(m_buttonsTheme->smallIcon);
+        button->setTextColor(m_buttonsTheme->smallTextColor);
+    }
+}
+
+void NSLibraryTabView::applyButtonsTheme()
+{
+    if (!m_buttonsTheme)
+        return;
+    for (NSDescriptionView *page : builtPages())
+        themePage(page);
+    if (m_collectionBottomButton) {
+        if (!m_buttonsTheme->bigIcon.isNull())
+            m_collectionBottomButton->setIcon(m_buttonsTheme->bigIcon);
+        m_collectionBottomButton->setTextColor(m_buttonsTheme->bigTextColor);
+    }
+}
+
 void NSLibraryTabView::setLibraryViews(NSLibraryView *listView, NSLibraryView *gridView)
 {
     m_listView = listView;
@@ -219,7 +382,7 @@ bool NSLibraryTabView::isUsingClassicLibraryLayout()
 
 NSLibraryView *NSLibraryTabView::libraryViewInUse() const
 {
-    return isUsingClassicLibraryLayout() ? m_listView : m_gridView;
+    return isUsingClassicLibraryLayout() ? libraryListView() : libraryGridView();
 }
 
 NSDescriptionView *NSLibraryTabView::gameDescriptionView() const
@@ -229,7 +392,7 @@ NSDescriptionView *NSLibraryTabView::gameDescriptionView() const
 
 QList<NSDescriptionView *> NSLibraryTabView::descriptionViews() const
 {
-    return {m_listView->gameDescriptionView(), m_gridView->gameDescriptionView()};
+    return {libraryListView()->gameDescriptionView(), libraryGridView()->gameDescriptionView()};
 }
 
 void NSLibraryTabView::showPortsListTab()
@@ -244,6 +407,7 @@ void NSLibraryTabView::showPortDescriptionTab()
 
 void NSLibraryTabView::stopGridTrailerView()
 {
+    // A grid not built yet plays nothing.
     if (auto *grid = dynamic_cast<NSLibraryGridView *>(m_gridView))
         grid->stopTrailer();
 }
@@ -442,12 +606,12 @@ void NSLibraryTabView::oldNewLibrarySwitchAction(int segment)
     UserDefaults::setObject(classicNow, useOldLibraryKey);
     UserDefaults::synchronize();
     if (classicBefore && !classicNow) {
-        m_gridView->start();
+        libraryGridView()->start();
         m_gridView->showInformationAboutGame(shown);
         selectTabViewItemAtIndex(GridItem);
     } else if (!classicBefore && classicNow) {
         stopGridTrailerView();
-        m_listView->setLastSelectedAppID(shown ? shown->appID() : 0);
+        libraryListView()->setLastSelectedAppID(shown ? shown->appID() : 0);
         m_listView->start();
         m_listView->showInformationAboutGame(shown);
         selectTabViewItemAtIndex(ClassicLayoutItem);
@@ -603,7 +767,7 @@ void NSLibraryTabView::removeLocalApp(const QString &path)
         if (self && self->m_appsArray->tabType() == NSAppsArray::TabServer)
             self->showListOfView(NSAppsArray::TabLocal, {});
     });
-    if (libraryViewInUse() == m_listView)
+    if (m_listView && libraryViewInUse() == m_listView)
         m_listView->showNullApp();
 }
 
@@ -612,7 +776,7 @@ void NSLibraryTabView::portChanged(const QString &path, bool isCustomEXE)
     // The row or tile of the port follows the model's signal; the icon,
     // which no record holds, is read again here.
     m_appsArray->refreshLocalPortAtPath(path, isCustomEXE);
-    for (NSLibraryView *view : {m_listView, m_gridView})
+    for (NSLibraryView *view : builtViews())
         view->reloadPortAtPath(path);
     if (m_appsArray->tabType() == NSAppsArray::TabServer)
         loadLocalApps();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QIcon>
 #include <QStackedWidget>
 #include <QStringList>
 #include <QVariantList>
@@ -16,6 +18,8 @@ class NSDescriptionView;
 class NSLibraryView;
 class NSSegmentedControl;
 class NSWineskinPortData;
+class PortPageDeveloperActions;
+class WrapperCreation;
 class QPushButton;
 
 // The library tab and the controller of everything in it: item 0 shows the
@@ -36,8 +40,9 @@ public:
     ~NSLibraryTabView() override;
 
     NSAppsArray &appsArray() const { return *m_appsArray; }
-    NSLibraryView *libraryListView() const { return m_listView; }
-    NSLibraryView *libraryGridView() const { return m_gridView; }
+    // The layout the stored setting doesn't pick is built when first asked for.
+    NSLibraryView *libraryListView() const;
+    NSLibraryView *libraryGridView() const;
     // Puts other views in place of the built-in ones (they stay owned by the
     // caller); the controller drives them only through their protocol.
     void setLibraryViews(NSLibraryView *listView, NSLibraryView *gridView);
@@ -97,9 +102,12 @@ public:
     // for a link that leads back to itself.
     static QString resolvedLibraryFilePath(const QString &path);
 
-    // The port page of the layout in use, and both pages for wiring.
+    // The port page of the layout in use, and both pages (building both layouts).
     NSDescriptionView *gameDescriptionView() const;
     QList<NSDescriptionView *> descriptionViews() const;
+    // What every port page gets, now and when its layout is built.
+    void setPortPagesCreator(std::shared_ptr<WrapperCreation> creator);
+    void setPortPagesDeveloperActions(PortPageDeveloperActions *actions);
 
     // Builds a port from a description and returns at once; `installed` is
     // called once, on the main thread, with the finished wrapper's path, empty
@@ -123,13 +131,23 @@ public:
     void setCatalogueEntryAdder(CatalogueEntryAdder adder) { m_catalogueEntryAdder = std::move(adder); }
 
     // The port page's buttons, themed by the application delegate.
-    NSColoredButton *actionButton() const { return m_actionButton; }
-    NSColoredButton *trailerButton() const { return m_trailerButton; }
-    NSColoredButton *collectionActionButton() const { return m_collectionActionButton; }
-    NSColoredButton *collectionTrailerButton() const { return m_collectionTrailerButton; }
-    NSColoredButton *moreButton() const { return m_moreButton; }
-    NSColoredButton *collectionMoreButton() const { return m_collectionMoreButton; }
-    NSColoredButton *collectionBottomButton() const { return m_collectionBottomButton; }
+    NSColoredButton *actionButton() const;
+    NSColoredButton *trailerButton() const;
+    NSColoredButton *collectionActionButton() const;
+    NSColoredButton *collectionTrailerButton() const;
+    NSColoredButton *moreButton() const;
+    NSColoredButton *collectionMoreButton() const;
+    NSColoredButton *collectionBottomButton() const;
+    // The theme of those buttons, for those built and those built later; a
+    // null icon leaves a button's icon as it is.
+    struct ButtonsTheme
+    {
+        QIcon smallIcon;
+        QColor smallTextColor;
+        QIcon bigIcon;
+        QColor bigTextColor;
+    };
+    void setButtonsTheme(const ButtonsTheme &theme);
 
 private:
     // The view in use shows the list of the type it is switched to.
@@ -145,6 +163,18 @@ private:
     // The layout switch, the refresh and the add button stand in the layout in use.
     void placeSharedControls();
     static void writeBackupDescription(const NSWineskinPortData &description, const QString &wrapper);
+    // Main thread only: the layouts, built in the stack's place kept for them.
+    NSLibraryView *buildListView();
+    NSLibraryView *buildGridView();
+    void putInStack(int item, QWidget *widget);
+    void wireBuiltView(NSLibraryView *view);
+    // A port page gets what every page gets when it is made.
+    void wirePage(NSDescriptionView *page);
+    void themePage(NSDescriptionView *page);
+    void applyButtonsTheme();
+    // The layouts built so far, and their port pages made so far.
+    QList<NSLibraryView *> builtViews() const;
+    QList<NSDescriptionView *> builtPages() const;
 
     // Shared with background work that may outlive a tab being closed.
     std::shared_ptr<NSAppsArray> m_appsArray;
@@ -156,13 +186,10 @@ private:
     PortInstaller m_portInstaller;
     DeveloperConnection m_developerConnected;
     CatalogueEntryAdder m_catalogueEntryAdder;
-    NSColoredButton *m_actionButton = nullptr;
-    NSColoredButton *m_trailerButton = nullptr;
-    NSColoredButton *m_collectionActionButton = nullptr;
-    NSColoredButton *m_collectionTrailerButton = nullptr;
-    NSColoredButton *m_moreButton = nullptr;
-    NSColoredButton *m_collectionMoreButton = nullptr;
     NSColoredButton *m_collectionBottomButton = nullptr;
+    std::optional<ButtonsTheme> m_buttonsTheme;
+    std::shared_ptr<WrapperCreation> m_portPagesCreator;
+    PortPageDeveloperActions *m_portPagesDeveloperActions = nullptr;
     LibraryFoldersWatcher *m_foldersWatcher = nullptr;
     bool m_noticingBundles = false;
     bool m_noticeAgain = false;

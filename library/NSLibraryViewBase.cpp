@@ -4,6 +4,7 @@
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
 #include "library/NSLibraryTabView.h"
+#include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
 #include "widgets/NSProgressView.h"
 #include "widgets/NSSegmentedControl.h"
@@ -23,7 +24,6 @@ NSLibraryViewBase::NSLibraryViewBase(NSLibraryTabView *controller, QWidget *pare
     , m_controller(controller)
     , m_localServerSwitch(new NSSegmentedControl({MGLocalized("Local"), MGLocalized("Server")}, this))
     , m_searchField(new QLineEdit(this))
-    , m_descriptionView(new NSDescriptionView)
     , m_header(new QHBoxLayout)
     , m_sharedSlot(new QHBoxLayout)
 {
@@ -42,6 +42,33 @@ NSLibraryViewBase::NSLibraryViewBase(NSLibraryTabView *controller, QWidget *pare
             m_searchField->setClearButtonEnabled(true);
         m_controller->searchBar(text);
     });
+}
+
+NSDescriptionView *NSLibraryViewBase::gameDescriptionView() const
+{
+    if (!m_descriptionView) {
+        auto *self = const_cast<NSLibraryViewBase *>(this);
+        DispatchQueue::returnThreadSafeBlock<NSDescriptionView *>([self] { return self->buildDescriptionView(); });
+    }
+    return m_descriptionView;
+}
+
+NSDescriptionView *NSLibraryViewBase::buildDescriptionView()
+{
+    if (m_descriptionView)
+        return m_descriptionView;
+    m_descriptionView = new NSDescriptionView;
+    placeDescriptionView(m_descriptionView);
+    if (m_descriptionViewWiring)
+        m_descriptionViewWiring(m_descriptionView);
+    return m_descriptionView;
+}
+
+void NSLibraryViewBase::whenDescriptionViewBuilt(std::function<void(NSDescriptionView *)> wiring)
+{
+    m_descriptionViewWiring = std::move(wiring);
+    if (m_descriptionView)
+        m_descriptionViewWiring(m_descriptionView);
 }
 
 void NSLibraryViewBase::takeSharedControls(const QList<QWidget *> &controls)

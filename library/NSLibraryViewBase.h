@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+
 class QBoxLayout;
 class QLineEdit;
 
@@ -18,7 +20,12 @@ class NSLibraryViewBase : public QWidget, public NSLibraryView
 public:
     explicit NSLibraryViewBase(NSLibraryTabView *controller, QWidget *parent = nullptr);
 
-    NSDescriptionView *gameDescriptionView() const override { return m_descriptionView; }
+    // The port page is made when first asked for (from any thread; it is
+    // built on the main one).
+    NSDescriptionView *gameDescriptionView() const override;
+    bool hasDescriptionView() const { return m_descriptionView != nullptr; }
+    // Called with the port page once it is made: at once when it is.
+    void whenDescriptionViewBuilt(std::function<void(NSDescriptionView *)> wiring);
     NSSegmentedControl *localServerSwitch() const override { return m_localServerSwitch; }
     QString searchText() const override;
 
@@ -48,12 +55,17 @@ protected:
     bool isShowingServerList() const;
     // What the empty page shows for the tab in use: no entry, only the tab.
     std::shared_ptr<NSAppData> placeholderEntry() const;
+    // Puts the port page just made in its layout.
+    virtual void placeDescriptionView(NSDescriptionView *page) { Q_UNUSED(page); }
 
 private:
     NSLibraryTabView *m_controller;
     NSSegmentedControl *m_localServerSwitch;
     QLineEdit *m_searchField;
-    NSDescriptionView *m_descriptionView;
+    NSDescriptionView *buildDescriptionView();
+
+    NSDescriptionView *m_descriptionView = nullptr;
+    std::function<void(NSDescriptionView *)> m_descriptionViewWiring;
     QBoxLayout *m_header;
     QBoxLayout *m_sharedSlot;
 };

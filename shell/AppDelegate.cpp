@@ -35,11 +35,16 @@
 #include "widgets/NSProgressView.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QIcon>
 #include <QPixmap>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
+
+// How long the last steps of the start wait at most for the window's first paint.
+constexpr int kFirstPaintWaitMs = 1000;
 
 QString marrowgateText(const char *text)
 {
@@ -65,6 +70,7 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
             [this] { m_preferences->showPreferencesWindow(); });
     m_feedbackWindow = new FeedbackWindow(m_window.get());
     wireDeveloperUploader();
+    m_window->installEventFilter(this);
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -73,8 +79,7 @@ AppDelegate::~AppDelegate() = default;
 // and the add button of the server list all go to the one uploader.
 void AppDelegate::wireDeveloperUploader()
 {
-    for (NSDescriptionView *page : m_window->libraryTabSelector()->descriptionViews())
-        page->setDeveloperActions(m_uploader.get());
+    m_window->libraryTabSelector()->setPortPagesDeveloperActions(m_uploader.get());
     const auto addApplication = [uploader = m_uploader.get()] { uploader->addApplicationToServer(); };
     m_window->developerAccount()->setAddApplicationAction(addApplication);
     m_window->libraryTabSelector()->setCatalogueEntryAdder(addApplication);
@@ -166,6 +171,42 @@ void AppDelegate::applicationDidFinishLaunching()
     // What was made before it could read the theme draws it now.
     NSNotificationCenter::defaultCenter()->postNotificationName(UpdateThemeComponents);
     m_window->progressView()->setInstanceEqualsToSelf();
+
+    if (!m_window->isVisible() || m_windowPainted) {
+        finishLaunching();
+        return;
+    }
+    m_launchRestWaiting = true;
+    // A window that is never drawn (on another desktop) must not keep the
+    // links of later starts from this instance for long.
+    QTimer::singleShot(kFirstPaintWaitMs, this, [this] {
+        if (m_launchRestWaiting) {
+            m_launchRestWaiting = false;
+            finishLaunching();
+        }
+    });
+}
+
+bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window.get() && event->type() == QEvent::Paint && m_window->isVisible() && !m_windowPainted) {
+        m_windowPainted = true;
+        m_window->removeEventFilter(this);
+        // After the paint's event has returned: the window is on the screen then.
+        QTimer::singleShot(0, this, [this] {
+            if (m_launchRestWaiting) {
+                m_launchRestWaiting = false;
+                finishLaunching();
+            }
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AppDelegate::finishLaunching()
+{
+    if (m_terminated)
+        return;
     m_documents->startHandlingUrlEvents();
     checkIfShouldAutomaticallyCheckForUpdates();
     checkIfFnToggleIsEnabled();
@@ -190,6 +231,8 @@ void AppDelegate::applicationDidFinishLaunching()
         step(QStringLiteral("observeKeyboards"));
         QRXDeviceObserver::sharedObserver().observeDevicesOfTypes({HIDUsageKeyboard, HIDUsageKeypad}, m_hotKeys.get());
     }
+    m_launchFinished = true;
+    emit launchFinished();
 }
 
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
@@ -251,26 +294,18 @@ void AppDelegate::loadAppTheme()
     if (!background.isNull())
         m_window->windowView()->setBackgroundImage(background);
 
-    NSLibraryTabView *library = m_window->libraryTabSelector();
-    const QList<NSColoredButton *> smallButtons = {library->actionButton(), library->trailerButton(),
-                                                   library->collectionActionButton(),
-                                                   library->collectionTrailerButton(), library->moreButton(),
-                                                   library->collectionMoreButton()};
+    // The port pages' buttons of a layout not built yet take it when it is.
+    NSLibraryTabView::ButtonsTheme theme;
     const QImage smallImage = MGThemeResources::themeImageNamed(MGThemeResources::smallButtonImageFileName);
-    if (!smallImage.isNull()) {
-        for (NSColoredButton *button : smallButtons)
-            button->setIcon(QIcon(QPixmap::fromImage(smallImage)));
-    }
+    if (!smallImage.isNull())
+        theme.smallIcon = QIcon(QPixmap::fromImage(smallImage));
     const QImage bigImage = MGThemeResources::themeImageNamed(MGThemeResources::bigButtonImageFileName);
     if (!bigImage.isNull())
-        library->collectionBottomButton()->setIcon(QIcon(QPixmap::fromImage(bigImage)));
-
+        theme.bigIcon = QIcon(QPixmap::fromImage(bigImage));
     const QVariantMap properties = MGThemeResources::themeProperties();
-    const QColor smallText = NSColorHex::colorFromValue(properties.value(MGThemeResources::smallButtonTextColorKey));
-    const QColor bigText = NSColorHex::colorFromValue(properties.value(MGThemeResources::bigButtonTextColorKey));
-    for (NSColoredButton *button : smallButtons)
-        button->setTextColor(smallText);
-    library->collectionBottomButton()->setTextColor(bigText);
+    theme.smallTextColor = NSColorHex::colorFromValue(properties.value(MGThemeResources::smallButtonTextColorKey));
+    theme.bigTextColor = NSColorHex::colorFromValue(properties.value(MGThemeResources::bigButtonTextColorKey));
+    m_window->libraryTabSelector()->setButtonsTheme(theme);
 }
 
 void AppDelegate::loadInitialLibraryTab()

@@ -43,7 +43,11 @@ public:
     void setStepRecorder(StepRecorder recorder) { m_stepRecorder = std::move(recorder); }
 
     void applicationWillFinishLaunching();
+    // What the first painted window shows is done here; the steps that change
+    // nothing in it follow its first paint when it is on its way to the
+    // screen, at once when it isn't shown. launchFinished() says when all are done.
     void applicationDidFinishLaunching();
+    bool hasFinishedLaunching() const { return m_launchFinished; }
     static bool applicationShouldTerminateAfterLastWindowClosed() { return true; }
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
     void closeSafely();
@@ -79,11 +83,19 @@ public:
 signals:
     // The program should end now (the quit command, or a start that can't go on).
     void terminationRequested();
+    // Every step of the start has run: links and documents handed at the
+    // start can be opened.
+    void launchFinished();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void step(const QString &name) const;
     void wireDeveloperUploader();
     void restoreFnKeyState();
+    // The steps of the start after those the first painted window shows.
+    void finishLaunching();
 
     QStringList m_arguments;
     // Made before the window and gone after it: the port pages point at it.
@@ -99,5 +111,8 @@ private:
     AutomaticInstaller m_automaticInstaller;
     StepRecorder m_stepRecorder;
     bool m_terminated = false;
+    bool m_windowPainted = false;
+    bool m_launchRestWaiting = false;
+    bool m_launchFinished = false;
     FeedbackWindow *m_feedbackWindow = nullptr;
 };

@@ -102,10 +102,12 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     if (delegate.isTerminating())
         return app.exec();
     delegate.window()->show();
+    // What the start was handed is opened once every step of the start has run.
+    QObject::connect(&delegate, &AppDelegate::launchFinished, &delegate,
+                     [&delegate] { delegate.documents()->openArguments(delegate.launchArguments()); },
+                     Qt::SingleShotConnection);
     QTimer::singleShot(0, &delegate, [&delegate, whenShown] {
         delegate.applicationDidFinishLaunching();
-        if (!delegate.willStartAutomaticInstallation())
-            delegate.documents()->openArguments(delegate.launchArguments());
         if (whenShown)
             whenShown(delegate);
     });

@@ -45,10 +45,7 @@ void PortInstallations::wireInstallations()
              return controller && controller->masterWrapperUpdate().updateWineskin();
          }});
     // Each layout has its own port page; both install through the same controller.
-    for (NSDescriptionView *page : m_window->libraryTabSelector()->descriptionViews()) {
-        page->portPageInstallation().setCreator(m_creator);
-        page->portPageInstallation().setLibraryTabView(m_window->libraryTabSelector());
-    }
+    m_window->libraryTabSelector()->setPortPagesCreator(m_creator);
 }
 
 void PortInstallations::createBlankWrapper()

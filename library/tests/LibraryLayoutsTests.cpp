@@ -1,3 +1,4 @@
+#include "installation/WrapperCreation.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
@@ -5,9 +6,11 @@
 #include "library/NSLibraryListView.h"
 #include "library/NSLibraryTabView.h"
 #include "library/NSLibraryViewBase.h"
+#include "library/PortPageInstallation.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "server/NSWebUtilities.h"
+#include "widgets/NSColoredButton.h"
 #include "widgets/NSSegmentedControl.h"
 
 #include "installation/tests/WizardScreenshots.h"
@@ -19,6 +22,7 @@
 #include "library/NSLibraryGridItem.h"
 #include "library/NSLibraryListModel.h"
 
+#include <QAbstractButton>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -55,6 +59,19 @@ QStringList tileNames(const NSLibraryGridView *grid)
 QString rowText(const NSLibraryListView *list, int row)
 {
     return list->listModel()->index(row).data().toString();
+}
+
+// Two ports in the stored local list; their names in list order.
+QStringList storeTwoLocalPorts(const QString &root)
+{
+    const QString first = makeWrapper(root, QStringLiteral("Ancient Quest.app"), QStringLiteral("Ancient Quest"));
+    const QString second = makeWrapper(root, QStringLiteral("Space Pilot.app"), QStringLiteral("Space Pilot"));
+    UserDefaults::setObject(QVariantList{QVariantMap{{NSAppsArray::nameKey, QStringLiteral("Ancient Quest")},
+                                                     {NSAppsArray::pathKey, first}},
+                                         QVariantMap{{NSAppsArray::nameKey, QStringLiteral("Space Pilot")},
+                                                     {NSAppsArray::pathKey, second}}},
+                            NSAppsArray::appListKey);
+    return {QStringLiteral("Ancient Quest"), QStringLiteral("Space Pilot")};
 }
 
 void selectRow(NSLibraryListView *list, int row)
@@ -122,6 +139,118 @@ TEST(LibraryLayouts, BothLayoutsShowTheListsAndOpenTheChosenEntry)
     EXPECT_TRUE(NSAppData::serverAppsBufferObjectForKey(qint64(5)));
     EXPECT_TRUE(alerts.requests.isEmpty());
     saveWizardScreenshot(tab, QStringLiteral("library-classic-server"));
+}
+
+// The layout the window doesn't open with is built when its switch is first
+// pressed, and shows then what it always showed: the local list, its port
+// page's buttons themed as the other layout's.
+TEST(LibraryLayouts, TheOtherLayoutIsBuiltByItsSwitchAndShowsTheList)
+{
+    const QStringList names = storeTwoLocalPorts(TestEnvironment::makeScratchFolder(QStringLiteral("other-layout")));
+    AlertRecorder alerts;
+
+    for (const bool classic : {false, true}) {
+        SCOPED_TRACE(classic ? "opens with the classic list" : "opens with the grid");
+        UserDefaults::setObject(classic, NSLibraryTabView::useOldLibraryKey);
+        NSLibraryTabView tab;
+        tab.resize(1000, 640);
+        tab.show();
+        NSLibraryTabView::ButtonsTheme theme;
+        theme.smallTextColor = QColor(QStringLiteral("#123456"));
+        theme.bigTextColor = QColor(QStringLiteral("#654321"));
+        tab.setButtonsTheme(theme);
+        EXPECT_EQ(tab.count(), 3);
+        EXPECT_EQ(tab.findChildren<NSLibraryListView *>().isEmpty(), !classic);
+        EXPECT_EQ(tab.findChildren<NSLibraryGridView *>().isEmpty(), classic);
+
+        auto *layoutButton = qobject_cast<QAbstractButton *>(
+            tab.oldNewLibrarySwitch()->findChildren<QAbstractButton *>().value(classic ? NSLibraryTabView::GridSegment
+                                                                                       : NSLibraryTabView::ClassicSegment));
+        ASSERT_TRUE(layoutButton);
+        QTest::mouseClick(layoutButton, Qt::LeftButton);
+        EXPECT_EQ(NSLibraryTabView::isUsingClassicLibraryLayout(), !classic);
+        const QList<NSLibraryListView *> lists = tab.findChildren<NSLibraryListView *>();
+        const QList<NSLibraryGridView *> grids = tab.findChildren<NSLibraryGridView *>();
+        ASSERT_EQ(lists.size(), 1);
+        ASSERT_EQ(grids.size(), 1);
+        NSLibraryListView *list = lists.first();
+        NSLibraryGridView *grid = grids.first();
+        EXPECT_EQ(tab.count(), 3);
+        EXPECT_EQ(tab.widget(NSLibraryTabView::ClassicLayoutItem), list);
+        EXPECT_EQ(tab.widget(NSLibraryTabView::GridItem), grid);
+        EXPECT_EQ(tab.widget(NSLibraryTabView::GridDescriptionItem), grid->descriptionPage());
+        EXPECT_EQ(tab.libraryListView(), list);
+        EXPECT_EQ(tab.libraryGridView(), grid);
+        if (classic) {
+            EXPECT_EQ(tab.currentWidget(), grid);
+            ASSERT_TRUE(processEventsUntil([&] { return tileNames(grid) == names; }));
+            EXPECT_EQ(tab.collectionActionButton()->textColor(), theme.smallTextColor);
+            EXPECT_EQ(tab.collectionBottomButton()->textColor(), theme.bigTextColor);
+        } else {
+            EXPECT_EQ(tab.currentWidget(), list);
+            ASSERT_TRUE(processEventsUntil([&] { return list->listModel()->rowCount() == 2; }));
+            EXPECT_EQ(rowText(list, 0), names.at(0));
+            EXPECT_EQ(rowText(list, 1), names.at(1));
+            for (NSColoredButton *button : {tab.actionButton(), tab.trailerButton(), tab.moreButton()})
+                EXPECT_EQ(button->textColor(), theme.smallTextColor);
+        }
+        // The switch and the shared controls stand in the layout shown.
+        EXPECT_TRUE(tab.oldNewLibrarySwitch()->isVisible());
+        EXPECT_TRUE(tab.refreshButton()->isVisible());
+    }
+    EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// The grid's port page is made when a tile first opens it, with what every
+// port page gets: the installation controller and the theme of its buttons.
+TEST(LibraryLayouts, TheGridsPortPageIsMadeByTheFirstTileThatOpensIt)
+{
+    const QStringList names = storeTwoLocalPorts(TestEnvironment::makeScratchFolder(QStringLiteral("grid-page")));
+    UserDefaults::setObject(false, NSLibraryTabView::useOldLibraryKey);
+    AlertRecorder alerts;
+    NSLibraryTabView tab;
+    tab.resize(1000, 640);
+    tab.show();
+    NSLibraryTabView::ButtonsTheme theme;
+    theme.smallTextColor = QColor(QStringLiteral("#123456"));
+    tab.setButtonsTheme(theme);
+    const auto creator = std::make_shared<WrapperCreation>();
+    tab.setPortPagesCreator(creator);
+    auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(processEventsUntil([&] { return tileNames(grid) == names; }));
+    EXPECT_FALSE(grid->hasDescriptionView());
+    EXPECT_TRUE(grid->descriptionPage()->findChildren<NSDescriptionView *>().isEmpty());
+
+    grid->tiles().at(1)->itemActionButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return tab.currentIndex() == NSLibraryTabView::GridDescriptionItem; }));
+    const QList<NSDescriptionView *> pages = grid->descriptionPage()->findChildren<NSDescriptionView *>();
+    ASSERT_EQ(pages.size(), 1);
+    NSDescriptionView *page = pages.first();
+    EXPECT_EQ(grid->gameDescriptionView(), page);
+    EXPECT_TRUE(page->isVisible());
+    ASSERT_TRUE(page->appData());
+    EXPECT_EQ(page->appData()->appName(), names.at(1));
+    EXPECT_EQ(page->portPageInstallation().creator(), creator);
+    EXPECT_EQ(page->appActionButton()->textColor(), theme.smallTextColor);
+    EXPECT_EQ(tab.collectionActionButton(), page->appActionButton());
+
+    // Its Back button leaves it empty; the next tile shows in the same page.
+    QPushButton *back = nullptr;
+    for (QPushButton *button : grid->descriptionPage()->findChildren<QPushButton *>()) {
+        if (button->text() == QStringLiteral("Back"))
+            back = button;
+    }
+    ASSERT_TRUE(back);
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_EQ(tab.currentIndex(), NSLibraryTabView::GridItem);
+    EXPECT_FALSE(page->appData());
+    grid->tiles().at(0)->itemActionButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return tab.currentIndex() == NSLibraryTabView::GridDescriptionItem; }));
+    EXPECT_EQ(grid->gameDescriptionView(), page);
+    ASSERT_TRUE(page->appData());
+    EXPECT_EQ(page->appData()->appName(), names.at(0));
+    EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('\n')).toStdString();
 }
 
 // The refresh button of either layout fetches the catalogue's list again

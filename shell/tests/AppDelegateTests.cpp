@@ -19,6 +19,7 @@
 #include "platform/AtomicFile.h"
 #include "library/NSDescriptionView.h"
 #include "shell/DeveloperAccountController.h"
+#include "library/NSLibraryListView.h"
 #include "library/NSLibraryTabView.h"
 #include "model/ui/NSNeededResourcesWindow.h"
 #include "model/ui/NSWineskinEngineBuilder.h"
@@ -208,6 +209,64 @@ TEST_F(AppDelegateTest, StartUpRunsItsStepsInOrder)
     EXPECT_EQ(delegate->window()->mainTabView()->currentIndex(), int(MainWindow::LibraryTab));
     EXPECT_TRUE(alerts.isEmpty());
     EXPECT_TRUE(processEventsUntil([&] { return delegate->startChecks().hasFinishedRequirementChecks(); }));
+}
+
+// Notes how many steps had begun when the window's first paint came.
+class FirstPaintWatcher : public QObject
+{
+public:
+    FirstPaintWatcher(QWidget *window, const QStringList &steps) : m_window(window), m_steps(steps)
+    {
+        window->installEventFilter(this);
+    }
+    qsizetype stepsAtFirstPaint = -1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Paint && stepsAtFirstPaint < 0)
+            stepsAtFirstPaint = m_steps.size();
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    const QStringList &m_steps;
+};
+
+// A window on its way to the screen is painted themed and with its tab before
+// the steps that change nothing in it, which follow the paint in their order.
+TEST_F(AppDelegateTest, TheStepsTheFirstWindowDoesNotShowFollowItsFirstPaint)
+{
+    auto delegate = makeDelegate();
+    UserDefaults::setObject(1, NeededFolders::offeredGamesFolderKey);
+    delegate->applicationWillFinishLaunching();
+    FirstPaintWatcher paint(delegate->window(), steps);
+    delegate->window()->show();
+    delegate->applicationDidFinishLaunching();
+
+    const QStringList shownSteps = kDidFinishSteps.mid(0, kDidFinishSteps.indexOf(QStringLiteral("startHandlingUrlEvents")));
+    EXPECT_EQ(steps, kWillFinishSteps + shownSteps);
+    EXPECT_FALSE(delegate->window()->windowView()->backgroundImage().isNull());
+    EXPECT_EQ(delegate->window()->mainTabView()->currentIndex(), int(MainWindow::LibraryTab));
+    EXPECT_EQ(NSProgressView::sharedInstance(), delegate->window()->progressView());
+    EXPECT_FALSE(delegate->documents()->isHandlingUrlEvents());
+    EXPECT_FALSE(delegate->hasFinishedLaunching());
+
+    int finished = 0;
+    QObject::connect(delegate.get(), &AppDelegate::launchFinished, [&] { ++finished; });
+    ASSERT_TRUE(processEventsUntil([&] { return delegate->hasFinishedLaunching(); }));
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(paint.stepsAtFirstPaint, (kWillFinishSteps + shownSteps).size());
+    EXPECT_EQ(steps, kWillFinishSteps + kDidFinishSteps);
+    EXPECT_TRUE(delegate->documents()->isHandlingUrlEvents());
+    EXPECT_EQ(QRXDeviceObserver::sharedObserver().observedTypesForDelegate(delegate->hotKeys()),
+              (QList<int>{HIDUsageKeyboard, HIDUsageKeypad}));
+    EXPECT_TRUE(processEventsUntil([&] { return backgroundChecksEnded(*delegate); }));
+    // The window opens with the grid: the classic list and the port pages
+    // are made when first shown.
+    EXPECT_TRUE(delegate->window()->findChildren<NSLibraryListView *>().isEmpty());
+    EXPECT_TRUE(delegate->window()->findChildren<NSDescriptionView *>().isEmpty());
 }
 
 // The desktop's databases are read again by tools that may take their time
