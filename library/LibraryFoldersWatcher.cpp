@@ -39,3 +39,16 @@ void LibraryFoldersWatcher::watch(const QStringList &folders, const QStringList 
     if (!added.isEmpty())
         m_watcher.addPaths(added);
 }
+
+void LibraryFoldersWatcher::alsoWatch(const QStringList &folders)
+{
+    const QStringList watched = m_watcher.directories();
+    QStringList added;
+    for (const QString &folder : folders) {
+        const QString path = QDir::cleanPath(folder);
+        if (!watched.contains(path) && !added.contains(path) && QFileInfo(path).isDir())
+            added.append(path);
+    }
+    if (!added.isEmpty())
+        m_watcher.addPaths(added);
+}

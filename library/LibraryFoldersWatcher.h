@@ -19,6 +19,9 @@ public:
     // Watches these folders and these unfinished bundles from now on, and
     // nothing watched before.
     void watch(const QStringList &folders, const QStringList &unfinishedBundles);
+    // Watches these folders too, keeping what is watched: a walk of them
+    // that starts now misses nothing copied in while it runs.
+    void alsoWatch(const QStringList &folders);
     QStringList watchedFolders() const { return m_watcher.directories(); }
 
 signals:

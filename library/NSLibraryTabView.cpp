@@ -166,12 +166,21 @@ void NSLibraryTabView::noticeNewBundlesInLibraryFolders()
     }
     m_noticingBundles = true;
     m_noticeAgain = false;
+    // Watched before the walk, not after it: a bundle copied in while the
+    // folders are walked calls for another walk instead of being missed.
+    m_foldersWatcher->alsoWatch(UserDefaults::objectForKey(NSAppsArray::mainFolderKey).toStringList());
     QPointer<NSLibraryTabView> self = this;
     m_appsArray->addBundlesNewInLibraryFolders([self](const NSAppsArray::FoldersWalk &walk) {
         if (!self)
             return;
         self->m_noticingBundles = false;
         self->m_foldersWatcher->watch(walk.folders, walk.unfinishedBundles);
+        // A copy that finished between the walk and the watch sends no more
+        // changes: what was unfinished then is looked at once more.
+        for (const QString &bundle : walk.unfinishedBundles) {
+            if (QFileInfo::exists(bundle + QStringLiteral("/Contents/Info.plist")))
+                self->m_noticeAgain = true;
+        }
         // The views followed the model's signals when the list shown is the local one.
         if (walk.listChanged && self->m_appsArray->tabType() == NSAppsArray::TabServer
             && self->libraryViewInUse()->localServerSwitch()->selectedSegment() == NSAppsArray::TabLocal)

@@ -600,6 +600,7 @@ TEST_F(LibraryTabTest, BundlesCopiedIntoALibraryFolderJoinTheListInItsOrder)
     setLocalList({record(QStringLiteral("Alpha"), alpha), record(QStringLiteral("Zulu"), zulu)});
     const RecordingLibraryView &inUse = NSLibraryTabView::isUsingClassicLibraryLayout() ? list : grid;
     const auto names = [&] { return inUse.shownNames; };
+    // The list is stored just after it is shown.
     const auto stored = [] {
         QStringList paths;
         for (const QVariant &entry : UserDefaults::arrayForKey(NSAppsArray::appListKey))
@@ -619,7 +620,8 @@ TEST_F(LibraryTabTest, BundlesCopiedIntoALibraryFolderJoinTheListInItsOrder)
     ASSERT_TRUE(processEventsUntil([&] {
         return names() == QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Zulu")};
     })) << names().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(stored(), QStringList({alpha, beta, zulu}));
+    EXPECT_TRUE(processEventsUntil([&] { return stored() == QStringList({alpha, beta, zulu}); }))
+        << stored().join(QLatin1Char('|')).toStdString();
 
     copyIn(delta, library);
     const QString copied = library + QStringLiteral("/Delta.app");
@@ -627,14 +629,16 @@ TEST_F(LibraryTabTest, BundlesCopiedIntoALibraryFolderJoinTheListInItsOrder)
         return names() == QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Delta"),
                                       QStringLiteral("Zulu")};
     })) << names().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(stored(), QStringList({alpha, beta, copied, zulu}));
+    EXPECT_TRUE(processEventsUntil([&] { return stored() == QStringList({alpha, beta, copied, zulu}); }))
+        << stored().join(QLatin1Char('|')).toStdString();
 
     // Into a folder inside the library folder.
     copyIn(foxtrot, library + QStringLiteral("/Shooters"));
     const QString inside = library + QStringLiteral("/Shooters/Foxtrot.app");
     ASSERT_TRUE(processEventsUntil([&] { return names().contains(QStringLiteral("Foxtrot")); }))
         << names().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(stored(), QStringList({alpha, beta, copied, inside, zulu}));
+    EXPECT_TRUE(processEventsUntil([&] { return stored() == QStringList({alpha, beta, copied, inside, zulu}); }))
+        << stored().join(QLatin1Char('|')).toStdString();
 
     // Taken off the list only, then a restart: Echo, copied in meanwhile,
     // shows the folder was walked, and Beta stays off.
