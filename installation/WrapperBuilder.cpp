@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 
@@ -283,11 +284,14 @@ std::shared_ptr<NSPortManager> WrapperBuilder::createPort(const QString &path, c
         m_session.setStatusDetails(MGLocalized("The wrapper's creation log couldn't be written."));
 
     // Whatever the prefix creation started inside the wrapper ends first; a
-    // minute is far more than Wine needs to shut its server down.
-    for (int second = 0; second < 60 && NSWorkspaceWineskin::isApplicationRunning(port->path()); ++second) {
+    // minute is far more than Wine needs to shut its server down. Looked at
+    // often: the installation goes on the moment it has.
+    QElapsedTimer waiting;
+    waiting.start();
+    while (waiting.elapsed() < 60000 && NSWorkspaceWineskin::isApplicationRunning(port->path())) {
         if (cancelled())
             return nullptr;
-        QThread::sleep(1);
+        QThread::msleep(100);
     }
     if (cancelled())
         return nullptr;
@@ -306,7 +310,7 @@ std::shared_ptr<NSPortManager> WrapperBuilder::createPort(const QString &path, c
     }
 
     const QString prefix = NSPathUtilities::winePrefixForPortAtPath(port->path());
-    for (int check = 0; check < 5 && !prefix.isEmpty(); ++check) {
+    for (int check = 0; check < 50 && !prefix.isEmpty(); ++check) {
         const QString regsvr32 = NSPathUtilities::getMacPathForWindowsPath(
             QStringLiteral("C:/windows/system32/regsvr32.exe"), port->path());
         if (QRXFileManager::regularFileExistsAtPath(prefix + QStringLiteral("system.reg"))
@@ -318,7 +322,7 @@ std::shared_ptr<NSPortManager> WrapperBuilder::createPort(const QString &path, c
         }
         if (cancelled())
             return nullptr;
-        QThread::sleep(1);
+        QThread::msleep(100);
     }
 
     if (lastTry) {
