@@ -56,9 +56,8 @@ int main(int argc, char **argv)
                 std::fputs("marrowgate: --defaults needs a property list file.\n", stderr);
                 return 2;
             }
-            QString failure;
-            if (!UserDefaults::registerDefaultsFromFile(QString::fromLocal8Bit(argv[++i]), &failure)) {
-                std::fprintf(stderr, "marrowgate: %s\n", qPrintable(failure));
+            if (const Result<void> registered = UserDefaults::registerDefaultsFromFile(QString::fromLocal8Bit(argv[++i])); !registered) {
+                std::fprintf(stderr, "marrowgate: %s\n", qPrintable(registered.message()));
                 return 2;
             }
             continue;

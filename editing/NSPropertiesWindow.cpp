@@ -557,7 +557,8 @@ bool NSPropertiesWindow::saveRunPath(const QString &runText, NSPortManager &port
         QRXAlert::showAlertOfType(2, MGLocalized("The run path can't be saved: a batch file holds one line of plain ASCII text."));
         return false;
     }
-    if (file.isEmpty() || !AtomicFile::writeAsciiText(file, batchText)) {
+    // The alert says what failed in the window's own words; the file's reason isn't shown.
+    if (file.isEmpty() || !AtomicFile::writeAsciiText(file, batchText).ok()) {
         QRXAlert::showAlertOfType(2, MGLocalized("The run path can't be saved: its batch file couldn't be written on drive C."));
         return false;
     }

@@ -30,7 +30,12 @@ std::optional<QVariantMap> dictionaryOf(const std::optional<QVariant> &value)
 std::optional<QVariantMap> DescriptionFile::archivedDictionaryAtPath(const QString &path)
 {
     const auto bytes = regularFileContents(path);
-    return bytes ? dictionaryOf(TypedStreamReader::readArchive(*bytes)) : std::nullopt;
+    if (!bytes)
+        return std::nullopt;
+    // A file that isn't such an archive is no description of this form: the
+    // caller tries the others, so the reason goes no further.
+    const Result<QVariant> archived = TypedStreamReader::readArchive(*bytes);
+    return archived ? dictionaryOf(archived.value()) : std::nullopt;
 }
 
 std::optional<QVariantMap> DescriptionFile::jsonDictionaryAtPath(const QString &path)

@@ -630,7 +630,7 @@ QVariant NSWineskinPortData::dictionaryWithWsiAtPath(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = file.readAll();
-    if (const auto archived = TypedStreamReader::readArchive(bytes); archived && archived->typeId() == QMetaType::QVariantMap)
+    if (const Result<QVariant> archived = TypedStreamReader::readArchive(bytes); archived && archived->typeId() == QMetaType::QVariantMap)
         return *archived;
     return QRXJson::objectWithJsonData(bytes);
 }

@@ -208,7 +208,8 @@ bool setBatchLauncher(NSPortManager &port, const QVariantMap &exe, const QString
         addMessage(message, MGLocalized("The EXE \"%1\" wasn't set up: its path or flags would make the batch file run something else.").arg(name));
         return true;
     }
-    if (file.isEmpty() || !AtomicFile::writeAsciiText(file, *line)) {
+    // The port's own words say what failed; the file's reason adds nothing the user can act on.
+    if (file.isEmpty() || !AtomicFile::writeAsciiText(file, *line).ok()) {
         addMessage(message, MGLocalized("The EXE \"%1\" wasn't set up: its batch file couldn't be written on drive C.").arg(name));
         return false;
     }
@@ -425,7 +426,7 @@ bool NSWineskinPortDataWriter::saveCloseSafely(const QVariant &closeSafely, NSPo
         return false;
     // A script without the choice is the wrapper tool's own business: it stays.
     const auto changed = WrapperQuitScript::scriptWithChoice(text, nicely);
-    return !changed || AtomicFile::writeAsciiText(script, *changed);
+    return !changed || AtomicFile::writeAsciiText(script, *changed).ok();
 }
 
 bool NSWineskinPortDataWriter::saveCopyrightsAtPort(NSPortManager &port)

@@ -169,7 +169,10 @@ bool NSWorkspaceWineskin::stopWrapperAndWait(const QString &wrapperPath)
         terminateProcessesInsideBundle(wrapperPath);
     }
     // A killed server leaves its folder and socket in the temporary folder.
-    WineServerFolders::removeEndedServerFoldersOfPrefix(NSPathUtilities::winePrefixForPortAtPath(wrapperPath), QDir::tempPath());
+    // One left behind harms nothing and the next launch removes it, so the
+    // port counts as ended all the same.
+    [[maybe_unused]] const Result<void> removed =
+        WineServerFolders::removeEndedServerFoldersOfPrefix(NSPathUtilities::winePrefixForPortAtPath(wrapperPath), QDir::tempPath());
     return true;
 }
 

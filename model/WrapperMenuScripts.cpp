@@ -141,9 +141,8 @@ bool WrapperMenuScripts::writeMenuScripts(const QVariantList &menu, const QStrin
             refusals.append(MGLocalized("The menu entry \"%1\" wasn't written: its script can't be written as ASCII text.").arg(name));
             continue;
         }
-        QString error;
-        if (!AtomicFile::writeAsciiText(file, kScriptHeader + *command, &error)) {
-            refusals.append(MGLocalized("The menu entry \"%1\" wasn't written: %2").arg(name, error));
+        if (const Result<void> wrote = AtomicFile::writeAsciiText(file, kScriptHeader + *command); !wrote) {
+            refusals.append(MGLocalized("The menu entry \"%1\" wasn't written: %2").arg(name, wrote.message()));
             written = false;
             continue;
         }

@@ -66,14 +66,14 @@ bool AtomicFile::writeText(const QString &path, const QString &text, QString *er
     return writeData(path, text.toUtf8(), error);
 }
 
-bool AtomicFile::writeAsciiText(const QString &path, const QString &text, QString *error)
+Result<void> AtomicFile::writeAsciiText(const QString &path, const QString &text)
 {
     for (const QChar c : text) {
-        if (c.unicode() >= 0x80) {
-            if (error)
-                *error = MGLocalized("Couldn't write \"%1\": the text holds characters beyond ASCII").arg(path);
-            return false;
-        }
+        if (c.unicode() >= 0x80)
+            return Failure(MGLocalized("Couldn't write \"%1\": the text holds characters beyond ASCII").arg(path));
     }
-    return writeData(path, text.toLatin1(), error);
+    QString error;
+    if (!writeData(path, text.toLatin1(), &error))
+        return Failure(error);
+    return {};
 }

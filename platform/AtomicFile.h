@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,5 +14,5 @@ public:
     [[nodiscard]] static bool writeText(const QString &path, const QString &text, QString *error = nullptr);
     // For the text files the wrapper tool reads as ASCII: a text with any
     // character beyond 7 bits is not written at all.
-    [[nodiscard]] static bool writeAsciiText(const QString &path, const QString &text, QString *error = nullptr);
+    static Result<void> writeAsciiText(const QString &path, const QString &text);
 };

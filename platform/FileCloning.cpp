@@ -19,13 +19,6 @@
 
 namespace {
 
-bool fail(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
-
 QString reason(int code)
 {
     return QString::fromLocal8Bit(std::strerror(code));
@@ -110,13 +103,12 @@ struct TreeCopy
 {
     const QStringList &skipped;
     const std::function<QString(const QString &)> &linkTarget;
-    QString *error;
 
-    bool folder(const QString &source, const QString &destination, const QString &relative)
+    Result<void> folder(const QString &source, const QString &destination, const QString &relative)
     {
         DIR *directory = ::opendir(QFile::encodeName(source).constData());
         if (!directory)
-            return fail(error, MGLocalized("The folder \"%1\" can't be read: %2").arg(source, reason(errno)));
+            return Failure(MGLocalized("The folder \"%1\" can't be read: %2").arg(source, reason(errno)));
         QStringList names;
         while (const dirent *entry = ::readdir(directory)) {
             if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
@@ -127,55 +119,55 @@ struct TreeCopy
             const QString path = relative.isEmpty() ? name : relative + QLatin1Char('/') + name;
             if (skipped.contains(path))
                 continue;
-            if (!entry(source + QLatin1Char('/') + name, destination + QLatin1Char('/') + name, path))
-                return false;
+            if (Result<void> copied = entry(source + QLatin1Char('/') + name, destination + QLatin1Char('/') + name, path); !copied)
+                return copied;
         }
-        return true;
+        return {};
     }
 
-    bool entry(const QString &source, const QString &destination, const QString &relative)
+    Result<void> entry(const QString &source, const QString &destination, const QString &relative)
     {
         const QByteArray from = QFile::encodeName(source);
         const QByteArray to = QFile::encodeName(destination);
         struct stat info {};
         if (::lstat(from.constData(), &info) != 0)
-            return fail(error, MGLocalized("\"%1\" can't be read: %2").arg(source, reason(errno)));
+            return Failure(MGLocalized("\"%1\" can't be read: %2").arg(source, reason(errno)));
         if (S_ISDIR(info.st_mode)) {
             if (::mkdir(to.constData(), info.st_mode & 07777) != 0 && errno != EEXIST)
-                return fail(error, MGLocalized("The folder \"%1\" can't be made: %2").arg(destination, reason(errno)));
+                return Failure(MGLocalized("The folder \"%1\" can't be made: %2").arg(destination, reason(errno)));
             return folder(source, destination, relative);
         }
         if (S_ISLNK(info.st_mode)) {
             QByteArray target(qsizetype(info.st_size > 0 ? info.st_size : 4096), '\0');
             const ssize_t length = ::readlink(from.constData(), target.data(), size_t(target.size()));
             if (length < 0)
-                return fail(error, MGLocalized("The link \"%1\" can't be read: %2").arg(source, reason(errno)));
+                return Failure(MGLocalized("The link \"%1\" can't be read: %2").arg(source, reason(errno)));
             target.truncate(length);
             const QByteArray newTarget = linkTarget ? QFile::encodeName(linkTarget(QFile::decodeName(target))) : target;
             if (::symlink(newTarget.constData(), to.constData()) != 0)
-                return fail(error, MGLocalized("The link \"%1\" can't be made: %2").arg(destination, reason(errno)));
-            return true;
+                return Failure(MGLocalized("The link \"%1\" can't be made: %2").arg(destination, reason(errno)));
+            return {};
         }
         if (S_ISREG(info.st_mode))
-            return FileCloning::copyFile(source, destination, error);
-        return fail(error, MGLocalized("\"%1\" is neither a file, a folder nor a link, so it isn't copied.").arg(source));
+            return FileCloning::copyFile(source, destination);
+        return Failure(MGLocalized("\"%1\" is neither a file, a folder nor a link, so it isn't copied.").arg(source));
     }
 };
 
 }
 
-bool FileCloning::copyFile(const QString &source, const QString &destination, QString *error)
+Result<void> FileCloning::copyFile(const QString &source, const QString &destination)
 {
     Descriptor from(::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
     if (from.get() < 0 || ::fstat(from.get(), &info) != 0)
-        return fail(error, MGLocalized("\"%1\" can't be read: %2").arg(source, reason(errno)));
+        return Failure(MGLocalized("\"%1\" can't be read: %2").arg(source, reason(errno)));
     if (!S_ISREG(info.st_mode))
-        return fail(error, MGLocalized("\"%1\" isn't a file.").arg(source));
+        return Failure(MGLocalized("\"%1\" isn't a file.").arg(source));
     Descriptor to(::open(QFile::encodeName(destination).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                          info.st_mode & 07777));
     if (to.get() < 0)
-        return fail(error, MGLocalized("\"%1\" can't be written: %2").arg(destination, reason(errno)));
+        return Failure(MGLocalized("\"%1\" can't be written: %2").arg(destination, reason(errno)));
     bool copied = false;
 #ifdef __linux__
     copied = ::ioctl(to.get(), FICLONE, from.get()) == 0;
@@ -186,19 +178,19 @@ bool FileCloning::copyFile(const QString &source, const QString &destination, QS
     if (!copied || !to.close()) {
         const int code = copied ? errno : copyError;
         ::unlink(QFile::encodeName(destination).constData());
-        return fail(error, MGLocalized("\"%1\" can't be written: %2").arg(destination, reason(code)));
+        return Failure(MGLocalized("\"%1\" can't be written: %2").arg(destination, reason(code)));
     }
-    return true;
+    return {};
 }
 
-bool FileCloning::copyTree(const QString &source, const QString &destination, const QStringList &skipped,
-                           const std::function<QString(const QString &)> &linkTarget, QString *error)
+Result<void> FileCloning::copyTree(const QString &source, const QString &destination, const QStringList &skipped,
+                                   const std::function<QString(const QString &)> &linkTarget)
 {
     struct stat info {};
     if (::stat(QFile::encodeName(source).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return fail(error, MGLocalized("The folder \"%1\" doesn't exist.").arg(source));
+        return Failure(MGLocalized("The folder \"%1\" doesn't exist.").arg(source));
     if (::mkdir(QFile::encodeName(destination).constData(), info.st_mode & 07777) != 0 && errno != EEXIST)
-        return fail(error, MGLocalized("The folder \"%1\" can't be made: %2").arg(destination, reason(errno)));
-    TreeCopy copy{skipped, linkTarget, error};
+        return Failure(MGLocalized("The folder \"%1\" can't be made: %2").arg(destination, reason(errno)));
+    TreeCopy copy{skipped, linkTarget};
     return copy.folder(source, destination, QString());
 }

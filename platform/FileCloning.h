@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,15 +16,15 @@ class FileCloning
 {
 public:
     // A new file at `destination` (which must not exist) with the bytes and
-    // mode of the regular file at `source`. NO with the reason otherwise.
-    static bool copyFile(const QString &source, const QString &destination, QString *error = nullptr);
+    // mode of the regular file at `source`; the reason otherwise.
+    static Result<void> copyFile(const QString &source, const QString &destination);
 
     // A folder tree copied into `destination` (made when missing): folders,
     // regular files as copyFile() copies them, and symbolic links with the
     // target `linkTarget` gives for the source's target (the same target when
     // not given). Entries whose path relative to `source` is in `skipped` are
-    // left out. Anything else than these three kinds fails the copy. NO with
+    // left out. Anything else than these three kinds fails the copy, with
     // the reason; what was copied so far stays for the caller to remove.
-    static bool copyTree(const QString &source, const QString &destination, const QStringList &skipped = {},
-                         const std::function<QString(const QString &)> &linkTarget = {}, QString *error = nullptr);
+    static Result<void> copyTree(const QString &source, const QString &destination, const QStringList &skipped = {},
+                                 const std::function<QString(const QString &)> &linkTarget = {});
 };

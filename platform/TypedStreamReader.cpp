@@ -1059,26 +1059,23 @@ private:
     QString m_failure;
 };
 
-void setError(QString *error, const QString &why)
+Failure unreadable(const QString &why)
 {
-    if (error)
-        *error = MGLocalized("The legacy archive can't be read: %1").arg(why);
+    return Failure(MGLocalized("The legacy archive can't be read: %1").arg(why));
 }
 
 } // namespace
 
-std::optional<QVariant> TypedStreamReader::readArchive(const QByteArray &bytes, QString *error)
+Result<QVariant> TypedStreamReader::readArchive(const QByteArray &bytes)
 {
     Parser parser(bytes);
-    if (!parser.parse()) {
-        setError(error, parser.failure());
-        return std::nullopt;
-    }
+    if (!parser.parse())
+        return unreadable(parser.failure());
     Converter converter(parser.objects(), bytes.size());
     std::optional<QVariant> root = converter.convert(parser.root());
     if (!root)
-        setError(error, converter.failure());
-    return root;
+        return unreadable(converter.failure());
+    return std::move(*root);
 }
 
 bool TypedStreamReader::looksLikeArchive(const QByteArray &bytes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/LegacyAttributedText.h"
+#include "platform/Result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -37,7 +38,7 @@ class TypedStreamReader
 public:
     static constexpr int maximumDepth = 128;
 
-    static std::optional<QVariant> readArchive(const QByteArray &bytes, QString *error = nullptr);
+    static Result<QVariant> readArchive(const QByteArray &bytes);
 
     // Whether the bytes start like an archive of this form (the header only),
     // for callers that try several forms in turn.

@@ -179,15 +179,12 @@ void UserDefaults::registerDefaults(const QVariantMap &defaults)
     registered() = defaults;
 }
 
-bool UserDefaults::registerDefaultsFromFile(const QString &path, QString *failure)
+Result<void> UserDefaults::registerDefaultsFromFile(const QString &path)
 {
     QString error;
     const std::optional<QVariantMap> defaults = PropertyList::readDictionaryFromFile(path, &error);
-    if (!defaults) {
-        if (failure)
-            *failure = MGLocalized("The settings file %1 couldn't be read: %2").arg(path, error);
-        return false;
-    }
+    if (!defaults)
+        return Failure(MGLocalized("The settings file %1 couldn't be read: %2").arg(path, error));
     registerDefaults(*defaults);
-    return true;
+    return {};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -42,7 +44,7 @@ public:
     // Replaces what an earlier call registered.
     static void registerDefaults(const QVariantMap &defaults);
     // The top-level dictionary of a property list as this run's defaults;
-    // false with the reason (naming the file) when it can't be read, and
-    // then the run keeps the defaults it had.
-    [[nodiscard]] static bool registerDefaultsFromFile(const QString &path, QString *failure);
+    // the reason (naming the file) when it can't be read, and then the run
+    // keeps the defaults it had.
+    static Result<void> registerDefaultsFromFile(const QString &path);
 };

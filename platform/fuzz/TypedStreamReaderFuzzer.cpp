@@ -86,10 +86,9 @@ bool sameValue(const QVariant &a, const QVariant &b)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
-    QString error;
-    const std::optional<QVariant> value = TypedStreamReader::readArchive(input, &error);
+    const Result<QVariant> value = TypedStreamReader::readArchive(input);
     if (!value) {
-        if (error.isEmpty())
+        if (value.message().isEmpty())
             stop("a failure without a reason");
         return 0;
     }
@@ -98,9 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray rewritten = TypedStreamWriter::archive(*value);
     if (rewritten.isEmpty())
         stop("the writer refused a value the reader made");
-    const std::optional<QVariant> again = TypedStreamReader::readArchive(rewritten, &error);
+    const Result<QVariant> again = TypedStreamReader::readArchive(rewritten);
     if (!again)
-        stop("the rewritten archive doesn't read:", error);
+        stop("the rewritten archive doesn't read:", again.message());
     if (!sameValue(*value, *again))
         stop("the value changed when written again");
     return 0;

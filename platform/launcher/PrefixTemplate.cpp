@@ -286,14 +286,21 @@ PrefixTemplate::Result PrefixTemplate::copyTemplate(const QString &prefix) const
         return target;
     };
     QString error;
-    bool copied = FileCloning::copyTree(source, prefix, skipped + kRegistries, linkTarget, &error);
+    bool copied = true;
+    if (const ::Result<void> tree = FileCloning::copyTree(source, prefix, skipped + kRegistries, linkTarget); !tree) {
+        error = tree.message();
+        copied = false;
+    }
     for (const QString &registry : kRegistries) {
         if (!copied)
             break;
         const QString from = source + QLatin1Char('/') + registry;
         const QString to = prefix + QLatin1Char('/') + registry;
         if (registry != QLatin1String("system.reg")) {
-            copied = FileCloning::copyFile(from, to, &error);
+            if (const ::Result<void> file = FileCloning::copyFile(from, to); !file) {
+                error = file.message();
+                copied = false;
+            }
             continue;
         }
         QFile file(from);

@@ -35,12 +35,11 @@ bool isLocked(const QString &lockPath)
 
 }
 
-bool WineServerFolders::removeEndedServerFoldersOfPrefix(const QString &prefix, const QString &temporaryFolder,
-                                                         QString *error)
+Result<void> WineServerFolders::removeEndedServerFoldersOfPrefix(const QString &prefix, const QString &temporaryFolder)
 {
     struct stat info {};
     if (prefix.isEmpty() || ::stat(QFile::encodeName(prefix).constData(), &info) != 0)
-        return true;
+        return {};
     const QString serverName = QStringLiteral("server-%1-%2")
                                    .arg(quint64(info.st_dev), 0, 16)
                                    .arg(quint64(info.st_ino), 0, 16);
@@ -50,7 +49,7 @@ bool WineServerFolders::removeEndedServerFoldersOfPrefix(const QString &prefix, 
         if (!clean.isEmpty() && !roots.contains(clean))
             roots.append(clean);
     }
-    bool removedAll = true;
+    QString firstFailure;
     for (const QString &root : std::as_const(roots)) {
         const QStringList holders = QDir(root).entryList({QStringLiteral("wine-*"), QStringLiteral(".wine-%1").arg(::getuid())},
                                                          QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -60,9 +59,8 @@ bool WineServerFolders::removeEndedServerFoldersOfPrefix(const QString &prefix, 
             if (!isOwnFolder(holder) || !isOwnFolder(server) || isLocked(server + QStringLiteral("/lock")))
                 continue;
             if (!QDir(server).removeRecursively()) {
-                if (error && removedAll)
-                    *error = MGLocalized("Wine's folder \"%1\" couldn't be removed.").arg(server);
-                removedAll = false;
+                if (firstFailure.isEmpty())
+                    firstFailure = MGLocalized("Wine's folder \"%1\" couldn't be removed.").arg(server);
                 continue;
             }
             // Only a folder Wine made for its servers, and only once no other server is in it.
@@ -70,5 +68,7 @@ bool WineServerFolders::removeEndedServerFoldersOfPrefix(const QString &prefix, 
                 QDir().rmdir(holder);
         }
     }
-    return removedAll;
+    if (!firstFailure.isEmpty())
+        return Failure(firstFailure);
+    return {};
 }

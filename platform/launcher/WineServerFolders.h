@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QString>
 
 // The folders a prefix's wineserver keeps in the temporary folder: its server
@@ -11,8 +13,7 @@ class WineServerFolders
 public:
     // Removes the server folders of that prefix whose server has ended (no
     // one holds their lock), under the given temporary folder and /tmp, and
-    // the "wine-XXXXXX" folders they leave empty; NO with the reason when
-    // one couldn't be removed.
-    static bool removeEndedServerFoldersOfPrefix(const QString &prefix, const QString &temporaryFolder,
-                                                 QString *error = nullptr);
+    // the "wine-XXXXXX" folders they leave empty; the reason when one
+    // couldn't be removed (the others are removed all the same).
+    static Result<void> removeEndedServerFoldersOfPrefix(const QString &prefix, const QString &temporaryFolder);
 };

@@ -114,7 +114,7 @@ QString WineskinLauncher::driveCFolder() const
     return folder.isEmpty() ? m_prefix : folder;
 }
 
-std::optional<WineskinLauncher::Request> WineskinLauncher::parse(const QStringList &arguments, QString *error) const
+Result<WineskinLauncher::Request> WineskinLauncher::parse(const QStringList &arguments) const
 {
     Request request;
     if (arguments.isEmpty())
@@ -123,11 +123,9 @@ std::optional<WineskinLauncher::Request> WineskinLauncher::parse(const QStringLi
     const QString first = arguments.first();
     request.flag = first;
     const QStringList rest = arguments.mid(1);
-    const auto alone = [&](Mode mode, const QStringList &tool = {}) -> std::optional<Request> {
-        if (!rest.isEmpty()) {
-            *error = MGLocalized("\"%1\" takes no further arguments.").arg(first);
-            return std::nullopt;
-        }
+    const auto alone = [&](Mode mode, const QStringList &tool = {}) -> Result<Request> {
+        if (!rest.isEmpty())
+            return Failure(MGLocalized("\"%1\" takes no further arguments.").arg(first));
         request.mode = mode;
         request.toolCommand = tool;
         return request;
@@ -152,27 +150,21 @@ std::optional<WineskinLauncher::Request> WineskinLauncher::parse(const QStringLi
     if (first == QLatin1String("WSS-winecfg"))
         return alone(Mode::Tool, {QStringLiteral("winecfg")});
     if (first == QLatin1String("WSS-winetricks")) {
-        if (rest.isEmpty()) {
-            *error = MGLocalized("\"WSS-winetricks\" needs at least one verb.");
-            return std::nullopt;
-        }
+        if (rest.isEmpty())
+            return Failure(MGLocalized("\"WSS-winetricks\" needs at least one verb."));
         request.mode = Mode::Winetricks;
         request.arguments = rest;
         return request;
     }
     if (first == QLatin1String("WSS-installer")) {
-        if (rest.size() != 1) {
-            *error = MGLocalized("\"WSS-installer\" needs the path of one installer.");
-            return std::nullopt;
-        }
+        if (rest.size() != 1)
+            return Failure(MGLocalized("\"WSS-installer\" needs the path of one installer."));
         request.mode = Mode::Installer;
         request.path = QFileInfo(rest.first()).absoluteFilePath();
         return request;
     }
-    if (first.startsWith(QLatin1String("WSS-"))) {
-        *error = MGLocalized("Unknown flag \"%1\".").arg(first);
-        return std::nullopt;
-    }
+    if (first.startsWith(QLatin1String("WSS-")))
+        return Failure(MGLocalized("Unknown flag \"%1\".").arg(first));
     request.mode = Mode::Program;
     request.path = QFileInfo(first).absoluteFilePath();
     request.arguments = rest;
@@ -192,15 +184,15 @@ int WineskinLauncher::fail(const QString &message)
 
 int WineskinLauncher::run(const QStringList &arguments)
 {
-    QString error;
-    const std::optional<Request> request = parse(arguments, &error);
+    const Result<Request> request = parse(arguments);
     m_winetricksMode = !arguments.isEmpty() && arguments.first() == QLatin1String("WSS-winetricks");
     if (!request)
-        return fail(error);
+        return fail(request.message());
 
     const QString plistPath = m_wrapper + QStringLiteral("/Contents/Info.plist");
     if (!QFileInfo(plistPath).isFile())
         return fail(MGLocalized("The wrapper at \"%1\" has no Info.plist.").arg(m_wrapper));
+    QString error;
     const std::optional<QVariantMap> plist = PropertyList::readDictionaryFromFile(plistPath, &error);
     if (!plist)
         return fail(MGLocalized("The wrapper's Info.plist can't be read: %1").arg(error));
@@ -269,7 +261,7 @@ void WineskinLauncher::openRunLog(const QString &what)
     m_log.note(QStringLiteral("WINEDEBUG=%1").arg(m_debug ? kDebugChannels : QStringLiteral("-all")));
 }
 
-std::optional<WineskinLauncher::WineCommand> WineskinLauncher::mainProgramCommand(QString *error) const
+Result<WineskinLauncher::WineCommand> WineskinLauncher::mainProgramCommand() const
 {
     QString value = m_plist.value(kProgramNameAndPath).toString().trimmed();
     value.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -279,17 +271,13 @@ std::optional<WineskinLauncher::WineCommand> WineskinLauncher::mainProgramComman
     QString windowsPath = withDrive.match(value).hasMatch() ? value : QStringLiteral("C:/") + value;
     while (windowsPath.contains(QStringLiteral("//")))
         windowsPath.replace(QStringLiteral("//"), QStringLiteral("/"));
-    if (value.isEmpty() || windowsPath.compare(kPlaceholderProgram, Qt::CaseInsensitive) == 0) {
-        *error = MGLocalized("The wrapper has no main program set.");
-        return std::nullopt;
-    }
+    if (value.isEmpty() || windowsPath.compare(kPlaceholderProgram, Qt::CaseInsensitive) == 0)
+        return Failure(MGLocalized("The wrapper has no main program set."));
     const QString hostPath = WrapperDrives(m_prefix).hostPathForWindowsPath(windowsPath);
-    if (hostPath.isEmpty() || !QFileInfo(hostPath).isFile()) {
-        *error = MGLocalized("The main program \"%1\" doesn't exist.").arg(windowsPath);
-        return std::nullopt;
-    }
+    if (hostPath.isEmpty() || !QFileInfo(hostPath).isFile())
+        return Failure(MGLocalized("The main program \"%1\" doesn't exist.").arg(windowsPath));
     const QStringList flags = QProcess::splitCommand(m_plist.value(kProgramFlags).toString());
-    return commandForHostFile(hostPath, flags, error);
+    return commandForHostFile(hostPath, flags);
 }
 
 // What runs a file inside the prefix. Wine is given the program as the
@@ -299,10 +287,9 @@ std::optional<WineskinLauncher::WineCommand> WineskinLauncher::mainProgramComman
 // flags) runs that program directly: cmd's start would run it in the batch
 // file's folder, and cmd reads a batch file in a code page that can't hold
 // every folder name.
-std::optional<WineskinLauncher::WineCommand> WineskinLauncher::commandForHostFile(const QString &hostPath,
-                                                                                  const QStringList &flags,
-                                                                                  QString *error,
-                                                                                  bool followStartLine) const
+Result<WineskinLauncher::WineCommand> WineskinLauncher::commandForHostFile(const QString &hostPath,
+                                                                           const QStringList &flags,
+                                                                           bool followStartLine) const
 {
     const WrapperDrives drives(m_prefix);
     const QString windowsPath = drives.windowsPathForHostPath(hostPath);
@@ -311,19 +298,15 @@ std::optional<WineskinLauncher::WineCommand> WineskinLauncher::commandForHostFil
 
     if (suffix == QLatin1String("bat") || suffix == QLatin1String("cmd")) {
         QFile file(hostPath);
-        if (!file.open(QIODevice::ReadOnly)) {
-            *error = MGLocalized("The batch file \"%1\" can't be read.").arg(hostPath);
-            return std::nullopt;
-        }
+        if (!file.open(QIODevice::ReadOnly))
+            return Failure(MGLocalized("The batch file \"%1\" can't be read.").arg(hostPath));
         const auto started = followStartLine ? BatchLine::programAndFlagsOfStartLine(BatchLine::textOfFile(file.readAll()))
                                              : std::nullopt;
         if (started) {
             const QString target = drives.hostPathForWindowsPath(started->first);
-            if (target.isEmpty() || !QFileInfo(target).isFile()) {
-                *error = MGLocalized("The program \"%1\" that \"%2\" starts doesn't exist.").arg(started->first, hostPath);
-                return std::nullopt;
-            }
-            return commandForHostFile(target, QProcess::splitCommand(started->second) + flags, error, false);
+            if (target.isEmpty() || !QFileInfo(target).isFile())
+                return Failure(MGLocalized("The program \"%1\" that \"%2\" starts doesn't exist.").arg(started->first, hostPath));
+            return commandForHostFile(target, QProcess::splitCommand(started->second) + flags, false);
         }
         return WineCommand{QStringList{QStringLiteral("cmd"), QStringLiteral("/c"), windowsPath} + flags, folder};
     }
@@ -370,17 +353,15 @@ QString WineskinLauncher::virtualDesktopSize(const Request &request) const
 
 int WineskinLauncher::runProgram(const Request &request)
 {
-    QString error;
-    std::optional<WineCommand> command;
-    if (request.mode == Mode::MainProgram || request.mode == Mode::Debug) {
-        command = mainProgramCommand(&error);
-    } else if (!QFileInfo(request.path).isFile()) {
-        error = MGLocalized("The program \"%1\" doesn't exist.").arg(request.path);
-    } else {
-        command = commandForHostFile(request.path, request.arguments, &error);
-    }
+    const Result<WineCommand> command = [&]() -> Result<WineCommand> {
+        if (request.mode == Mode::MainProgram || request.mode == Mode::Debug)
+            return mainProgramCommand();
+        if (!QFileInfo(request.path).isFile())
+            return Failure(MGLocalized("The program \"%1\" doesn't exist.").arg(request.path));
+        return commandForHostFile(request.path, request.arguments);
+    }();
     if (!command)
-        return fail(error);
+        return fail(command.message());
 
     openRunLog(request.flag.isEmpty() ? QStringLiteral("main program") : request.flag);
     m_log.setEcho(true);
@@ -585,8 +566,8 @@ void WineskinLauncher::waitForWineserver(const QProcessEnvironment &environment)
     if (m_engine.wineserver().isEmpty())
         return;
     QRXTask::run({m_engine.wineserver(), QStringLiteral("-w")}, {}, environment);
-    QString error;
-    if (!WineServerFolders::removeEndedServerFoldersOfPrefix(environment.value(QStringLiteral("WINEPREFIX")),
-                                                             environment.value(QStringLiteral("TMPDIR")), &error))
-        m_log.note(error);
+    if (const Result<void> removed = WineServerFolders::removeEndedServerFoldersOfPrefix(
+            environment.value(QStringLiteral("WINEPREFIX")), environment.value(QStringLiteral("TMPDIR")));
+        !removed)
+        m_log.note(removed.message());
 }

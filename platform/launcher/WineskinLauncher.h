@@ -3,6 +3,7 @@
 #include "platform/launcher/GraphicsDriverSetting.h"
 #include "platform/launcher/LauncherLog.h"
 #include "platform/launcher/WrapperEngine.h"
+#include "platform/Result.h"
 
 #include <QProcessEnvironment>
 #include <QString>
@@ -73,7 +74,7 @@ private:
         QString folder;
     };
 
-    std::optional<Request> parse(const QStringList &arguments, QString *error) const;
+    Result<Request> parse(const QStringList &arguments) const;
     int fail(const QString &message);
 
     int runProgram(const Request &request);
@@ -86,9 +87,9 @@ private:
     int runTool(const Request &request);
     int runWinetricks(const Request &request);
 
-    std::optional<WineCommand> mainProgramCommand(QString *error) const;
-    std::optional<WineCommand> commandForHostFile(const QString &hostPath, const QStringList &flags, QString *error,
-                                                  bool followStartLine = true) const;
+    Result<WineCommand> mainProgramCommand() const;
+    Result<WineCommand> commandForHostFile(const QString &hostPath, const QStringList &flags,
+                                           bool followStartLine = true) const;
     QString virtualDesktopSize(const Request &request) const;
     // The window modes of the properties window: a stand-in setting is kept
     // with full screen off (windowed) or on (full resolution).

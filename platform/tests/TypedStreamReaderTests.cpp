@@ -73,10 +73,11 @@ void expectSameValue(const QVariant &actual, const QVariant &expected, const QSt
 
 std::optional<QVariant> readOrReport(const QByteArray &data, const QString &where)
 {
-    QString error;
-    std::optional<QVariant> value = TypedStreamReader::readArchive(data, &error);
-    EXPECT_TRUE(value) << qPrintable(where) << ": " << qPrintable(error);
-    return value;
+    const Result<QVariant> value = TypedStreamReader::readArchive(data);
+    EXPECT_TRUE(value) << qPrintable(where) << ": " << qPrintable(value.message());
+    if (!value)
+        return std::nullopt;
+    return value.value();
 }
 
 QDateTime utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int msec = 0)
@@ -405,9 +406,9 @@ TEST(TypedStreamReader, NestingIsCapped)
     EXPECT_TRUE(fine);
 
     for (int depth : {TypedStreamReader::maximumDepth + 1, 1000}) {
-        QString error;
-        EXPECT_FALSE(TypedStreamReader::readArchive(TypedStreamWriter::archive(nested(depth)), &error)) << depth;
-        EXPECT_TRUE(error.contains(QStringLiteral("nested"))) << qPrintable(error);
+        const Result<QVariant> refused = TypedStreamReader::readArchive(TypedStreamWriter::archive(nested(depth)));
+        EXPECT_FALSE(refused) << depth;
+        EXPECT_TRUE(refused.message().contains(QStringLiteral("nested"))) << qPrintable(refused.message());
     }
 }
 
@@ -542,10 +543,9 @@ TEST(TypedStreamReader, DamagedOrUnsupportedInputGivesNothingAndAReason)
         {"object never ended", with(array, "84 01 69 00"), "ends too early"},
     };
     for (const Case &c : cases) {
-        QString error;
-        const auto value = TypedStreamReader::readArchive(c.input, &error);
+        const auto value = TypedStreamReader::readArchive(c.input);
         EXPECT_FALSE(value) << c.name;
-        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << c.name << ": " << qPrintable(error);
+        EXPECT_TRUE(value.message().contains(QLatin1String(c.reason))) << c.name << ": " << qPrintable(value.message());
     }
 }
 
@@ -554,9 +554,9 @@ TEST(TypedStreamReader, EveryTruncationOfAnArchiveFails)
     const QByteArray whole = TypedStreamWriter::archive(wsiLikeDescription());
     ASSERT_TRUE(TypedStreamReader::readArchive(whole));
     for (qsizetype length = 0; length < whole.size(); ++length) {
-        QString error;
-        EXPECT_FALSE(TypedStreamReader::readArchive(whole.left(length), &error)) << length;
-        EXPECT_FALSE(error.isEmpty()) << length;
+        const Result<QVariant> refused = TypedStreamReader::readArchive(whole.left(length));
+        EXPECT_FALSE(refused) << length;
+        EXPECT_FALSE(refused.message().isEmpty()) << length;
     }
 }
 
@@ -570,11 +570,10 @@ TEST(TypedStreamReader, FlippedBytesNeverCrashAndAlwaysExplainAFailure)
         for (const char mask : {char(0x01), char(0x10), char(0x80), char(0xff)}) {
             QByteArray damaged = whole;
             damaged[position] = char(damaged[position] ^ mask);
-            QString error;
-            const auto value = TypedStreamReader::readArchive(damaged, &error);
+            const auto value = TypedStreamReader::readArchive(damaged);
             if (!value) {
                 ++failures;
-                EXPECT_FALSE(error.isEmpty()) << position;
+                EXPECT_FALSE(value.message().isEmpty()) << position;
             }
         }
     }
@@ -591,9 +590,8 @@ TEST(TypedStreamReader, RandomBytesAfterAHeaderNeverCrash)
         const int length = int(random.bounded(1, 120));
         for (int i = 0; i < length; ++i)
             input += char(random.bounded(256));
-        QString error;
-        if (!TypedStreamReader::readArchive(input, &error)) {
-            EXPECT_FALSE(error.isEmpty()) << round;
+        if (const Result<QVariant> value = TypedStreamReader::readArchive(input); !value) {
+            EXPECT_FALSE(value.message().isEmpty()) << round;
         }
     }
 }

@@ -111,8 +111,8 @@ TEST(UserDefaults, TheRunsDefaultsAreReadFromAPropertyListAndADamagedOneIsRefuse
     QTemporaryDir folder;
     const QString good = folder.filePath(QStringLiteral("run.plist"));
     ASSERT_TRUE(PropertyList::writeToFile(good, QVariantMap{{QStringLiteral("wrapperToolSiteURL"), QStringLiteral("http://127.0.0.1:9/listing/")}}));
-    QString failure;
-    EXPECT_TRUE(UserDefaults::registerDefaultsFromFile(good, &failure)) << failure.toStdString();
+    const Result<void> registered = UserDefaults::registerDefaultsFromFile(good);
+    EXPECT_TRUE(registered.ok()) << registered.message().toStdString();
     EXPECT_EQ(UserDefaults::stringForKey(QStringLiteral("wrapperToolSiteURL")), QStringLiteral("http://127.0.0.1:9/listing/"));
 
     const QString damaged = folder.filePath(QStringLiteral("damaged.plist"));
@@ -121,8 +121,9 @@ TEST(UserDefaults, TheRunsDefaultsAreReadFromAPropertyListAndADamagedOneIsRefuse
     file.write("<plist><dict><key>x");
     file.close();
     for (const QString &path : {damaged, folder.filePath(QStringLiteral("absent.plist"))}) {
-        EXPECT_FALSE(UserDefaults::registerDefaultsFromFile(path, &failure));
-        EXPECT_TRUE(failure.contains(path)) << failure.toStdString();
+        const Result<void> refused = UserDefaults::registerDefaultsFromFile(path);
+        EXPECT_FALSE(refused.ok());
+        EXPECT_TRUE(refused.message().contains(path)) << refused.message().toStdString();
     }
     // A refused file leaves the defaults the run had.
     EXPECT_EQ(UserDefaults::stringForKey(QStringLiteral("wrapperToolSiteURL")), QStringLiteral("http://127.0.0.1:9/listing/"));

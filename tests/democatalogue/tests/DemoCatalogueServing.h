@@ -43,8 +43,10 @@ public:
             m_failure = QStringLiteral("the generator didn't write the address files");
             return;
         }
-        if (!UserDefaults::registerDefaultsFromFile(m_settings, &m_failure))
+        if (const Result<void> registered = UserDefaults::registerDefaultsFromFile(m_settings); !registered) {
+            m_failure = registered.message();
             return;
+        }
         NSMarrowgateClient::resetCachesForTesting();
     }
     ~DemoCatalogueServing()
