@@ -128,10 +128,10 @@ int generate(const QString &folder, qint64 mebibytes)
 
 int run(const QString &bundle, const QString &savePath)
 {
-    QString error;
-    if (!NSWswineBundleCompressor::compressBundle(bundle, savePath, NSWswineBundleCompressor::engineNameOfBundle(bundle),
-                                                  &error)) {
-        std::fprintf(stderr, "compress-bench: %s\n", qPrintable(error));
+    const Result<void> packed
+        = NSWswineBundleCompressor::compressBundle(bundle, savePath, NSWswineBundleCompressor::engineNameOfBundle(bundle));
+    if (!packed) {
+        std::fprintf(stderr, "compress-bench: %s\n", qPrintable(packed.message()));
         return 1;
     }
     return 0;

@@ -292,9 +292,9 @@ int catalogue(int runs)
     // filtered as the search field does at each key.
     const QByteArray json = catalogueJson();
     Clock::time_point start = Clock::now();
-    std::optional<QVariantList> entries = NSMarrowgateClient::serverAppsListFromJsonData(json);
+    Result<QVariantList> entries = NSMarrowgateClient::serverAppsListFromJsonData(json);
     const double parse = secondsSince(start);
-    const bool parsed = entries.has_value();
+    const bool parsed = entries.ok();
     if (parsed) {
         std::printf("parse of a %d-entry catalogue list     %.1f ms\n", int(entries->size()), parse * 1000);
     } else {
@@ -302,7 +302,7 @@ int catalogue(int runs)
         entries = QJsonDocument::fromJson(json).array().toVariantList();
     }
     NSAppsArray apps;
-    apps.setServerAppsArray(entries);
+    apps.setServerAppsArray(entries.value());
     std::vector<double> filters;
     qsizetype kept = 0;
     for (int run = 0; run < runs; ++run) {

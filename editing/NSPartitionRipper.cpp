@@ -143,14 +143,10 @@ bool NSPartitionRipper::isListedDisc(const QString &identifier)
            && S_ISBLK(status.st_mode);
 }
 
-bool NSPartitionRipper::copyDevice(const QString &devicePath, const QString &imagePath,
-                                   const std::function<void(qint64, qint64)> &progress, QString *error)
+Result<void> NSPartitionRipper::copyDevice(const QString &devicePath, const QString &imagePath,
+                                           const std::function<void(qint64, qint64)> &progress)
 {
-    const auto fail = [error](const QString &reason) {
-        if (error)
-            *error = reason;
-        return false;
-    };
+    const auto fail = [](const QString &reason) { return Result<void>(Failure(reason)); };
     // The image appears under its name only once it is whole.
     const QString partial = imagePath + QStringLiteral(".partial");
     QFile::remove(partial);
@@ -176,7 +172,7 @@ bool NSPartitionRipper::copyDevice(const QString &devicePath, const QString &ima
     }
     if (progress)
         progress(total, total);
-    return true;
+    return {};
 }
 
 void NSPartitionRipper::ripWindowsPartition()
@@ -236,19 +232,18 @@ void NSPartitionRipper::ripDiscWithID(const QString &identifier, const QString &
     DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("ripWindowsPartition")), 0, false,
                                          [devicePath, imagePath] {
         NSProgressView *progressPanel = NSProgressView::sharedInstance();
-        QString error;
-        const bool copied = copyDevice(devicePath, imagePath, [progressPanel](qint64 done, qint64 total) {
+        const Result<void> copied = copyDevice(devicePath, imagePath, [progressPanel](qint64 done, qint64 total) {
             if (progressPanel && total > 0)
                 progressPanel->setCurrentValue(qMin<qint64>(NSProgressView::BarMaxValue,
                                                             done * qint64(NSProgressView::BarMaxValue) / total),
                                                ProgressPriorityPartitionRipper);
-        }, &error);
-        DispatchQueue::dispatchBlockInMainQueue([copied, imagePath, error] {
+        });
+        DispatchQueue::dispatchBlockInMainQueue([copied, imagePath] {
             if (NSProgressView *closing = NSProgressView::sharedInstance())
                 closing->closeWithPriority(ProgressPriorityPartitionRipper);
             if (!copied) {
                 QRXAlert::showAlertOfType(AlertTypeError, MGLocalized("The disc couldn't be copied into %1: %2")
-                                                              .arg(imagePath, error));
+                                                              .arg(imagePath, copied.message()));
             }
         });
     });

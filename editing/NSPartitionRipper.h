@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -40,8 +42,8 @@ public:
     // image that replaces it only when the copy succeeded; `progress` gets the
     // bytes copied so far, from the copying thread. A failure removes the
     // partial copy and gives its reason.
-    static bool copyDevice(const QString &devicePath, const QString &imagePath,
-                           const std::function<void(qint64 copied, qint64 total)> &progress, QString *error);
+    static Result<void> copyDevice(const QString &devicePath, const QString &imagePath,
+                                   const std::function<void(qint64 copied, qint64 total)> &progress);
 
     // Tests: where device names lead ("/dev" unless set), and what counts as a
     // listed disc (the real check when unset).

@@ -43,14 +43,10 @@ QString failureOf(const QRXTaskResult &result)
 
 } // namespace
 
-bool NSWswineBundleCompressor::compressBundle(const QString &bundlePath, const QString &savePath,
-                                              const QString &engineName, QString *error)
+Result<void> NSWswineBundleCompressor::compressBundle(const QString &bundlePath, const QString &savePath,
+                                                      const QString &engineName)
 {
-    const auto fail = [error](const QString &reason) {
-        if (error)
-            *error = reason;
-        return false;
-    };
+    const auto fail = [](const QString &reason) { return Result<void>(Failure(reason)); };
     NSProgressView *panel = NSProgressView::sharedInstance();
     const auto say = [panel](const QString &message) {
         if (panel)
@@ -85,7 +81,7 @@ bool NSWswineBundleCompressor::compressBundle(const QString &bundlePath, const Q
     if (::rename(QFile::encodeName(partialPath).constData(), QFile::encodeName(archivePath).constData()) != 0)
         return fail(MGLocalized("The archive couldn't be put at %1: %2")
                         .arg(archivePath, QString::fromLocal8Bit(std::strerror(errno))));
-    return true;
+    return {};
 }
 
 void NSWswineBundleCompressor::compressWswineBundle()
@@ -121,14 +117,13 @@ void NSWswineBundleCompressor::compressWswineBundle()
         [bundlePath, savePath, engineName] {
             if (NSProgressView *panel = NSProgressView::sharedInstance())
                 panel->showWithPriority(ProgressPriorityEngineCompressor);
-            QString error;
-            const bool packed = compressBundle(bundlePath, savePath, engineName, &error);
+            const Result<void> packed = compressBundle(bundlePath, savePath, engineName);
             if (NSProgressView *panel = NSProgressView::sharedInstance())
                 panel->closeWithPriority(ProgressPriorityEngineCompressor);
             if (packed)
                 QRXAlert::showAlertOfType(AlertTypeInformation, MGLocalized("Engine compression completed!"));
             else
                 QRXAlert::showAlertOfType(AlertTypeError,
-                                          MGLocalized("The engine couldn't be compressed: %1").arg(error));
+                                          MGLocalized("The engine couldn't be compressed: %1").arg(packed.message()));
         });
 }

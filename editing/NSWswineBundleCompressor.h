@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QString>
 
 // Packs an unpacked Wine engine bundle ("wswine.bundle") into the engine
@@ -14,8 +16,7 @@ public:
     static QString engineNameOfBundle(const QString &bundlePath);
     // Packs the bundle into `savePath` + ".tar.7z", replacing an archive that
     // stood there only once the new one is whole; nothing else beside it is
-    // touched. Progress goes to the shared progress panel. Whether it worked;
-    // when it didn't, which step failed and why.
-    static bool compressBundle(const QString &bundlePath, const QString &savePath, const QString &engineName,
-                               QString *error);
+    // touched. Progress goes to the shared progress panel. When it didn't
+    // work, which step failed and why.
+    static Result<void> compressBundle(const QString &bundlePath, const QString &savePath, const QString &engineName);
 };

@@ -23,8 +23,7 @@ QString lastLineOf(const QRXTaskResult &result)
 
 }
 
-bool EngineArchive::repackWineHQBuild(const QString &engineName, const QString &build, const QString &official,
-                                      QString *error)
+Result<void> EngineArchive::repackWineHQBuild(const QString &engineName, const QString &build, const QString &official)
 {
     const QString folder = QFileInfo(build).absolutePath() + QLatin1Char('/');
     const QString bundle = folder + QStringLiteral("wswine.bundle");
@@ -37,9 +36,7 @@ bool EngineArchive::repackWineHQBuild(const QString &engineName, const QString &
     const auto failed = [&](const QString &reason) {
         cleanUp();
         QFile::remove(official);
-        if (error)
-            *error = reason;
-        return false;
+        return Result<void>(Failure(reason));
     };
 
     QRXFileManager::removeItemAtPath(bundle);
@@ -70,7 +67,7 @@ bool EngineArchive::repackWineHQBuild(const QString &engineName, const QString &
     if (!compressed.succeeded())
         return failed(lastLineOf(compressed));
     cleanUp();
-    return true;
+    return {};
 }
 
 QString EngineArchive::unpackEngineBundle(const QString &archive, const QString &folder)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QString>
 
 // The engine archives of the engine store: a WineHQ portable build repacked
@@ -12,8 +14,7 @@ public:
     // with a "version" file naming the engine and without the build's
     // headers, documentation and manuals. The work files beside the build go;
     // a failed step leaves no archive and says why.
-    static bool repackWineHQBuild(const QString &engineName, const QString &build, const QString &official,
-                                  QString *error);
+    static Result<void> repackWineHQBuild(const QString &engineName, const QString &build, const QString &official);
 
     // Unpacks the archive, in as many passes as its layers need (a ".tar.7z"
     // takes two), into `folder`, and answers the path of the "wswine.bundle"

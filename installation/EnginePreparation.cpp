@@ -88,11 +88,11 @@ bool EnginePreparation::downloadEngine(const NSWineskinEngine &engine, const QSt
         const QString archive = folder + engine.engineName() + QStringLiteral(".tar.gz");
         if (!m_controller.downloadFile(engine.winehHQDirectLink(), archive, type, true))
             return false;
-        QString error;
-        if (EngineArchive::repackWineHQBuild(engine.engineName(), archive, official, &error))
+        const Result<void> repacked = EngineArchive::repackWineHQBuild(engine.engineName(), archive, official);
+        if (repacked)
             return true;
         m_session.setStatusDetails(
-            MGLocalized("The engine %1 couldn't be unpacked: %2").arg(engine.engineName(), error));
+            MGLocalized("The engine %1 couldn't be unpacked: %2").arg(engine.engineName(), repacked.message()));
         return false;
     }
     if (fromURLPath.isEmpty())

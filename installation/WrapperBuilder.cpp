@@ -24,6 +24,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <tuple>
+
 WrapperBuilder::WrapperBuilder(WrapperCreation &controller, InstallationSession &session)
     : m_controller(controller)
     , m_session(session)
@@ -122,21 +124,22 @@ void WrapperBuilder::discardPiecesOfFailedTry(const QString &engineName, bool en
     }
 }
 
-bool WrapperBuilder::moveWrapper(NSPortManager &port, const QString &to, int attempts, QString *error)
+Result<void> WrapperBuilder::moveWrapper(NSPortManager &port, const QString &to, int attempts)
 {
     const QString from = port.path();
+    QString error;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (QRXFileManager::moveItemAtPath(from, to, error)) {
+        if (QRXFileManager::moveItemAtPath(from, to, &error)) {
             const bool ours = m_session.isCreatedWrapper(from);
             port.setPath(to);
             if (ours)
                 m_session.rememberCreatedWrapper(to);
-            return true;
+            return {};
         }
         if (attempt + 1 < attempts && !m_session.cancelled())
             QThread::msleep(static_cast<unsigned long>(m_moveRetryPause.count()));
     }
-    return false;
+    return Failure(error);
 }
 
 std::shared_ptr<NSPortManager> WrapperBuilder::createPortAtPath(const QString &path, const QString &engineName,
@@ -227,7 +230,7 @@ std::shared_ptr<NSPortManager> WrapperBuilder::createPort(const QString &path, c
     if (m_session.isCreatedWrapper(path) && temporaryWritable && !removable) {
         const QString detour = temporary + WrapperNaming::detourNameForDestination(path);
         if (!QFileInfo::exists(detour) || QRXFileManager::removeItemAtPath(detour))
-            detoured = moveWrapper(*port, detour, 1, nullptr);
+            detoured = moveWrapper(*port, detour, 1).ok();
     } else {
         const bool blank = path.contains(QLatin1Char(' '));
         bool proceed = true;
@@ -297,16 +300,17 @@ std::shared_ptr<NSPortManager> WrapperBuilder::createPort(const QString &path, c
         return nullptr;
 
     if (detoured) {
-        QString error;
         const QString temporaryPath = port->path();
-        if (!moveWrapper(*port, path, 10, &error)) {
-            m_session.setStatusDetails(MGLocalized("The wrapper couldn't be moved to \"%1\": %2").arg(path, error));
+        if (const Result<void> moved = moveWrapper(*port, path, 10); !moved) {
+            m_session.setStatusDetails(
+                MGLocalized("The wrapper couldn't be moved to \"%1\": %2").arg(path, moved.message()));
             m_session.discardCreatedWrapper();
             m_session.setPreparationRefused(true);
             return nullptr;
         }
-        // Configured in the temporary folder; its last step moves it back.
-        moveWrapper(*port, temporaryPath, 1, nullptr);
+        // Configured in the temporary folder; its last step moves it back. If it
+        // can't go back it stays at its destination, where it works as well.
+        std::ignore = moveWrapper(*port, temporaryPath, 1);
     }
 
     const QString prefix = NSPathUtilities::winePrefixForPortAtPath(port->path());

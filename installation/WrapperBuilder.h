@@ -2,6 +2,7 @@
 
 #include "model/NSWineskinEngine.h"
 #include "platform/RegisteredHook.h"
+#include "platform/Result.h"
 
 #include <QString>
 #include <QStringList>
@@ -41,7 +42,7 @@ public:
     // Ends the engine's Mono and Gecko installers of that wrapper.
     static void automaticallyCloseGeckoAndMonoInstallers(const QString &wrapperPath);
     // Moves the wrapper and its handle; tries again after a pause.
-    bool moveWrapper(NSPortManager &port, const QString &to, int attempts, QString *error);
+    Result<void> moveWrapper(NSPortManager &port, const QString &to, int attempts);
     // Something still holding the wrapper (a Wine process on its way out)
     // has let go after a second.
     void setMoveRetryPause(std::chrono::milliseconds pause) { m_moveRetryPause = pause; }

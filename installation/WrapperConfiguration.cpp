@@ -217,8 +217,8 @@ bool WrapperConfiguration::moveToDestination(NSPortManager &port, const QString 
 {
     if (QDir::cleanPath(port.path()) == QDir::cleanPath(destination))
         return true;
-    QString error;
-    if (m_builder.moveWrapper(port, destination, 10, &error))
+    const Result<void> moved = m_builder.moveWrapper(port, destination, 10);
+    if (moved)
         return true;
     // The wrapper is whole: it must not go with the installation's temporary
     // folder. It goes beside its destination, else into the games folder or
@@ -231,7 +231,7 @@ bool WrapperConfiguration::moveToDestination(NSPortManager &port, const QString 
             continue;
         const QString place = WrapperNaming::freeWrapperPath(
             folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'), QFileInfo(name).completeBaseName());
-        if (m_builder.moveWrapper(port, place, 1, nullptr)) {
+        if (m_builder.moveWrapper(port, place, 1)) {
             keptAt = place;
             break;
         }
@@ -241,7 +241,7 @@ bool WrapperConfiguration::moveToDestination(NSPortManager &port, const QString 
         keptAt = port.path();
     }
     m_session.setStatusDetails(MGLocalized("The wrapper couldn't be moved to \"%1\": %2 It was kept at \"%3\".")
-                                   .arg(destination, error, keptAt));
+                                   .arg(destination, moved.message(), keptAt));
     return false;
 }
 

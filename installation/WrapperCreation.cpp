@@ -8,6 +8,7 @@
 #include "platform/AppInfo.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
+#include "platform/MainThreadCheck.h"
 #include "platform/QRXAlert.h"
 #include "platform/QRXFileManager.h"
 #include "platform/QRXFilePanel.h"
@@ -30,8 +31,6 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QThread>
-
-#include <stdexcept>
 
 namespace {
 
@@ -269,9 +268,12 @@ void WrapperCreation::installPortData(const NSWineskinPortData &portData,
 QUrl WrapperCreation::build(const QString &name, const QImage &icon, quint64 dependencyID, const QString &source,
                             const std::optional<NSWineskinPortData> &portData, const QUrl &fromFile, bool advancedMode)
 {
+    // An installation blocks until its wizard closes, and the wizard needs the
+    // main thread: there it would wait for itself for ever, so it doesn't start.
+    MainThreadCheck::assertNotOnMainThread("WrapperCreation::build");
     if (DispatchQueue::isMainThread()) {
         releaseInstallation();
-        throw std::logic_error("An installation blocks until its wizard closes: it can't run on the main thread.");
+        return {};
     }
     // All at once and before any step, rather than one a failed try.
     const QStringList missing = m_masterWrapperUpdate.serviceSettingsMissing();

@@ -411,9 +411,9 @@ void NSAppsArray::removeStaleTrackersOfPorts(const QVariantList &records)
     // trackers behind, and nothing else ever takes them away.
     QStringList errors;
     for (const QVariant &record : records) {
-        QString error;
-        if (!NSWineRegistry::removeStaleTrackersOfWrapper(pathOf(record), &error))
-            errors.append(error);
+        const Result<void> removed = NSWineRegistry::removeStaleTrackersOfWrapper(pathOf(record));
+        if (!removed)
+            errors.append(removed.message());
     }
     if (!errors.isEmpty())
         QRXAlert::showAlertOfType(AlertTypeError, errors.join(QLatin1Char('\n')));
@@ -713,11 +713,10 @@ void NSAppsArray::loadServerAppsBlock(const Block &block)
         if (missing) {
             const QString host = QUrl(ServiceSettings::catalogueServerURL()).host();
             if (NSWebUtilities::isWebsiteAvailable(host)) {
-                QString failure;
-                std::optional<QVariantList> list = NSMarrowgateClient::serverAppsList(&failure);
+                Result<QVariantList> list = NSMarrowgateClient::serverAppsList();
                 QMutexLocker locker(&state->mutex);
-                state->server = std::move(list);
-                state->serverFailure = state->server ? QString() : failure;
+                state->serverFailure = list.message();
+                state->server = list ? std::optional<QVariantList>(std::move(list).value()) : std::nullopt;
             }
         }
         dispatchWhileAlive(state, [block] { runIfSet(block); });

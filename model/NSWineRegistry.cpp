@@ -675,10 +675,10 @@ void NSWineRegistry::dropTracker()
         QFile::remove(trackerPath);
 }
 
-bool NSWineRegistry::removeStaleTrackersOfWrapper(const QString &wrapperPath, QString *error)
+Result<void> NSWineRegistry::removeStaleTrackersOfWrapper(const QString &wrapperPath)
 {
     if (wrapperPath.isEmpty())
-        return true;
+        return {};
     static const QRegularExpression trackerName(QRegularExpression::anchoredPattern(
         QRegularExpression::escape(kTrackerPrefix)
         + QStringLiteral("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")));
@@ -686,19 +686,18 @@ bool NSWineRegistry::removeStaleTrackersOfWrapper(const QString &wrapperPath, QS
     // A tracker is made, closed and opened again: one made a moment ago may
     // be between the two and still have its owner.
     const QDateTime settled = QDateTime::currentDateTime().addSecs(-60);
-    bool removedAll = true;
+    std::optional<Failure> firstFailure;
     for (const QFileInfo &tracker :
          QDir(folder).entryInfoList({kTrackerPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
         if (!trackerName.match(tracker.fileName()).hasMatch() || tracker.lastModified() > settled
             || RunningProcesses::isFileOpen(tracker.filePath()))
             continue;
-        if (!QFile::remove(tracker.filePath())) {
-            if (error && removedAll)
-                *error = MGLocalized("The leftover file \"%1\" couldn't be removed.").arg(tracker.filePath());
-            removedAll = false;
-        }
+        if (!QFile::remove(tracker.filePath()) && !firstFailure)
+            firstFailure = Failure(MGLocalized("The leftover file \"%1\" couldn't be removed.").arg(tracker.filePath()));
     }
-    return removedAll;
+    if (firstFailure)
+        return *firstFailure;
+    return {};
 }
 
 std::unique_ptr<NSWineRegistry> NSWineRegistry::registriesFromFileNamed(const QString &name, const QString &portPath)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -45,9 +47,9 @@ public:
     static std::unique_ptr<NSWineRegistry> registriesFromString(const QString &text);
 
     // Removes the wrapper's trackers that no process holds open any more,
-    // those of registries whose program was killed; NO with the reason when
-    // one of them couldn't be removed.
-    static bool removeStaleTrackersOfWrapper(const QString &wrapperPath, QString *error = nullptr);
+    // those of registries whose program was killed; the reason when one of
+    // them couldn't be removed.
+    static Result<void> removeStaleTrackersOfWrapper(const QString &wrapperPath);
 
     // A null path, or one that doesn't end with ".reg", forgets the path.
     void setRegistryPath(const QString &path);

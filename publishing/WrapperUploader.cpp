@@ -33,6 +33,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <tuple>
+
 namespace {
 
 const QString kName = QStringLiteral("name");
@@ -210,14 +212,9 @@ bool WrapperUploader::catalogueAcceptsCredentials()
     return true;
 }
 
-std::optional<QString> WrapperUploader::sendDeveloperRequest(const QString &path, const QVariantMap &fields,
-                                                              QString *failure)
+Result<QString> WrapperUploader::sendDeveloperRequest(const QString &path, const QVariantMap &fields)
 {
-    const auto fail = [failure](const QString &reason) -> std::optional<QString> {
-        if (failure)
-            *failure = reason;
-        return std::nullopt;
-    };
+    const auto fail = [](const QString &reason) { return Failure(reason); };
     const QString base = ServiceSettings::catalogueServerURL();
     const QUrl url(base + path);
     // Checked again at each request: the fields always carry the password.
@@ -229,10 +226,10 @@ std::optional<QString> WrapperUploader::sendDeveloperRequest(const QString &path
         return fail(MGLocalized("the request couldn't be sent."));
     if (const std::optional<QString> error = errorTextOfReply(reply.value_or(QString())))
         return fail(*error);
-    return reply;
+    return reply.value_or(QString());
 }
 
-bool WrapperUploader::updateServerSources(const QVariantList &sources, qint64 appID, QString *failure)
+Result<void> WrapperUploader::updateServerSources(const QVariantList &sources, qint64 appID)
 {
     QVariantMap fields{
         {QStringLiteral("ftp_user"), NSMGDeveloperClient::sharedInstance().username()},
@@ -241,13 +238,14 @@ bool WrapperUploader::updateServerSources(const QVariantList &sources, qint64 ap
                                                           .toJson(QJsonDocument::Compact))},
         {kGameID, QString::number(appID)},
     };
-    return sendDeveloperRequest(kSetSourcesPath, fields, failure).has_value();
+    if (const Result<QString> reply = sendDeveloperRequest(kSetSourcesPath, fields); !reply)
+        return Failure(reply.message());
+    return {};
 }
 
 QString WrapperUploader::sourcesFailure(const QVariantList &sources, qint64 appID)
 {
-    QString failure;
-    return updateServerSources(sources, appID, &failure) ? QString() : failure;
+    return updateServerSources(sources, appID).message();
 }
 
 QVariantMap WrapperUploader::appDataForApplication(const NSAppData &appData, bool native)
@@ -328,13 +326,13 @@ bool WrapperUploader::uploadPortDatas(const QList<NSWineskinPortData> &portDatas
 
     showProgressMessage(MGLocalized("Adding application to the database..."));
     showProgress();
-    const std::optional<QString> reply = sendDeveloperRequest(kAddApplicationPath, appData);
+    const Result<QString> reply = sendDeveloperRequest(kAddApplicationPath, appData);
 
     QString appID;
     if (appData.contains(kGameID)) {
         appID = catalogueIDFromReply(appData.value(kGameID).toString());
     } else {
-        appID = catalogueIDFromReply(reply.value_or(QString()));
+        appID = catalogueIDFromReply(reply.valueOr(QString()));
         if (!appID.isEmpty()) {
             genresData[kGameID] = appID;
             sourceData[kGameID] = appID;
@@ -346,8 +344,10 @@ bool WrapperUploader::uploadPortDatas(const QList<NSWineskinPortData> &portDatas
         return false;
     }
 
-    sendDeveloperRequest(kSetGenresPath, genresData);
-    sendDeveloperRequest(kSetSourcesPath, sourceData);
+    // The entry is there: its genres and sources are its extras, which the
+    // developer can send again by editing it, so the files go up regardless.
+    std::ignore = sendDeveloperRequest(kSetGenresPath, genresData);
+    std::ignore = sendDeveloperRequest(kSetSourcesPath, sourceData);
 
     const std::unique_ptr<QTemporaryDir> folder = createTempFolderForAppID(appID);
     if (!folder) {
@@ -550,7 +550,9 @@ void WrapperUploader::editDetailsFromApplication(const std::shared_ptr<NSAppData
                 failUpload(requestFailedMessage(MGLocalized("the entry couldn't be updated.")));
                 return;
             }
-            sendDeveloperRequest(kSetGenresPath, genres);
+            // The entry itself is updated; its genres are its extras, as on
+            // the first upload.
+            std::ignore = sendDeveloperRequest(kSetGenresPath, genres);
             // An empty well (the entry's icon couldn't be fetched and the
             // developer gave none) leaves the server's icon alone.
             if (!icon.isNull()) {
@@ -777,9 +779,8 @@ void WrapperUploader::removeSourceNamed(const QString &name, const std::shared_p
     onUploadQueue([this, name, sources, appID, completion] {
         if (!catalogueAcceptsCredentials())
             return;
-        QString failure;
-        if (!updateServerSources(sources, appID, &failure)) {
-            QRXAlert::showAlertOfType(AlertTypeError, requestFailedMessage(failure));
+        if (const Result<void> sent = updateServerSources(sources, appID); !sent) {
+            QRXAlert::showAlertOfType(AlertTypeError, requestFailedMessage(sent.message()));
             return;
         }
         // The source's description goes only once the entry no longer offers
@@ -881,9 +882,8 @@ void WrapperUploader::replacePortWithNativeAppForApplication(const std::shared_p
         const QString name = app.value(kGameName).toString();
         showProgressMessage(MGLocalized("Updating application in database..."));
         showProgress();
-        QString failure;
-        if (!sendDeveloperRequest(kAddApplicationPath, app, &failure)) {
-            failUpload(requestFailedMessage(failure));
+        if (const Result<QString> reply = sendDeveloperRequest(kAddApplicationPath, app); !reply) {
+            failUpload(requestFailedMessage(reply.message()));
             return;
         }
         // A native app's folder holds only its icon.

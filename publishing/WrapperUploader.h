@@ -2,6 +2,7 @@
 
 #include "library/PortPageDeveloperActions.h"
 #include "model/NSWineskinPortData.h"
+#include "platform/Result.h"
 #include "server/NSDownloadManager.h"
 
 #include <QImage>
@@ -56,9 +57,9 @@ public:
     // True when every file is on the server.
     bool uploadPortDatas(const QList<NSWineskinPortData> &portDatas, const QImage &icon, QVariantMap appData,
                          QVariantMap sourceData, QVariantMap genresData);
-    // Sends the entry's whole source list; blocks. False, with the reason in
-    // `failure`, when it wasn't sent or the service refused it.
-    bool updateServerSources(const QVariantList &sources, qint64 appID, QString *failure = nullptr);
+    // Sends the entry's whole source list; blocks. The reason when it wasn't
+    // sent or the service refused it.
+    Result<void> updateServerSources(const QVariantList &sources, qint64 appID);
     static QVariantMap appDataForApplication(const NSAppData &appData, bool native);
     // The icon as a 128 by 128 pixel PNG, squeezed by optipng when it is
     // installed; false when the file couldn't be written.
@@ -113,10 +114,9 @@ private:
     // Whether the developer's credentials may go to the catalogue service;
     // tells the developer why not.
     static bool catalogueAcceptsCredentials();
-    // The reply of one developer form; nothing, with the reason in `failure`,
-    // when it wasn't sent, failed, or the service answered with its error text.
-    static std::optional<QString> sendDeveloperRequest(const QString &path, const QVariantMap &fields,
-                                                       QString *failure = nullptr);
+    // The reply of one developer form; the reason when it wasn't sent, failed,
+    // or the service answered with its error text.
+    static Result<QString> sendDeveloperRequest(const QString &path, const QVariantMap &fields);
     // The reason the source list wasn't taken; null when it was.
     QString sourcesFailure(const QVariantList &sources, qint64 appID);
     // Deletes the files of the entry's server folder that `removing` picks;

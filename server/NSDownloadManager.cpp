@@ -1,8 +1,8 @@
 #include "server/NSDownloadManager.h"
 
-#include "platform/DispatchQueue.h"
 #include "platform/HttpTransfer.h"
 #include "platform/Localization.h"
+#include "platform/MainThreadCheck.h"
 #include "platform/QRXAlert.h"
 #include "platform/QRXFileManager.h"
 #include "platform/QRXSizeFormatter.h"
@@ -71,7 +71,7 @@ bool NSDownloadManager::downloadFile(const QUrl &url, const QString &to, bool in
                                      const QDateTime &ifModifiedSince, int withDialogPriority)
 {
     // The transfer runs on this thread and its questions wait for the main one.
-    Q_ASSERT_X(!DispatchQueue::isMainThread(), "NSDownloadManager::downloadFile", "a download blocks its thread");
+    MainThreadCheck::assertNotOnMainThread("NSDownloadManager::downloadFile");
     const DownloadScope scope(*this);
     {
         std::lock_guard lock(m_stateMutex);

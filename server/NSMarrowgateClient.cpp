@@ -487,25 +487,22 @@ QVariantMap NSMarrowgateClient::appsGenres()
     });
 }
 
-std::optional<QVariantList> NSMarrowgateClient::serverAppsList(QString *failure)
+Result<QVariantList> NSMarrowgateClient::serverAppsList()
 {
     const QString link = pathForURLPath(
         kListPath, {{QStringLiteral("developer"), QString::number(UserDefaults::integerForKey(kDeveloperModeKey, 0))},
                     {QStringLiteral("country"), QRXComputerInformation::countryCode()}});
     bool answered = false;
     const std::optional<QByteArray> data = serviceData(link, kServiceTimeout, &answered);
-    if (!data) {
-        if (failure)
-            *failure = answered ? unreadableListText() : catalogueFailureText();
-        return std::nullopt;
-    }
-    std::optional<QVariantList> entries = serverAppsListFromJsonData(*data, failure);
+    if (!data)
+        return Failure(answered ? unreadableListText() : catalogueFailureText());
+    Result<QVariantList> entries = serverAppsListFromJsonData(*data);
     if (entries)
         NSGoogleAnalytics::sendLoadServerAppsEvent();
     return entries;
 }
 
-std::optional<QVariantList> NSMarrowgateClient::serverAppsListFromJsonData(const QByteArray &data, QString *failure)
+Result<QVariantList> NSMarrowgateClient::serverAppsListFromJsonData(const QByteArray &data)
 {
     // Checked and converted in one pass: the catalogue holds thousands of entries.
     const QJsonDocument document = QJsonDocument::fromJson(data);
@@ -521,11 +518,8 @@ std::optional<QVariantList> NSMarrowgateClient::serverAppsListFromJsonData(const
     }
     // One damaged element makes the whole reply suspect: a partial catalogue
     // would silently hide entries from the user.
-    if (entries.isEmpty()) {
-        if (failure)
-            *failure = unreadableListText();
-        return std::nullopt;
-    }
+    if (entries.isEmpty())
+        return Failure(unreadableListText());
     QRXArray::sortAlphabeticallyByKey(entries, QStringLiteral("name"), true);
     return entries;
 }
@@ -700,9 +694,10 @@ QVariant NSMarrowgateClient::marrowgateRequirement(const QStringList &keyPath)
             why = reply.succeeded()      ? QStringLiteral("an empty reply")
                 : !reply.error.isEmpty() ? reply.error
                                          : QStringLiteral("status %1").arg(reply.status);
-        } else if (const std::optional<QVariantMap> parsed = requirementsFromJsonData(reply.data, &why)) {
+        } else if (const Result<QVariantMap> parsed = requirementsFromJsonData(reply.data)) {
             read = *parsed;
         } else {
+            why = parsed.message();
             NSGoogleAnalytics::sendError(HttpFailure::Other, QStringLiteral("Invalid JSON"), address, reply.status);
         }
         // Every gate then passes: an unreadable document must never lock
@@ -715,15 +710,13 @@ QVariant NSMarrowgateClient::marrowgateRequirement(const QStringList &keyPath)
     return document.value(requirementKeyForKeyPath(keyPath));
 }
 
-std::optional<QVariantMap> NSMarrowgateClient::requirementsFromJsonData(const QByteArray &bytes, QString *why)
+Result<QVariantMap> NSMarrowgateClient::requirementsFromJsonData(const QByteArray &bytes)
 {
     QString parseError;
     const QVariant parsed = QRXJson::objectWithJsonData(bytes, &parseError);
     if (parsed.typeId() == QMetaType::QVariantMap)
         return parsed.toMap();
-    if (why)
-        *why = parseError.isEmpty() ? QStringLiteral("not a JSON object") : parseError;
-    return std::nullopt;
+    return Failure(parseError.isEmpty() ? QStringLiteral("not a JSON object") : parseError);
 }
 
 bool NSMarrowgateClient::marrowgateVersionMeetsRequirement(const QStringList &keyPath, const QString &message,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QImage>
@@ -78,20 +80,20 @@ public:
     // a virtual machine apart, or offers to send the card's facts.
     static bool marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(const QString &message);
     static QString requirementsDocumentAddress();
-    // The requirements document's dictionary; nothing, and `why` told, when
-    // the text is no JSON object.
-    static std::optional<QVariantMap> requirementsFromJsonData(const QByteArray &bytes, QString *why = nullptr);
+    // The requirements document's dictionary; why not when the text is no
+    // JSON object.
+    static Result<QVariantMap> requirementsFromJsonData(const QByteArray &bytes);
 
     // Genre name -> genre id, kept for the run once a reply parsed; empty
     // while the service can't give it (asked again at the next call).
     static QVariantMap appsGenres();
-    // The catalogue list: its entries sorted by "name". Nothing when the
-    // service fails or its reply is not an array of entries; then `failure`,
-    // when given, tells the user why, in the system's words.
-    static std::optional<QVariantList> serverAppsList(QString *failure = nullptr);
+    // The catalogue list: its entries sorted by "name". When the service
+    // fails or its reply is not an array of entries, why, in the system's
+    // words.
+    static Result<QVariantList> serverAppsList();
     // The check and order of a catalogue list reply on its own: every element
     // must be an entry (an object with an "id" and a text "name").
-    static std::optional<QVariantList> serverAppsListFromJsonData(const QByteArray &data, QString *failure = nullptr);
+    static Result<QVariantList> serverAppsListFromJsonData(const QByteArray &data);
     // What the user is told when the catalogue service can't be used: the
     // unset server, else the connection.
     static QString catalogueFailureText();

@@ -52,9 +52,8 @@ TEST(EngineCompressor, PacksTheBundleAtTheArchivesTopAndReplacesAnOldArchive)
     const QString bundle = makeBundle(folder + QStringLiteral("/src"), "WS11WineCX64Bit19.0.1\n");
     const QString save = folder + QStringLiteral("/WS11WineCX64Bit19.0.1");
     writeFile(save + QStringLiteral(".tar.7z"), "an older archive");
-    QString error;
-    ASSERT_TRUE(NSWswineBundleCompressor::compressBundle(bundle, save, QStringLiteral("WS11WineCX64Bit19.0.1"), &error))
-        << error.toStdString();
+    const Result<void> packed = NSWswineBundleCompressor::compressBundle(bundle, save, QStringLiteral("WS11WineCX64Bit19.0.1"));
+    ASSERT_TRUE(packed) << packed.message().toStdString();
     EXPECT_FALSE(QFileInfo::exists(save + QStringLiteral(".tar")));
     EXPECT_FALSE(QFileInfo::exists(save + QStringLiteral(".tar.7z.partial")));
     // Unpacked as the engine store does: the 7-Zip layer, then the tar.
@@ -77,9 +76,8 @@ TEST(EngineCompressor, LeavesEverythingBesideTheArchiveAsItWas)
     const QString save = folder + QStringLiteral("/out/WS10Wine5.0");
     // A file of the user's where the intermediate tar would go.
     writeFile(save + QStringLiteral(".tar"), "the user's own tar");
-    QString error;
-    ASSERT_TRUE(NSWswineBundleCompressor::compressBundle(bundle, save, QStringLiteral("WS10Wine5.0"), &error))
-        << error.toStdString();
+    const Result<void> packed = NSWswineBundleCompressor::compressBundle(bundle, save, QStringLiteral("WS10Wine5.0"));
+    ASSERT_TRUE(packed) << packed.message().toStdString();
     EXPECT_EQ(QDir(folder + QStringLiteral("/out")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               (QStringList{QStringLiteral("WS10Wine5.0.tar"), QStringLiteral("WS10Wine5.0.tar.7z")}));
     QFile kept(save + QStringLiteral(".tar"));
@@ -100,10 +98,11 @@ TEST(EngineCompressor, AFailureSaysWhichStepFailedAndKeepsTheOldArchive)
         return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
                == QStringList{QStringLiteral("WS10Wine5.0.tar.7z")};
     };
-    QString error;
-    EXPECT_FALSE(NSWswineBundleCompressor::compressBundle(folder + QStringLiteral("/gone/wswine.bundle"), save,
-                                                          QStringLiteral("WS10Wine5.0"), &error));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("tar couldn't pack wswine.bundle: "))) << error.toStdString();
+    const Result<void> noBundle = NSWswineBundleCompressor::compressBundle(folder + QStringLiteral("/gone/wswine.bundle"),
+                                                                          save, QStringLiteral("WS10Wine5.0"));
+    EXPECT_FALSE(noBundle);
+    EXPECT_TRUE(noBundle.message().startsWith(QStringLiteral("tar couldn't pack wswine.bundle: ")))
+        << noBundle.message().toStdString();
     EXPECT_TRUE(oldArchiveKept());
     EXPECT_TRUE(nothingElse());
 
@@ -115,8 +114,9 @@ TEST(EngineCompressor, AFailureSaysWhichStepFailedAndKeepsTheOldArchive)
     qputenv("PATH", QFile::encodeName(tools) + ':' + path);
     const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
     const QString bundle = makeBundle(TestEnvironment::makeScratchFolder(QStringLiteral("steps-src")), "WS10Wine5.0\n");
-    EXPECT_FALSE(NSWswineBundleCompressor::compressBundle(bundle, save, QStringLiteral("WS10Wine5.0"), &error));
-    EXPECT_EQ(error, QStringLiteral("7-Zip couldn't make the archive: E_FAIL: no room"));
+    const Result<void> noRoom = NSWswineBundleCompressor::compressBundle(bundle, save, QStringLiteral("WS10Wine5.0"));
+    EXPECT_FALSE(noRoom);
+    EXPECT_EQ(noRoom.message(), QStringLiteral("7-Zip couldn't make the archive: E_FAIL: no room"));
     EXPECT_TRUE(oldArchiveKept());
     EXPECT_TRUE(nothingElse());
 }

@@ -109,11 +109,11 @@ TEST(PartitionRipper, CopyIsByteForByteAndFailuresLeaveNoImage)
     const QString image = folder + QStringLiteral("/Game (sr0).iso");
     qint64 lastDone = -1;
     qint64 lastTotal = -1;
-    QString error;
-    ASSERT_TRUE(NSPartitionRipper::copyDevice(device, image, [&](qint64 done, qint64 total) {
+    const Result<void> copied = NSPartitionRipper::copyDevice(device, image, [&](qint64 done, qint64 total) {
         lastDone = done;
         lastTotal = total;
-    }, &error)) << error.toStdString();
+    });
+    ASSERT_TRUE(copied) << copied.message().toStdString();
     EXPECT_EQ(readFile(image), disc);
     EXPECT_EQ(lastDone, disc.size());
     EXPECT_EQ(lastTotal, disc.size());
@@ -122,11 +122,12 @@ TEST(PartitionRipper, CopyIsByteForByteAndFailuresLeaveNoImage)
     // A failing copy: nothing under the image's name, no partial file, and
     // an image that stood there before is kept.
     const QString failed = folder + QStringLiteral("/failed.iso");
-    EXPECT_FALSE(NSPartitionRipper::copyDevice(folder + QStringLiteral("/missing"), failed, {}, &error));
-    EXPECT_FALSE(error.isEmpty());
+    const Result<void> missing = NSPartitionRipper::copyDevice(folder + QStringLiteral("/missing"), failed, {});
+    EXPECT_FALSE(missing);
+    EXPECT_FALSE(missing.message().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(failed));
     EXPECT_FALSE(QFileInfo::exists(failed + QStringLiteral(".partial")));
-    EXPECT_FALSE(NSPartitionRipper::copyDevice(folder, image, {}, &error)); // a folder can't be read as a disc
+    EXPECT_FALSE(NSPartitionRipper::copyDevice(folder, image, {})); // a folder can't be read as a disc
     EXPECT_EQ(readFile(image), disc);
 }
 
@@ -235,8 +236,8 @@ TEST(PartitionRipper, ALoopDeviceWithAnAppleMapIsListedAndCopied)
     EXPECT_TRUE(discs.value(identifier).endsWith(QStringLiteral(" (") + identifier + QStringLiteral(")")));
     EXPECT_TRUE(NSPartitionRipper::isListedDisc(identifier));
     const QString image = folder + QStringLiteral("/copy.iso");
-    QString error;
-    ASSERT_TRUE(NSPartitionRipper::copyDevice(device, image, {}, &error)) << error.toStdString();
+    const Result<void> copied = NSPartitionRipper::copyDevice(device, image, {});
+    ASSERT_TRUE(copied) << copied.message().toStdString();
     EXPECT_EQ(readFile(image), disc);
 }
 

@@ -672,8 +672,8 @@ TEST(EngineArchives, AWineHQBuildIsRepackedIntoTheStoresForm)
     ASSERT_TRUE(MainThreadAllowance::runTool({QStringLiteral("tar"), QStringLiteral("czf"), build, QStringLiteral("usr")}, tree).succeeded());
     const QString official = folder + QStringLiteral("/WS11Wine8.0.tar.7z");
 
-    QString error;
-    ASSERT_TRUE(EngineArchive::repackWineHQBuild(QStringLiteral("WS11Wine8.0"), build, official, &error)) << error.toStdString();
+    const Result<void> repacked = EngineArchive::repackWineHQBuild(QStringLiteral("WS11Wine8.0"), build, official);
+    ASSERT_TRUE(repacked) << repacked.message().toStdString();
     EXPECT_EQ(entriesOf(folder), (QStringList{QStringLiteral("WS11Wine8.0.tar.7z"), QStringLiteral("tree")}));
 
     const QString unpacked = TestEnvironment::makeScratchFolder(QStringLiteral("unpacked"));
@@ -689,8 +689,9 @@ TEST(EngineArchives, AWineHQBuildIsRepackedIntoTheStoresForm)
 
     // A build that isn't one fails, says why and leaves no archive.
     EXPECT_TRUE(AtomicFile::writeData(build, "not a tarball"));
-    EXPECT_FALSE(EngineArchive::repackWineHQBuild(QStringLiteral("WS11Wine8.0"), build, official, &error));
-    EXPECT_FALSE(error.isEmpty());
+    const Result<void> notABuild = EngineArchive::repackWineHQBuild(QStringLiteral("WS11Wine8.0"), build, official);
+    EXPECT_FALSE(notABuild);
+    EXPECT_FALSE(notABuild.message().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(official));
 
     // So does one whose folders lead elsewhere through a link: what lies
@@ -701,9 +702,9 @@ TEST(EngineArchives, AWineHQBuildIsRepackedIntoTheStoresForm)
     ASSERT_TRUE(writeExecutable(linked + QStringLiteral("/usr/local/bin/wine"), "x"));
     ASSERT_TRUE(QRXFileManager::createSymbolicLinkAtPath(linked + QStringLiteral("/usr/local/share"), elsewhere));
     ASSERT_TRUE(MainThreadAllowance::runTool({QStringLiteral("tar"), QStringLiteral("czf"), build, QStringLiteral("usr")}, linked).succeeded());
-    error.clear();
-    EXPECT_FALSE(EngineArchive::repackWineHQBuild(QStringLiteral("WS11Wine8.0"), build, official, &error));
-    EXPECT_EQ(error, QStringLiteral("The build holds links that lead outside the engine."));
+    const Result<void> leadingOut = EngineArchive::repackWineHQBuild(QStringLiteral("WS11Wine8.0"), build, official);
+    EXPECT_FALSE(leadingOut);
+    EXPECT_EQ(leadingOut.message(), QStringLiteral("The build holds links that lead outside the engine."));
     EXPECT_FALSE(QFileInfo::exists(official));
     EXPECT_TRUE(QFileInfo(elsewhere + QStringLiteral("/doc/README")).isFile());
 }

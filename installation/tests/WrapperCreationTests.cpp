@@ -796,6 +796,21 @@ TEST(WrapperCreationServiceSettings, TheMissingAddressesAreNamedAllAtOnceBeforeT
     UserDefaults::removeObjectForKey(ServiceSettings::kCatalogueServerURL);
 }
 
+// The installation waits for its wizard, which needs the main thread: asked
+// for there, it would wait for itself. It doesn't start, and the next one may.
+TEST(WrapperCreationMainThread, AnInstallationAskedForOnTheMainThreadDoesntStartAndLeavesTheWayFree)
+{
+    AlertRecorder alerts;
+    WrapperCreation creator;
+    EXPECT_TRUE(creator.buildPortWithName(QStringLiteral("Game"), QImage(), 0, QStringLiteral("Other"),
+                                          makeDescription(), QUrl(), false)
+                    .isEmpty());
+    EXPECT_EQ(creator.installerWizard(), nullptr);
+    EXPECT_TRUE(alerts.messages().isEmpty());
+    EXPECT_TRUE(creator.session().claim());
+    creator.session().release();
+}
+
 TEST(WrapperCreationBlankPort, TheNameIsAskedAndAnEmptyOneRefused)
 {
     AlertRecorder alerts;

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
 
-    if (const std::optional<QVariantList> entries = NSMarrowgateClient::serverAppsListFromJsonData(bytes)) {
+    if (const Result<QVariantList> entries = NSMarrowgateClient::serverAppsListFromJsonData(bytes)) {
         for (const QVariant &record : *entries) {
             const QVariantMap entry = record.toMap();
             NSAppData::integerOfCatalogueValue(entry.value(QStringLiteral("id")));
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     NSMarrowgateClient::portsDependenciesFromJsonData(bytes);
 
-    if (const std::optional<QVariantMap> requirements = NSMarrowgateClient::requirementsFromJsonData(bytes)) {
+    if (const Result<QVariantMap> requirements = NSMarrowgateClient::requirementsFromJsonData(bytes)) {
         for (auto it = requirements->cbegin(); it != requirements->cend(); ++it)
             QRXVersion::compareVersionString(AppInfo::version(), it.value().toString());
     }

@@ -158,9 +158,9 @@ TEST_F(CatalogueClientTest, AddressesAreTheServerThePathAndTheQueryOnlyWithField
     EXPECT_TRUE(NSMarrowgateClient::pathForURLPath(QStringLiteral("api/x.php"), {}).isNull());
     EXPECT_TRUE(NSMarrowgateClient::downloadLinkForPortWithID(5, QStringLiteral("Steam")).isNull());
     EXPECT_FALSE(NSMarrowgateClient::appsListFromURLPath(QStringLiteral("api/x.php"), {}));
-    QString failure;
-    EXPECT_FALSE(NSMarrowgateClient::serverAppsList(&failure));
-    EXPECT_EQ(failure, ServiceSettings::notSetMessage(ServiceSettings::kCatalogueServerURL));
+    const Result<QVariantList> list = NSMarrowgateClient::serverAppsList();
+    EXPECT_FALSE(list);
+    EXPECT_EQ(list.message(), ServiceSettings::notSetMessage(ServiceSettings::kCatalogueServerURL));
     EXPECT_TRUE(NSMarrowgateClient::appsGenres().isEmpty());
     EXPECT_TRUE(server.requests().isEmpty());
 }
@@ -269,12 +269,12 @@ TEST_F(CatalogueClientTest, ADamagedListGivesNothingAMessageAndNoEvent)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         catalogue.setRawReply(CatalogueServiceFixture::kListPath, Reply::text(c.body));
-        QString failure;
-        EXPECT_FALSE(NSMarrowgateClient::serverAppsList(&failure));
-        EXPECT_EQ(failure, unreadable);
-        QString directFailure;
-        EXPECT_FALSE(NSMarrowgateClient::serverAppsListFromJsonData(c.body, &directFailure));
-        EXPECT_EQ(directFailure, unreadable);
+        const Result<QVariantList> list = NSMarrowgateClient::serverAppsList();
+        EXPECT_FALSE(list);
+        EXPECT_EQ(list.message(), unreadable);
+        const Result<QVariantList> direct = NSMarrowgateClient::serverAppsListFromJsonData(c.body);
+        EXPECT_FALSE(direct);
+        EXPECT_EQ(direct.message(), unreadable);
     }
     EXPECT_EQ(actionsAfterMarker(analytics), QStringList());
 
@@ -284,10 +284,9 @@ TEST_F(CatalogueClientTest, ADamagedListGivesNothingAMessageAndNoEvent)
     QVariantList entries = CatalogueServiceFixture::generatedEntries(12);
     entries.append(QVariantMap{{QStringLiteral("id"), QStringLiteral("900")}, {QStringLiteral("name"), QStringLiteral("Alpha")}});
     catalogue.setEntries(entries);
-    QString failure = QStringLiteral("untouched");
-    const std::optional<QVariantList> list = NSMarrowgateClient::serverAppsList(&failure);
+    const Result<QVariantList> list = NSMarrowgateClient::serverAppsList();
     ASSERT_TRUE(list);
-    EXPECT_EQ(failure, QStringLiteral("untouched"));
+    EXPECT_TRUE(list.message().isEmpty());
     ASSERT_EQ(list->size(), 13);
     QStringList expected{QStringLiteral("Alpha")};
     for (int id = 2; id <= 13; ++id)
@@ -303,16 +302,16 @@ TEST_F(CatalogueClientTest, ADamagedListGivesNothingAMessageAndNoEvent)
 TEST_F(CatalogueClientTest, AnUnreachableListIsToldApartFromADamagedOne)
 {
     catalogue.setRawReply(CatalogueServiceFixture::kListPath, Reply::text("down", 500));
-    QString failure;
-    EXPECT_FALSE(NSMarrowgateClient::serverAppsList(&failure));
-    EXPECT_EQ(failure, NSMarrowgateClient::catalogueFailureText());
+    const Result<QVariantList> refused = NSMarrowgateClient::serverAppsList();
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.message(), NSMarrowgateClient::catalogueFailureText());
 
     server.stop();
-    failure.clear();
-    EXPECT_FALSE(NSMarrowgateClient::serverAppsList(&failure));
-    EXPECT_EQ(failure, NSMarrowgateClient::catalogueFailureText());
-    EXPECT_NE(failure, QStringLiteral("The catalogue's list of ports couldn't be read. Try again later."));
-    // The caller may pass no place for the message.
+    const Result<QVariantList> unreachable = NSMarrowgateClient::serverAppsList();
+    EXPECT_FALSE(unreachable);
+    EXPECT_EQ(unreachable.message(), NSMarrowgateClient::catalogueFailureText());
+    EXPECT_NE(unreachable.message(), QStringLiteral("The catalogue's list of ports couldn't be read. Try again later."));
+    // Asked again, the same.
     EXPECT_FALSE(NSMarrowgateClient::serverAppsList());
 }
 
@@ -520,7 +519,7 @@ TEST_F(CatalogueClientTest, AListOfThousandsOfEntriesIsCheckedToItsLastElement)
 {
     QVariantList entries = CatalogueServiceFixture::generatedEntries(5000);
     catalogue.setEntries(entries);
-    const std::optional<QVariantList> list = NSMarrowgateClient::serverAppsList();
+    const Result<QVariantList> list = NSMarrowgateClient::serverAppsList();
     ASSERT_TRUE(list);
     ASSERT_EQ(list->size(), 5000);
     EXPECT_EQ(list->first().toMap().value(QStringLiteral("id")).toLongLong(), 2);
@@ -528,9 +527,9 @@ TEST_F(CatalogueClientTest, AListOfThousandsOfEntriesIsCheckedToItsLastElement)
 
     entries.append(QVariantMap{{QStringLiteral("id"), 9999}});
     catalogue.setEntries(entries);
-    QString failure;
-    EXPECT_FALSE(NSMarrowgateClient::serverAppsList(&failure));
-    EXPECT_FALSE(failure.isEmpty());
+    const Result<QVariantList> damaged = NSMarrowgateClient::serverAppsList();
+    EXPECT_FALSE(damaged);
+    EXPECT_FALSE(damaged.message().isEmpty());
 }
 
 TEST_F(CatalogueIconTest, IconsAreFetchedOneAtATime)

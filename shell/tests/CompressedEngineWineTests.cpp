@@ -21,10 +21,9 @@ TEST_F(PortBuildingTest, ACompressedEngineIsUnpackedByTheStoreIntoAWrapperWithAR
     ASSERT_EQ(engineName, kEngine);
 
     // Saved into the store under the name the compressor offers.
-    QString error;
-    ASSERT_TRUE(NSWswineBundleCompressor::compressBundle(
-        bundle, NSWineskinEngine::enginesFolder() + QLatin1Char('/') + engineName, engineName, &error))
-        << error.toStdString();
+    const Result<void> packed = NSWswineBundleCompressor::compressBundle(
+        bundle, NSWineskinEngine::enginesFolder() + QLatin1Char('/') + engineName, engineName);
+    ASSERT_TRUE(packed) << packed.message().toStdString();
     EXPECT_EQ(entriesOf(NSWineskinEngine::enginesFolder()), QStringList{kEngine + QStringLiteral(".tar.7z")});
     EXPECT_TRUE(NSWineskinEngine::getListOfAvailableEnginesOffline().contains(kEngine));
     EXPECT_EQ(NSWineskinEngine::localPathForEngine(kEngine), EnginePreparation::localPathForOfficialEngine(kEngine));

@@ -92,9 +92,8 @@ TEST_F(DemoCatalogue, ItsSettingsNameEveryServiceAnInstallationUsesAndMarkTheDem
 
 TEST_F(DemoCatalogue, TheListGenresAndEntriesAreReadWithTheirIconsAndSources)
 {
-    QString failure;
-    const std::optional<QVariantList> list = NSMarrowgateClient::serverAppsList(&failure);
-    ASSERT_TRUE(list) << failure.toStdString();
+    const Result<QVariantList> list = NSMarrowgateClient::serverAppsList();
+    ASSERT_TRUE(list) << list.message().toStdString();
     QStringList names;
     for (const QVariant &entry : *list)
         names.append(entry.toMap().value(qs("name")).toString());
