@@ -4,6 +4,7 @@
 #include "library/NSLibraryListModel.h"
 #include "library/NSLibraryListView.h"
 #include "library/NSLibraryTabView.h"
+#include "platform/DispatchQueue.h"
 #include "platform/PropertyList.h"
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
@@ -73,6 +74,19 @@ struct ClassicLibrary
         list = dynamic_cast<NSLibraryListView *>(tab->libraryListView());
         tab->show();
         EXPECT_TRUE(processEventsUntil([&] { return list->listModel()->rowCount() == names.size(); }));
+        // The start's walk of the library folders ends first: a click then
+        // lands on the list as the user sees it, not on one still loading.
+        EXPECT_TRUE(processEventsUntil([] { return DispatchQueue::runningWork().isEmpty(); }))
+            << DispatchQueue::runningWork().join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(list->listModel()->rowCount(), names.size());
+        // And the table is laid out: a click at a row's middle lands on it.
+        EXPECT_TRUE(processEventsUntil([&] {
+            for (int row = 0; row < list->listModel()->rowCount(); ++row) {
+                if (list->appsListTable()->indexAt(pointOfRow(row)) != list->listModel()->index(row))
+                    return false;
+            }
+            return true;
+        }));
     }
 
     QStringList rows() const
