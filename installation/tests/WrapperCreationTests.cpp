@@ -22,6 +22,7 @@
 #include "server/NSMarrowgateClient.h"
 
 #include "tests/support/MainLoopGapMeter.h"
+#include "tests/support/OfflineWrapperCreation.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
@@ -75,16 +76,7 @@ public:
     // The controller must not outlive this.
     void attachTo(WrapperCreation &creation)
     {
-        // Nothing is fetched for the master wrapper it stands in for.
-        creation.masterWrapperUpdate().setUpdateHook([](const std::function<bool()> &) { return true; });
-        creation.enginePreparation().setPrepareHook(
-            [](const std::optional<NSWineskinEngine> &, const QString &, const QString &,
-               const std::function<bool()> &) { return true; });
-        creation.builder().setCreatePortHook(
-            [this, &creation](const QString &path, const QString &, const QString &,
-                              const std::function<std::shared_ptr<NSPortManager>()> &) {
-                return createPort(creation, path);
-            });
+        runWrapperCreationOffline(creation, [this, &creation](const QString &path) { return createPort(creation, path); });
         creation.configuration().setConfigureHook(
             [this, &creation](NSPortManager &port, const QString &, NSWineskinPortData &portData,
                               const std::function<bool()> &) { return configure(creation, port, portData); });

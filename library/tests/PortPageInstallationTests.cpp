@@ -25,6 +25,7 @@
 
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/CatalogueServiceFixture.h"
+#include "tests/support/OfflineWrapperCreation.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStrings.h"
 
@@ -94,16 +95,7 @@ public:
     // The controller must not outlive this.
     void attachTo(WrapperCreation &creation)
     {
-        // Nothing is fetched for the master wrapper it stands in for.
-        creation.masterWrapperUpdate().setUpdateHook([](const std::function<bool()> &) { return true; });
-        creation.enginePreparation().setPrepareHook(
-            [](const std::optional<NSWineskinEngine> &, const QString &, const QString &,
-               const std::function<bool()> &) { return true; });
-        creation.builder().setCreatePortHook(
-            [this, &creation](const QString &path, const QString &, const QString &,
-                              const std::function<std::shared_ptr<NSPortManager>()> &) {
-                return createPort(creation, path);
-            });
+        runWrapperCreationOffline(creation, [this, &creation](const QString &path) { return createPort(creation, path); });
         creation.configuration().setConfigureHook(
             [](NSPortManager &, const QString &, NSWineskinPortData &, const std::function<bool()> &) {
                 return true;
@@ -940,8 +932,9 @@ TEST_F(PortPageInstallationTest, ADescriptionDroppedOnTheGridIsInstalledWithoutH
         const QString kept = wrapper + QLatin1Char('/') + WrapperFileNames::installedDescription;
         ASSERT_TRUE(processEventsUntil([&] { return QFileInfo::exists(kept); }));
         EXPECT_EQ(NSWineskinPortData::initWithWsiAtPath(kept, false, false)->creator(), qs("Porter"));
-        if (!c.closeTheLibraryMeanwhile)
+        if (!c.closeTheLibraryMeanwhile) {
             EXPECT_TRUE(processEventsUntil([&] { return listedPaths().contains(wrapper); }));
+        }
         ASSERT_TRUE(processEventsUntil([this] { return !creator->session().isCreatingPort() && !creator->installerWizard(); }));
         QDir(wrapper).removeRecursively();
     }

@@ -40,8 +40,13 @@ bool wineReady(QString *reason)
 
 QString regQuery(const QString &prefix, const QStringList &arguments)
 {
+    const QStringList command = QStringList{QStringLiteral("reg"), QStringLiteral("query")} + arguments;
     QString output;
-    WineFixture::runInPrefix(prefix, QStringList{QStringLiteral("reg"), QStringLiteral("query")} + arguments, &output);
+    // Twice, seldom, a loaded machine's first Wine run in a fresh prefix
+    // ended before `reg` answered at all; the files it reads are the same on
+    // a second run, so a value really missing still fails.
+    if (!WineFixture::runInPrefix(prefix, command, &output))
+        WineFixture::runInPrefix(prefix, command, &output);
     return output;
 }
 
@@ -235,7 +240,7 @@ TEST(NSWineRegistryWithWine, EverySectionOfWinesOwnFilesInOnePassIsWhatEachHeade
         GTEST_SKIP() << reason.toStdString();
     const QRegularExpression headerLine(QStringLiteral("^(\\[[^\\[\\]\\n]*\\])[ \\t\\r]*(\\d+)?[ \\t\\r]*$"),
                                         QRegularExpression::MultilineOption);
-    for (const QString name : {QStringLiteral("user"), QStringLiteral("userdef"), QStringLiteral("system")}) {
+    for (const QString &name : {QStringLiteral("user"), QStringLiteral("userdef"), QStringLiteral("system")}) {
         SCOPED_TRACE(name.toStdString());
         QFile file(WineFixture::templatePrefix() + QLatin1Char('/') + name + QStringLiteral(".reg"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -46,6 +46,9 @@ protected:
         ASSERT_FALSE(wrapper.isEmpty());
     }
 
+    // A step made to fail is this test's alone, even when it ends early.
+    void TearDown() override { WrapperUpdater::setFailingStepForTesting(0); }
+
     bool update(QStringList *steps = nullptr)
     {
         return WrapperUpdater::updateOldWineskinWrapperAtPath(wrapper, kNewVersion, [steps](const QString &step) {

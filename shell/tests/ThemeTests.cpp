@@ -106,6 +106,8 @@ protected:
 
     void TearDown() override
     {
+        // The bundle's themes folder a test gave is its own.
+        MGThemeResources::setBundleThemesFolderForTesting({});
         QObject::disconnect(connection);
     }
 

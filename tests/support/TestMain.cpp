@@ -9,9 +9,6 @@
 
 // Each test executable links its own layer and those below, and no more: it
 // puts back the state of just those layers. MG_TEST_HAS_<LAYER> says which.
-#ifdef MG_TEST_HAS_MODEL
-#include "model/WrapperUpdater.h"
-#endif
 #ifdef MG_TEST_HAS_SERVER
 #include "server/NSMarrowgateClient.h"
 #endif
@@ -25,9 +22,7 @@
 #include "tests/support/CatalogueWiring.h"
 #endif
 #ifdef MG_TEST_HAS_SHELL
-#include "shell/DailyProcedures.h"
 #include "shell/LayerServices.h"
-#include "shell/MGThemeResources.h"
 #endif
 
 #include <QGuiApplication>
@@ -54,18 +49,11 @@ void wireServices()
 
 void resetLayers()
 {
-#ifdef MG_TEST_HAS_MODEL
-    WrapperUpdater::setFailingStepForTesting(0);
-#endif
 #ifdef MG_TEST_HAS_SERVER
     NSMarrowgateClient::resetCachesForTesting();
 #endif
 #ifdef MG_TEST_HAS_LIBRARY
     NSAppData::clearServerAppsBuffer();
-#endif
-#ifdef MG_TEST_HAS_SHELL
-    MGThemeResources::setBundleThemesFolderForTesting({});
-    DailyProcedures::setCurrentDateForTesting({});
 #endif
     RegisteredHooks::clearAll();
     wireServices();
