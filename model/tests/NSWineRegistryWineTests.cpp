@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace {
 
 QString qs(const char *text)
@@ -42,11 +44,14 @@ QString regQuery(const QString &prefix, const QStringList &arguments)
 {
     const QStringList command = QStringList{QStringLiteral("reg"), QStringLiteral("query")} + arguments;
     QString output;
-    // Twice, seldom, a loaded machine's first Wine run in a fresh prefix
-    // ended before `reg` answered at all; the files it reads are the same on
-    // a second run, so a value really missing still fails.
-    if (!WineFixture::runInPrefix(prefix, command, &output))
-        WineFixture::runInPrefix(prefix, command, &output);
+    if (WineFixture::runInPrefix(prefix, command, &output) || output.contains(QLatin1String("Unable to find")))
+        return output;
+    // Twice, seldom, on a loaded machine the first Wine run in a fresh
+    // prefix ended before `reg` answered at all. A second run reads the same
+    // files, so a value that is really missing still fails the test.
+    std::cerr << "reg query " << arguments.join(QLatin1Char(' ')).toStdString() << " got no answer, once more: "
+              << output.toStdString() << std::endl;
+    WineFixture::runInPrefix(prefix, command, &output);
     return output;
 }
 

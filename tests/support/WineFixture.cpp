@@ -38,13 +38,6 @@ bool WineFixture::runInPrefix(const QString &prefix, const QStringList &argument
     MainThreadAllowance::runTool({WineLocator::systemWineserver(), QStringLiteral("-w")}, {}, environment);
     if (output)
         *output = result.output;
-    if (!result.succeeded()) {
-        // What the test then sees is only a missing answer; how the run ended belongs in its output.
-        qWarning("wine %s in %s: %s, exit code %d%s\n%s", qPrintable(arguments.join(QLatin1Char(' '))), qPrintable(prefix),
-                 !result.started ? qPrintable(QStringLiteral("not started (") + result.error + QLatin1Char(')'))
-                                 : (result.crashed ? "crashed" : "ended"),
-                 result.exitCode, result.output.isEmpty() ? ", no output" : "", qPrintable(result.output));
-    }
     return result.succeeded();
 }
 
