@@ -18,11 +18,12 @@
 #include "server/NSGoogleAnalytics.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QElapsedTimer>
+#include <QMutex>
 #include <QThread>
-#include <QTimer>
+#include <QWaitCondition>
 
 #include <tuple>
 
@@ -340,20 +341,55 @@ std::shared_ptr<NSPortManager> WrapperBuilder::createPort(const QString &path, c
     return nullptr;
 }
 
+namespace {
+
+// Paces the closing of the Mono and Gecko installers: twice a second until
+// the prefix is made or the program ends.
+class InstallerCloser
+{
+public:
+    // False once stopped; the first call answers at once.
+    bool waitUnlessStopped()
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!m_first && !m_stopped)
+            m_wake.wait(&m_mutex, 500);
+        m_first = false;
+        return !m_stopped;
+    }
+
+    void stop()
+    {
+        QMutexLocker locker(&m_mutex);
+        m_stopped = true;
+        m_wake.wakeAll();
+    }
+
+private:
+    QMutex m_mutex;
+    QWaitCondition m_wake;
+    bool m_first = true;
+    bool m_stopped = false;
+};
+
+}
+
 QString WrapperBuilder::createWinePrefixAtPort(NSPortManager &port, const std::optional<NSWineskinEngine> &engine)
 {
     m_controller.setProgressTitle(MGLocalized("Creating Wine Prefix..."));
     const QString wrapper = port.path();
     // The engine's offers to install Mono and Gecko never wait for the user:
     // the launcher keeps them from starting, and anything of theirs that runs
-    // in this wrapper all the same is ended.
-    QTimer *closer = nullptr;
-    DispatchQueue::runThreadSafeBlock([&closer, wrapper] {
-        closer = new QTimer;
-        closer->setInterval(500);
-        QObject::connect(closer, &QTimer::timeout, [wrapper] { automaticallyCloseGeckoAndMonoInstallers(wrapper); });
-        closer->start();
-    });
+    // in this wrapper all the same is ended. Off the main thread: a walk of
+    // the process table can take a starved machine half a second.
+    const auto closer = std::make_shared<InstallerCloser>();
+    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("closeMonoAndGeckoInstallers")),
+                                         DispatchQueue::PriorityBackground, false, [closer, wrapper] {
+                                             DispatchQueue::setStopWaker([closer] { closer->stop(); });
+                                             while (closer->waitUnlessStopped())
+                                                 automaticallyCloseGeckoAndMonoInstallers(wrapper);
+                                             DispatchQueue::setStopWaker({});
+                                         });
 
     // The Mac driver exists on a Mac only: elsewhere the prefix keeps the
     // driver the defaults name, as the port runs with X11.
@@ -370,7 +406,7 @@ QString WrapperBuilder::createWinePrefixAtPort(NSPortManager &port, const std::o
         }
     }
     const QString log = port.launcherRun().runWithArguments({QStringLiteral("WSS-wineprefixcreate")}, true);
-    DispatchQueue::runThreadSafeBlock([closer] { delete closer; });
+    closer->stop();
     return log;
 }
 

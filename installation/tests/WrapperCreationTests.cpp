@@ -13,6 +13,7 @@
 #include "model/NSPortManager.h"
 #include "model/NSWineskinEngine.h"
 #include "platform/AtomicFile.h"
+#include "platform/PropertyList.h"
 #include "platform/QRXComputerInformation.h"
 #include "platform/QRXFilePanel.h"
 #include "platform/ServiceSettings.h"
@@ -33,11 +34,13 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRadioButton>
+#include <QSemaphore>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 #include <signal.h>
 
@@ -966,4 +969,42 @@ TEST(WrapperCreationPrefix, TheDefaultsNameTheMacDriverOnlyOnAMac)
         EXPECT_EQ(written.contains("\"Graphics\"=\"x11\""), !mac) << written.constData();
     }
     QRXComputerInformation::setMacOsVersionForTesting(QString());
+}
+
+// Whatever of the engine's Mono and Gecko offers runs in the wrapper while
+// its prefix is made is ended, by the installation's own thread: the main
+// thread, busy elsewhere here, is never asked.
+TEST(WrapperCreationPrefix, MonoAndGeckoInstallersAreEndedWhileThePrefixIsMadeWithoutTheMainThread)
+{
+    const QString wrapper = TestEnvironment::makeScratchFolder(QStringLiteral("closer")) + QStringLiteral("/Game.app");
+    const QString launcher = NSPathUtilities::wineskinLauncherBinForPortAtPath(wrapper);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(launcher).path()));
+    // The offer keeps running until it is ended; the launcher tells how it ended.
+    const QString ended = wrapper + QStringLiteral("/offer-ended");
+    ASSERT_TRUE(AtomicFile::writeText(launcher, QStringLiteral("#!/bin/sh\n"
+                                                               "export WINEPREFIX='%1/Contents/Resources'\n"
+                                                               "sh -c 'while :; do sleep 1; done' install_mono-wine64-preloader > /dev/null 2>&1 &\n"
+                                                               "wait $!\n"
+                                                               "echo $? > '%2'\n")
+                                                    .arg(wrapper, ended)));
+    ASSERT_TRUE(QFile::setPermissions(launcher, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    // The run asks the launcher for its log through the wrapper's settings.
+    ASSERT_TRUE(PropertyList::writeToFile(wrapper + QStringLiteral("/Contents/Info.plist"), QVariantMap{}));
+    const std::shared_ptr<NSPortManager> port = NSPortManager::managerForWrapperAtPath(wrapper);
+    ASSERT_TRUE(port);
+
+    WrapperCreation creator;
+    QSemaphore made;
+    std::thread installation([&] {
+        creator.builder().createWinePrefixAtPort(*port, NSWineskinEngine::wineskinEngineWithString(QStringLiteral("WS11WineCX64Bit19.0.1")));
+        made.release();
+    });
+    const bool madeAlone = made.tryAcquire(1, 30000);
+    EXPECT_TRUE(madeAlone) << "the prefix's run waited for the main thread";
+    if (!madeAlone)
+        processEventsUntil([&] { return made.tryAcquire(); }, 60000);
+    installation.join();
+    QFile result(ended);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.readAll().trimmed(), QByteArray::number(128 + SIGKILL));
 }
