@@ -61,7 +61,7 @@ QImage LibraryIconLoader::iconForEntry(const QVariant &appID, const QString &add
     m_fetching.insert(key);
     QPointer<LibraryIconLoader> self = this;
     m_queue->async([self, key, appID, address] {
-        const QImage icon = NSMarrowgateClient::serverIconForAppWithID(appID, address);
+        const QImage icon = NSMarrowgateClient::programClient()->serverIconForAppWithID(appID, address);
         DispatchQueue::dispatchBlockInMainQueue([self, key, icon] {
             if (self)
                 self->take(key, icon);
@@ -102,7 +102,7 @@ void LibraryIconLoader::decodeAhead(const QList<QVariant> &appIDs)
                 if (!m_aheadWanted.contains(key))
                     continue;
             }
-            const QImage icon = NSMarrowgateClient::cachedServerIconForAppWithID(appID);
+            const QImage icon = NSMarrowgateClient::programClient()->cachedServerIconForAppWithID(appID);
             if (!icon.isNull())
                 decoded.append({key, icon});
         }

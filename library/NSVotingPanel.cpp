@@ -237,7 +237,7 @@ void NSVotingPanel::alertWhenRequired(const QString &requirementMessage, const Q
     DispatchQueue::dispatchQueueWithName(
         DispatchQueue::queueLabel(QStringLiteral("votingPanelCheckRequirement")), DispatchQueue::PriorityNormal, false,
         [panel, requirementMessage, alertText] {
-            if (NSMarrowgateClient::marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(requirementMessage))
+            if (NSMarrowgateClient::programClient()->marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(requirementMessage))
                 QRXAlert::showAlertOfType(AlertTypeError, alertText);
             DispatchQueue::dispatchBlockInMainQueue([panel] {
                 if (panel && --panel->m_requirementChecks == 0)

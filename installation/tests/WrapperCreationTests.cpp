@@ -21,6 +21,7 @@
 #include "platform/UserDefaults.h"
 #include "server/NSMarrowgateClient.h"
 
+#include "tests/support/NewCatalogueClient.h"
 #include "tests/support/MainLoopGapMeter.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -670,7 +671,7 @@ TEST_F(WrapperCreationTest, NextOnTheAdvancedSettingsCommitsTheOptionsPanel)
     };
     QDir().mkpath(QFileInfo(NSMarrowgateClient::dependencyCachePath()).absolutePath());
     EXPECT_TRUE(AtomicFile::writeData(NSMarrowgateClient::dependencyCachePath(), QJsonDocument::fromVariant(catalogue).toJson()));
-    NSMarrowgateClient::resetCachesForTesting();
+    useNewCatalogueClient();
 
     DescriptionOptions options;
     options.needsInstaller = true;
@@ -772,7 +773,7 @@ TEST(WrapperCreationServiceSettings, TheMissingAddressesAreNamedAllAtOnceBeforeT
     for (const QString &setting : missing)
         UserDefaults::removeObjectForKey(setting);
     QDir(MasterWrapperUpdate::masterWrapperFolder()).removeRecursively();
-    NSMarrowgateClient::resetCachesForTesting();
+    useNewCatalogueClient();
 
     WrapperCreation creator;
     std::atomic<int> completions{0};

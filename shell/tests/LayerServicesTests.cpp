@@ -2,6 +2,7 @@
 
 #include "library/NSLibraryGridView.h"
 #include "platform/QRXAlert.h"
+#include "server/NSMarrowgateClient.h"
 #include "shell/AlertLogResponder.h"
 #include "shell/MGThemeResources.h"
 #include "widgets/NSMGWebView.h"
@@ -49,7 +50,7 @@ TEST(LayerServicesTest, TheLowerLayersAreAnsweredFromTheStart)
          [&alertLog] {
              AlertRecorder recorder;
              const ScopedVariable log(AlertLogResponder::logVariable, QFile::encodeName(alertLog));
-             LayerServices::registerAll();
+             LayerServices::registerAll(std::make_shared<NSMarrowgateClient>());
              QRXAlert::showAlertOfType(AlertTypeNotice, QStringLiteral("Logged"));
              EXPECT_TRUE(recorder.requests.isEmpty());
              QFile file(alertLog);
@@ -60,7 +61,7 @@ TEST(LayerServicesTest, TheLowerLayersAreAnsweredFromTheStart)
     for (const RegisteredAnswer &answer : answers) {
         SCOPED_TRACE(answer.name);
         answer.forget();
-        LayerServices::registerAll();
+        LayerServices::registerAll(std::make_shared<NSMarrowgateClient>());
         answer.check();
     }
 }
