@@ -344,6 +344,23 @@ TEST_F(CatalogueClientTest, GenresAreKeptOnceParsedAndAskedAgainAfterAFailure)
     EXPECT_EQ(analytics.actions().count(QStringLiteral("Access error - Request timed out")), 1);
 }
 
+// What a client loaded is its own: another client asks the server afresh,
+// and neither changes what the other keeps.
+TEST_F(CatalogueClientTest, EachClientKeepsWhatItLoadedForItself)
+{
+    const QVariantMap first{{QStringLiteral("Action"), 1}};
+    const QVariantMap changed{{QStringLiteral("Changed"), 9}};
+    catalogue.setGenres(first);
+    EXPECT_EQ(client->appsGenres(), first);
+
+    catalogue.setGenres(changed);
+    NSMarrowgateClient other;
+    EXPECT_EQ(other.appsGenres(), changed);
+    EXPECT_EQ(client->appsGenres(), first);
+    EXPECT_EQ(other.appsGenres(), changed);
+    EXPECT_EQ(requestsTo(CatalogueServiceFixture::kGenresPath).size(), 2);
+}
+
 namespace {
 
 class CatalogueIconTest : public CatalogueClientTest
