@@ -1,6 +1,7 @@
 #include "shell/LayerServices.h"
 
 #include "library/NSLibraryGridView.h"
+#include "model/ModelServices.h"
 #include "platform/QRXAlert.h"
 #include "server/NSMarrowgateClient.h"
 #include "shell/AlertLogResponder.h"
@@ -10,6 +11,7 @@
 #include "platform/UserDefaults.h"
 
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/FixtureHttpServer.h"
 #include "tests/support/ScopedVariable.h"
 
 #include <QDir>
@@ -64,6 +66,27 @@ TEST(LayerServicesTest, TheLowerLayersAreAnsweredFromTheStart)
         LayerServices::registerAll(std::make_shared<NSMarrowgateClient>());
         answer.check();
     }
+}
+
+// The model's questions of the catalogue go to the client the wiring was
+// handed, and are answered from what that client keeps.
+TEST(LayerServicesTest, TheCatalogueQuestionsGoToTheClientTheWiringWasHanded)
+{
+    FixtureHttpServer server;
+    ASSERT_TRUE(server.start());
+    UserDefaults::setObject(server.baseUrl() + QStringLiteral("/"), ServiceSettings::kCatalogueServerURL);
+    const char *path = "/api/mgDependencies1.0.json";
+    QFile::remove(NSMarrowgateClient::dependencyCachePath());
+    server.setReply(path, FixtureHttpServer::Reply::text(R"([{"name":"Steam"}])"));
+    const auto handed = std::make_shared<NSMarrowgateClient>();
+    ASSERT_EQ(handed->portsDependencyNames(), QStringList{QStringLiteral("Steam")});
+
+    server.setReply(path, FixtureHttpServer::Reply::text(R"([{"name":"Origin"}])"));
+    LayerServices::registerCatalogueClient(handed);
+    EXPECT_EQ(ModelServices::dependencyNames(), QStringList{QStringLiteral("Steam")});
+    EXPECT_EQ(NSMarrowgateClient::programClient(), handed);
+    EXPECT_EQ(server.requestsTo(path).size(), 1);
+    QFile::remove(NSMarrowgateClient::dependencyCachePath());
 }
 
 // The web view sends as mail only what the mail form client would send, and
