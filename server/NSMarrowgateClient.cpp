@@ -267,6 +267,11 @@ struct NSMarrowgateClient::State
     QMutex clockMutex;
     QDateTime testingDate;
 
+    QVariantList portsDependencies()
+    {
+        return dependencies.value([] { return SharedFetch<QVariantList>::Answer{loadDependencies(), true}; });
+    }
+
     QDateTime currentDate()
     {
         QMutexLocker locker(&clockMutex);
@@ -411,7 +416,7 @@ QString NSMarrowgateClient::dependencyServiceAddress()
 
 QVariantList NSMarrowgateClient::portsDependencies()
 {
-    return m_state->dependencies.value([] { return SharedFetch<QVariantList>::Answer{loadDependencies(), true}; });
+    return m_state->portsDependencies();
 }
 
 std::optional<QVariantList> NSMarrowgateClient::loadedPortsDependencies()
@@ -426,10 +431,8 @@ void NSMarrowgateClient::portsDependenciesThen(QObject *receiver, std::function<
         return;
     }
     // The state, not the client: the load may end after the client is gone.
-    BackgroundAnswer::compute<QVariantList>(
-        receiver, QStringLiteral("loadPortsDependencies"),
-        [state = m_state] { return state->dependencies.value([] { return SharedFetch<QVariantList>::Answer{loadDependencies(), true}; }); },
-        std::move(then));
+    BackgroundAnswer::compute<QVariantList>(receiver, QStringLiteral("loadPortsDependencies"),
+                                            [state = m_state] { return state->portsDependencies(); }, std::move(then));
 }
 
 std::optional<QVariantMap> NSMarrowgateClient::portsDependencyOfName(const QString &name)

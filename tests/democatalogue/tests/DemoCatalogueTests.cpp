@@ -110,7 +110,8 @@ TEST_F(DemoCatalogue, TheListGenresAndEntriesAreReadWithTheirIconsAndSources)
         EXPECT_TRUE(entry->genresList() && !entry->genresList()->isEmpty());
         ASSERT_EQ(entry->sourcesList().size(), 1);
         EXPECT_EQ(entry->sourcesList().first().toMap().value(qs("name")).toString(), qs("Other"));
-        const QImage icon = NSMarrowgateClient::programClient()->serverIconForAppWithID(demo.id, entry->appPath() + qs("Icon.png"));
+        const QImage icon
+            = NSMarrowgateClient::programClient()->serverIconForAppWithID(demo.id, entry->appPath() + qs("Icon.png"));
         EXPECT_EQ(icon.size(), QSize(128, 128));
     }
 }
@@ -148,9 +149,10 @@ TEST_F(DemoCatalogue, EveryDescriptionIsAWsi2WhoseFilesTheServerHas)
 
 TEST_F(DemoCatalogue, TheServiceDocumentsAndTheWinetricksScriptAreTaken)
 {
-    EXPECT_EQ(NSMarrowgateClient::programClient()->portsDependencyNames().size(), NSMarrowgateClient::programClient()->portsDependencies().size());
+    const std::shared_ptr<NSMarrowgateClient> client = NSMarrowgateClient::programClient();
+    EXPECT_EQ(client->portsDependencyNames().size(), client->portsDependencies().size());
     EXPECT_FALSE(server->requestsTo("/api/mgDependencies1.0.json").isEmpty());
-    EXPECT_FALSE(NSMarrowgateClient::programClient()->portsDependencyNames().isEmpty());
+    EXPECT_FALSE(client->portsDependencyNames().isEmpty());
     EXPECT_TRUE(NSMarrowgateClient::requirementsFromJsonData(fetched(NSMarrowgateClient::requirementsDocumentAddress())));
     for (const QString &path : {ServiceSettings::winetricksScriptURL(), address + qs("wineskin/winetricks/winetricks")}) {
         SCOPED_TRACE(path.toStdString());
