@@ -27,6 +27,7 @@
 #include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"
 #include "platform/WineLocator.h"
+#include "server/NSMarrowgateClient.h"
 #include "shell/LayerServices.h"
 #include "tests/support/FixtureHttpServer.h"
 
@@ -179,7 +180,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "ours") == 0) {
-        LayerServices::registerAll();
+        LayerServices::registerAll(std::make_shared<NSMarrowgateClient>());
         return ours(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
     if (argc == 4 && std::strcmp(argv[1], "bare") == 0)

@@ -18,7 +18,7 @@ void NSAppGenresMatrix::loadGenres()
     QPointer<NSAppGenresMatrix> self(this);
     DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("loadAppGenres")),
                                          DispatchQueue::PriorityNormal, false, [self] {
-        const QVariantMap genres = NSMarrowgateClient::appsGenres();
+        const QVariantMap genres = NSMarrowgateClient::programClient()->appsGenres();
         DispatchQueue::dispatchBlockInMainQueue([self, genres] {
             if (!self)
                 return;

@@ -25,7 +25,7 @@ bool isDownloadAddress(const QString &text)
 
 NSWSIWinetricksTable::NSWSIWinetricksTable(QWidget *parent)
     : NSEditableTableView(parent)
-    , m_engines(&NSMarrowgateClient::wineskinEnginesAvailableForDownload)
+    , m_engines([] { return NSMarrowgateClient::programClient()->wineskinEnginesAvailableForDownload(); })
 {
     setEditableModel(&m_model);
 

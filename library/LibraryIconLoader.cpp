@@ -20,7 +20,13 @@ qsizetype kilobytesOf(const QImage &image)
 } // namespace
 
 LibraryIconLoader::LibraryIconLoader(QObject *parent)
+    : LibraryIconLoader(NSMarrowgateClient::programClient(), parent)
+{
+}
+
+LibraryIconLoader::LibraryIconLoader(std::shared_ptr<NSMarrowgateClient> client, QObject *parent)
     : QObject(parent)
+    , m_client(std::move(client))
     // One icon is downloaded at a time in the whole program (the catalogue
     // client serialises them), so a serial queue loses nothing here.
     , m_queue(std::make_unique<DispatchQueue>(DispatchQueue::queueLabel(QStringLiteral("gridViewItemLoadImageOnSight")),
@@ -60,8 +66,8 @@ QImage LibraryIconLoader::iconForEntry(const QVariant &appID, const QString &add
         return {};
     m_fetching.insert(key);
     QPointer<LibraryIconLoader> self = this;
-    m_queue->async([self, key, appID, address] {
-        const QImage icon = NSMarrowgateClient::serverIconForAppWithID(appID, address);
+    m_queue->async([client = m_client, self, key, appID, address] {
+        const QImage icon = client->serverIconForAppWithID(appID, address);
         DispatchQueue::dispatchBlockInMainQueue([self, key, icon] {
             if (self)
                 self->take(key, icon);
@@ -102,7 +108,7 @@ void LibraryIconLoader::decodeAhead(const QList<QVariant> &appIDs)
                 if (!m_aheadWanted.contains(key))
                     continue;
             }
-            const QImage icon = NSMarrowgateClient::cachedServerIconForAppWithID(appID);
+            const QImage icon = m_client->cachedServerIconForAppWithID(appID);
             if (!icon.isNull())
                 decoded.append({key, icon});
         }

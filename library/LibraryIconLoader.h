@@ -12,6 +12,7 @@
 #include <memory>
 
 class DispatchQueue;
+class NSMarrowgateClient;
 
 // The catalogue entries' icons for the library's views: each is fetched once
 // off the main thread, however many tiles ask for it meanwhile, and then held
@@ -22,7 +23,9 @@ class LibraryIconLoader : public QObject
     Q_OBJECT
 
 public:
+    // The icons of the program's catalogue client.
     explicit LibraryIconLoader(QObject *parent = nullptr);
+    explicit LibraryIconLoader(std::shared_ptr<NSMarrowgateClient> client, QObject *parent = nullptr);
     ~LibraryIconLoader() override;
 
     // The key an entry's icon is held and announced under: its catalogue id.
@@ -53,6 +56,8 @@ signals:
 private:
     void take(const QString &key, const QImage &icon);
 
+    // Held by the queues' work too, which the destructor waits for.
+    const std::shared_ptr<NSMarrowgateClient> m_client;
     std::unique_ptr<DispatchQueue> m_queue;
     // Its own queue, so that a tile on screen never waits behind icons of a
     // page not shown.

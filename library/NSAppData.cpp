@@ -417,7 +417,8 @@ QImage NSAppData::appIcon()
     }
     QImage icon;
     if (m_isAppInTheServer) {
-        icon = NSMarrowgateClient::serverIconForAppWithID(QVariant(m_appID), m_appPath + QStringLiteral("Icon.png"));
+        icon = NSMarrowgateClient::programClient()->serverIconForAppWithID(QVariant(m_appID),
+                                                                           m_appPath + QStringLiteral("Icon.png"));
     } else if (m_isBoxerWrapper) {
         m_isNative = false;
         icon = workspaceIconForFile(m_appPath);

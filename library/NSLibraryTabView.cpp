@@ -514,7 +514,7 @@ void NSLibraryTabView::loadServerApps()
     DispatchQueue::dispatchQueueWithName(
         DispatchQueue::queueLabel(QStringLiteral("libraryLoadServerApps")), DispatchQueue::PriorityNormal, false,
         [self, model = m_appsArray] {
-            const bool supported = NSMarrowgateClient::marrowgateVersionMeetsRequirement(
+            const bool supported = NSMarrowgateClient::programClient()->marrowgateVersionMeetsRequirement(
                 {QStringLiteral("Server")},
                 MGLocalized("Your Marrowgate version is too outdated for downloading ports from the Marrowgate database. "
                             "In order to install apps from the server tab properly, update the Marrowgate."),

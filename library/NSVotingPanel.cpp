@@ -237,7 +237,8 @@ void NSVotingPanel::alertWhenRequired(const QString &requirementMessage, const Q
     DispatchQueue::dispatchQueueWithName(
         DispatchQueue::queueLabel(QStringLiteral("votingPanelCheckRequirement")), DispatchQueue::PriorityNormal, false,
         [panel, requirementMessage, alertText] {
-            if (NSMarrowgateClient::marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(requirementMessage))
+            const std::shared_ptr<NSMarrowgateClient> catalogue = NSMarrowgateClient::programClient();
+            if (catalogue->marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(requirementMessage))
                 QRXAlert::showAlertOfType(AlertTypeError, alertText);
             DispatchQueue::dispatchBlockInMainQueue([panel] {
                 if (panel && --panel->m_requirementChecks == 0)

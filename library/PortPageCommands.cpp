@@ -368,7 +368,8 @@ bool PortPageCommands::downloadEngine(WrapperCreation &creator, const NSWineskin
 {
     if (!engine.localPath().isNull())
         return true;
-    const QString address = NSMarrowgateClient::wineskinEnginesAvailableForDownload().value(engine.engineName());
+    const QString address
+        = NSMarrowgateClient::programClient()->wineskinEnginesAvailableForDownload().value(engine.engineName());
     if (address.isEmpty())
         return false;
     // The engine is the Wine every program of the port runs in.

@@ -263,7 +263,7 @@ bool PortPageInstallation::shouldInstallGameOrOpenLinkOfGame(const std::shared_p
         if (!developer)
             return false;
     }
-    if (!NSMarrowgateClient::marrowgateVersionMeetsRequirement(
+    if (!NSMarrowgateClient::programClient()->marrowgateVersionMeetsRequirement(
             {QStringLiteral("Server"), QStringLiteral("Source"), name},
             MGLocalized("Your Marrowgate version is too outdated for downloading %1 ports from the Marrowgate "
                         "database. In order to install %1 apps from the server tab properly, update the Marrowgate.")

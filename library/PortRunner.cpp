@@ -71,7 +71,7 @@ void runOnQueue(const QString &suffix, std::function<void()> task)
 // The newest wrapper version: the listing's, else the installed master wrapper's.
 QString newestWrapperVersion()
 {
-    const QString newest = NSMarrowgateClient::newestWineskinWrapperVersion();
+    const QString newest = NSMarrowgateClient::programClient()->newestWineskinWrapperVersion();
     return newest.isEmpty() ? MasterWrapperUpdate::currentWineskinWrapperVersion() : newest;
 }
 

@@ -46,10 +46,6 @@ namespace {
 // Every catalogue and listing request gives up after this long.
 constexpr double kServiceTimeout = 10.0;
 
-SharedFetch<QVariantList> dependencies;
-SharedFetch<QString> newestWrapper;
-SharedFetch<QVariantMap> requirementsDocument;
-SharedFetch<QMap<QString, QString>> engineTable;
 
 const QString kGenresPath = QStringLiteral("api/appGenres1.0.php");
 const QString kListPath = QStringLiteral("api/listApps1.0.php");
@@ -65,16 +61,8 @@ constexpr double kGenresTimeout = 2.0;
 constexpr qint64 kIconFreshness = 172800;
 constexpr int kIconAttempts = 3;
 
-SharedFetch<QVariantMap> genres;
-QMutex iconMutex;
-QMutex clockMutex;
-QDateTime testingDate;
-
-QDateTime currentDate()
-{
-    QMutexLocker locker(&clockMutex);
-    return testingDate.isValid() ? testingDate : QDateTime::currentDateTimeUtc();
-}
+QMutex programClientMutex;
+std::shared_ptr<NSMarrowgateClient> wiredClient;
 
 // The body of a service reply. A failed fetch, or one that brought no data, is
 // reported and gives nothing; `answered` tells whether the service answered at
@@ -266,6 +254,52 @@ QVariantList loadDependencies()
 
 }
 
+struct NSMarrowgateClient::State
+{
+    SharedFetch<QVariantList> dependencies;
+    SharedFetch<QString> newestWrapper;
+    SharedFetch<QVariantMap> requirementsDocument;
+    SharedFetch<QMap<QString, QString>> engineTable;
+    SharedFetch<QVariantMap> genres;
+    // One icon download at a time for the client, so a grid asking for a page
+    // of icons doesn't flood the server.
+    QMutex iconMutex;
+    QMutex clockMutex;
+    QDateTime testingDate;
+
+    QVariantList portsDependencies()
+    {
+        return dependencies.value([] { return SharedFetch<QVariantList>::Answer{loadDependencies(), true}; });
+    }
+
+    QDateTime currentDate()
+    {
+        QMutexLocker locker(&clockMutex);
+        return testingDate.isValid() ? testingDate : QDateTime::currentDateTimeUtc();
+    }
+};
+
+NSMarrowgateClient::NSMarrowgateClient()
+    : m_state(std::make_shared<State>())
+{
+}
+
+NSMarrowgateClient::~NSMarrowgateClient() = default;
+
+std::shared_ptr<NSMarrowgateClient> NSMarrowgateClient::programClient()
+{
+    QMutexLocker locker(&programClientMutex);
+    if (!wiredClient)
+        wiredClient = std::make_shared<NSMarrowgateClient>();
+    return wiredClient;
+}
+
+void NSMarrowgateClient::setProgramClient(std::shared_ptr<NSMarrowgateClient> client)
+{
+    QMutexLocker locker(&programClientMutex);
+    wiredClient = std::move(client);
+}
+
 bool NSMarrowgateClient::useUnofficialWineskin()
 {
     return true;
@@ -273,7 +307,7 @@ bool NSMarrowgateClient::useUnofficialWineskin()
 
 QString NSMarrowgateClient::newestWineskinWrapperVersion()
 {
-    return newestWrapper.value([]() -> SharedFetch<QString>::Answer {
+    return m_state->newestWrapper.value([]() -> SharedFetch<QString>::Answer {
         if (!reachable(ServiceSettings::wrapperToolSiteURL()) || ServiceSettings::listingMirrorURL().isEmpty())
             return {QString(), false};
         const QString text = listingText(
@@ -328,7 +362,7 @@ QMap<QString, QString> NSMarrowgateClient::wineskinEnginesAvailableForDownloadAt
 
 QMap<QString, QString> NSMarrowgateClient::wineskinEnginesAvailableForDownload()
 {
-    return engineTable.value([]() -> SharedFetch<QMap<QString, QString>>::Answer {
+    return m_state->engineTable.value([]() -> SharedFetch<QMap<QString, QString>>::Answer {
         const bool siteReachable = reachable(ServiceSettings::wrapperToolSiteURL());
         const bool catalogueReachable = reachable(ServiceSettings::catalogueServerURL());
         if (!siteReachable && !catalogueReachable)
@@ -350,7 +384,7 @@ QMap<QString, QString> NSMarrowgateClient::wineskinEnginesAvailableForDownload()
 
 std::optional<QMap<QString, QString>> NSMarrowgateClient::loadedWineskinEnginesAvailableForDownload()
 {
-    return engineTable.kept();
+    return m_state->engineTable.kept();
 }
 
 QString NSMarrowgateClient::newestEngineBaseVersion()
@@ -382,22 +416,23 @@ QString NSMarrowgateClient::dependencyServiceAddress()
 
 QVariantList NSMarrowgateClient::portsDependencies()
 {
-    return dependencies.value([] { return SharedFetch<QVariantList>::Answer{loadDependencies(), true}; });
+    return m_state->portsDependencies();
 }
 
 std::optional<QVariantList> NSMarrowgateClient::loadedPortsDependencies()
 {
-    return dependencies.kept();
+    return m_state->dependencies.kept();
 }
 
 void NSMarrowgateClient::portsDependenciesThen(QObject *receiver, std::function<void(const QVariantList &)> then)
 {
-    if (const std::optional<QVariantList> loaded = dependencies.kept()) {
+    if (const std::optional<QVariantList> loaded = m_state->dependencies.kept()) {
         then(*loaded);
         return;
     }
-    BackgroundAnswer::compute<QVariantList>(receiver, QStringLiteral("loadPortsDependencies"), &portsDependencies,
-                                            std::move(then));
+    // The state, not the client: the load may end after the client is gone.
+    BackgroundAnswer::compute<QVariantList>(receiver, QStringLiteral("loadPortsDependencies"),
+                                            [state = m_state] { return state->portsDependencies(); }, std::move(then));
 }
 
 std::optional<QVariantMap> NSMarrowgateClient::portsDependencyOfName(const QString &name)
@@ -479,7 +514,7 @@ std::optional<QVariant> NSMarrowgateClient::appsListFromURLPath(const QString &u
 QVariantMap NSMarrowgateClient::appsGenres()
 {
     // Windows built at once share one request.
-    return genres.value([]() -> SharedFetch<QVariantMap>::Answer {
+    return m_state->genres.value([]() -> SharedFetch<QVariantMap>::Answer {
         const std::optional<QVariant> reply = appsListFromJsonLink(pathForURLPath(kGenresPath, {}), kGenresTimeout);
         if (!reply || reply->typeId() != QMetaType::QVariantMap)
             return {{}, false};
@@ -578,13 +613,13 @@ QString iconCachePath(qint64 appID)
 }
 
 // The cached icon, and whether it is still fresh.
-bool readCachedIcon(const QString &cachePath, QImage &cached)
+bool readCachedIcon(const QString &cachePath, QImage &cached, const QDateTime &now)
 {
     const QFileInfo cacheFile(cachePath);
     if (!cacheFile.exists() || !cached.load(cachePath))
         return false;
     const QDateTime made = cacheFile.birthTime().isValid() ? cacheFile.birthTime() : cacheFile.lastModified();
-    return made.secsTo(currentDate()) <= kIconFreshness;
+    return made.secsTo(now) <= kIconFreshness;
 }
 
 } // namespace
@@ -593,7 +628,7 @@ QImage NSMarrowgateClient::cachedServerIconForAppWithID(const QVariant &appID)
 {
     const std::optional<qint64> id = positiveCatalogueID(appID);
     QImage cached;
-    if (!id || !readCachedIcon(iconCachePath(*id), cached))
+    if (!id || !readCachedIcon(iconCachePath(*id), cached, m_state->currentDate()))
         return {};
     return cached;
 }
@@ -604,15 +639,15 @@ QImage NSMarrowgateClient::serverIconForAppWithID(const QVariant &appID, const Q
     if (!id)
         return {};
     const QString cachePath = iconCachePath(*id);
-    const auto readCache = [&cachePath](QImage &cached) { return readCachedIcon(cachePath, cached); };
+    const auto readCache = [this, &cachePath](QImage &cached) {
+        return readCachedIcon(cachePath, cached, m_state->currentDate());
+    };
     QImage cached;
     // A fresh icon never waits for another one's download.
     if (readCache(cached))
         return cached;
 
-    // One download at a time in the whole program, so a grid asking for a
-    // page of icons doesn't flood the server.
-    QMutexLocker locker(&iconMutex);
+    QMutexLocker locker(&m_state->iconMutex);
     // Asked twice at once, the icon is downloaded by the first asker only.
     if (readCache(cached))
         return cached;
@@ -658,8 +693,8 @@ QString NSMarrowgateClient::connectionFailureText()
 
 void NSMarrowgateClient::setCurrentDateForTesting(const QDateTime &date)
 {
-    QMutexLocker locker(&clockMutex);
-    testingDate = date;
+    QMutexLocker locker(&m_state->clockMutex);
+    m_state->testingDate = date;
 }
 
 QString NSMarrowgateClient::requirementsDocumentAddress()
@@ -675,8 +710,8 @@ QString NSMarrowgateClient::requirementKeyForKeyPath(const QStringList &keyPath)
 
 QVariant NSMarrowgateClient::marrowgateRequirement(const QStringList &keyPath)
 {
-    // Concurrent first callers share the one fetch of the run.
-    const QVariantMap document = requirementsDocument.value([]() -> SharedFetch<QVariantMap>::Answer {
+    // Concurrent first callers share the client's one fetch.
+    const QVariantMap document = m_state->requirementsDocument.value([]() -> SharedFetch<QVariantMap>::Answer {
         const QString address = requirementsDocumentAddress();
         if (address.isEmpty()) {
             qCInfo(serverLog, "No requirements document: %s isn't set, so every requirement gate passes in this run.",
@@ -796,14 +831,4 @@ bool NSMarrowgateClient::marrowgateVersionMeetsVideoCardRequirementAlertWithMess
                                              .join(QLatin1Char('\n'))}});
     }
     return true;
-}
-
-void NSMarrowgateClient::resetCachesForTesting()
-{
-    requirementsDocument.forget();
-    dependencies.forget();
-    newestWrapper.forget();
-    genres.forget();
-    engineTable.forget();
-    setCurrentDateForTesting({});
 }

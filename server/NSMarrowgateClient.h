@@ -13,47 +13,60 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QObject;
 
 // The client of the catalogue service. Calls are synchronous on the caller's
 // thread, so the main thread asks only through the forms that never wait;
-// what it loads once per run it keeps for the rest of the run, and callers
-// that ask while it is being fetched share that one fetch.
+// what a client loads once it keeps for its life, and callers that ask while
+// it is being fetched share that one fetch. The program wires one client for
+// its run; a test makes its own, which forgets everything with it.
 class NSMarrowgateClient
 {
 public:
+    NSMarrowgateClient();
+    ~NSMarrowgateClient();
+    NSMarrowgateClient(const NSMarrowgateClient &) = delete;
+    NSMarrowgateClient &operator=(const NSMarrowgateClient &) = delete;
+
+    // The client the wiring made for the run, for the parts that aren't handed
+    // one yet; made on first use when nothing wired one. Held by the caller
+    // for as long as it asks, so a client replaced meanwhile stays whole.
+    static std::shared_ptr<NSMarrowgateClient> programClient();
+    static void setProgramClient(std::shared_ptr<NSMarrowgateClient> client);
+
     // The dependency catalogue (DependencyRecord dictionaries, in catalogue
     // order): from the service, else its disk copy, else the copy shipped with
     // the program; empty when none of them reads.
-    static QVariantList portsDependencies();
-    // What this run has loaded of the catalogue; nothing until a fetch has
+    QVariantList portsDependencies();
+    // What this client has loaded of the catalogue; nothing until a fetch has
     // ended. Never waits.
-    static std::optional<QVariantList> loadedPortsDependencies();
+    std::optional<QVariantList> loadedPortsDependencies();
     // Gives the catalogue to `then` on the main thread while `receiver`
-    // exists: at once when this run has loaded it, else when the fetch under
+    // exists: at once when this client has loaded it, else when the fetch under
     // way (or a new one) answers. Never waits.
-    static void portsDependenciesThen(QObject *receiver, std::function<void(const QVariantList &)> then);
-    static std::optional<QVariantMap> portsDependencyOfName(const QString &name);
+    void portsDependenciesThen(QObject *receiver, std::function<void(const QVariantList &)> then);
+    std::optional<QVariantMap> portsDependencyOfName(const QString &name);
     // The names of the catalogue's records, in catalogue order.
-    static QStringList portsDependencyNames();
+    QStringList portsDependencyNames();
     static QStringList portsDependencyNamesOf(const QVariantList &catalogue);
     // The records of one source of the dependency catalogue: an array of
     // records that each have a name; nothing for anything else.
     static std::optional<QVariantList> portsDependenciesFromJsonData(const QByteArray &bytes);
 
     // The newest master wrapper's name ("Wineskin-2.9.1.1"), and its archive.
-    static QString newestWineskinWrapperVersion();
-    static QString urlForNewestWineskinWrapperVersion();
+    QString newestWineskinWrapperVersion();
+    QString urlForNewestWineskinWrapperVersion();
     // The master wrapper and the mirror's engine list come from the mirror.
     static bool useUnofficialWineskin();
 
     // Engine name -> archive address, merged from the mirror, the wrapper
     // tool's site and the service (a later source wins).
-    static QMap<QString, QString> wineskinEnginesAvailableForDownload();
-    // What this run has loaded of that table; nothing until it is loaded.
-    static std::optional<QMap<QString, QString>> loadedWineskinEnginesAvailableForDownload();
+    QMap<QString, QString> wineskinEnginesAvailableForDownload();
+    // What this client has loaded of that table; nothing until it is loaded.
+    std::optional<QMap<QString, QString>> loadedWineskinEnginesAvailableForDownload();
     static QMap<QString, QString> wineskinEnginesAvailableForDownloadAtYorlenServer();
     static QMap<QString, QString> wineskinEnginesAvailableForDownloadAtWineskinWebsite();
     static QMap<QString, QString> wineskinEnginesAvailableForDownloadAtMarrowgateWebsite();
@@ -65,28 +78,28 @@ public:
     static QString currentEngineBaseVersion();
 
     // The requirements document: "Marrowgate" and the key path joined by "::".
-    // Fetched once per run at the first question; when that fetch fails every
-    // requirement stays absent for the run and every gate passes.
-    static QVariant marrowgateRequirement(const QStringList &keyPath);
+    // Fetched once per client at the first question; when that fetch fails
+    // every requirement stays absent for the client's life and every gate passes.
+    QVariant marrowgateRequirement(const QStringList &keyPath);
     static QString requirementKeyForKeyPath(const QStringList &keyPath);
     // NO when the program is older than the requirement, after telling the
     // user (the update dialog when `immediateUpdate`, else an alert).
-    static bool marrowgateVersionMeetsRequirement(const QStringList &keyPath, const QString &message,
+    bool marrowgateVersionMeetsRequirement(const QStringList &keyPath, const QString &message,
                                                   bool immediateUpdate);
     static void showUpdateDialogWithMessage(const QString &message);
     // YES unless the running macOS is older than the requirement.
-    static bool macOsVersionMeetsRequirement(const QStringList &keyPath);
+    bool macOsVersionMeetsRequirement(const QStringList &keyPath);
     // After a video card's facts could not be detected: offers the update, tells
     // a virtual machine apart, or offers to send the card's facts.
-    static bool marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(const QString &message);
+    bool marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(const QString &message);
     static QString requirementsDocumentAddress();
     // The requirements document's dictionary; why not when the text is no
     // JSON object.
     static Result<QVariantMap> requirementsFromJsonData(const QByteArray &bytes);
 
-    // Genre name -> genre id, kept for the run once a reply parsed; empty
+    // Genre name -> genre id, kept by the client once a reply parsed; empty
     // while the service can't give it (asked again at the next call).
-    static QVariantMap appsGenres();
+    QVariantMap appsGenres();
     // The catalogue list: its entries sorted by "name". When the service
     // fails or its reply is not an array of entries, why, in the system's
     // words.
@@ -112,10 +125,10 @@ public:
     // An entry's icon, from the disk cache while it is fresh (two days), else
     // downloaded (three attempts) and cached. A null image when none can be
     // had. Blocks; never call it on the main thread.
-    static QImage serverIconForAppWithID(const QVariant &appID, const QString &atPath);
+    QImage serverIconForAppWithID(const QVariant &appID, const QString &atPath);
     // The same icon only from the disk cache while it is fresh, never
     // downloaded; a null image otherwise. Reads the disk: not on the main thread.
-    static QImage cachedServerIconForAppWithID(const QVariant &appID);
+    QImage cachedServerIconForAppWithID(const QVariant &appID);
     // The folder of the cached icons, one "<id>.png" each.
     static QString iconCacheFolder();
 
@@ -134,11 +147,13 @@ public:
     static QString dependencyCachePath();
     static QString dependencyServiceAddress();
 
-    // Forgets what this run loaded, so that tests can load again; also puts
-    // the clock below back to the real one.
-    static void resetCachesForTesting();
     // The tests' clock for the icon cache's age: a cached icon's creation
     // time can't be set back on every file system, so tests move "now"
     // instead. A null date is the real clock.
-    static void setCurrentDateForTesting(const QDateTime &date);
+    void setCurrentDateForTesting(const QDateTime &date);
+
+private:
+    struct State;
+    // Shared with the background work a call starts, which may outlive the client.
+    std::shared_ptr<State> m_state;
 };

@@ -107,7 +107,8 @@ std::optional<NSWineskinPortData> CustomPortHelper::portDataFromAnswers()
     portData->setOriginalInstallerNeeded(withoutStore);
     portData->setOriginalInstallerAutomaticWindows(withoutStore);
 
-    const QString mainExe = mainExePathForDependencies(portData->dependencies(), NSMarrowgateClient::portsDependencies());
+    const QString mainExe
+        = mainExePathForDependencies(portData->dependencies(), NSMarrowgateClient::programClient()->portsDependencies());
     if (!mainExe.isNull())
         portData->setMainExePath(mainExe);
     return portData;

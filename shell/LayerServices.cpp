@@ -18,12 +18,11 @@
 
 #include <QPointer>
 
-void LayerServices::registerAll()
+void LayerServices::registerAll(const std::shared_ptr<NSMarrowgateClient> &client)
 {
     PlatformUi::registerServices();
 
-    ModelServices::setDependencyRecords(&NSMarrowgateClient::portsDependencies);
-    ModelServices::setDownloadableEngines([] { return NSMarrowgateClient::wineskinEnginesAvailableForDownload().keys(); });
+    registerCatalogueClient(client);
     ModelServices::setVideoCardProblemReporter(
         [](ModelServices::VideoCardProblem problem, const std::optional<QRXVideoCard> &card) {
             switch (problem) {
@@ -42,16 +41,10 @@ void LayerServices::registerAll()
             }
         });
     ModelServices::setRunPathChooser(&RunPathChooserAlert::choose);
-    ModelServices::setNewestWineskinWrapperVersion(&NSMarrowgateClient::newestWineskinWrapperVersion);
     ModelServices::setCurrentEngineBaseVersion(&NSMarrowgateClient::currentEngineBaseVersion);
     ModelServices::setHostReachability(&NSWebUtilities::isWebsiteAvailable);
     ModelServices::setCatalogueFailureReporter([](const QString &error, const QString &address, int status) {
         NSGoogleAnalytics::sendError(status > 0 ? HttpFailure::None : HttpFailure::Other, error, address, status);
-    });
-
-    // A video card the writer couldn't describe is followed up by the catalogue's rules.
-    NSWineskinPortDataWriter::setVideoCardFollowUp([](const QString &message) {
-        NSMarrowgateClient::marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(message);
     });
 
     // A page's form posted to the mail form is sent as the help tab sends its mail.
@@ -70,6 +63,18 @@ void LayerServices::registerAll()
     // A program run by a test answers its alerts from the environment, last,
     // over whatever answered them before.
     AlertLogResponder::installFromEnvironment();
+}
+
+void LayerServices::registerCatalogueClient(const std::shared_ptr<NSMarrowgateClient> &client)
+{
+    NSMarrowgateClient::setProgramClient(client);
+    ModelServices::setDependencyRecords([client] { return client->portsDependencies(); });
+    ModelServices::setDownloadableEngines([client] { return client->wineskinEnginesAvailableForDownload().keys(); });
+    ModelServices::setNewestWineskinWrapperVersion([client] { return client->newestWineskinWrapperVersion(); });
+    // A video card the writer couldn't describe is followed up by the catalogue's rules.
+    NSWineskinPortDataWriter::setVideoCardFollowUp([client](const QString &message) {
+        client->marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(message);
+    });
 }
 
 void LayerServices::takeProgramLinks(DocumentsAndLinks *documents)

@@ -1,16 +1,22 @@
 #pragma once
 
+#include <memory>
+
 class DocumentsAndLinks;
+class NSMarrowgateClient;
 
 // Wires the lower layers' questions to the layers that answer them: the
 // windows of the platform services, the catalogue and analytics the port
 // model asks for, the run-path chooser and the video-card follow-up, the
 // web views' mail form, the library's theme and developer account. Called
-// once at start, on the main thread, before anything can ask.
+// once at start, on the main thread, before anything can ask, with the
+// catalogue client of the run, which the hooks keep.
 class LayerServices
 {
 public:
-    static void registerAll();
+    static void registerAll(const std::shared_ptr<NSMarrowgateClient> &client);
+    // What asks the catalogue, answered by `client` from now on.
+    static void registerCatalogueClient(const std::shared_ptr<NSMarrowgateClient> &client);
     // Who takes an "mgid" link of a page in the program's web views: the
     // documents part while it takes links, as a link of a later start would;
     // nobody before or after (nullptr).

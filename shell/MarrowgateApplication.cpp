@@ -11,6 +11,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/DocumentsAndLinks.h"
 #include "shell/PortInstallations.h"
+#include "server/NSMarrowgateClient.h"
 #include "shell/LayerServices.h"
 #include "shell/MainWindow.h"
 #include "widgets/WebEngineSandbox.h"
@@ -55,7 +56,7 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     QApplication::setApplicationVersion(AppInfo::version());
     QApplication::setOrganizationDomain(QStringLiteral("marrowgate.org"));
     QApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
-    LayerServices::registerAll();
+    LayerServices::registerAll(std::make_shared<NSMarrowgateClient>());
 
     // A program already running takes what this start was given, and shows
     // itself. It runs in a working folder of its own: documents are named

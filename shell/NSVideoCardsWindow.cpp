@@ -253,7 +253,7 @@ void NSVideoCardsWindow::reportDetectionProblems(const QList<QRXVideoCard> &card
             NSGoogleAnalytics::sendVideoCardMemorySizeErrorForVideoCard(card);
             break;
         }
-        NSMarrowgateClient::marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(problem->message);
+        NSMarrowgateClient::programClient()->marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(problem->message);
     }
 }
 

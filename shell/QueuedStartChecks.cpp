@@ -75,19 +75,20 @@ bool QueuedStartChecks::hasFinishedRequirementChecks() const
 
 void QueuedStartChecks::checkRequirements()
 {
-    const QVariant incompatible = NSMarrowgateClient::marrowgateRequirement(
+    const std::shared_ptr<NSMarrowgateClient> catalogue = NSMarrowgateClient::programClient();
+    const QVariant incompatible = catalogue->marrowgateRequirement(
         {QStringLiteral("macOS"), QStringLiteral("minimumIncompatibleVersion")});
     // The server's macOS limits say nothing about a system that isn't macOS.
     if (incompatible.isValid() && QRXComputerInformation::isMac()
-        && NSMarrowgateClient::macOsVersionMeetsRequirement({QStringLiteral("macOS"),
-                                                              QStringLiteral("minimumIncompatibleVersion")})) {
+        && catalogue->macOsVersionMeetsRequirement({QStringLiteral("macOS"),
+                                                    QStringLiteral("minimumIncompatibleVersion")})) {
         QRXAlert::showAlertOfType(AlertTypeWarning,
                                   MGLocalized("Marrowgate is incompatible with your macOS version. You should be "
                                                  "using a macOS version lower than %1. You need to downgrade to an "
                                                  "older version or the Marrowgate will not work properly.")
                                       .arg(incompatible.toString()));
     }
-    const QVariant broken = NSMarrowgateClient::marrowgateRequirement({QStringLiteral("BrokenVersions")});
+    const QVariant broken = catalogue->marrowgateRequirement({QStringLiteral("BrokenVersions")});
     if (broken.typeId() == QMetaType::QVariantList && broken.toList().contains(AppInfo::version())) {
         NSMarrowgateClient::showUpdateDialogWithMessage(
             MGLocalized("Your Marrowgate version was labeled has broken. It means that it has some bug that makes the "
@@ -95,7 +96,7 @@ void QueuedStartChecks::checkRequirements()
                            "them. In order to avoid problems, please, update the Marrowgate to the latest version."));
     }
     // The program's own minimum version, straight to the update dialog.
-    NSMarrowgateClient::marrowgateVersionMeetsRequirement(
+    catalogue->marrowgateVersionMeetsRequirement(
         {},
         MGLocalized("Your Marrowgate version is too outdated and no longer is supported. In order to use our latest "
                        "features and avoid bugs and crashes, update the Marrowgate."),

@@ -80,7 +80,7 @@ void TabsManager::loadRankings()
                 type = card ? card->type() : QString();
                 if (type.isEmpty()) {
                     NSGoogleAnalytics::sendVideoCardTypeErrorForVideoCard(card);
-                    NSMarrowgateClient::marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(
+                    NSMarrowgateClient::programClient()->marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(
                         MGLocalized("Your video card type could not be detected."));
                     type = unknownVideoCardType();
                 }

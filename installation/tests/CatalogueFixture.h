@@ -14,6 +14,7 @@
 #include "platform/WineLocator.h"
 #include "server/NSMarrowgateClient.h"
 
+#include "tests/support/NewCatalogueClient.h"
 #include "tests/support/CatalogueArchives.h"
 #include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/FixtureHttpServer.h"
@@ -122,7 +123,7 @@ public:
         m_started = m_server.start();
         for (const char *key : {"catalogueServerURL", "wrapperToolSiteURL", "listingMirrorURL"})
             UserDefaults::setObject(m_server.urlFor(QStringLiteral("/%1/").arg(QLatin1String(key))), QLatin1String(key));
-        NSMarrowgateClient::resetCachesForTesting();
+        useNewCatalogueClient();
         const Archives &built = archives();
         m_server.setReply("/listingMirrorURL/Wrapper/NewestVersion.txt",
                           FixtureHttpServer::Reply::text(kWrapperVersion.toUtf8() + "\n"));
@@ -142,7 +143,7 @@ public:
         m_server.stop();
         for (const char *key : {"catalogueServerURL", "wrapperToolSiteURL", "listingMirrorURL"})
             UserDefaults::removeObjectForKey(QLatin1String(key));
-        NSMarrowgateClient::resetCachesForTesting();
+        useNewCatalogueClient();
     }
 
     bool ready() const { return m_started && !archives().masterWrapper.isEmpty(); }

@@ -108,7 +108,7 @@ TEST_F(ExtrasClientsWineTest, AStoreClientFromTheCatalogueIsInstalledAndProvenBy
     UserDefaults::setObject(server.baseUrl() + qs("/"), ServiceSettings::kCatalogueServerURL);
     server.setReply("/api/mgDependencies1.0.json", FixtureHttpServer::Reply::text(QJsonDocument::fromVariant(catalogue).toJson()));
     forgetDependencyCatalogue();
-    const auto record = NSMarrowgateClient::portsDependencyOfName(qs("Client"));
+    const auto record = NSMarrowgateClient::programClient()->portsDependencyOfName(qs("Client"));
     ASSERT_TRUE(record);
     const QByteArray userdefBefore = ExtrasWrapper::read(NSPathUtilities::winePrefixForPortAtPath(wrapper) + qs("userdef.reg"));
 

@@ -11,6 +11,7 @@
 #include "platform/QRXComputerInformation.h"
 #include "platform/UserDefaults.h"
 #include "server/NSMarrowgateClient.h"
+#include "tests/support/NewCatalogueClient.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/MainLoopGapMeter.h"
 #include "tests/support/SilentServer.h"
@@ -79,7 +80,7 @@ protected:
     {
         server.setReply("/api/mgDependencies1.0.json", FixtureHttpServer::Reply::text(catalogueOf(names)));
         QFile::remove(NSMarrowgateClient::dependencyCachePath());
-        NSMarrowgateClient::resetCachesForTesting();
+        useNewCatalogueClient();
     }
     void storeEngine(const QString &name)
     {
@@ -466,7 +467,7 @@ TEST_F(OptionPanelsTest, TheWizardAnswersWhileTheCatalogueServerHangsAndFillsInO
 
     // With a server that answers the panel fills in.
     UserDefaults::setObject(server.baseUrl() + QStringLiteral("/"), QStringLiteral("catalogueServerURL"));
-    NSMarrowgateClient::resetCachesForTesting();
+    useNewCatalogueClient();
     auto answered = std::make_unique<NSCustomPortView>();
     window->setActionCustomView(answered.get());
     answered->reload();

@@ -5,6 +5,7 @@
 #include "installation/WrapperNaming.h"
 #include "installation/tests/PortBuildingFixture.h"
 
+#include "tests/support/NewCatalogueClient.h"
 #include "tests/support/MainThreadAllowance.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +118,7 @@ TEST_F(PortBuildingTest, TheMasterWrapperUpdateLeavesOnlyTheNewestWrapper)
     QRXFileManager::removeItemAtPath(folder + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app"));
     ASSERT_TRUE(makeMasterWrapper(folder + QStringLiteral("/Wineskin-2.8.0.app"), QStringLiteral("Wineskin-2.8.0")));
     UserDefaults::setObject(1, QStringLiteral("Disable Master Wrapper integrity check"));
-    NSMarrowgateClient::resetCachesForTesting();
+    useNewCatalogueClient();
     catalogue.server().clearRequests();
     EXPECT_TRUE(offTheMainThreadWithWine([this] { return creator.masterWrapperUpdate().updateWineskin(); }));
     EXPECT_TRUE(catalogue.server().requests().isEmpty());
@@ -145,7 +146,7 @@ TEST_F(PortBuildingTest, AMasterWrapperArchiveOfAnotherNameIsCorrupted)
     // and the listings' unset addresses are named.
     for (const char *key : {"wrapperToolSiteURL", "listingMirrorURL"})
         UserDefaults::removeObjectForKey(QLatin1String(key));
-    NSMarrowgateClient::resetCachesForTesting();
+    useNewCatalogueClient();
     QDir(MasterWrapperUpdate::masterWrapperFolder()).removeRecursively();
     EXPECT_FALSE(offTheMainThreadWithWine([this] { return creator.masterWrapperUpdate().updateWineskin(); }));
     EXPECT_EQ(creator.session().statusDetails(),
@@ -171,7 +172,7 @@ TEST_F(PortBuildingTest, NamesFromTheListingsStayInsideTheStore)
     EXPECT_FALSE(offTheMainThreadWithWine([this] { return creator.masterWrapperUpdate().updateWineskin(); }));
     EXPECT_EQ(creator.session().statusDetails(),
               QStringLiteral("Internet connection is required to download the Wineskin Master Wrapper!"));
-    EXPECT_EQ(NSMarrowgateClient::urlForNewestWineskinWrapperVersion().indexOf(QStringLiteral("..")), -1);
+    EXPECT_EQ(NSMarrowgateClient::programClient()->urlForNewestWineskinWrapperVersion().indexOf(QStringLiteral("..")), -1);
     // Nor does an engine of such a name count among the engines there are.
     EXPECT_EQ(NSWineskinEngine::getListOfAvailableEngines(), QStringList{kEngine});
 
@@ -359,7 +360,7 @@ TEST_F(PortBuildingTest, AnEngineListedOnASiteThatIsntHttpsIsRefusedUnfetched)
     // Only the mirror offers the engine, from an address in the clear.
     catalogue.server().setReply("/listingMirrorURL/Engines/EngineList.txt", FixtureHttpServer::Reply::text("", 404));
     UserDefaults::setObject(elsewhere.baseUrl() + QLatin1Char('/'), ServiceSettings::kListingMirrorURL);
-    NSMarrowgateClient::resetCachesForTesting();
+    useNewCatalogueClient();
     const auto engine = NSWineskinEngine::wineskinEngineWithString(kEngine);
     ASSERT_TRUE(engine);
 
@@ -387,7 +388,7 @@ TEST_F(PortBuildingTest, AMasterWrapperThatIsntServedOverHttpsIsRefusedUnfetched
     wrapper.bodyFile = archives().masterWrapper;
     elsewhere.setReply(archivePath, wrapper);
     UserDefaults::setObject(elsewhere.baseUrl() + QLatin1Char('/'), ServiceSettings::kListingMirrorURL);
-    NSMarrowgateClient::resetCachesForTesting();
+    useNewCatalogueClient();
 
     EXPECT_FALSE(offTheMainThreadWithWine([this] { return creator.masterWrapperUpdate().updateWineskin(); }));
     EXPECT_EQ(creator.session().statusDetails(),

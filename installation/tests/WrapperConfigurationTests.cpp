@@ -10,6 +10,7 @@
 #include "platform/QRXUserNotificationCenter.h"
 #include "platform/QRXVideoCardManager.h"
 
+#include "tests/support/NewCatalogueClient.h"
 #include "tests/support/FakeNotificationService.h"
 #include "tests/support/TestStrings.h"
 
@@ -523,7 +524,7 @@ TEST_P(DependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtras, 
     ])";
     QDir().mkpath(QFileInfo(NSMarrowgateClient::dependencyCachePath()).absolutePath());
     ASSERT_TRUE(AtomicFile::writeData(NSMarrowgateClient::dependencyCachePath(), catalogueJson));
-    NSMarrowgateClient::resetCachesForTesting();
+    useNewCatalogueClient();
     catalogue.server().setReply("/catalogueServerURL/api/mgDependencies1.0.json",
                                 FixtureHttpServer::Reply::text(catalogueJson));
     OperationRecorder recordingSteps;
@@ -552,7 +553,7 @@ TEST_P(DependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtras, 
     EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('|')).toStdString();
 
     QFile::remove(NSMarrowgateClient::dependencyCachePath());
-    NSMarrowgateClient::resetCachesForTesting();
+    useNewCatalogueClient();
 }
 
 INSTANTIATE_TEST_SUITE_P(WrapperConfiguration, DependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtras, ::testing::ValuesIn(kDependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtrasCases),
@@ -587,7 +588,7 @@ TEST_P(GogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsks, EachCase)
     const QByteArray catalogueJson = R"([{"name": "GOG Galaxy"}])";
     QDir().mkpath(QFileInfo(NSMarrowgateClient::dependencyCachePath()).absolutePath());
     ASSERT_TRUE(AtomicFile::writeData(NSMarrowgateClient::dependencyCachePath(), catalogueJson));
-    NSMarrowgateClient::resetCachesForTesting();
+    useNewCatalogueClient();
     catalogue.server().setReply("/catalogueServerURL/api/mgDependencies1.0.json",
                                 FixtureHttpServer::Reply::text(catalogueJson));
     const QString driveC = wrapper + qs("/Contents/Resources/drive_c");
@@ -616,7 +617,7 @@ TEST_P(GogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsks, EachCase)
     }
 
     QFile::remove(NSMarrowgateClient::dependencyCachePath());
-    NSMarrowgateClient::resetCachesForTesting();
+    useNewCatalogueClient();
 }
 
 INSTANTIATE_TEST_SUITE_P(WrapperConfiguration, GogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsks, ::testing::ValuesIn(kGogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsksCases),

@@ -22,6 +22,7 @@
 #include "platform/UserDefaults.h"
 #include "server/NSMarrowgateClient.h"
 
+#include "tests/support/NewCatalogueClient.h"
 #include "tests/support/MainLoopGapMeter.h"
 #include "tests/support/OfflineWrapperCreation.h"
 #include "tests/support/TestEnvironment.h"
@@ -665,7 +666,7 @@ TEST_F(WrapperCreationTest, NextOnTheAdvancedSettingsCommitsTheOptionsPanel)
     };
     QDir().mkpath(QFileInfo(NSMarrowgateClient::dependencyCachePath()).absolutePath());
     EXPECT_TRUE(AtomicFile::writeData(NSMarrowgateClient::dependencyCachePath(), QJsonDocument::fromVariant(catalogue).toJson()));
-    NSMarrowgateClient::resetCachesForTesting();
+    useNewCatalogueClient();
 
     DescriptionOptions options;
     options.needsInstaller = true;
@@ -767,7 +768,7 @@ TEST(WrapperCreationServiceSettings, TheMissingAddressesAreNamedAllAtOnceBeforeT
     for (const QString &setting : missing)
         UserDefaults::removeObjectForKey(setting);
     QDir(MasterWrapperUpdate::masterWrapperFolder()).removeRecursively();
-    NSMarrowgateClient::resetCachesForTesting();
+    useNewCatalogueClient();
 
     WrapperCreation creator;
     std::atomic<int> completions{0};

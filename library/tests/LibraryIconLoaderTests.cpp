@@ -23,7 +23,7 @@ TEST(LibraryIconLoader, TwoTilesOfOneIconFetchItOnceAndItIsHeld)
         {{QStringLiteral("creator"), QStringLiteral("porter")}, {QStringLiteral("path"), QStringLiteral("game-9100")}});
     const QByteArray path = "/wsis/porter/game-9100/Icon.png";
 
-    LibraryIconLoader loader;
+    LibraryIconLoader loader(std::make_shared<NSMarrowgateClient>());
     QStringList ready;
     QImage announced;
     QObject::connect(&loader, &LibraryIconLoader::iconReady, [&](const QString &key, const QImage &icon) {
@@ -60,7 +60,7 @@ TEST(LibraryIconLoader, AnIconThatCouldNotBeHadIsFetchedAgain)
     const QString address = NSLibraryGridItem::iconAddressForRecord(
         {{QStringLiteral("creator"), QStringLiteral("porter")}, {QStringLiteral("path"), QStringLiteral("game-9200")}});
     const QByteArray path = "/wsis/porter/game-9200/Icon.png";
-    LibraryIconLoader loader;
+    LibraryIconLoader loader(std::make_shared<NSMarrowgateClient>());
     int answers = 0;
     bool none = false;
     QObject::connect(&loader, &LibraryIconLoader::iconReady, [&](const QString &, const QImage &icon) {

@@ -35,6 +35,7 @@
 #include "widgets/NSColoredButton.h"
 #include "widgets/NSProgressView.h"
 
+#include "tests/support/NewCatalogueClient.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/FakeFileManagerService.h"
@@ -832,7 +833,7 @@ TEST_F(EngineReplacementTest, TheEngineIsDownloadedOnlyWhenTheStoreLacksIt)
     archive.bodyFile = CatalogueFixture::archives().engine;
     elsewhere.setReply(clearPath, archive);
     UserDefaults::setObject(elsewhere.baseUrl() + QLatin1Char('/'), ServiceSettings::kListingMirrorURL);
-    NSMarrowgateClient::resetCachesForTesting();
+    useNewCatalogueClient();
     alerts.clear();
     EXPECT_FALSE(offTheMainThread([&] { return PortPageCommands::downloadEngine(creator, *missing); }));
     EXPECT_TRUE(elsewhere.requestsTo(clearPath).isEmpty());

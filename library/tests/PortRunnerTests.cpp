@@ -21,6 +21,7 @@
 #include "installation/tests/WizardScreenshots.h"
 #include "server/NSMarrowgateClient.h"
 #include "platform/UserDefaults.h"
+#include "tests/support/NewCatalogueClient.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/FixtureHttpServer.h"
@@ -413,7 +414,7 @@ TEST_F(PortRunnerTest, TheNewestWrapperVersionIsAskedOfTheListingWhileThePageGoe
     ASSERT_TRUE(server.start());
     UserDefaults::setObject(server.urlFor(qs("/mirror/")), qs("listingMirrorURL"));
     UserDefaults::setObject(server.urlFor(qs("/site/")), qs("wrapperToolSiteURL"));
-    NSMarrowgateClient::resetCachesForTesting();
+    useNewCatalogueClient();
     FixtureHttpServer::Reply slow = FixtureHttpServer::Reply::text("Wineskin-2.9.1.1\n");
     slow.delayMs = 1500;
     server.setReply("/mirror/Wrapper/NewestVersion.txt", slow);

@@ -60,6 +60,7 @@ protected:
     FixtureHttpServer server;
     const bool started = server.start();
     CatalogueServiceFixture catalogue{server};
+    std::shared_ptr<NSMarrowgateClient> client = std::make_shared<NSMarrowgateClient>();
 };
 
 QVariantMap record(qint64 id, const QString &name)
@@ -109,7 +110,7 @@ TEST_F(CatalogueClientTest, EveryRequestIsAGetOfItsServicePathWithItsFields)
     ASSERT_TRUE(NSMarrowgateClient::serverAppsList());
     EXPECT_EQ(fieldsOfOnlyRequestTo(CatalogueServiceFixture::kListPath).value(QStringLiteral("developer")), QStringLiteral("1"));
 
-    EXPECT_EQ(NSMarrowgateClient::appsGenres().value(QStringLiteral("Action")).toInt(), 1);
+    EXPECT_EQ(client->appsGenres().value(QStringLiteral("Action")).toInt(), 1);
     ASSERT_EQ(requestsTo(CatalogueServiceFixture::kGenresPath).size(), 1);
     EXPECT_TRUE(requestsTo(CatalogueServiceFixture::kGenresPath).first().query.isEmpty());
     EXPECT_EQ(requestsTo(CatalogueServiceFixture::kGenresPath).first().method, QByteArray("GET"));
@@ -161,7 +162,7 @@ TEST_F(CatalogueClientTest, AddressesAreTheServerThePathAndTheQueryOnlyWithField
     const Result<QVariantList> list = NSMarrowgateClient::serverAppsList();
     EXPECT_FALSE(list);
     EXPECT_EQ(list.message(), ServiceSettings::notSetMessage(ServiceSettings::kCatalogueServerURL));
-    EXPECT_TRUE(NSMarrowgateClient::appsGenres().isEmpty());
+    EXPECT_TRUE(client->appsGenres().isEmpty());
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -178,7 +179,7 @@ TEST_F(CatalogueClientTest, RepliesOfTheWrongKindGiveNothingAndNoEvent)
     auto brief = [] { return NSMarrowgateClient::simpleDictionaryForAppID(7).has_value(); };
     auto ratings = [] { return NSMarrowgateClient::ratingsForAppID(7).has_value(); };
     auto ranking = [] { return NSMarrowgateClient::rankingOfType(QStringLiteral("latest"), 10, QStringLiteral("NVIDIA")).has_value(); };
-    auto genres = [] { return !NSMarrowgateClient::appsGenres().isEmpty(); };
+    auto genres = [this] { return !client->appsGenres().isEmpty(); };
     const Case cases[] = {
         {CatalogueServiceFixture::kDescriptionPath, R"([{"name":"x"}])", description},
         {CatalogueServiceFixture::kDescriptionPath, R"("x")", description},
@@ -192,7 +193,7 @@ TEST_F(CatalogueClientTest, RepliesOfTheWrongKindGiveNothingAndNoEvent)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.body.toStdString());
-        NSMarrowgateClient::resetCachesForTesting();
+        client = std::make_shared<NSMarrowgateClient>();
         catalogue.setRawReply(c.path, Reply::text(c.body));
         EXPECT_FALSE(c.answered());
         catalogue.removeRawReply(c.path);
@@ -325,22 +326,39 @@ TEST_F(CatalogueClientTest, GenresAreKeptOnceParsedAndAskedAgainAfterAFailure)
     catalogue.setRawReply(CatalogueServiceFixture::kGenresPath, late);
     QElapsedTimer timer;
     timer.start();
-    EXPECT_TRUE(NSMarrowgateClient::appsGenres().isEmpty());
+    EXPECT_TRUE(client->appsGenres().isEmpty());
     EXPECT_LT(timer.elapsed(), 2900) << "a genre request gives up after 2 s";
     ASSERT_TRUE(processEventsUntil([&] { return analytics.actions().contains(QStringLiteral("Access error - Request timed out")); }));
 
     catalogue.setRawReply(CatalogueServiceFixture::kGenresPath, Reply::text("<html>maintenance</html>"));
-    EXPECT_TRUE(NSMarrowgateClient::appsGenres().isEmpty());
+    EXPECT_TRUE(client->appsGenres().isEmpty());
 
     catalogue.removeRawReply(CatalogueServiceFixture::kGenresPath);
     catalogue.setGenres(genres);
-    EXPECT_EQ(NSMarrowgateClient::appsGenres(), genres);
+    EXPECT_EQ(client->appsGenres(), genres);
     EXPECT_EQ(requestsTo(CatalogueServiceFixture::kGenresPath).size(), 3);
 
     catalogue.setGenres({{QStringLiteral("Changed"), 9}});
-    EXPECT_EQ(NSMarrowgateClient::appsGenres(), genres);
+    EXPECT_EQ(client->appsGenres(), genres);
     EXPECT_EQ(requestsTo(CatalogueServiceFixture::kGenresPath).size(), 3) << "kept for the run";
     EXPECT_EQ(analytics.actions().count(QStringLiteral("Access error - Request timed out")), 1);
+}
+
+// What a client loaded is its own: another client asks the server afresh,
+// and neither changes what the other keeps.
+TEST_F(CatalogueClientTest, EachClientKeepsWhatItLoadedForItself)
+{
+    const QVariantMap first{{QStringLiteral("Action"), 1}};
+    const QVariantMap changed{{QStringLiteral("Changed"), 9}};
+    catalogue.setGenres(first);
+    EXPECT_EQ(client->appsGenres(), first);
+
+    catalogue.setGenres(changed);
+    NSMarrowgateClient other;
+    EXPECT_EQ(other.appsGenres(), changed);
+    EXPECT_EQ(client->appsGenres(), first);
+    EXPECT_EQ(other.appsGenres(), changed);
+    EXPECT_EQ(requestsTo(CatalogueServiceFixture::kGenresPath).size(), 2);
 }
 
 namespace {
@@ -365,7 +383,7 @@ protected:
     QImage icon(const QVariant &id = kID) const
     {
         const QString from = address;
-        return std::async(std::launch::async, [id, from] { return NSMarrowgateClient::serverIconForAppWithID(id, from); }).get();
+        return std::async(std::launch::async, [id, from, c = client] { return c->serverIconForAppWithID(id, from); }).get();
     }
     int iconRequests() const { return server.requestsTo("/wsis/porter/My%20Game/Icon.png").size(); }
     static QByteArray fileBytes(const QString &path)
@@ -374,9 +392,9 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     static QRgb colorOf(const QImage &image) { return image.pixel(image.width() / 2, image.height() / 2); }
-    static void ageCache(qint64 seconds)
+    void ageCache(qint64 seconds)
     {
-        NSMarrowgateClient::setCurrentDateForTesting(QDateTime::currentDateTimeUtc().addSecs(seconds));
+        client->setCurrentDateForTesting(QDateTime::currentDateTimeUtc().addSecs(seconds));
     }
 
     const QByteArray red = CatalogueServiceFixture::iconPng(Qt::red);
@@ -407,7 +425,7 @@ TEST_F(CatalogueIconTest, AStaleIconIsDownloadedAndReplaced)
     EXPECT_EQ(fileBytes(cachePath()), red);
 
     // The new file's two days start now.
-    NSMarrowgateClient::setCurrentDateForTesting({});
+    client->setCurrentDateForTesting({});
     EXPECT_EQ(colorOf(icon()), QColor(Qt::red).rgb());
     EXPECT_EQ(iconRequests(), 1);
 }
@@ -417,8 +435,8 @@ TEST_F(CatalogueIconTest, AStaleIconIsDownloadedAndReplaced)
 TEST_F(CatalogueIconTest, TheCacheAloneAnswersOnlyAFreshIconAndNeverDownloads)
 {
     catalogue.setIcon(QStringLiteral("porter"), QStringLiteral("My Game"), red);
-    const auto cachedIcon = [] {
-        return std::async(std::launch::async, [] { return NSMarrowgateClient::cachedServerIconForAppWithID(kID); }).get();
+    const auto cachedIcon = [this] {
+        return std::async(std::launch::async, [c = client] { return c->cachedServerIconForAppWithID(kID); }).get();
     };
     EXPECT_TRUE(cachedIcon().isNull()) << "none in the cache";
     ASSERT_TRUE(AtomicFile::writeData(cachePath(), blue));
@@ -426,8 +444,8 @@ TEST_F(CatalogueIconTest, TheCacheAloneAnswersOnlyAFreshIconAndNeverDownloads)
     EXPECT_EQ(colorOf(cachedIcon()), QColor(Qt::blue).rgb());
     ageCache(kTwoDays + 60);
     EXPECT_TRUE(cachedIcon().isNull()) << "a stale one";
-    EXPECT_TRUE(std::async(std::launch::async, [] {
-                    return NSMarrowgateClient::cachedServerIconForAppWithID(QStringLiteral("not an id"));
+    EXPECT_TRUE(std::async(std::launch::async, [c = client] {
+                    return c->cachedServerIconForAppWithID(QStringLiteral("not an id"));
                 }).get().isNull());
     EXPECT_EQ(iconRequests(), 0);
     EXPECT_EQ(fileBytes(cachePath()), blue);
@@ -542,8 +560,8 @@ TEST_F(CatalogueIconTest, IconsAreFetchedOneAtATime)
     const QString from = address;
     QElapsedTimer timer;
     timer.start();
-    auto first = std::async(std::launch::async, [from] { return NSMarrowgateClient::serverIconForAppWithID(501, from); });
-    auto second = std::async(std::launch::async, [from] { return NSMarrowgateClient::serverIconForAppWithID(502, from); });
+    auto first = std::async(std::launch::async, [from, c = client] { return c->serverIconForAppWithID(501, from); });
+    auto second = std::async(std::launch::async, [from, c = client] { return c->serverIconForAppWithID(502, from); });
     EXPECT_FALSE(first.get().isNull());
     EXPECT_FALSE(second.get().isNull());
     EXPECT_GE(timer.elapsed(), 1150) << "the second download waits for the first";
@@ -573,7 +591,7 @@ TEST_F(CatalogueIconTest, AFreshCachedIconDoesntWaitForAnotherIconsDownload)
         return icon;
     });
     const QString from = address;
-    auto downloading = std::async(std::launch::async, [from] { return NSMarrowgateClient::serverIconForAppWithID(501, from); });
+    auto downloading = std::async(std::launch::async, [from, c = client] { return c->serverIconForAppWithID(501, from); });
     {
         std::unique_lock lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return arrived; }));

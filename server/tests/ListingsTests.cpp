@@ -18,10 +18,11 @@ protected:
         ASSERT_TRUE(server.start());
         for (const char *key : {"catalogueServerURL", "wrapperToolSiteURL", "listingMirrorURL"})
             UserDefaults::setObject(server.urlFor(QStringLiteral("/%1/").arg(QString::fromLatin1(key))), QString::fromLatin1(key));
-        NSMarrowgateClient::resetCachesForTesting();
+        client = std::make_shared<NSMarrowgateClient>();
     }
     QString base(const char *key) const { return server.urlFor(QStringLiteral("/%1/").arg(QString::fromLatin1(key))); }
     FixtureHttpServer server;
+    std::shared_ptr<NSMarrowgateClient> client;
 };
 
 }
@@ -33,7 +34,7 @@ TEST_F(ListingsTest, EngineListsMergeWithTheServiceWinning)
     server.setReply("/catalogueServerURL/api/enginesList1.0.php",
                     FixtureHttpServer::Reply::text("crossover/WS8WineCX11.0.0.tar.7z\nWS10Wine4.0.tar.xz\n"));
 
-    const auto table = NSMarrowgateClient::wineskinEnginesAvailableForDownload();
+    const auto table = client->wineskinEnginesAvailableForDownload();
     EXPECT_EQ(table.size(), 4);
     EXPECT_EQ(table.value(QStringLiteral("WS8WineCX11.0.0")), base("catalogueServerURL") + QStringLiteral("wineskin/engines/crossover/WS8WineCX11.0.0.tar.7z"));
     EXPECT_EQ(table.value(QStringLiteral("WS9Wine2.22")), base("listingMirrorURL") + QStringLiteral("Engines/WS9Wine2.22.tar.7z"));
@@ -49,34 +50,34 @@ TEST_F(ListingsTest, EngineListsMergeWithTheServiceWinning)
     EXPECT_FALSE(server.requestsTo("/listingMirrorURL/Engines/EngineList.txt")[0].query.isEmpty());
 
     // Kept for the run.
-    NSMarrowgateClient::wineskinEnginesAvailableForDownload();
+    client->wineskinEnginesAvailableForDownload();
     EXPECT_EQ(server.requestsTo("/catalogueServerURL/api/enginesList1.0.php").size(), 1);
 }
 
 TEST_F(ListingsTest, UnreachableHostsAreTriedAgainButFailingListsAreKept)
 {
     NSWebUtilities::setHostResolver([](const QString &) { return false; });
-    EXPECT_TRUE(NSMarrowgateClient::wineskinEnginesAvailableForDownload().isEmpty());
+    EXPECT_TRUE(client->wineskinEnginesAvailableForDownload().isEmpty());
     EXPECT_TRUE(server.requests().isEmpty());
 
     NSWebUtilities::setHostResolver({});
     server.setReply("/listingMirrorURL/Engines/EngineList.txt", FixtureHttpServer::Reply::text("WS9Wine2.22"));
-    EXPECT_EQ(NSMarrowgateClient::wineskinEnginesAvailableForDownload().size(), 1);
+    EXPECT_EQ(client->wineskinEnginesAvailableForDownload().size(), 1);
 
-    NSMarrowgateClient::resetCachesForTesting();
+    client = std::make_shared<NSMarrowgateClient>();
     server.setReply("/listingMirrorURL/Engines/EngineList.txt", FixtureHttpServer::Reply::text("gone", 500));
-    EXPECT_TRUE(NSMarrowgateClient::wineskinEnginesAvailableForDownload().isEmpty());
+    EXPECT_TRUE(client->wineskinEnginesAvailableForDownload().isEmpty());
     server.setReply("/listingMirrorURL/Engines/EngineList.txt", FixtureHttpServer::Reply::text("WS9Wine2.22"));
-    EXPECT_TRUE(NSMarrowgateClient::wineskinEnginesAvailableForDownload().isEmpty());
+    EXPECT_TRUE(client->wineskinEnginesAvailableForDownload().isEmpty());
 }
 
 TEST_F(ListingsTest, NewestWrapperAndEngineBase)
 {
     server.setReply("/listingMirrorURL/Wrapper/NewestVersion.txt", FixtureHttpServer::Reply::text("Wineskin"));
-    EXPECT_TRUE(NSMarrowgateClient::newestWineskinWrapperVersion().isEmpty());
+    EXPECT_TRUE(client->newestWineskinWrapperVersion().isEmpty());
     server.setReply("/listingMirrorURL/Wrapper/NewestVersion.txt", FixtureHttpServer::Reply::text("Wineskin-2.9.1.1\n"));
-    EXPECT_EQ(NSMarrowgateClient::newestWineskinWrapperVersion(), QStringLiteral("Wineskin-2.9.1.1"));
-    EXPECT_TRUE(NSMarrowgateClient::urlForNewestWineskinWrapperVersion().startsWith(
+    EXPECT_EQ(client->newestWineskinWrapperVersion(), QStringLiteral("Wineskin-2.9.1.1"));
+    EXPECT_TRUE(client->urlForNewestWineskinWrapperVersion().startsWith(
         base("listingMirrorURL") + QStringLiteral("Wrapper/Wineskin-2.9.1.1.app.tar.7z?")));
 
     server.setReply("/wrapperToolSiteURL/EngineBase/NewestVersion.txt", FixtureHttpServer::Reply::text("W2.5.5v1EngineBase\n"));
@@ -92,7 +93,7 @@ TEST_F(ListingsTest, LinesEndingInACarriageReturnLoseIt)
     server.setReply("/wrapperToolSiteURL/Engines/EngineList.txt", FixtureHttpServer::Reply::text("WS11Wine5.0\r\n"));
     server.setReply("/catalogueServerURL/api/enginesList1.0.php",
                     FixtureHttpServer::Reply::text("crossover/WS10WineCX12.0.tar.7z\r\n"));
-    const auto table = NSMarrowgateClient::wineskinEnginesAvailableForDownload();
+    const auto table = client->wineskinEnginesAvailableForDownload();
     EXPECT_EQ(table.keys(), (QStringList{QStringLiteral("WS10WineCX12.0"), QStringLiteral("WS11Wine5.0"),
                                          QStringLiteral("WS8WineCX11.0.0"), QStringLiteral("WS9Wine2.22")}));
     EXPECT_EQ(table.value(QStringLiteral("WS9Wine2.22")), base("listingMirrorURL") + QStringLiteral("Engines/WS9Wine2.22.tar.7z"));
@@ -100,7 +101,7 @@ TEST_F(ListingsTest, LinesEndingInACarriageReturnLoseIt)
               base("catalogueServerURL") + QStringLiteral("wineskin/engines/crossover/WS10WineCX12.0.tar.7z"));
 
     server.setReply("/listingMirrorURL/Wrapper/NewestVersion.txt", FixtureHttpServer::Reply::text("Wineskin-2.9.1.1\r\n"));
-    EXPECT_EQ(NSMarrowgateClient::newestWineskinWrapperVersion(), QStringLiteral("Wineskin-2.9.1.1"));
+    EXPECT_EQ(client->newestWineskinWrapperVersion(), QStringLiteral("Wineskin-2.9.1.1"));
     server.setReply("/wrapperToolSiteURL/EngineBase/NewestVersion.txt", FixtureHttpServer::Reply::text("W2.5.5v1EngineBase\r\n"));
     EXPECT_EQ(NSMarrowgateClient::newestEngineBaseVersion(), QStringLiteral("W2.5.5v1EngineBase"));
 }

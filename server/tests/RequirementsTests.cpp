@@ -33,12 +33,13 @@ protected:
     {
         ASSERT_TRUE(server.start());
         UserDefaults::setObject(server.baseUrl() + QStringLiteral("/"), QStringLiteral("catalogueServerURL"));
-        NSMarrowgateClient::resetCachesForTesting();
+        client = std::make_shared<NSMarrowgateClient>();
         recorder.rule = [this](const QRXAlertRequest &) { return QRXAlertAnswer{answer}; };
     }
     int documentRequests() const { return server.requestsTo("/api/mgRequirements.json").size(); }
 
     FixtureHttpServer server;
+    std::shared_ptr<NSMarrowgateClient> client;
     AlertRecorder recorder;
     QList<QRXAlertRequest> &alerts = recorder.requests;
     int answer = ModalResponseSecondButton;
@@ -76,6 +77,7 @@ private:
 
 TEST(RequirementGates, EachGateAgainstTheCataloguesDocument)
 {
+    std::shared_ptr<NSMarrowgateClient> client;
     FixtureHttpServer server;
     ASSERT_TRUE(server.start());
     CatalogueServiceFixture catalogue(server);
@@ -110,10 +112,10 @@ TEST(RequirementGates, EachGateAgainstTheCataloguesDocument)
          server_, true},
     };
     for (const Case &c : cases) {
-        NSMarrowgateClient::resetCachesForTesting();
+        client = std::make_shared<NSMarrowgateClient>();
         alerts.clear();
         catalogue.setRequirements(c.document);
-        EXPECT_EQ(NSMarrowgateClient::marrowgateVersionMeetsRequirement(c.keyPath, QStringLiteral("Too old."), false), c.passes)
+        EXPECT_EQ(client->marrowgateVersionMeetsRequirement(c.keyPath, QStringLiteral("Too old."), false), c.passes)
             << c.what;
         // A gate that fails says so once, in the "Outdated" alert; one that passes is silent.
         EXPECT_EQ(alerts.requests.size(), c.passes ? 0 : 1) << c.what;
@@ -123,21 +125,22 @@ TEST(RequirementGates, EachGateAgainstTheCataloguesDocument)
     }
 
     // The macOS gate and the broken versions from the same document.
-    NSMarrowgateClient::resetCachesForTesting();
+    client = std::make_shared<NSMarrowgateClient>();
     server.clearRequests();
     catalogue.setRequirements({{QStringLiteral("Marrowgate::macOS::minimumIncompatibleVersion"), QStringLiteral("10.13.6")},
                                {QStringLiteral("Marrowgate::BrokenVersions"), QVariantList{version}}});
     QRXComputerInformation::setMacOsVersionForTesting(QStringLiteral("10.13.6"));
-    EXPECT_TRUE(NSMarrowgateClient::macOsVersionMeetsRequirement({QStringLiteral("macOS"), QStringLiteral("minimumIncompatibleVersion")}));
+    EXPECT_TRUE(client->macOsVersionMeetsRequirement({QStringLiteral("macOS"), QStringLiteral("minimumIncompatibleVersion")}));
     QRXComputerInformation::setMacOsVersionForTesting(QStringLiteral("10.13.5"));
-    EXPECT_FALSE(NSMarrowgateClient::macOsVersionMeetsRequirement({QStringLiteral("macOS"), QStringLiteral("minimumIncompatibleVersion")}));
+    EXPECT_FALSE(client->macOsVersionMeetsRequirement({QStringLiteral("macOS"), QStringLiteral("minimumIncompatibleVersion")}));
     QRXComputerInformation::setMacOsVersionForTesting({});
-    EXPECT_EQ(NSMarrowgateClient::marrowgateRequirement({QStringLiteral("BrokenVersions")}).toList(), QVariantList{version});
+    EXPECT_EQ(client->marrowgateRequirement({QStringLiteral("BrokenVersions")}).toList(), QVariantList{version});
     EXPECT_EQ(server.requestsTo(CatalogueServiceFixture::kRequirementsPath).size(), 1);
 }
 
 TEST(RequirementGates, AnUnreadableDocumentLeavesEveryGatePassedAndSaysSoInTheLog)
 {
+    std::shared_ptr<NSMarrowgateClient> client;
     FixtureHttpServer server;
     ASSERT_TRUE(server.start());
     CatalogueServiceFixture catalogue(server);
@@ -158,12 +161,12 @@ TEST(RequirementGates, AnUnreadableDocumentLeavesEveryGatePassedAndSaysSoInTheLo
     };
     LogRecorder log;
     for (const Case &c : cases) {
-        NSMarrowgateClient::resetCachesForTesting();
+        client = std::make_shared<NSMarrowgateClient>();
         LogRecorder::clear();
         catalogue.setRawReply(CatalogueServiceFixture::kRequirementsPath, c.reply);
         for (const QStringList &keyPath : {QStringList{}, QStringList{QStringLiteral("Server")}})
-            EXPECT_TRUE(NSMarrowgateClient::marrowgateVersionMeetsRequirement(keyPath, QStringLiteral("x"), true)) << c.what;
-        EXPECT_TRUE(NSMarrowgateClient::macOsVersionMeetsRequirement({QStringLiteral("macOS"), QStringLiteral("minimumIncompatibleVersion")}));
+            EXPECT_TRUE(client->marrowgateVersionMeetsRequirement(keyPath, QStringLiteral("x"), true)) << c.what;
+        EXPECT_TRUE(client->macOsVersionMeetsRequirement({QStringLiteral("macOS"), QStringLiteral("minimumIncompatibleVersion")}));
         const QStringList lines = LogRecorder::lines().filter(QStringLiteral("requirements document"));
         ASSERT_EQ(lines.size(), 1) << c.what << ": " << qPrintable(LogRecorder::lines().join(QLatin1Char('\n')));
         EXPECT_TRUE(lines[0].contains(QLatin1String(c.logged))) << qPrintable(lines[0]);
@@ -172,11 +175,11 @@ TEST(RequirementGates, AnUnreadableDocumentLeavesEveryGatePassedAndSaysSoInTheLo
     EXPECT_TRUE(alerts.requests.isEmpty());
 
     // No catalogue server at all: the same, and nothing is asked.
-    NSMarrowgateClient::resetCachesForTesting();
+    client = std::make_shared<NSMarrowgateClient>();
     LogRecorder::clear();
     UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
     server.clearRequests();
-    EXPECT_TRUE(NSMarrowgateClient::marrowgateVersionMeetsRequirement({}, QStringLiteral("x"), true));
+    EXPECT_TRUE(client->marrowgateVersionMeetsRequirement({}, QStringLiteral("x"), true));
     EXPECT_EQ(LogRecorder::lines().filter(QStringLiteral("every requirement gate passes")).size(), 1);
     EXPECT_TRUE(server.requests().isEmpty());
 }
@@ -187,10 +190,10 @@ TEST_F(RequirementsTest, KeyPathsBecomeFlatKeysOfTheDocument)
     EXPECT_EQ(NSMarrowgateClient::requirementKeyForKeyPath({}), QStringLiteral("Marrowgate"));
     EXPECT_EQ(NSMarrowgateClient::requirementKeyForKeyPath({QStringLiteral("Server"), QStringLiteral("Source"), QStringLiteral("GOG")}),
               QStringLiteral("Marrowgate::Server::Source::GOG"));
-    EXPECT_EQ(NSMarrowgateClient::marrowgateRequirement({}).toString(), QStringLiteral("1.0"));
-    EXPECT_EQ(NSMarrowgateClient::marrowgateRequirement({QStringLiteral("BrokenVersions")}).toList(),
+    EXPECT_EQ(client->marrowgateRequirement({}).toString(), QStringLiteral("1.0"));
+    EXPECT_EQ(client->marrowgateRequirement({QStringLiteral("BrokenVersions")}).toList(),
               QVariantList{QStringLiteral("0.0.1")});
-    EXPECT_FALSE(NSMarrowgateClient::marrowgateRequirement({QStringLiteral("VideoCardDetection")}).isValid());
+    EXPECT_FALSE(client->marrowgateRequirement({QStringLiteral("VideoCardDetection")}).isValid());
     EXPECT_EQ(documentRequests(), 1) << "the document is fetched once per run";
 }
 
@@ -201,17 +204,17 @@ TEST_F(RequirementsTest, GatesCompareTheProgramsVersion)
                     FixtureHttpServer::Reply::text(QStringLiteral(R"({"Marrowgate::Equal": "%1", "Marrowgate::Higher": "%1.1"})")
                                                        .arg(version)
                                                        .toUtf8()));
-    EXPECT_TRUE(NSMarrowgateClient::marrowgateVersionMeetsRequirement({QStringLiteral("Equal")}, QStringLiteral("old"), false));
-    EXPECT_TRUE(NSMarrowgateClient::marrowgateVersionMeetsRequirement({QStringLiteral("Absent")}, QStringLiteral("old"), false));
+    EXPECT_TRUE(client->marrowgateVersionMeetsRequirement({QStringLiteral("Equal")}, QStringLiteral("old"), false));
+    EXPECT_TRUE(client->marrowgateVersionMeetsRequirement({QStringLiteral("Absent")}, QStringLiteral("old"), false));
     EXPECT_TRUE(alerts.isEmpty());
 
-    EXPECT_FALSE(NSMarrowgateClient::marrowgateVersionMeetsRequirement({QStringLiteral("Higher")}, QStringLiteral("Too old."), false));
+    EXPECT_FALSE(client->marrowgateVersionMeetsRequirement({QStringLiteral("Higher")}, QStringLiteral("Too old."), false));
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0].message, QStringLiteral("Outdated Marrowgate"));
     EXPECT_EQ(alerts[0].informativeText, QStringLiteral("Too old."));
 
     // Immediate: the update dialog, whose first button says Update; declined, nothing more.
-    EXPECT_FALSE(NSMarrowgateClient::marrowgateVersionMeetsRequirement({QStringLiteral("Higher")}, QStringLiteral("Too old."), true));
+    EXPECT_FALSE(client->marrowgateVersionMeetsRequirement({QStringLiteral("Higher")}, QStringLiteral("Too old."), true));
     ASSERT_EQ(alerts.size(), 2);
     EXPECT_EQ(alerts[1].buttons, (QStringList{QStringLiteral("Update"), QStringLiteral("Cancel")}));
 
@@ -228,9 +231,9 @@ TEST_F(RequirementsTest, TheMacOsTestAnswersYesFromTheRequiredVersionOn)
     const QStringList key = {QStringLiteral("macOS"), QStringLiteral("minimumIncompatibleVersion")};
     for (const auto &[version, expected] : {std::pair{"10.14.6", false}, {"10.15", true}, {"11.2", true}}) {
         QRXComputerInformation::setMacOsVersionForTesting(QString::fromLatin1(version));
-        EXPECT_EQ(NSMarrowgateClient::macOsVersionMeetsRequirement(key), expected) << version;
+        EXPECT_EQ(client->macOsVersionMeetsRequirement(key), expected) << version;
     }
-    EXPECT_TRUE(NSMarrowgateClient::macOsVersionMeetsRequirement({QStringLiteral("Absent")}));
+    EXPECT_TRUE(client->macOsVersionMeetsRequirement({QStringLiteral("Absent")}));
 }
 
 TEST_F(RequirementsTest, AFailedFetchLeavesEveryGateOpenForTheRun)
@@ -246,11 +249,11 @@ TEST_F(RequirementsTest, AFailedFetchLeavesEveryGateOpenForTheRun)
         {"empty", FixtureHttpServer::Reply::text("")},
     };
     for (const Case &c : cases) {
-        NSMarrowgateClient::resetCachesForTesting();
+        client = std::make_shared<NSMarrowgateClient>();
         server.clearRequests();
         server.setReply("/api/mgRequirements.json", c.reply);
-        EXPECT_FALSE(NSMarrowgateClient::marrowgateRequirement({}).isValid()) << c.name;
-        EXPECT_TRUE(NSMarrowgateClient::marrowgateVersionMeetsRequirement({QStringLiteral("Server")}, QStringLiteral("x"), true)) << c.name;
+        EXPECT_FALSE(client->marrowgateRequirement({}).isValid()) << c.name;
+        EXPECT_TRUE(client->marrowgateVersionMeetsRequirement({QStringLiteral("Server")}, QStringLiteral("x"), true)) << c.name;
         EXPECT_EQ(documentRequests(), 1) << c.name << ": no second fetch in the same run";
     }
     EXPECT_TRUE(alerts.isEmpty());
@@ -259,19 +262,19 @@ TEST_F(RequirementsTest, AFailedFetchLeavesEveryGateOpenForTheRun)
 TEST_F(RequirementsTest, AnUnreachableServerIsAskedOnce)
 {
     server.stop();
-    EXPECT_FALSE(NSMarrowgateClient::marrowgateRequirement({}).isValid());
+    EXPECT_FALSE(client->marrowgateRequirement({}).isValid());
     // Back up within the run: still not asked, the gates stay open.
     ASSERT_TRUE(server.start(server.port()));
     server.setReply("/api/mgRequirements.json", FixtureHttpServer::Reply::text(kDocument));
-    EXPECT_TRUE(NSMarrowgateClient::marrowgateVersionMeetsRequirement({QStringLiteral("Server")}, QStringLiteral("x"), false));
+    EXPECT_TRUE(client->marrowgateVersionMeetsRequirement({QStringLiteral("Server")}, QStringLiteral("x"), false));
     EXPECT_EQ(documentRequests(), 0);
 }
 
 TEST_F(RequirementsTest, WithoutACatalogueServerNothingIsFetched)
 {
     UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
-    EXPECT_TRUE(NSMarrowgateClient::marrowgateVersionMeetsRequirement({}, QStringLiteral("x"), true));
-    EXPECT_TRUE(NSMarrowgateClient::marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(QStringLiteral("x")));
+    EXPECT_TRUE(client->marrowgateVersionMeetsRequirement({}, QStringLiteral("x"), true));
+    EXPECT_TRUE(client->marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(QStringLiteral("x")));
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_TRUE(alerts.isEmpty());
 }
@@ -287,7 +290,7 @@ TEST_F(RequirementsTest, AnUndetectedVideoCardOffersToSendItsFacts)
     server.setReply("/en/send_form_email.php", FixtureHttpServer::Reply::text("<!-- Success -->"));
 
     answer = ModalResponseFirstButton;
-    EXPECT_TRUE(NSMarrowgateClient::marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(
+    EXPECT_TRUE(client->marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(
         QStringLiteral("Your video card type could not be detected.")));
     ASSERT_EQ(alerts.size(), 2);
     EXPECT_EQ(alerts[0].message, QStringLiteral("Help the Marrowgate"));
@@ -304,7 +307,7 @@ TEST_F(RequirementsTest, AnUndetectedVideoCardOffersToSendItsFacts)
 
     // Declined: nothing is sent.
     answer = ModalResponseSecondButton;
-    EXPECT_TRUE(NSMarrowgateClient::marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(QStringLiteral("x")));
+    EXPECT_TRUE(client->marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(QStringLiteral("x")));
     EXPECT_EQ(server.requestsTo("/en/send_form_email.php").size(), 1);
 
     QRXComputerInformation::setSystemRootForTesting({});
@@ -334,7 +337,7 @@ TEST_F(RequirementsTest, TheReportCarriesTheCardsAndTheModelAsText)
     server.setReply("/api/mgRequirements.json", FixtureHttpServer::Reply::text(R"({"Marrowgate::VideoCardDetection": "0.0.1"})"));
     server.setReply("/en/send_form_email.php", FixtureHttpServer::Reply::text("<!-- Success -->"));
     answer = ModalResponseFirstButton;
-    EXPECT_TRUE(NSMarrowgateClient::marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(QStringLiteral("x")));
+    EXPECT_TRUE(client->marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(QStringLiteral("x")));
     const auto posts = server.requestsTo("/en/send_form_email.php");
     ASSERT_EQ(posts.size(), 1);
     const QString comment = FixtureHttpServer::formFields(posts[0].body).value(QStringLiteral("comment"));
@@ -347,7 +350,7 @@ TEST_F(RequirementsTest, TheReportCarriesTheCardsAndTheModelAsText)
 TEST_F(RequirementsTest, AnOldProgramIsOfferedTheUpdateInsteadOfTheReport)
 {
     server.setReply("/api/mgRequirements.json", FixtureHttpServer::Reply::text(R"({"Marrowgate::VideoCardDetection": "999.0"})"));
-    EXPECT_FALSE(NSMarrowgateClient::marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(QStringLiteral("Card unknown.")));
+    EXPECT_FALSE(client->marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(QStringLiteral("Card unknown.")));
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0].message, QStringLiteral("Outdated Marrowgate"));
     EXPECT_EQ(alerts[0].informativeText,

@@ -8,15 +8,20 @@
 #include <QPair>
 
 NSDependenciesMatrix::NSDependenciesMatrix(QWidget *parent)
+    : NSDependenciesMatrix(*NSMarrowgateClient::programClient(), parent)
+{
+}
+
+NSDependenciesMatrix::NSDependenciesMatrix(NSMarrowgateClient &client, QWidget *parent)
     : NSButtonsMatrix(parent)
 {
-    // A catalogue this run has is there at once; the owner builds the boxes.
-    if (const std::optional<QVariantList> loaded = NSMarrowgateClient::loadedPortsDependencies()) {
+    // A catalogue the client has is there at once; the owner builds the boxes.
+    if (const std::optional<QVariantList> loaded = client.loadedPortsDependencies()) {
         m_catalogueNames = NSMarrowgateClient::portsDependencyNamesOf(*loaded);
         return;
     }
     setPlaceholderText(MGLocalized("Loading…"));
-    NSMarrowgateClient::portsDependenciesThen(this, [this](const QVariantList &catalogue) { takeCatalogue(catalogue); });
+    client.portsDependenciesThen(this, [this](const QVariantList &catalogue) { takeCatalogue(catalogue); });
 }
 
 void NSDependenciesMatrix::takeCatalogue(const QVariantList &catalogue)

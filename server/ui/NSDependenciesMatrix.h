@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class NSMarrowgateClient;
+
 // The check boxes of the dependencies a port installs (store clients and
 // runtimes), one per entry of the dependency catalogue, sorted for display.
 // The catalogue may have to be fetched: until it answers the matrix says
@@ -15,7 +17,9 @@ class NSDependenciesMatrix : public NSButtonsMatrix
     Q_OBJECT
 
 public:
+    // The catalogue of the program's client.
     explicit NSDependenciesMatrix(QWidget *parent = nullptr);
+    explicit NSDependenciesMatrix(NSMarrowgateClient &client, QWidget *parent = nullptr);
 
     // The catalogue is still being fetched.
     bool isLoading() const { return !m_catalogueNames.has_value(); }

@@ -43,6 +43,7 @@
 #include "widgets/NSProgressView.h"
 
 #include "platform/QRXFilePanel.h"
+#include "tests/support/NewCatalogueClient.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/MainLoopGapMeter.h"
@@ -150,7 +151,7 @@ protected:
         QDir(SystemPaths::crashReportsFolder()).removeRecursively();
         QDir().mkpath(SystemPaths::applicationsFolder());
         QFile::remove(DesktopIntegration::desktopEntryPath());
-        NSMarrowgateClient::resetCachesForTesting();
+        useNewCatalogueClient();
         // This day was counted and the analytics notice shown at an earlier
         // start: their alerts are another test's.
         UserDefaults::setObject(QDateTime::currentDateTime(), UserDefaultsKeys::lastRunningDay);
@@ -732,7 +733,7 @@ TEST_F(AppDelegateServerTest, ASlowServerDoesNotHoldTheStartBack)
 TEST_F(AppDelegateServerTest, AServerThatIsDownOrUnsetLetsEveryCheckPass)
 {
     for (const char *situation : {"refusing connections", "unset"}) {
-        NSMarrowgateClient::resetCachesForTesting();
+        useNewCatalogueClient();
         if (std::string(situation) == "unset") {
             UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
         } else {
@@ -771,7 +772,7 @@ TEST_F(AppDelegateServerTest, ATooNewSystemAndAnOutdatedProgramAreTold)
         {"macOS 10.14", QStringLiteral("10.14"), {tooNew, QStringLiteral("Outdated Marrowgate")}},
     };
     for (const Case &c : cases) {
-        NSMarrowgateClient::resetCachesForTesting();
+        useNewCatalogueClient();
         alerts.clear();
         QRXComputerInformation::setMacOsVersionForTesting(c.simulatedVersion);
         auto delegate = makeDelegate();

@@ -18,6 +18,7 @@
 #include "server/NSMarrowgateClient.h"
 #include "platform/SystemPaths.h"
 
+#include "tests/support/NewCatalogueClient.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStrings.h"
@@ -432,7 +433,7 @@ TEST_F(CustomPortHelperTest, NewCustomPortWithoutAnyEngineSaysWhatWouldGiveOne)
     for (const QString &setting :
          {ServiceSettings::kWrapperToolSiteURL, ServiceSettings::kListingMirrorURL, ServiceSettings::kCatalogueServerURL})
         UserDefaults::removeObjectForKey(setting);
-    NSMarrowgateClient::resetCachesForTesting();
+    useNewCatalogueClient();
     AppDelegate delegate(QStringList{qs("/usr/bin/marrowgate")});
     alerts.answerWith([this](const QRXAlertRequest &request) { return answer(Answers{}, request, &offered); });
 

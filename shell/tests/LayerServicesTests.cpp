@@ -1,7 +1,9 @@
 #include "shell/LayerServices.h"
 
 #include "library/NSLibraryGridView.h"
+#include "model/ModelServices.h"
 #include "platform/QRXAlert.h"
+#include "server/NSMarrowgateClient.h"
 #include "shell/AlertLogResponder.h"
 #include "shell/MGThemeResources.h"
 #include "widgets/NSMGWebView.h"
@@ -9,6 +11,7 @@
 #include "platform/UserDefaults.h"
 
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/FixtureHttpServer.h"
 #include "tests/support/ScopedVariable.h"
 
 #include <QDir>
@@ -49,7 +52,7 @@ TEST(LayerServicesTest, TheLowerLayersAreAnsweredFromTheStart)
          [&alertLog] {
              AlertRecorder recorder;
              const ScopedVariable log(AlertLogResponder::logVariable, QFile::encodeName(alertLog));
-             LayerServices::registerAll();
+             LayerServices::registerAll(std::make_shared<NSMarrowgateClient>());
              QRXAlert::showAlertOfType(AlertTypeNotice, QStringLiteral("Logged"));
              EXPECT_TRUE(recorder.requests.isEmpty());
              QFile file(alertLog);
@@ -60,9 +63,30 @@ TEST(LayerServicesTest, TheLowerLayersAreAnsweredFromTheStart)
     for (const RegisteredAnswer &answer : answers) {
         SCOPED_TRACE(answer.name);
         answer.forget();
-        LayerServices::registerAll();
+        LayerServices::registerAll(std::make_shared<NSMarrowgateClient>());
         answer.check();
     }
+}
+
+// The model's questions of the catalogue go to the client the wiring was
+// handed, and are answered from what that client keeps.
+TEST(LayerServicesTest, TheCatalogueQuestionsGoToTheClientTheWiringWasHanded)
+{
+    FixtureHttpServer server;
+    ASSERT_TRUE(server.start());
+    UserDefaults::setObject(server.baseUrl() + QStringLiteral("/"), ServiceSettings::kCatalogueServerURL);
+    const char *path = "/api/mgDependencies1.0.json";
+    QFile::remove(NSMarrowgateClient::dependencyCachePath());
+    server.setReply(path, FixtureHttpServer::Reply::text(R"([{"name":"Steam"}])"));
+    const auto handed = std::make_shared<NSMarrowgateClient>();
+    ASSERT_EQ(handed->portsDependencyNames(), QStringList{QStringLiteral("Steam")});
+
+    server.setReply(path, FixtureHttpServer::Reply::text(R"([{"name":"Origin"}])"));
+    LayerServices::registerCatalogueClient(handed);
+    EXPECT_EQ(ModelServices::dependencyNames(), QStringList{QStringLiteral("Steam")});
+    EXPECT_EQ(NSMarrowgateClient::programClient(), handed);
+    EXPECT_EQ(server.requestsTo(path).size(), 1);
+    QFile::remove(NSMarrowgateClient::dependencyCachePath());
 }
 
 // The web view sends as mail only what the mail form client would send, and

@@ -7,6 +7,7 @@
 #include "shell/NSRankingList.h"
 #include "shell/tests/RankingFixture.h"
 
+#include "tests/support/NewCatalogueClient.h"
 #include "tests/support/AlertRecorder.h"
 
 #include <QAbstractButton>
@@ -190,7 +191,7 @@ TEST_F(TabsManagerTest, AnUndetectedCardTypeIsToldAndAskedForAsUnknown)
     };
     for (const Case &c : cases) {
         QRXComputerInformation::setSystemRootForTesting(c.root);
-        NSMarrowgateClient::resetCachesForTesting();
+        useNewCatalogueClient();
         AlertRecorder alerts;
         alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
         server.clearRequests();

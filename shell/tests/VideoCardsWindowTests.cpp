@@ -7,6 +7,7 @@
 #include "installation/tests/WizardScreenshots.h"
 #include "server/tests/AnalyticsEndpoint.h"
 
+#include "tests/support/NewCatalogueClient.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/FixtureHttpServer.h"
@@ -228,7 +229,7 @@ TEST(VideoCardsWindow, TheFirstShowReportsUndetectedCardsOnce)
     CatalogueServiceFixture catalogue(server);
     AnalyticsEndpoint analytics(server);
     catalogue.setRequirements({{QStringLiteral("Marrowgate::VideoCardDetection"), QStringLiteral("0.0.1")}});
-    NSMarrowgateClient::resetCachesForTesting();
+    useNewCatalogueClient();
     QRXComputerInformation::setSystemRootForTesting(systemWithAnUndetectedCard());
     AlertRecorder alerts;
     // Declines to send the card's facts.

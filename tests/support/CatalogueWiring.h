@@ -9,11 +9,12 @@
 // program wires them, for the tests of a layer that links both but not the
 // shell that wires them in the program (the installation, the editors, the
 // library): their model and server are real, only the windows above are not.
-inline void wireModelToCatalogueClient()
+inline void wireModelToCatalogueClient(const std::shared_ptr<NSMarrowgateClient> &client)
 {
-    ModelServices::setDependencyRecords(&NSMarrowgateClient::portsDependencies);
-    ModelServices::setDownloadableEngines([] { return NSMarrowgateClient::wineskinEnginesAvailableForDownload().keys(); });
-    ModelServices::setNewestWineskinWrapperVersion(&NSMarrowgateClient::newestWineskinWrapperVersion);
+    NSMarrowgateClient::setProgramClient(client);
+    ModelServices::setDependencyRecords([client] { return client->portsDependencies(); });
+    ModelServices::setDownloadableEngines([client] { return client->wineskinEnginesAvailableForDownload().keys(); });
+    ModelServices::setNewestWineskinWrapperVersion([client] { return client->newestWineskinWrapperVersion(); });
     ModelServices::setCurrentEngineBaseVersion(&NSMarrowgateClient::currentEngineBaseVersion);
     ModelServices::setHostReachability(&NSWebUtilities::isWebsiteAvailable);
     ModelServices::setCatalogueFailureReporter([](const QString &error, const QString &address, int status) {

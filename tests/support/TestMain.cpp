@@ -11,6 +11,7 @@
 // puts back the state of just those layers. MG_TEST_HAS_<LAYER> says which.
 #ifdef MG_TEST_HAS_SERVER
 #include "server/NSMarrowgateClient.h"
+#include "tests/support/NewCatalogueClient.h"
 #endif
 #ifdef MG_TEST_HAS_WIDGETS
 #include "widgets/QRXWebView.h"
@@ -35,23 +36,24 @@ namespace {
 // layer; a layer's own tests get the platform's windows and, where both are
 // linked, the model's questions answered by the catalogue client; they
 // register the fakes of what they ask of higher layers themselves.
+// Each test gets a catalogue client of its own: what the one before loaded
+// goes with that test's client.
 void wireServices()
 {
 #ifdef MG_TEST_HAS_SHELL
-    LayerServices::registerAll();
+    LayerServices::registerAll(std::make_shared<NSMarrowgateClient>());
 #else
     PlatformUi::registerServices();
 #if defined(MG_TEST_HAS_MODEL) && defined(MG_TEST_HAS_SERVER)
-    wireModelToCatalogueClient();
+    wireModelToCatalogueClient(std::make_shared<NSMarrowgateClient>());
+#elif defined(MG_TEST_HAS_SERVER)
+    NSMarrowgateClient::setProgramClient(std::make_shared<NSMarrowgateClient>());
 #endif
 #endif
 }
 
 void resetLayers()
 {
-#ifdef MG_TEST_HAS_SERVER
-    NSMarrowgateClient::resetCachesForTesting();
-#endif
 #ifdef MG_TEST_HAS_LIBRARY
     NSAppData::clearServerAppsBuffer();
 #endif
@@ -60,6 +62,20 @@ void resetLayers()
 }
 
 }
+
+#ifdef MG_TEST_HAS_SERVER
+void useNewCatalogueClient()
+{
+    const auto client = std::make_shared<NSMarrowgateClient>();
+#ifdef MG_TEST_HAS_SHELL
+    LayerServices::registerCatalogueClient(client);
+#elif defined(MG_TEST_HAS_MODEL)
+    wireModelToCatalogueClient(client);
+#else
+    NSMarrowgateClient::setProgramClient(client);
+#endif
+}
+#endif
 
 // Every test executable runs with a private home and a QApplication on the
 // offscreen platform, so widgets and alerts work without a display, and with

@@ -40,13 +40,14 @@ protected:
         UserDefaults::setObject(server.baseUrl() + QStringLiteral("/"), QStringLiteral("catalogueServerURL"));
         QFile::remove(NSMarrowgateClient::dependencyCachePath());
         QDir().mkpath(QFileInfo(NSMarrowgateClient::dependencyCachePath()).absolutePath());
-        NSMarrowgateClient::resetCachesForTesting();
+        client = std::make_shared<NSMarrowgateClient>();
     }
     void TearDown() override
     {
         QFile::remove(NSMarrowgateClient::dependencyCachePath());
     }
     FixtureHttpServer server;
+    std::shared_ptr<NSMarrowgateClient> client;
 };
 
 const QByteArray kCatalogue = R"([{"name":"Steam","runnable-path":"%ProgramFiles%/Steam/Steam.exe"},{"name":"Origin"},{"name":"Steam","files":[]}])";
@@ -56,16 +57,16 @@ const QByteArray kCatalogue = R"([{"name":"Steam","runnable-path":"%ProgramFiles
 TEST_F(DependencyCatalogueTest, TheServiceCopyIsUsedAndCached)
 {
     server.setReply("/api/mgDependencies1.0.json", FixtureHttpServer::Reply::text(kCatalogue));
-    EXPECT_EQ(NSMarrowgateClient::portsDependencyNames(), (QStringList{QStringLiteral("Steam"), QStringLiteral("Origin"), QStringLiteral("Steam")}));
+    EXPECT_EQ(client->portsDependencyNames(), (QStringList{QStringLiteral("Steam"), QStringLiteral("Origin"), QStringLiteral("Steam")}));
     EXPECT_EQ(fileBytes(NSMarrowgateClient::dependencyCachePath()), kCatalogue);
     // Loaded once per run.
-    NSMarrowgateClient::portsDependencies();
+    client->portsDependencies();
     EXPECT_EQ(server.requestsTo("/api/mgDependencies1.0.json").size(), 1);
 
     // Two records of one name: the first answers.
-    EXPECT_EQ(NSMarrowgateClient::portsDependencyOfName(QStringLiteral("Steam"))->value(QStringLiteral("runnable-path")),
+    EXPECT_EQ(client->portsDependencyOfName(QStringLiteral("Steam"))->value(QStringLiteral("runnable-path")),
               QVariant(QStringLiteral("%ProgramFiles%/Steam/Steam.exe")));
-    EXPECT_FALSE(NSMarrowgateClient::portsDependencyOfName(QStringLiteral("Uplay")));
+    EXPECT_FALSE(client->portsDependencyOfName(QStringLiteral("Uplay")));
 }
 
 TEST_F(DependencyCatalogueTest, ABadReplyFallsBackToTheCacheWhichStaysAsItWas)
@@ -73,7 +74,7 @@ TEST_F(DependencyCatalogueTest, ABadReplyFallsBackToTheCacheWhichStaysAsItWas)
     const QByteArray cached = R"([{"name":"Cached"}])";
     ASSERT_TRUE(AtomicFile::writeData(NSMarrowgateClient::dependencyCachePath(), cached));
     server.setReply("/api/mgDependencies1.0.json", FixtureHttpServer::Reply::text("<html>maintenance</html>"));
-    EXPECT_EQ(NSMarrowgateClient::portsDependencyNames(), QStringList{QStringLiteral("Cached")});
+    EXPECT_EQ(client->portsDependencyNames(), QStringList{QStringLiteral("Cached")});
     EXPECT_EQ(fileBytes(NSMarrowgateClient::dependencyCachePath()), cached);
 }
 
@@ -86,7 +87,7 @@ TEST_F(DependencyCatalogueTest, WithoutServerOrCacheTheShippedCopyIsUsedAndBecom
     const QVariantList records = QJsonDocument::fromJson(shipped).toVariant().toList();
     ASSERT_GE(records.size(), 2) << "a copy with records";
 
-    const QVariantList catalogue = NSMarrowgateClient::portsDependencies();
+    const QVariantList catalogue = client->portsDependencies();
     EXPECT_EQ(catalogue, records);
     EXPECT_EQ(fileBytes(NSMarrowgateClient::dependencyCachePath()), shipped);
     QStringList names;
@@ -98,12 +99,12 @@ TEST_F(DependencyCatalogueTest, WithoutServerOrCacheTheShippedCopyIsUsedAndBecom
         EXPECT_FALSE(fields.value(QStringLiteral("runnable-path")).toString().isEmpty()) << qPrintable(name);
         EXPECT_FALSE(fields.value(QStringLiteral("files")).toList().isEmpty()) << qPrintable(name);
         // Each record is read back whole by its name.
-        const std::optional<QVariantMap> read = NSMarrowgateClient::portsDependencyOfName(name);
+        const std::optional<QVariantMap> read = client->portsDependencyOfName(name);
         ASSERT_TRUE(read) << qPrintable(name);
         EXPECT_EQ(*read, fields) << qPrintable(name);
     }
     EXPECT_EQ(names.size(), QSet<QString>(names.cbegin(), names.cend()).size()) << "names are unique";
-    EXPECT_FALSE(NSMarrowgateClient::portsDependencyOfName(QStringLiteral("No Such Dependency")));
+    EXPECT_FALSE(client->portsDependencyOfName(QStringLiteral("No Such Dependency")));
 }
 
 TEST_F(DependencyCatalogueTest, AReplyThatIsNoCatalogueKeepsTheCacheAndIsReported)
@@ -125,12 +126,12 @@ TEST_F(DependencyCatalogueTest, AReplyThatIsNoCatalogueKeepsTheCacheAndIsReporte
     };
     for (const QByteArray &reply : replies) {
         SCOPED_TRACE(reply.toStdString());
-        NSMarrowgateClient::resetCachesForTesting();
+        client = std::make_shared<NSMarrowgateClient>();
         server.clearRequests();
         ASSERT_TRUE(AtomicFile::writeData(NSMarrowgateClient::dependencyCachePath(), cached));
         server.setReply("/api/mgDependencies1.0.json", FixtureHttpServer::Reply::text(reply));
 
-        EXPECT_EQ(NSMarrowgateClient::portsDependencyNames(), QStringList{QStringLiteral("Cached")});
+        EXPECT_EQ(client->portsDependencyNames(), QStringList{QStringLiteral("Cached")});
         EXPECT_EQ(fileBytes(NSMarrowgateClient::dependencyCachePath()), cached);
         ASSERT_TRUE(processEventsUntil([&] { return !analytics.hits().isEmpty(); }));
         const auto hit = analytics.hits().first();
@@ -188,13 +189,13 @@ TEST_F(DependencyCatalogueTest, CallersAtOnceShareOneFetchAndTheWindowDoesntWait
 
     QVariantList first;
     QVariantList second;
-    std::thread firstCaller([&] { first = NSMarrowgateClient::portsDependencies(); });
+    std::thread firstCaller([&] { first = client->portsDependencies(); });
     ASSERT_TRUE(processEventsUntil([&] { return held.arrived() == 1; }));
-    std::thread secondCaller([&] { second = NSMarrowgateClient::portsDependencies(); });
+    std::thread secondCaller([&] { second = client->portsDependencies(); });
 
     // The dependency boxes of a window, asked for while the fetch is under way.
     MainLoopGapMeter meter;
-    NSDependenciesMatrix matrix;
+    NSDependenciesMatrix matrix(*client);
     matrix.resize(380, 200);
     matrix.reloadButtonsMatrix();
     const int ticksAfterReload = meter.ticks();
@@ -211,7 +212,7 @@ TEST_F(DependencyCatalogueTest, CallersAtOnceShareOneFetchAndTheWindowDoesntWait
     EXPECT_EQ(server.requestsTo("/api/mgDependencies1.0.json").size(), 1);
 
     // Kept: a later caller has it at once, without asking the server again.
-    EXPECT_EQ(NSMarrowgateClient::portsDependencies(), first);
+    EXPECT_EQ(client->portsDependencies(), first);
     EXPECT_EQ(server.requestsTo("/api/mgDependencies1.0.json").size(), 1);
 }
 
@@ -219,17 +220,17 @@ TEST_F(DependencyCatalogueTest, ACallerWithTheCatalogueKeptIsNotHeldByAFetchUnde
 {
     // The catalogue kept, and another of the client's fetches under way.
     server.setReply("/api/mgDependencies1.0.json", FixtureHttpServer::Reply::text(kCatalogue));
-    const QVariantList kept = NSMarrowgateClient::portsDependencies();
+    const QVariantList kept = client->portsDependencies();
     HeldReplies held(server, "/api/appGenres1.0.php");
-    std::thread genresCaller([] { NSMarrowgateClient::appsGenres(); });
+    std::thread genresCaller([c = client] { c->appsGenres(); });
     ASSERT_TRUE(processEventsUntil([&] { return held.arrived() == 1; }));
 
     MainLoopGapMeter meter;
-    NSDependenciesMatrix matrix;
+    NSDependenciesMatrix matrix(*client);
     matrix.resize(380, 200);
     matrix.reloadButtonsMatrix();
     EXPECT_EQ(matrix.checkBoxes().size(), 3);
-    EXPECT_EQ(NSMarrowgateClient::portsDependencies(), kept);
+    EXPECT_EQ(client->portsDependencies(), kept);
     EXPECT_LT(meter.longestGapMs(), MainLoopGapMeter::kAnsweringLimitMs);
     held.release();
     genresCaller.join();

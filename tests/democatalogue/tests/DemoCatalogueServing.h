@@ -9,6 +9,7 @@
 #include "platform/UserDefaults.h"
 #include "server/NSMarrowgateClient.h"
 
+#include "tests/support/NewCatalogueClient.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/MainThreadAllowance.h"
 #include "tests/support/TestEnvironment.h"
@@ -47,14 +48,14 @@ public:
             m_failure = registered.message();
             return;
         }
-        NSMarrowgateClient::resetCachesForTesting();
+        useNewCatalogueClient();
     }
     ~DemoCatalogueServing()
     {
         if (m_server)
             m_server->stop();
         UserDefaults::registerDefaults({});
-        NSMarrowgateClient::resetCachesForTesting();
+        useNewCatalogueClient();
     }
     DemoCatalogueServing(const DemoCatalogueServing &) = delete;
     DemoCatalogueServing &operator=(const DemoCatalogueServing &) = delete;

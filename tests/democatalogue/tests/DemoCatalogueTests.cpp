@@ -98,7 +98,7 @@ TEST_F(DemoCatalogue, TheListGenresAndEntriesAreReadWithTheirIconsAndSources)
     for (const QVariant &entry : *list)
         names.append(entry.toMap().value(qs("name")).toString());
     EXPECT_EQ(names, (QStringList{qs("Demo Game"), qs("Demo Game for Windows 7"), qs("Demo Game Portable")}));
-    const QVariantMap genres = NSMarrowgateClient::appsGenres();
+    const QVariantMap genres = NSMarrowgateClient::programClient()->appsGenres();
     EXPECT_EQ(genres.keys(), (QStringList{qs("Adventure"), qs("Puzzle")}));
 
     for (const DemoEntry &demo : kEntries) {
@@ -110,7 +110,8 @@ TEST_F(DemoCatalogue, TheListGenresAndEntriesAreReadWithTheirIconsAndSources)
         EXPECT_TRUE(entry->genresList() && !entry->genresList()->isEmpty());
         ASSERT_EQ(entry->sourcesList().size(), 1);
         EXPECT_EQ(entry->sourcesList().first().toMap().value(qs("name")).toString(), qs("Other"));
-        const QImage icon = NSMarrowgateClient::serverIconForAppWithID(demo.id, entry->appPath() + qs("Icon.png"));
+        const QImage icon
+            = NSMarrowgateClient::programClient()->serverIconForAppWithID(demo.id, entry->appPath() + qs("Icon.png"));
         EXPECT_EQ(icon.size(), QSize(128, 128));
     }
 }
@@ -148,9 +149,10 @@ TEST_F(DemoCatalogue, EveryDescriptionIsAWsi2WhoseFilesTheServerHas)
 
 TEST_F(DemoCatalogue, TheServiceDocumentsAndTheWinetricksScriptAreTaken)
 {
-    EXPECT_EQ(NSMarrowgateClient::portsDependencyNames().size(), NSMarrowgateClient::portsDependencies().size());
+    const std::shared_ptr<NSMarrowgateClient> client = NSMarrowgateClient::programClient();
+    EXPECT_EQ(client->portsDependencyNames().size(), client->portsDependencies().size());
     EXPECT_FALSE(server->requestsTo("/api/mgDependencies1.0.json").isEmpty());
-    EXPECT_FALSE(NSMarrowgateClient::portsDependencyNames().isEmpty());
+    EXPECT_FALSE(client->portsDependencyNames().isEmpty());
     EXPECT_TRUE(NSMarrowgateClient::requirementsFromJsonData(fetched(NSMarrowgateClient::requirementsDocumentAddress())));
     for (const QString &path : {ServiceSettings::winetricksScriptURL(), address + qs("wineskin/winetricks/winetricks")}) {
         SCOPED_TRACE(path.toStdString());
@@ -160,7 +162,7 @@ TEST_F(DemoCatalogue, TheServiceDocumentsAndTheWinetricksScriptAreTaken)
 
 TEST_F(DemoCatalogue, TheMasterWrapperAndTheEngineComeFromTheListingAndUnpack)
 {
-    EXPECT_EQ(NSMarrowgateClient::newestWineskinWrapperVersion(), qs("Wineskin-2.9.1.1"));
+    EXPECT_EQ(NSMarrowgateClient::programClient()->newestWineskinWrapperVersion(), qs("Wineskin-2.9.1.1"));
     WrapperCreation creator;
     // As in an installation, the download runs off the main thread.
     ASSERT_TRUE(offTheMainThread([&] { return creator.masterWrapperUpdate().updateWineskin(); }));
@@ -168,7 +170,7 @@ TEST_F(DemoCatalogue, TheMasterWrapperAndTheEngineComeFromTheListingAndUnpack)
     EXPECT_TRUE(QFileInfo(master + qs("/Contents/MacOS/WineskinLauncher")).isExecutable());
     EXPECT_TRUE(PropertyList::readDictionaryFromFile(master + qs("/Contents/Info.plist")));
 
-    const QMap<QString, QString> engines = NSMarrowgateClient::wineskinEnginesAvailableForDownload();
+    const QMap<QString, QString> engines = NSMarrowgateClient::programClient()->wineskinEnginesAvailableForDownload();
     ASSERT_TRUE(engines.contains(qs("WS11WineCX64Bit19.0.1")));
     const QString archive = TestEnvironment::makeScratchFolder(qs("engine")) + qs("/WS11WineCX64Bit19.0.1.tar.7z");
     ASSERT_TRUE(save(archive, fetched(engines.value(qs("WS11WineCX64Bit19.0.1")))));

@@ -1,0 +1,7 @@
+#pragma once
+
+// Wires a new catalogue client, which has loaded nothing, in place of the
+// test's: for a test that changes the servers and must not be answered from
+// what the client loaded before. The parts that ask the wiring's client ask
+// the new one from now on.
+void useNewCatalogueClient();
