@@ -173,8 +173,9 @@ TEST(AppsArray, TheStartRemovesTheTrackersOfKilledProgramsOnly)
         const QString path = contents + QStringLiteral(".mg_tracker_") + QLatin1String(uuid);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::NewOnly)) << qPrintable(path);
-        if (old)
+        if (old) {
             EXPECT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
         return path;
     };
     // A program holding two trackers open, as one with a port's two registries does.
