@@ -52,7 +52,7 @@ bool WrapperBuilder::copyMasterWrapperToPath(const QString &path)
             AlertTypeCritical,
             MGLocalized("Something strange happened. The master wrapper was there a second ago, but now "
                         "it's gone! Download Wineskin Winery and press the Update button."));
-        NSGoogleAnalytics::sendErrorDuringAction(QStringLiteral("Wineskin Master Wrapper disappeared"),
+        NSGoogleAnalytics::registered().sendErrorDuringAction(QStringLiteral("Wineskin Master Wrapper disappeared"),
                                                  QStringLiteral("Wrapper creation -> Master Wrapper copy failed"));
         return false;
     }
@@ -85,7 +85,7 @@ bool WrapperBuilder::copyMasterWrapperToPath(const QString &path)
                             "Probably your master wrapper is corrupted. Remove all the files from "
                             "that folder and try again:\n%1")
                     .arg(MasterWrapperUpdate::masterWrapperFolder()));
-            NSGoogleAnalytics::sendErrorDuringAction(
+            NSGoogleAnalytics::registered().sendErrorDuringAction(
                 QStringLiteral("Wineskin Master Wrapper couldn't be copied to Desktop"),
                 QStringLiteral("Wrapper creation -> Master Wrapper copy failed"));
         } else {
@@ -185,7 +185,7 @@ std::shared_ptr<NSPortManager> WrapperBuilder::createPort(const QString &path, c
     if (!QRXFileManager::regularFileExistsAtPath(NSPathUtilities::wineskinLauncherBinForPortAtPath(path))) {
         if (lastTry) {
             m_session.setStatusDetails(MGLocalized("Framework binary missing."));
-            NSGoogleAnalytics::sendErrorDuringAction(
+            NSGoogleAnalytics::registered().sendErrorDuringAction(
                 QStringLiteral("Wineskin Master Wrapper %1 without Framework binary").arg(masterVersion),
                 QStringLiteral("Wrapper creation -> Framework binary missing"));
         }
@@ -204,7 +204,7 @@ std::shared_ptr<NSPortManager> WrapperBuilder::createPort(const QString &path, c
     if (extracted == 0) {
         if (lastTry) {
             m_session.setStatusDetails(MGLocalized("Engine extraction failed."));
-            NSGoogleAnalytics::sendErrorDuringAction(engineName,
+            NSGoogleAnalytics::registered().sendErrorDuringAction(engineName,
                                                      QStringLiteral("Wrapper creation -> Engine corrupted"));
         }
         noteFailedTry(MGLocalized("Engine extraction failed."));
@@ -331,7 +331,7 @@ std::shared_ptr<NSPortManager> WrapperBuilder::createPort(const QString &path, c
 
     if (lastTry) {
         m_session.setStatusDetails(MGLocalized("Wine Prefix creation failed."));
-        NSGoogleAnalytics::sendErrorDuringAction(QStringLiteral("Master wrapper %1 and engine %2 on port \"%3\"")
+        NSGoogleAnalytics::registered().sendErrorDuringAction(QStringLiteral("Master wrapper %1 and engine %2 on port \"%3\"")
                                                      .arg(masterVersion, engineName, name),
                                                  QStringLiteral("Wrapper creation -> Wine prefix creation fail"));
     }

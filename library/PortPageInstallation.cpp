@@ -105,7 +105,7 @@ void PortPageInstallation::openBuyingLinkForNativeGame()
     if (QRXString::isAValidURL(link) && openWebLinkOutside(link))
         return;
     QRXAlert::showAlertOfType(AlertTypeError, MGLocalized("There is no buying link for that game!"));
-    NSGoogleAnalytics::sendErrorDuringAction(QStringLiteral("No valid buying link for \"%1\"").arg(entry->appName()),
+    NSGoogleAnalytics::registered().sendErrorDuringAction(QStringLiteral("No valid buying link for \"%1\"").arg(entry->appName()),
                                              QStringLiteral("Client -> No source link"));
 }
 

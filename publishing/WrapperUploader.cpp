@@ -107,7 +107,7 @@ QString firstLibraryFolder()
 
 void sendUploadError(const QString &error)
 {
-    NSGoogleAnalytics::sendErrorDuringAction(error, WrapperUploader::kUploadAction);
+    NSGoogleAnalytics::registered().sendErrorDuringAction(error, WrapperUploader::kUploadAction);
 }
 
 QString requestFailedMessage(const QString &reason)

@@ -149,7 +149,7 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 
     step(QStringLiteral("sendApplicationLaunchEvent"));
-    NSGoogleAnalytics::sendApplicationLaunchEvent();
+    NSGoogleAnalytics::registered().sendApplicationLaunchEvent();
     step(QStringLiteral("loginWithStoredDeveloperCredentials"));
     // The server's answer arrives later; until then the account is logged off.
     NSMGDeveloperClient::sharedInstance().loginWithStoredCredentialsInBackground();
@@ -265,7 +265,7 @@ void AppDelegate::closeSafely()
 void AppDelegate::applicationWillTerminate()
 {
     step(QStringLiteral("sendApplicationTerminateEvent"));
-    NSGoogleAnalytics::sendApplicationTerminateEvent();
+    NSGoogleAnalytics::registered().sendApplicationTerminateEvent();
     step(QStringLiteral("stopObservingDevices"));
     QRXDeviceObserver::sharedObserver().stopObservingForDelegate(m_hotKeys.get());
     restoreFnKeyState();

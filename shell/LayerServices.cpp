@@ -28,16 +28,16 @@ void LayerServices::registerAll()
         [](ModelServices::VideoCardProblem problem, const std::optional<QRXVideoCard> &card) {
             switch (problem) {
             case ModelServices::VideoCardProblem::MemorySize:
-                NSGoogleAnalytics::sendVideoCardMemorySizeErrorForVideoCard(card);
+                NSGoogleAnalytics::registered().sendVideoCardMemorySizeErrorForVideoCard(card);
                 break;
             case ModelServices::VideoCardProblem::VendorAndDeviceID:
-                NSGoogleAnalytics::sendVideoCardVendorAndDeviceIDErrorForVideoCard(card);
+                NSGoogleAnalytics::registered().sendVideoCardVendorAndDeviceIDErrorForVideoCard(card);
                 break;
             case ModelServices::VideoCardProblem::VendorID:
-                NSGoogleAnalytics::sendVideoCardVendorIDErrorForVideoCard(card);
+                NSGoogleAnalytics::registered().sendVideoCardVendorIDErrorForVideoCard(card);
                 break;
             case ModelServices::VideoCardProblem::DeviceID:
-                NSGoogleAnalytics::sendVideoCardDeviceIDErrorForVideoCard(card);
+                NSGoogleAnalytics::registered().sendVideoCardDeviceIDErrorForVideoCard(card);
                 break;
             }
         });
@@ -46,7 +46,7 @@ void LayerServices::registerAll()
     ModelServices::setCurrentEngineBaseVersion(&NSMarrowgateClient::currentEngineBaseVersion);
     ModelServices::setHostReachability(&NSWebUtilities::isWebsiteAvailable);
     ModelServices::setCatalogueFailureReporter([](const QString &error, const QString &address, int status) {
-        NSGoogleAnalytics::sendError(status > 0 ? HttpFailure::None : HttpFailure::Other, error, address, status);
+        NSGoogleAnalytics::registered().sendError(status > 0 ? HttpFailure::None : HttpFailure::Other, error, address, status);
     });
 
     // A video card the writer couldn't describe is followed up by the catalogue's rules.
@@ -70,6 +70,11 @@ void LayerServices::registerAll()
     // A program run by a test answers its alerts from the environment, last,
     // over whatever answered them before.
     AlertLogResponder::installFromEnvironment();
+}
+
+void LayerServices::registerAnalytics(const NSGoogleAnalytics &analytics)
+{
+    NSGoogleAnalytics::setRegistered([analytics] { return analytics; });
 }
 
 void LayerServices::takeProgramLinks(DocumentsAndLinks *documents)

@@ -1,6 +1,7 @@
 #pragma once
 
 class DocumentsAndLinks;
+class NSGoogleAnalytics;
 
 // Wires the lower layers' questions to the layers that answer them: the
 // windows of the platform services, the catalogue and analytics the port
@@ -11,6 +12,9 @@ class LayerServices
 {
 public:
     static void registerAll();
+    // The analytics of the parts that are handed none, the port model's
+    // reports among them: `analytics`, shared, until another is registered.
+    static void registerAnalytics(const NSGoogleAnalytics &analytics);
     // Who takes an "mgid" link of a page in the program's web views: the
     // documents part while it takes links, as a link of a later start would;
     // nobody before or after (nullptr).

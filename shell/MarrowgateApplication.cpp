@@ -8,6 +8,7 @@
 #include "platform/InstanceChannel.h"
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
+#include "server/NSGoogleAnalytics.h"
 #include "shell/AppDelegate.h"
 #include "shell/DocumentsAndLinks.h"
 #include "shell/PortInstallations.h"
@@ -56,6 +57,9 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     QApplication::setOrganizationDomain(QStringLiteral("marrowgate.org"));
     QApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     LayerServices::registerAll();
+    // Outlives the delegate: the end-of-run hit is sent on the way out.
+    const NSGoogleAnalytics analytics;
+    LayerServices::registerAnalytics(analytics);
 
     // A program already running takes what this start was given, and shows
     // itself. It runs in a working folder of its own: documents are named

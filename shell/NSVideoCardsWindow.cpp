@@ -238,19 +238,19 @@ void NSVideoCardsWindow::reportDetectionProblems(const QList<QRXVideoCard> &card
             continue;
         switch (problem->kind) {
         case DetectionProblem::DeviceID:
-            NSGoogleAnalytics::sendVideoCardDeviceIDErrorForVideoCard(card);
+            NSGoogleAnalytics::registered().sendVideoCardDeviceIDErrorForVideoCard(card);
             break;
         case DetectionProblem::VendorAndDeviceID:
-            NSGoogleAnalytics::sendVideoCardVendorAndDeviceIDErrorForVideoCard(card);
+            NSGoogleAnalytics::registered().sendVideoCardVendorAndDeviceIDErrorForVideoCard(card);
             break;
         case DetectionProblem::VendorID:
-            NSGoogleAnalytics::sendVideoCardVendorIDErrorForVideoCard(card);
+            NSGoogleAnalytics::registered().sendVideoCardVendorIDErrorForVideoCard(card);
             break;
         case DetectionProblem::Type:
-            NSGoogleAnalytics::sendVideoCardTypeErrorForVideoCard(card);
+            NSGoogleAnalytics::registered().sendVideoCardTypeErrorForVideoCard(card);
             break;
         case DetectionProblem::MemorySize:
-            NSGoogleAnalytics::sendVideoCardMemorySizeErrorForVideoCard(card);
+            NSGoogleAnalytics::registered().sendVideoCardMemorySizeErrorForVideoCard(card);
             break;
         }
         NSMarrowgateClient::marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(problem->message);

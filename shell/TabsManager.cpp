@@ -52,7 +52,7 @@ void TabsManager::openTab(qint64 index)
 {
     selectToolbarTabOfIndex(index);
     m_mainTabView->setCurrentIndex(int(index));
-    NSGoogleAnalytics::sendEventOfTabChange(labelOfTab(index));
+    NSGoogleAnalytics::registered().sendEventOfTabChange(labelOfTab(index));
     if (index == RankingsTab)
         loadRankings();
     if (index == CommunityTab && m_communityView)
@@ -79,7 +79,7 @@ void TabsManager::loadRankings()
                 const std::optional<QRXVideoCard> card = QRXVideoCardManager::bestVideoCard();
                 type = card ? card->type() : QString();
                 if (type.isEmpty()) {
-                    NSGoogleAnalytics::sendVideoCardTypeErrorForVideoCard(card);
+                    NSGoogleAnalytics::registered().sendVideoCardTypeErrorForVideoCard(card);
                     NSMarrowgateClient::marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(
                         MGLocalized("Your video card type could not be detected."));
                     type = unknownVideoCardType();

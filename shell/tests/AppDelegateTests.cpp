@@ -36,6 +36,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/UserDefaultsKeys.h"
 #include "server/NSGoogleAnalytics.h"
+#include "shell/LayerServices.h"
 #include "server/NSMarrowgateClient.h"
 #include "shell/MGThemeResources.h"
 #include "shell/MainWindow.h"
@@ -620,10 +621,11 @@ TEST_F(AppDelegateServerTest, TheStartUpLeavesEachStepsMarksPhaseByPhase)
     server.setReply("/api/mgRequirements.json", FixtureHttpServer::Reply::text("{}"));
     server.setReply("/collect", FixtureHttpServer::Reply::text(""));
     UserDefaults::setObject(server.urlFor(QStringLiteral("/collect")), QStringLiteral("analyticsCollectURL"));
-    NSGoogleAnalytics::setInternalVideoCardProvider([] {
+    const NSGoogleAnalytics analytics([] {
         return std::optional<QRXVideoCard>(QRXVideoCard(QVariantMap{{QStringLiteral("name"), QStringLiteral("Test GPU")},
                                                                     {QStringLiteral("type"), QStringLiteral("NVIDIA")}}));
     });
+    LayerServices::registerAnalytics(analytics);
     const auto allFoldersMade = [] {
         for (const QString &folder : NeededFolders::neededFolders()) {
             if (!QFileInfo(folder).isDir())
@@ -694,7 +696,7 @@ TEST_F(AppDelegateServerTest, TheStartUpLeavesEachStepsMarksPhaseByPhase)
     EXPECT_TRUE(handedOver.get());
 
     delegate->documents()->stopHandlingUrlEvents();
-    NSGoogleAnalytics::setInternalVideoCardProvider({});
+    NSGoogleAnalytics::setRegistered({});
     UserDefaults::removeObjectForKey(QStringLiteral("analyticsCollectURL"));
 }
 

@@ -3,6 +3,7 @@
 #include "platform/QRXVideoCardManager.h"
 #include "platform/UserDefaults.h"
 #include "server/NSGoogleAnalytics.h"
+#include "shell/LayerServices.h"
 #include "shell/TabsManager.h"
 
 #include "tests/support/FixtureHttpServer.h"
@@ -42,6 +43,8 @@ TEST(MainWindow, OpeningATabMarksItsButtonShowsItsPageAndTellsAnalytics)
     UserDefaults::setObject(server.urlFor(QStringLiteral("/collect")), QStringLiteral("analyticsCollectURL"));
     UserDefaults::setObject(QStringLiteral("UA-TEST-1"), QStringLiteral("analyticsPropertyID"));
 
+    const NSGoogleAnalytics analytics;
+    LayerServices::registerAnalytics(analytics);
     MainWindow window;
     TabsManager *tabs = window.tabManager();
     QAbstractButton *library = nullptr;
@@ -56,7 +59,7 @@ TEST(MainWindow, OpeningATabMarksItsButtonShowsItsPageAndTellsAnalytics)
         EXPECT_EQ(button->isChecked(), button == library);
 
     // A hit needs a describable video card; this machine may have none.
-    NSGoogleAnalytics::setInternalVideoCardProvider([] {
+    analytics.setInternalVideoCardProvider([] {
         return std::optional<QRXVideoCard>(QRXVideoCard(QVariantMap{{QStringLiteral("name"), QStringLiteral("Test GPU")},
                                                                     {QStringLiteral("type"), QStringLiteral("NVIDIA")}}));
     });
@@ -71,7 +74,7 @@ TEST(MainWindow, OpeningATabMarksItsButtonShowsItsPageAndTellsAnalytics)
         return !tabEvents.isEmpty();
     }));
     EXPECT_EQ(tabEvents, QStringList{QStringLiteral("Library")});
-    NSGoogleAnalytics::setInternalVideoCardProvider({});
+    NSGoogleAnalytics::setRegistered({});
 
     UserDefaults::removeObjectForKey(QStringLiteral("analyticsCollectURL"));
     UserDefaults::removeObjectForKey(QStringLiteral("analyticsPropertyID"));

@@ -17,6 +17,6 @@ inline void wireModelToCatalogueClient()
     ModelServices::setCurrentEngineBaseVersion(&NSMarrowgateClient::currentEngineBaseVersion);
     ModelServices::setHostReachability(&NSWebUtilities::isWebsiteAvailable);
     ModelServices::setCatalogueFailureReporter([](const QString &error, const QString &address, int status) {
-        NSGoogleAnalytics::sendError(status > 0 ? HttpFailure::None : HttpFailure::Other, error, address, status);
+        NSGoogleAnalytics::registered().sendError(status > 0 ? HttpFailure::None : HttpFailure::Other, error, address, status);
     });
 }
