@@ -75,6 +75,12 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
 
 AppDelegate::~AppDelegate() = default;
 
+void AppDelegate::setAnalytics(const NSGoogleAnalytics &analytics)
+{
+    m_analytics = analytics;
+    m_window->setAnalytics(analytics);
+}
+
 // The port pages' developer commands, the Developer menu's "Add application"
 // and the add button of the server list all go to the one uploader.
 void AppDelegate::wireDeveloperUploader()
@@ -149,7 +155,7 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 
     step(QStringLiteral("sendApplicationLaunchEvent"));
-    NSGoogleAnalytics::registered().sendApplicationLaunchEvent();
+    m_analytics.sendApplicationLaunchEvent();
     step(QStringLiteral("loginWithStoredDeveloperCredentials"));
     // The server's answer arrives later; until then the account is logged off.
     NSMGDeveloperClient::sharedInstance().loginWithStoredCredentialsInBackground();
@@ -265,7 +271,7 @@ void AppDelegate::closeSafely()
 void AppDelegate::applicationWillTerminate()
 {
     step(QStringLiteral("sendApplicationTerminateEvent"));
-    NSGoogleAnalytics::registered().sendApplicationTerminateEvent();
+    m_analytics.sendApplicationTerminateEvent();
     step(QStringLiteral("stopObservingDevices"));
     QRXDeviceObserver::sharedObserver().stopObservingForDelegate(m_hotKeys.get());
     restoreFnKeyState();

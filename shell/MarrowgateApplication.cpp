@@ -71,6 +71,7 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     loadImageFormatsInBackground();
 
     AppDelegate delegate(arguments);
+    delegate.setAnalytics(analytics);
     QObject::connect(&delegate, &AppDelegate::terminationRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);

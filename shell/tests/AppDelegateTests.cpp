@@ -36,7 +36,6 @@
 #include "platform/UserDefaults.h"
 #include "platform/UserDefaultsKeys.h"
 #include "server/NSGoogleAnalytics.h"
-#include "shell/LayerServices.h"
 #include "server/NSMarrowgateClient.h"
 #include "shell/MGThemeResources.h"
 #include "shell/MainWindow.h"
@@ -625,7 +624,6 @@ TEST_F(AppDelegateServerTest, TheStartUpLeavesEachStepsMarksPhaseByPhase)
         return std::optional<QRXVideoCard>(QRXVideoCard(QVariantMap{{QStringLiteral("name"), QStringLiteral("Test GPU")},
                                                                     {QStringLiteral("type"), QStringLiteral("NVIDIA")}}));
     });
-    LayerServices::registerAnalytics(analytics);
     const auto allFoldersMade = [] {
         for (const QString &folder : NeededFolders::neededFolders()) {
             if (!QFileInfo(folder).isDir())
@@ -659,6 +657,7 @@ TEST_F(AppDelegateServerTest, TheStartUpLeavesEachStepsMarksPhaseByPhase)
         return QRXAlertAnswer{ModalResponseSecondButton};
     };
     auto delegate = makeDelegate();
+    delegate->setAnalytics(analytics);
     delegate->applicationWillFinishLaunching();
     EXPECT_TRUE(foldersMadeAtTheQuestion);
     EXPECT_EQ(requestsAtTheQuestion, 0);
@@ -696,7 +695,6 @@ TEST_F(AppDelegateServerTest, TheStartUpLeavesEachStepsMarksPhaseByPhase)
     EXPECT_TRUE(handedOver.get());
 
     delegate->documents()->stopHandlingUrlEvents();
-    NSGoogleAnalytics::setRegistered({});
     UserDefaults::removeObjectForKey(QStringLiteral("analyticsCollectURL"));
 }
 

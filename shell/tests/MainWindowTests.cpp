@@ -3,7 +3,6 @@
 #include "platform/QRXVideoCardManager.h"
 #include "platform/UserDefaults.h"
 #include "server/NSGoogleAnalytics.h"
-#include "shell/LayerServices.h"
 #include "shell/TabsManager.h"
 
 #include "tests/support/FixtureHttpServer.h"
@@ -44,8 +43,8 @@ TEST(MainWindow, OpeningATabMarksItsButtonShowsItsPageAndTellsAnalytics)
     UserDefaults::setObject(QStringLiteral("UA-TEST-1"), QStringLiteral("analyticsPropertyID"));
 
     const NSGoogleAnalytics analytics;
-    LayerServices::registerAnalytics(analytics);
     MainWindow window;
+    window.setAnalytics(analytics);
     TabsManager *tabs = window.tabManager();
     QAbstractButton *library = nullptr;
     for (QAbstractButton *button : tabs->toolbarButtons()) {
@@ -74,7 +73,6 @@ TEST(MainWindow, OpeningATabMarksItsButtonShowsItsPageAndTellsAnalytics)
         return !tabEvents.isEmpty();
     }));
     EXPECT_EQ(tabEvents, QStringList{QStringLiteral("Library")});
-    NSGoogleAnalytics::setRegistered({});
 
     UserDefaults::removeObjectForKey(QStringLiteral("analyticsCollectURL"));
     UserDefaults::removeObjectForKey(QStringLiteral("analyticsPropertyID"));
