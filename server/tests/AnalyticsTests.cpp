@@ -148,6 +148,51 @@ TEST_F(AnalyticsTest, AMachineWithoutADescribableCardSendsCardReports)
     EXPECT_TRUE(hit.value(QStringLiteral("el")).contains(QStringLiteral("Name: Test GPU")));
 }
 
+TEST_F(AnalyticsTest, EachAnalyticsTellsItsOwnCard)
+{
+    const NSGoogleAnalytics other([] {
+        return std::optional<QRXVideoCard>(QRXVideoCard(QVariantMap{{QStringLiteral("name"), QStringLiteral("Other GPU")},
+                                                                    {QStringLiteral("type"), QStringLiteral("ATI")}}));
+    });
+    analytics.sendEventOfTabChange(QStringLiteral("first"));
+    hits(1);
+    other.sendEventOfTabChange(QStringLiteral("second"));
+    const auto both = hits(2);
+    ASSERT_EQ(both.size(), 2);
+    EXPECT_EQ(both[0].value(QStringLiteral("el")), QStringLiteral("first"));
+    EXPECT_EQ(both[0].value(QStringLiteral("cd3")), QStringLiteral("NVIDIA"));
+    EXPECT_EQ(both[1].value(QStringLiteral("el")), QStringLiteral("second"));
+    EXPECT_EQ(both[1].value(QStringLiteral("cd3")), QStringLiteral("ATI"));
+    EXPECT_TRUE(both[1].value(QStringLiteral("cd2")).startsWith(QStringLiteral("Other GPU")));
+    // One client, however many objects tell it.
+    EXPECT_EQ(both[0].value(QStringLiteral("cid")), both[1].value(QStringLiteral("cid")));
+}
+
+TEST_F(AnalyticsTest, AHitQueuedByAnAnalyticsThatHasEndedStillGoesOut)
+{
+    {
+        const NSGoogleAnalytics ending([] { return std::optional<QRXVideoCard>(testCard(QStringLiteral("NVIDIA"))); });
+        ending.sendPortInstallationStartForPortNamed(QStringLiteral("Game"));
+    }
+    const auto hit = hits(1).value(0);
+    EXPECT_EQ(hit.value(QStringLiteral("ea")), QStringLiteral("InstallStart"));
+    EXPECT_EQ(hit.value(QStringLiteral("el")), QStringLiteral("Game"));
+}
+
+TEST_F(AnalyticsTest, PartsHandedNoneTellOnlyTheRegisteredOne)
+{
+    NSGoogleAnalytics::registered().sendEventOfTabChange(QStringLiteral("unregistered"));
+    NSGoogleAnalytics::silent().sendEventOfTabChange(QStringLiteral("silent"));
+    NSGoogleAnalytics::setRegistered([registered = analytics] { return registered; });
+    NSGoogleAnalytics::registered().sendEventOfTabChange(QStringLiteral("registered"));
+    const auto sent = hits(1);
+    // Whatever was queued before had as long to arrive.
+    processEventsUntil([&] { return server.requestsTo("/collect").size() > 1; }, 500);
+    ASSERT_EQ(hits(1).size(), 1);
+    EXPECT_EQ(sent.value(0).value(QStringLiteral("el")), QStringLiteral("registered"));
+    EXPECT_EQ(sent.value(0).value(QStringLiteral("cid")), analytics.userUniqueIdentifier());
+}
+
 namespace {
 const char kFreshRunVariable[] = "MG_ANALYTICS_FRESH_RUN";
 }
