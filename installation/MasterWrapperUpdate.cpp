@@ -142,7 +142,7 @@ bool MasterWrapperUpdate::update()
         if (!replace) {
             m_session.setStatusDetails(MGLocalized("The Wineskin Master Wrapper is corrupted."));
             NSGoogleAnalytics::registered().sendErrorDuringAction(QStringLiteral("Wineskin Master Wrapper is corrupted"),
-                                                     QStringLiteral("Wrapper creation -> Master wrapper corrupted"));
+                                                                  QStringLiteral("Wrapper creation -> Master wrapper corrupted"));
             return false;
         }
         for (const QString &entry : made)

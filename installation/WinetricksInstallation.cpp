@@ -511,11 +511,11 @@ bool WinetricksInstallation::downloadFileAtURL(const QString &url, const QString
                                "in the winetricks.sh file.")
                        .arg(name, winetrick));
         NSGoogleAnalytics::registered().sendErrorDuringAction(QStringLiteral("Wrong checksum for \"%1\" of winetrick \"%2\"").arg(name, winetrick),
-                                                 QStringLiteral("Wrapper creation -> Checksum invalid"));
+                                                              QStringLiteral("Wrapper creation -> Checksum invalid"));
     } else {
         addFailure(MGLocalized("The \"%1\" file from the winetrick \"%2\" couldn't be downloaded.").arg(name, winetrick));
         NSGoogleAnalytics::registered().sendErrorDuringAction(QStringLiteral("\"%1\" of winetrick \"%2\"").arg(name, winetrick),
-                                                 QStringLiteral("Wrapper creation -> Winetrick download failed"));
+                                                              QStringLiteral("Wrapper creation -> Winetrick download failed"));
     }
     return false;
 }

@@ -53,7 +53,7 @@ bool WrapperBuilder::copyMasterWrapperToPath(const QString &path)
             MGLocalized("Something strange happened. The master wrapper was there a second ago, but now "
                         "it's gone! Download Wineskin Winery and press the Update button."));
         NSGoogleAnalytics::registered().sendErrorDuringAction(QStringLiteral("Wineskin Master Wrapper disappeared"),
-                                                 QStringLiteral("Wrapper creation -> Master Wrapper copy failed"));
+                                                              QStringLiteral("Wrapper creation -> Master Wrapper copy failed"));
         return false;
     }
     // The first installation on a fresh home may go to a folder that isn't
@@ -205,7 +205,7 @@ std::shared_ptr<NSPortManager> WrapperBuilder::createPort(const QString &path, c
         if (lastTry) {
             m_session.setStatusDetails(MGLocalized("Engine extraction failed."));
             NSGoogleAnalytics::registered().sendErrorDuringAction(engineName,
-                                                     QStringLiteral("Wrapper creation -> Engine corrupted"));
+                                                                  QStringLiteral("Wrapper creation -> Engine corrupted"));
         }
         noteFailedTry(MGLocalized("Engine extraction failed."));
         discardPiecesOfFailedTry(engineName, !lastTry, false);
@@ -332,8 +332,8 @@ std::shared_ptr<NSPortManager> WrapperBuilder::createPort(const QString &path, c
     if (lastTry) {
         m_session.setStatusDetails(MGLocalized("Wine Prefix creation failed."));
         NSGoogleAnalytics::registered().sendErrorDuringAction(QStringLiteral("Master wrapper %1 and engine %2 on port \"%3\"")
-                                                     .arg(masterVersion, engineName, name),
-                                                 QStringLiteral("Wrapper creation -> Wine prefix creation fail"));
+                                                                  .arg(masterVersion, engineName, name),
+                                                              QStringLiteral("Wrapper creation -> Wine prefix creation fail"));
     }
     noteFailedTry(MGLocalized("Wine Prefix creation failed."), log);
     discardPiecesOfFailedTry(engineName, !lastTry, !lastTry);

@@ -216,7 +216,7 @@ void WrapperCreation::createBlankPortWithCompletionHandler(CompletionHandler com
                 complete(false, wrapper.toLocalFile());
             } else {
                 NSGoogleAnalytics::registered().sendErrorDuringAction(QStringLiteral("Requested termination of custom port"),
-                                                         QStringLiteral("Wrapper creation -> Termination request"));
+                                                                      QStringLiteral("Wrapper creation -> Termination request"));
                 complete(true, QString());
             }
         });
@@ -556,7 +556,7 @@ std::optional<NSWineskinPortData> WrapperCreation::downloadWsiFile(const QString
     }
     m_session.setStatusDetails(text("The WSI download failed."));
     NSGoogleAnalytics::registered().sendErrorDuringAction(QStringLiteral("WSI of \"%1\" is corrupted").arg(portName),
-                                             QStringLiteral("Client -> WSI corrupted"));
+                                                          QStringLiteral("Client -> WSI corrupted"));
     return std::nullopt;
 }
 

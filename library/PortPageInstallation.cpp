@@ -106,7 +106,7 @@ void PortPageInstallation::openBuyingLinkForNativeGame()
         return;
     QRXAlert::showAlertOfType(AlertTypeError, MGLocalized("There is no buying link for that game!"));
     NSGoogleAnalytics::registered().sendErrorDuringAction(QStringLiteral("No valid buying link for \"%1\"").arg(entry->appName()),
-                                             QStringLiteral("Client -> No source link"));
+                                                          QStringLiteral("Client -> No source link"));
 }
 
 void PortPageInstallation::showCrossOverAlternative()

@@ -314,7 +314,7 @@ QMap<QString, QString> NSMarrowgateClient::wineskinEnginesAvailableForDownloadAt
     const std::optional<QString> text = fetchListing(address, query, &failure);
     if (!text) {
         NSGoogleAnalytics::registered().sendError(failure.failure, failure.error,
-                                     address, failure.status);
+                                                  address, failure.status);
         return table;
     }
     const QString folder = server + QStringLiteral("wineskin/engines/");
