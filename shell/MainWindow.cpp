@@ -126,6 +126,7 @@ void MainWindow::setAnalytics(const NSGoogleAnalytics &analytics)
 {
     m_analytics = analytics;
     m_tabManager->setAnalytics(analytics);
+    m_libraryTabSelector->setAnalytics(analytics);
     if (m_videoCardsWindow)
         m_videoCardsWindow->setAnalytics(analytics);
 }
