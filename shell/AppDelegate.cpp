@@ -79,6 +79,7 @@ void AppDelegate::setAnalytics(const NSGoogleAnalytics &analytics)
 {
     m_analytics = analytics;
     m_window->setAnalytics(analytics);
+    m_uploader->setAnalytics(analytics);
 }
 
 // The port pages' developer commands, the Developer menu's "Add application"
