@@ -110,7 +110,7 @@ bool MasterWrapperUpdate::update()
                                                      WrapperCreation::DownloadDialogPriority);
         if (!QRXFileManager::regularFileExistsAtPath(archive)) {
             m_session.setStatusDetails(MGLocalized("Wineskin Master Wrapper download failed."));
-            NSGoogleAnalytics::sendErrorDuringAction(
+            NSGoogleAnalytics::registered().sendErrorDuringAction(
                 QStringLiteral("Wineskin Master Wrapper download failed"),
                 QStringLiteral("Wrapper creation -> Master Wrapper download failed"));
             return false;
@@ -141,8 +141,8 @@ bool MasterWrapperUpdate::update()
             true);
         if (!replace) {
             m_session.setStatusDetails(MGLocalized("The Wineskin Master Wrapper is corrupted."));
-            NSGoogleAnalytics::sendErrorDuringAction(QStringLiteral("Wineskin Master Wrapper is corrupted"),
-                                                     QStringLiteral("Wrapper creation -> Master wrapper corrupted"));
+            NSGoogleAnalytics::registered().sendErrorDuringAction(QStringLiteral("Wineskin Master Wrapper is corrupted"),
+                                                                  QStringLiteral("Wrapper creation -> Master wrapper corrupted"));
             return false;
         }
         for (const QString &entry : made)

@@ -141,12 +141,12 @@ QUrl WrapperCreation::installServerWsiAtUrl(const QUrl &url, const QString &name
         return {};
     QElapsedTimer elapsed;
     elapsed.start();
-    NSGoogleAnalytics::sendPortInstallationStartForPortNamed(name);
+    NSGoogleAnalytics::registered().sendPortInstallationStartForPortNamed(name);
     const QUrl wrapper = build(name, icon, dependencyID, source, std::nullopt, url, advancedMode);
     if (!wrapper.isEmpty())
-        NSGoogleAnalytics::sendPortInstallationEndForPortNamed(name, int(elapsed.elapsed() / 1000));
+        NSGoogleAnalytics::registered().sendPortInstallationEndForPortNamed(name, int(elapsed.elapsed() / 1000));
     else
-        NSGoogleAnalytics::sendErrorDuringAction(name, QStringLiteral("Wrapper creation -> Termination request"));
+        NSGoogleAnalytics::registered().sendErrorDuringAction(name, QStringLiteral("Wrapper creation -> Termination request"));
     return wrapper;
 }
 
@@ -209,14 +209,14 @@ void WrapperCreation::createBlankPortWithCompletionHandler(CompletionHandler com
             }
             QElapsedTimer elapsed;
             elapsed.start();
-            NSGoogleAnalytics::sendCustomPortInstallationStart();
+            NSGoogleAnalytics::registered().sendCustomPortInstallationStart();
             const QUrl wrapper = build(name, QImage(), 0, QString(), blank, QUrl(), true);
             if (!wrapper.isEmpty()) {
-                NSGoogleAnalytics::sendCustomPortInstallationEndWithDuration(int(elapsed.elapsed() / 1000));
+                NSGoogleAnalytics::registered().sendCustomPortInstallationEndWithDuration(int(elapsed.elapsed() / 1000));
                 complete(false, wrapper.toLocalFile());
             } else {
-                NSGoogleAnalytics::sendErrorDuringAction(QStringLiteral("Requested termination of custom port"),
-                                                         QStringLiteral("Wrapper creation -> Termination request"));
+                NSGoogleAnalytics::registered().sendErrorDuringAction(QStringLiteral("Requested termination of custom port"),
+                                                                      QStringLiteral("Wrapper creation -> Termination request"));
                 complete(true, QString());
             }
         });
@@ -555,8 +555,8 @@ std::optional<NSWineskinPortData> WrapperCreation::downloadWsiFile(const QString
         return remembered;
     }
     m_session.setStatusDetails(text("The WSI download failed."));
-    NSGoogleAnalytics::sendErrorDuringAction(QStringLiteral("WSI of \"%1\" is corrupted").arg(portName),
-                                             QStringLiteral("Client -> WSI corrupted"));
+    NSGoogleAnalytics::registered().sendErrorDuringAction(QStringLiteral("WSI of \"%1\" is corrupted").arg(portName),
+                                                          QStringLiteral("Client -> WSI corrupted"));
     return std::nullopt;
 }
 

@@ -674,7 +674,7 @@ QString NSLibraryTabView::resolvedLibraryFilePath(const QString &path)
 
 void NSLibraryTabView::refuseFile(const QString &fileName, const QString &label)
 {
-    NSGoogleAnalytics::sendErrorDuringAction(label, QStringLiteral("App -> Library invalid action"));
+    m_analytics.sendErrorDuringAction(label, QStringLiteral("App -> Library invalid action"));
     QRXAlert::showAlertOfType(AlertTypeError,
                               MGLocalized("Couldn't add %1 to the library. Incompatible application type.").arg(fileName));
 }

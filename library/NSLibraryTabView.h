@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/NSGoogleAnalytics.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QStackedWidget>
@@ -148,6 +150,8 @@ public:
         QColor bigTextColor;
     };
     void setButtonsTheme(const ButtonsTheme &theme);
+    // Where a file the library can't take is reported; nowhere until handed.
+    void setAnalytics(const NSGoogleAnalytics &analytics) { m_analytics = analytics; }
 
 private:
     // The view in use shows the list of the type it is switched to.
@@ -196,4 +200,5 @@ private:
     int m_rescansRunning = 0;
     // The changes of the folders made while a walk for new bundles ran.
     QList<QStringList> m_rescansWaiting;
+    NSGoogleAnalytics m_analytics = NSGoogleAnalytics::silent();
 };

@@ -105,11 +105,6 @@ QString firstLibraryFolder()
     return {};
 }
 
-void sendUploadError(const QString &error)
-{
-    NSGoogleAnalytics::sendErrorDuringAction(error, WrapperUploader::kUploadAction);
-}
-
 QString requestFailedMessage(const QString &reason)
 {
     return MGLocalized("The catalogue service didn't take the change: %1").arg(reason);
@@ -184,6 +179,11 @@ void WrapperUploader::closeProgress()
 {
     if (NSProgressView *panel = NSProgressView::sharedInstance())
         panel->closeWithPriority(ProgressPriorityDeveloperUpload);
+}
+
+void WrapperUploader::sendUploadError(const QString &error) const
+{
+    m_analytics.sendErrorDuringAction(error, kUploadAction);
 }
 
 void WrapperUploader::failUpload(const QString &message)

@@ -4,6 +4,7 @@
 #include "model/NSWineskinPortData.h"
 #include "platform/Result.h"
 #include "server/NSDownloadManager.h"
+#include "server/NSGoogleAnalytics.h"
 
 #include <QImage>
 #include <QList>
@@ -37,6 +38,9 @@ public:
 
     WrapperUploader();
     ~WrapperUploader() override;
+
+    // Where a failed upload is reported; nowhere until handed, before the first upload.
+    void setAnalytics(const NSGoogleAnalytics &analytics) { m_analytics = analytics; }
 
     // Main thread; made on first use and kept.
     NSWSIConfiguration *wsiConfigurationWindow();
@@ -136,8 +140,10 @@ private:
     static void showProgress();
     static void closeProgress();
     static void failUpload(const QString &message);
+    void sendUploadError(const QString &error) const;
 
     std::unique_ptr<NSWSIConfiguration> m_wsiConfigurationWindow;
     std::unique_ptr<NSAppConfiguration> m_appConfigurationWindow;
     std::mutex m_downloadMutex;
+    NSGoogleAnalytics m_analytics = NSGoogleAnalytics::silent();
 };

@@ -23,20 +23,11 @@ const QString &kOptOutKey = UserDefaultsKeys::disableGoogleAnalyticsAPI;
 const QString &kClientIdKey = UserDefaultsKeys::uuid;
 const QString kNotSet = QStringLiteral("(not set)");
 
-QMutex clientIdMutex;
-QString clientId;
-
-RegisteredHook<std::optional<QRXVideoCard>()> cardProvider;
+RegisteredHook<NSGoogleAnalytics()> registeredAnalytics;
 
 bool optedOut()
 {
     return UserDefaults::boolForKey(kOptOutKey, false);
-}
-
-std::optional<QRXVideoCard> bestInternalCard()
-{
-    const auto provider = cardProvider.get();
-    return provider ? (*provider)() : QRXVideoCardManager::bestInternalVideoCard();
 }
 
 QString screenSize()
@@ -81,17 +72,73 @@ QString keysOf(const QRXVideoCard &card)
     return card.dictionary().keys().join(QStringLiteral(", "));
 }
 
-void postInBackground(const QString &suffix, std::function<void()> work)
+}
+
+struct NSGoogleAnalytics::State
 {
+    bool sendsNothing = false;
+    mutable QMutex mutex;
+    QString clientId;
+    VideoCardProvider cardProvider;
+};
+
+NSGoogleAnalytics::NSGoogleAnalytics(VideoCardProvider provider)
+    : m_state(std::make_shared<State>())
+{
+    m_state->cardProvider = std::move(provider);
+}
+
+NSGoogleAnalytics::NSGoogleAnalytics(std::shared_ptr<State> state)
+    : m_state(std::move(state))
+{
+}
+
+NSGoogleAnalytics NSGoogleAnalytics::silent()
+{
+    auto state = std::make_shared<State>();
+    state->sendsNothing = true;
+    return NSGoogleAnalytics(std::move(state));
+}
+
+void NSGoogleAnalytics::setRegistered(std::function<NSGoogleAnalytics()> registered)
+{
+    registeredAnalytics.set(std::move(registered));
+}
+
+NSGoogleAnalytics NSGoogleAnalytics::registered()
+{
+    const auto registered = registeredAnalytics.get();
+    return registered ? (*registered)() : silent();
+}
+
+bool NSGoogleAnalytics::sendsNothing() const
+{
+    return m_state->sendsNothing;
+}
+
+std::optional<QRXVideoCard> NSGoogleAnalytics::bestInternalCard() const
+{
+    VideoCardProvider provider;
+    {
+        QMutexLocker locker(&m_state->mutex);
+        provider = m_state->cardProvider;
+    }
+    return provider ? provider() : QRXVideoCardManager::bestInternalVideoCard();
+}
+
+// The work holds a copy, so the state it reads lives as long as the work.
+void NSGoogleAnalytics::postInBackground(const QString &suffix, std::function<void(const NSGoogleAnalytics &)> work) const
+{
+    if (sendsNothing())
+        return;
     DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(suffix), DispatchQueue::PriorityBackground, false,
-                                         std::move(work));
+                                         [self = *this, work = std::move(work)] { work(self); });
 }
 
-}
-
-QString NSGoogleAnalytics::userUniqueIdentifier()
+QString NSGoogleAnalytics::userUniqueIdentifier() const
 {
-    QMutexLocker locker(&clientIdMutex);
+    QMutexLocker locker(&m_state->mutex);
+    QString &clientId = m_state->clientId;
     if (clientId.isEmpty()) {
         clientId = UserDefaults::stringForKey(kClientIdKey);
         if (clientId.isEmpty()) {
@@ -103,8 +150,10 @@ QString NSGoogleAnalytics::userUniqueIdentifier()
 }
 
 void NSGoogleAnalytics::sendInteractionWithVideoCardName(const QString &videoCardName, const QString &videoCardType,
-                                                         const QVariantMap &postValues)
+                                                         const QVariantMap &postValues) const
 {
+    if (sendsNothing())
+        return;
     const QString endpoint = ServiceSettings::analyticsCollectURL();
     if (endpoint.isEmpty())
         return;
@@ -129,25 +178,25 @@ void NSGoogleAnalytics::sendInteractionWithVideoCardName(const QString &videoCar
     NSWebUtilities::launchURL(QUrl(endpoint), parts.join(QLatin1Char('&')), kPostTimeout);
 }
 
-void NSGoogleAnalytics::sendInteractionWithPostValues(const QVariantMap &postValues)
+void NSGoogleAnalytics::sendInteractionWithPostValues(const QVariantMap &postValues) const
 {
-    postInBackground(QStringLiteral("googleAnalytics"), [postValues] {
+    postInBackground(QStringLiteral("googleAnalytics"), [postValues](const NSGoogleAnalytics &self) {
         if (optedOut())
             return;
-        const auto card = bestInternalCard();
+        const auto card = self.bestInternalCard();
         if (!card) {
-            sendNoVideoCardDataError();
+            self.sendNoVideoCardDataError();
             return;
         }
         if (card->type().isEmpty()) {
-            sendVideoCardTypeErrorForVideoCard(card);
+            self.sendVideoCardTypeErrorForVideoCard(card);
             return;
         }
-        sendInteractionWithVideoCardName(card->veryDescriptiveName(), card->type(), postValues);
+        self.sendInteractionWithVideoCardName(card->veryDescriptiveName(), card->type(), postValues);
     });
 }
 
-void NSGoogleAnalytics::sendEventOfCategory(const QString &category, const QString &action, const QString &label, int value)
+void NSGoogleAnalytics::sendEventOfCategory(const QString &category, const QString &action, const QString &label, int value) const
 {
     QVariantMap fields{
         {QStringLiteral("t"), QStringLiteral("event")},
@@ -161,57 +210,57 @@ void NSGoogleAnalytics::sendEventOfCategory(const QString &category, const QStri
     sendInteractionWithPostValues(fields);
 }
 
-void NSGoogleAnalytics::sendApplicationLaunchEvent()
+void NSGoogleAnalytics::sendApplicationLaunchEvent() const
 {
     sendInteractionWithPostValues({{QStringLiteral("sc"), QStringLiteral("start")}});
 }
 
-void NSGoogleAnalytics::sendApplicationTerminateEvent()
+void NSGoogleAnalytics::sendApplicationTerminateEvent() const
 {
     sendInteractionWithPostValues({{QStringLiteral("sc"), QStringLiteral("end")}});
 }
 
-void NSGoogleAnalytics::sendEventOfTabChange(const QString &tabLabel)
+void NSGoogleAnalytics::sendEventOfTabChange(const QString &tabLabel) const
 {
     sendEventOfCategory(QStringLiteral("App"), QStringLiteral("ChangeTab"), tabLabel, -1);
 }
 
-void NSGoogleAnalytics::sendLoadServerAppsEvent()
+void NSGoogleAnalytics::sendLoadServerAppsEvent() const
 {
     sendEventOfCategory(QStringLiteral("App"), QStringLiteral("LoadServerLibrary"), QString(), -1);
 }
 
-void NSGoogleAnalytics::sendLoadServerAppEventWithID(int appID)
+void NSGoogleAnalytics::sendLoadServerAppEventWithID(int appID) const
 {
     sendEventOfCategory(QStringLiteral("App"), QStringLiteral("LoadServerLibraryApp"), QString(), appID);
 }
 
-void NSGoogleAnalytics::sendCustomPortInstallationStart()
+void NSGoogleAnalytics::sendCustomPortInstallationStart() const
 {
     sendEventOfCategory(QStringLiteral("CustomPort"), QStringLiteral("InstallStart"), QString(), -1);
 }
 
-void NSGoogleAnalytics::sendCustomPortInstallationEndWithDuration(int seconds)
+void NSGoogleAnalytics::sendCustomPortInstallationEndWithDuration(int seconds) const
 {
     sendEventOfCategory(QStringLiteral("CustomPort"), QStringLiteral("InstallEnd"), QString(), seconds);
 }
 
-void NSGoogleAnalytics::sendPortInstallationStartForPortNamed(const QString &name)
+void NSGoogleAnalytics::sendPortInstallationStartForPortNamed(const QString &name) const
 {
     sendEventOfCategory(QStringLiteral("Port"), QStringLiteral("InstallStart"), name, -1);
 }
 
-void NSGoogleAnalytics::sendPortInstallationEndForPortNamed(const QString &name, int seconds)
+void NSGoogleAnalytics::sendPortInstallationEndForPortNamed(const QString &name, int seconds) const
 {
     sendEventOfCategory(QStringLiteral("Port"), QStringLiteral("InstallEnd"), name, seconds);
 }
 
-void NSGoogleAnalytics::sendErrorDuringAction(const QString &error, const QString &action)
+void NSGoogleAnalytics::sendErrorDuringAction(const QString &error, const QString &action) const
 {
     sendEventOfCategory(QStringLiteral("Error"), action, error, -1);
 }
 
-void NSGoogleAnalytics::sendError(HttpFailure failure, const QString &errorText, const QString &address, int statusCode)
+void NSGoogleAnalytics::sendError(HttpFailure failure, const QString &errorText, const QString &address, int statusCode) const
 {
     switch (failure) {
     case HttpFailure::TimedOut:
@@ -237,7 +286,7 @@ void NSGoogleAnalytics::sendError(HttpFailure failure, const QString &errorText,
         sendErrorDuringAction(QStringLiteral("%1 - %2").arg(errorText.isEmpty() ? QStringLiteral("Unknown") : errorText, address), action);
 }
 
-void NSGoogleAnalytics::sendVideoCardMemorySizeErrorForVideoCard(const std::optional<QRXVideoCard> &card)
+void NSGoogleAnalytics::sendVideoCardMemorySizeErrorForVideoCard(const std::optional<QRXVideoCard> &card) const
 {
     if (!card) {
         sendNoVideoCardDataError();
@@ -258,7 +307,7 @@ void NSGoogleAnalytics::sendVideoCardMemorySizeErrorForVideoCard(const std::opti
         QStringLiteral("Video card information -> Memory size"));
 }
 
-void NSGoogleAnalytics::sendVideoCardVendorAndDeviceIDErrorForVideoCard(const std::optional<QRXVideoCard> &card)
+void NSGoogleAnalytics::sendVideoCardVendorAndDeviceIDErrorForVideoCard(const std::optional<QRXVideoCard> &card) const
 {
     if (!card) {
         sendNoVideoCardDataError();
@@ -269,7 +318,7 @@ void NSGoogleAnalytics::sendVideoCardVendorAndDeviceIDErrorForVideoCard(const st
                           QStringLiteral("Video card information -> Device and Vendor ID"));
 }
 
-void NSGoogleAnalytics::sendVideoCardVendorIDErrorForVideoCard(const std::optional<QRXVideoCard> &card)
+void NSGoogleAnalytics::sendVideoCardVendorIDErrorForVideoCard(const std::optional<QRXVideoCard> &card) const
 {
     if (!card) {
         sendNoVideoCardDataError();
@@ -280,7 +329,7 @@ void NSGoogleAnalytics::sendVideoCardVendorIDErrorForVideoCard(const std::option
                           QStringLiteral("Video card information -> Vendor ID"));
 }
 
-void NSGoogleAnalytics::sendVideoCardDeviceIDErrorForVideoCard(const std::optional<QRXVideoCard> &card)
+void NSGoogleAnalytics::sendVideoCardDeviceIDErrorForVideoCard(const std::optional<QRXVideoCard> &card) const
 {
     if (!card) {
         sendNoVideoCardDataError();
@@ -291,14 +340,14 @@ void NSGoogleAnalytics::sendVideoCardDeviceIDErrorForVideoCard(const std::option
                           QStringLiteral("Video card information -> Device ID"));
 }
 
-void NSGoogleAnalytics::sendVideoCardTypeErrorForVideoCard(const std::optional<QRXVideoCard> &card)
+void NSGoogleAnalytics::sendVideoCardTypeErrorForVideoCard(const std::optional<QRXVideoCard> &card) const
 {
     if (!card) {
         sendNoVideoCardDataError();
         return;
     }
     const QRXVideoCard described = *card;
-    postInBackground(QStringLiteral("googleAnalyticsVideoCardType"), [described] {
+    postInBackground(QStringLiteral("googleAnalyticsVideoCardType"), [described](const NSGoogleAnalytics &self) {
         if (optedOut())
             return;
         const QString label = QStringLiteral("Keys: %1; Name: %2; Vendor key: %3; Vendor ID: %4; Device ID: %5; Type: %6; Bus: %7; VC keys: %8")
@@ -307,28 +356,29 @@ void NSGoogleAnalytics::sendVideoCardTypeErrorForVideoCard(const std::optional<Q
                  dictionaryText(described, "sppci_device_type"), dictionaryText(described, "sppci_bus"),
                  dictionaryText(described, "RawRegIOServiceValues"));
         // Straight to the post, never back through the card test.
-        sendInteractionWithVideoCardName(described.veryDescriptiveName(), kNotSet,
+        self.sendInteractionWithVideoCardName(described.veryDescriptiveName(), kNotSet,
             {{QStringLiteral("t"), QStringLiteral("event")}, {QStringLiteral("ec"), QStringLiteral("Error")},
              {QStringLiteral("ea"), QStringLiteral("Video card information -> Type")}, {QStringLiteral("el"), label}});
     });
 }
 
-void NSGoogleAnalytics::sendNoVideoCardDataError()
+void NSGoogleAnalytics::sendNoVideoCardDataError() const
 {
-    postInBackground(QStringLiteral("googleAnalyticsVideoCardType"), [] {
+    postInBackground(QStringLiteral("googleAnalyticsVideoCardType"), [](const NSGoogleAnalytics &self) {
         if (optedOut())
             return;
         QStringList descriptions;
         for (const QRXVideoCard &card : QRXVideoCardManager::videoCards())
             descriptions.append(card.veryDescriptiveName());
         const QString label = descriptions.isEmpty() ? QStringLiteral("No data") : descriptions.join(QStringLiteral(", "));
-        sendInteractionWithVideoCardName(kNotSet, kNotSet,
+        self.sendInteractionWithVideoCardName(kNotSet, kNotSet,
             {{QStringLiteral("t"), QStringLiteral("event")}, {QStringLiteral("ec"), QStringLiteral("Error")},
              {QStringLiteral("ea"), QStringLiteral("Video card information -> All")}, {QStringLiteral("el"), label}});
     });
 }
 
-void NSGoogleAnalytics::setInternalVideoCardProvider(std::function<std::optional<QRXVideoCard>()> provider)
+void NSGoogleAnalytics::setInternalVideoCardProvider(VideoCardProvider provider) const
 {
-    cardProvider.set(std::move(provider));
+    QMutexLocker locker(&m_state->mutex);
+    m_state->cardProvider = std::move(provider);
 }

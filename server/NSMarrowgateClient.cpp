@@ -78,7 +78,7 @@ std::optional<QByteArray> serviceData(const QString &link, double timeout, bool 
     if (answered)
         *answered = reply.succeeded();
     if (!reply.succeeded() || reply.data.isEmpty()) {
-        NSGoogleAnalytics::sendError(reply.failure, reply.error, link, reply.status);
+        NSGoogleAnalytics::registered().sendError(reply.failure, reply.error, link, reply.status);
         return std::nullopt;
     }
     return reply.data;
@@ -234,7 +234,7 @@ QVariantList loadDependencies()
                 answered = error.isEmpty() && status >= 200 && status < 300;
             });
         if (answered && !NSMarrowgateClient::portsDependenciesFromJsonData(reply))
-            NSGoogleAnalytics::sendErrorDuringAction(service, QStringLiteral("Dependencies list - Not a list of dependencies"));
+            NSGoogleAnalytics::registered().sendErrorDuringAction(service, QStringLiteral("Dependencies list - Not a list of dependencies"));
         sources.append(reply);
     }
     sources.append(fileBytes(NSMarrowgateClient::dependencyCachePath()));
@@ -347,8 +347,8 @@ QMap<QString, QString> NSMarrowgateClient::wineskinEnginesAvailableForDownloadAt
     HttpReply failure;
     const std::optional<QString> text = fetchListing(address, query, &failure);
     if (!text) {
-        NSGoogleAnalytics::sendError(failure.failure, failure.error,
-                                     address, failure.status);
+        NSGoogleAnalytics::registered().sendError(failure.failure, failure.error,
+                                                  address, failure.status);
         return table;
     }
     const QString folder = server + QStringLiteral("wineskin/engines/");
@@ -533,7 +533,7 @@ Result<QVariantList> NSMarrowgateClient::serverAppsList()
         return Failure(answered ? unreadableListText() : catalogueFailureText());
     Result<QVariantList> entries = serverAppsListFromJsonData(*data);
     if (entries)
-        NSGoogleAnalytics::sendLoadServerAppsEvent();
+        NSGoogleAnalytics::registered().sendLoadServerAppsEvent();
     return entries;
 }
 
@@ -563,7 +563,7 @@ std::optional<QVariantMap> NSMarrowgateClient::completeDictionaryForAppID(qint64
 {
     const std::optional<QVariantMap> record = objectReply(kDescriptionPath, {{QStringLiteral("id"), QString::number(appID)}});
     if (record)
-        NSGoogleAnalytics::sendLoadServerAppEventWithID(int(appID));
+        NSGoogleAnalytics::registered().sendLoadServerAppEventWithID(int(appID));
     return record;
 }
 
@@ -725,7 +725,7 @@ QVariant NSMarrowgateClient::marrowgateRequirement(const QStringList &keyPath)
         QString why;
         QVariantMap read;
         if (!reply.succeeded() || reply.data.isEmpty()) {
-            NSGoogleAnalytics::sendError(reply.failure, reply.error, address, reply.status);
+            NSGoogleAnalytics::registered().sendError(reply.failure, reply.error, address, reply.status);
             why = reply.succeeded()      ? QStringLiteral("an empty reply")
                 : !reply.error.isEmpty() ? reply.error
                                          : QStringLiteral("status %1").arg(reply.status);
@@ -733,7 +733,7 @@ QVariant NSMarrowgateClient::marrowgateRequirement(const QStringList &keyPath)
             read = *parsed;
         } else {
             why = parsed.message();
-            NSGoogleAnalytics::sendError(HttpFailure::Other, QStringLiteral("Invalid JSON"), address, reply.status);
+            NSGoogleAnalytics::registered().sendError(HttpFailure::Other, QStringLiteral("Invalid JSON"), address, reply.status);
         }
         // Every gate then passes: an unreadable document must never lock
         // anyone out of the program.

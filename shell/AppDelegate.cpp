@@ -75,6 +75,13 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
 
 AppDelegate::~AppDelegate() = default;
 
+void AppDelegate::setAnalytics(const NSGoogleAnalytics &analytics)
+{
+    m_analytics = analytics;
+    m_window->setAnalytics(analytics);
+    m_uploader->setAnalytics(analytics);
+}
+
 // The port pages' developer commands, the Developer menu's "Add application"
 // and the add button of the server list all go to the one uploader.
 void AppDelegate::wireDeveloperUploader()
@@ -149,7 +156,7 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 
     step(QStringLiteral("sendApplicationLaunchEvent"));
-    NSGoogleAnalytics::sendApplicationLaunchEvent();
+    m_analytics.sendApplicationLaunchEvent();
     step(QStringLiteral("loginWithStoredDeveloperCredentials"));
     // The server's answer arrives later; until then the account is logged off.
     NSMGDeveloperClient::sharedInstance().loginWithStoredCredentialsInBackground();
@@ -265,7 +272,7 @@ void AppDelegate::closeSafely()
 void AppDelegate::applicationWillTerminate()
 {
     step(QStringLiteral("sendApplicationTerminateEvent"));
-    NSGoogleAnalytics::sendApplicationTerminateEvent();
+    m_analytics.sendApplicationTerminateEvent();
     step(QStringLiteral("stopObservingDevices"));
     QRXDeviceObserver::sharedObserver().stopObservingForDelegate(m_hotKeys.get());
     restoreFnKeyState();

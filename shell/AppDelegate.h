@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/NSGoogleAnalytics.h"
 #include "shell/FnKeyToggle.h"
 #include "shell/QueuedStartChecks.h"
 
@@ -41,6 +42,9 @@ public:
     // Hears the name of every start-up and shutdown step as it begins.
     using StepRecorder = std::function<void(const QString &step)>;
     void setStepRecorder(StepRecorder recorder) { m_stepRecorder = std::move(recorder); }
+    // Where the start and the end are told, and what the main window tells;
+    // nowhere until handed.
+    void setAnalytics(const NSGoogleAnalytics &analytics);
 
     void applicationWillFinishLaunching();
     // What the first painted window shows is done here; the steps that change
@@ -98,6 +102,7 @@ private:
     void finishLaunching();
 
     QStringList m_arguments;
+    NSGoogleAnalytics m_analytics = NSGoogleAnalytics::silent();
     // Made before the window and gone after it: the port pages point at it.
     std::unique_ptr<WrapperUploader> m_uploader;
     std::unique_ptr<MainWindow> m_window;

@@ -243,5 +243,5 @@ QString CrashLogCheck::analyticsSummaryOfCrashLog(const QString &report)
 
 void CrashLogCheck::sendToAnalyticsReportOfCrashLog(const QString &report)
 {
-    NSGoogleAnalytics::sendErrorDuringAction(analyticsSummaryOfCrashLog(report), crashLogAnalyticsAction);
+    NSGoogleAnalytics::registered().sendErrorDuringAction(analyticsSummaryOfCrashLog(report), crashLogAnalyticsAction);
 }

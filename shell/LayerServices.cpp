@@ -27,16 +27,16 @@ void LayerServices::registerAll(const std::shared_ptr<NSMarrowgateClient> &clien
         [](ModelServices::VideoCardProblem problem, const std::optional<QRXVideoCard> &card) {
             switch (problem) {
             case ModelServices::VideoCardProblem::MemorySize:
-                NSGoogleAnalytics::sendVideoCardMemorySizeErrorForVideoCard(card);
+                NSGoogleAnalytics::registered().sendVideoCardMemorySizeErrorForVideoCard(card);
                 break;
             case ModelServices::VideoCardProblem::VendorAndDeviceID:
-                NSGoogleAnalytics::sendVideoCardVendorAndDeviceIDErrorForVideoCard(card);
+                NSGoogleAnalytics::registered().sendVideoCardVendorAndDeviceIDErrorForVideoCard(card);
                 break;
             case ModelServices::VideoCardProblem::VendorID:
-                NSGoogleAnalytics::sendVideoCardVendorIDErrorForVideoCard(card);
+                NSGoogleAnalytics::registered().sendVideoCardVendorIDErrorForVideoCard(card);
                 break;
             case ModelServices::VideoCardProblem::DeviceID:
-                NSGoogleAnalytics::sendVideoCardDeviceIDErrorForVideoCard(card);
+                NSGoogleAnalytics::registered().sendVideoCardDeviceIDErrorForVideoCard(card);
                 break;
             }
         });
@@ -44,7 +44,7 @@ void LayerServices::registerAll(const std::shared_ptr<NSMarrowgateClient> &clien
     ModelServices::setCurrentEngineBaseVersion(&NSMarrowgateClient::currentEngineBaseVersion);
     ModelServices::setHostReachability(&NSWebUtilities::isWebsiteAvailable);
     ModelServices::setCatalogueFailureReporter([](const QString &error, const QString &address, int status) {
-        NSGoogleAnalytics::sendError(status > 0 ? HttpFailure::None : HttpFailure::Other, error, address, status);
+        NSGoogleAnalytics::registered().sendError(status > 0 ? HttpFailure::None : HttpFailure::Other, error, address, status);
     });
 
     // A page's form posted to the mail form is sent as the help tab sends its mail.
@@ -75,6 +75,11 @@ void LayerServices::registerCatalogueClient(const std::shared_ptr<NSMarrowgateCl
     NSWineskinPortDataWriter::setVideoCardFollowUp([client](const QString &message) {
         client->marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(message);
     });
+}
+
+void LayerServices::registerAnalytics(const NSGoogleAnalytics &analytics)
+{
+    NSGoogleAnalytics::setRegistered([analytics] { return analytics; });
 }
 
 void LayerServices::takeProgramLinks(DocumentsAndLinks *documents)

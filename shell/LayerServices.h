@@ -3,6 +3,7 @@
 #include <memory>
 
 class DocumentsAndLinks;
+class NSGoogleAnalytics;
 class NSMarrowgateClient;
 
 // Wires the lower layers' questions to the layers that answer them: the
@@ -17,6 +18,9 @@ public:
     static void registerAll(const std::shared_ptr<NSMarrowgateClient> &client);
     // What asks the catalogue, answered by `client` from now on.
     static void registerCatalogueClient(const std::shared_ptr<NSMarrowgateClient> &client);
+    // The analytics of the parts that are handed none, the port model's
+    // reports among them: `analytics`, shared, until another is registered.
+    static void registerAnalytics(const NSGoogleAnalytics &analytics);
     // Who takes an "mgid" link of a page in the program's web views: the
     // documents part while it takes links, as a link of a later start would;
     // nobody before or after (nullptr).

@@ -115,9 +115,20 @@ MainWindow::MainWindow(QWidget *parent)
 
 NSVideoCardsWindow *MainWindow::videoCardsWindow()
 {
-    if (!m_videoCardsWindow)
+    if (!m_videoCardsWindow) {
         m_videoCardsWindow = new NSVideoCardsWindow(this);
+        m_videoCardsWindow->setAnalytics(m_analytics);
+    }
     return m_videoCardsWindow;
+}
+
+void MainWindow::setAnalytics(const NSGoogleAnalytics &analytics)
+{
+    m_analytics = analytics;
+    m_tabManager->setAnalytics(analytics);
+    m_libraryTabSelector->setAnalytics(analytics);
+    if (m_videoCardsWindow)
+        m_videoCardsWindow->setAnalytics(analytics);
 }
 
 NSNeededResourcesWindow *MainWindow::neededResourcesWindow()

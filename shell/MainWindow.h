@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ui/NSNeededResourcesWindow.h"
+#include "server/NSGoogleAnalytics.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -52,6 +53,8 @@ public:
     NSToolsController *toolsController() const { return m_toolsController; }
     // Made when first opened.
     NSVideoCardsWindow *videoCardsWindow();
+    // Handed to the tabs and the video cards window, made or still to be made.
+    void setAnalytics(const NSGoogleAnalytics &analytics);
     // Made when first opened, with the creator given before or after.
     NSNeededResourcesWindow *neededResourcesWindow();
     void setNeededResourcesCreator(NSNeededResourcesWindow::Creator creator);
@@ -101,6 +104,7 @@ private:
     NSHelpTab *m_helpTab = nullptr;
     NSToolsController *m_toolsController = nullptr;
     NSVideoCardsWindow *m_videoCardsWindow = nullptr;
+    NSGoogleAnalytics m_analytics = NSGoogleAnalytics::silent();
     QAction *m_videoCardsAction = nullptr;
     DeveloperAccountController *m_developerAccount = nullptr;
     NSNeededResourcesWindow *m_neededResourcesWindow = nullptr;

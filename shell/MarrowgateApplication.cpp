@@ -8,6 +8,7 @@
 #include "platform/InstanceChannel.h"
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
+#include "server/NSGoogleAnalytics.h"
 #include "shell/AppDelegate.h"
 #include "shell/DocumentsAndLinks.h"
 #include "shell/PortInstallations.h"
@@ -57,6 +58,9 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     QApplication::setOrganizationDomain(QStringLiteral("marrowgate.org"));
     QApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     LayerServices::registerAll(std::make_shared<NSMarrowgateClient>());
+    // Outlives the delegate: the end-of-run hit is sent on the way out.
+    const NSGoogleAnalytics analytics;
+    LayerServices::registerAnalytics(analytics);
 
     // A program already running takes what this start was given, and shows
     // itself. It runs in a working folder of its own: documents are named
@@ -68,6 +72,7 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     loadImageFormatsInBackground();
 
     AppDelegate delegate(arguments);
+    delegate.setAnalytics(analytics);
     QObject::connect(&delegate, &AppDelegate::terminationRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);

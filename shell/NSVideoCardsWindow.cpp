@@ -221,8 +221,8 @@ void NSVideoCardsWindow::launchWindow()
     reloadTable();
     QPointer<NSVideoCardsWindow> self = this;
     DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("videoCardsWindowReport")),
-                                         DispatchQueue::PriorityNormal, false, [self, cards = m_videoCards] {
-                                             reportDetectionProblems(cards);
+                                         DispatchQueue::PriorityNormal, false, [self, cards = m_videoCards, analytics = m_analytics] {
+                                             reportDetectionProblems(cards, analytics);
                                              DispatchQueue::dispatchBlockInMainQueue([self] {
                                                  if (self)
                                                      emit self->detectionProblemsReported();
@@ -230,7 +230,7 @@ void NSVideoCardsWindow::launchWindow()
                                          });
 }
 
-void NSVideoCardsWindow::reportDetectionProblems(const QList<QRXVideoCard> &cards)
+void NSVideoCardsWindow::reportDetectionProblems(const QList<QRXVideoCard> &cards, const NSGoogleAnalytics &analytics)
 {
     for (const QRXVideoCard &card : cards) {
         const std::optional<DetectionProblem> problem = detectionProblemOfVideoCard(card);
@@ -238,19 +238,19 @@ void NSVideoCardsWindow::reportDetectionProblems(const QList<QRXVideoCard> &card
             continue;
         switch (problem->kind) {
         case DetectionProblem::DeviceID:
-            NSGoogleAnalytics::sendVideoCardDeviceIDErrorForVideoCard(card);
+            analytics.sendVideoCardDeviceIDErrorForVideoCard(card);
             break;
         case DetectionProblem::VendorAndDeviceID:
-            NSGoogleAnalytics::sendVideoCardVendorAndDeviceIDErrorForVideoCard(card);
+            analytics.sendVideoCardVendorAndDeviceIDErrorForVideoCard(card);
             break;
         case DetectionProblem::VendorID:
-            NSGoogleAnalytics::sendVideoCardVendorIDErrorForVideoCard(card);
+            analytics.sendVideoCardVendorIDErrorForVideoCard(card);
             break;
         case DetectionProblem::Type:
-            NSGoogleAnalytics::sendVideoCardTypeErrorForVideoCard(card);
+            analytics.sendVideoCardTypeErrorForVideoCard(card);
             break;
         case DetectionProblem::MemorySize:
-            NSGoogleAnalytics::sendVideoCardMemorySizeErrorForVideoCard(card);
+            analytics.sendVideoCardMemorySizeErrorForVideoCard(card);
             break;
         }
         NSMarrowgateClient::programClient()->marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(problem->message);

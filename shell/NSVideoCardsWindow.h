@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/QRXVideoCardManager.h"
+#include "server/NSGoogleAnalytics.h"
 
 #include <QList>
 #include <QString>
@@ -20,6 +21,8 @@ class NSVideoCardsWindow : public QWidget
 
 public:
     explicit NSVideoCardsWindow(QWidget *parent = nullptr);
+    // Where the cards that can't be described are reported; nowhere until handed.
+    void setAnalytics(const NSGoogleAnalytics &analytics) { m_analytics = analytics; }
 
     // What the rules ask of the computer besides the card's own facts.
     struct ComputerFacts
@@ -83,10 +86,11 @@ signals:
 private:
     void reloadTable();
     ComputerFacts computerFacts() const;
-    static void reportDetectionProblems(const QList<QRXVideoCard> &cards);
+    static void reportDetectionProblems(const QList<QRXVideoCard> &cards, const NSGoogleAnalytics &analytics);
 
     QTableWidget *m_table = nullptr;
     QList<QRXVideoCard> m_videoCards;
     bool m_loaded = false;
     std::function<ComputerFacts()> m_factsProvider;
+    NSGoogleAnalytics m_analytics = NSGoogleAnalytics::silent();
 };

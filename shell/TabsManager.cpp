@@ -52,7 +52,7 @@ void TabsManager::openTab(qint64 index)
 {
     selectToolbarTabOfIndex(index);
     m_mainTabView->setCurrentIndex(int(index));
-    NSGoogleAnalytics::sendEventOfTabChange(labelOfTab(index));
+    m_analytics.sendEventOfTabChange(labelOfTab(index));
     if (index == RankingsTab)
         loadRankings();
     if (index == CommunityTab && m_communityView)
@@ -73,13 +73,13 @@ void TabsManager::loadRankings()
     // The reachability check, the card's detection and the question that may
     // follow it all wait on the network: kept off the main thread.
     DispatchQueue::dispatchQueueWithName(
-        DispatchQueue::queueLabel(QStringLiteral("loadRankings")), DispatchQueue::PriorityNormal, false, [self] {
+        DispatchQueue::queueLabel(QStringLiteral("loadRankings")), DispatchQueue::PriorityNormal, false, [self, analytics = m_analytics] {
             QString type;
             if (NSRankingList::isCatalogueServerReachable()) {
                 const std::optional<QRXVideoCard> card = QRXVideoCardManager::bestVideoCard();
                 type = card ? card->type() : QString();
                 if (type.isEmpty()) {
-                    NSGoogleAnalytics::sendVideoCardTypeErrorForVideoCard(card);
+                    analytics.sendVideoCardTypeErrorForVideoCard(card);
                     NSMarrowgateClient::programClient()->marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(
                         MGLocalized("Your video card type could not be detected."));
                     type = unknownVideoCardType();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/NSGoogleAnalytics.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -38,6 +40,8 @@ public:
     NSRankingList *rankingListPopular() const { return m_rankingListPopular; }
     NSRankingList *rankingListHighrated() const { return m_rankingListHighrated; }
     NSMGWebView *communityView() const { return m_communityView; }
+    // Where an opened tab is told, and a card the rankings can't name; nowhere until handed.
+    void setAnalytics(const NSGoogleAnalytics &analytics) { m_analytics = analytics; }
 
     // The card type the rankings are asked for when the computer's can't be told.
     static QString unknownVideoCardType() { return QStringLiteral("Unknown"); }
@@ -57,4 +61,5 @@ private:
     NSRankingList *m_rankingListPopular = nullptr;
     NSRankingList *m_rankingListHighrated = nullptr;
     NSMGWebView *m_communityView = nullptr;
+    NSGoogleAnalytics m_analytics = NSGoogleAnalytics::silent();
 };

@@ -312,9 +312,10 @@ TEST_F(InstallerRunTest, TheAnalyticsHearOfAnotherInstallerAndOfNone)
     UserDefaults::setObject(server.urlFor(qs("/collect")), qs("analyticsCollectURL"));
     UserDefaults::setObject(qs("UA-TEST-1"), qs("analyticsPropertyID"));
     // Hits go out only with a video card to tell.
-    NSGoogleAnalytics::setInternalVideoCardProvider([] {
+    const NSGoogleAnalytics analytics([] {
         return std::optional<QRXVideoCard>(QRXVideoCard(QVariantMap{{qs("name"), qs("Test GPU")}, {qs("type"), qs("NVIDIA")}}));
     });
+    NSGoogleAnalytics::setRegistered([analytics] { return analytics; });
     NSWineskinPortData portData;
     portData.setExes({QVariantMap{{qs("name"), qs("Test Game")}, {qs("path"), qs("C:/Game/game.exe")}, {qs("main"), true}}});
     const QString wrong = installer(folder + qs("/wrong_game.exe"));

@@ -358,6 +358,7 @@ TEST_F(LibraryTabTest, FilesAreDispatchedByTheExtensionOfWhatTheirLinksName)
     FixtureHttpServer server;
     ASSERT_TRUE(server.start());
     AnalyticsEndpoint analytics(server);
+    tab->setAnalytics(analytics.analytics());
     const QString wrapper = makeWrapper(root, QStringLiteral("Port.app"), QStringLiteral("Port"));
     const QString boxer = root + QStringLiteral("/Dos Game.boxer");
     QDir().mkpath(boxer);

@@ -23,11 +23,13 @@
 #include "server/NSMGDeveloperClient.h"
 
 #include "installation/tests/WizardScreenshots.h"
+#include "server/tests/AnalyticsEndpoint.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/FileDialogDriver.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/FtpFixtureServer.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStrings.h"
 
 #include <QAbstractButton>
@@ -362,6 +364,26 @@ TEST_F(WrapperUploaderTest, TheRequestsGoInOrderAndTheFirstFailingFileStopsTheUp
     EXPECT_EQ(FixtureHttpServer::formFields(http.requestsTo(kSources).value(0).body).value(qs("game_id")), qs("4711"));
     EXPECT_EQ(alerts.messages(),
               QStringList{qs("Error while uploading GOG.wsi2 to the \"4711\" server folder.")});
+}
+
+TEST_F(WrapperUploaderTest, AFailedUploadIsToldToTheAnalyticsItWasHanded)
+{
+    http.setReply(kAdd, FixtureHttpServer::Reply::text("4711\nregistered"));
+    FixtureHttpServer collector;
+    ASSERT_TRUE(collector.start());
+    const AnalyticsEndpoint analytics(collector);
+    // Only the handed analytics may hear of it.
+    NSGoogleAnalytics::setRegistered({});
+    uploader.setAnalytics(analytics.analytics());
+    AlertRecorder alerts;
+    ASSERT_TRUE(runOffMainThread([&] {
+        uploader.uploadPortDatas({portOfSource(qs("GOG"))}, squareIcon(64, 64), newPortForm(), credentialsForm(),
+                                 credentialsForm());
+    }));
+    ASSERT_TRUE(processEventsUntil([&] { return analytics.actions().contains(WrapperUploader::kUploadAction); }));
+    const auto hits = analytics.hits();
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits[0].value(qs("el")), qs("Error while uploading GOG.wsi2 to the \"4711\" server folder."));
 }
 
 TEST_F(WrapperUploaderTest, ARegistrationWithoutACatalogueIdEndsBeforeAnythingElseIsSent)

@@ -10,30 +10,34 @@
 #include <QString>
 #include <QStringList>
 
-// While it lives, analytics hits go to the fixture server, and the machine
-// has a described video card, so that every event is sent as itself rather
-// than as a report of a card that can't be described.
+// An analytics of the test's own, with a described video card so that every
+// event is sent as itself rather than as a report of a card that can't be
+// described. While the endpoint lives, hits go to the fixture server and the
+// analytics is the one registered for the parts that are handed none.
 class AnalyticsEndpoint
 {
 public:
     explicit AnalyticsEndpoint(FixtureHttpServer &server)
         : m_server(server)
+        , m_analytics([] {
+            return std::optional<QRXVideoCard>(QRXVideoCard(QVariantMap{
+                {QStringLiteral("name"), QStringLiteral("Test GPU")}, {QStringLiteral("type"), QStringLiteral("NVIDIA")},
+                {QStringLiteral("vendorID"), QStringLiteral("0x10de")}, {QStringLiteral("deviceID"), QStringLiteral("0x1c03")}}));
+        })
     {
         m_server.setReply("/collect", FixtureHttpServer::Reply::text(""));
         UserDefaults::setObject(m_server.urlFor(QStringLiteral("/collect")), QStringLiteral("analyticsCollectURL"));
         UserDefaults::setObject(QStringLiteral("UA-TEST-1"), QStringLiteral("analyticsPropertyID"));
-        NSGoogleAnalytics::setInternalVideoCardProvider([] {
-            return std::optional<QRXVideoCard>(QRXVideoCard(QVariantMap{
-                {QStringLiteral("name"), QStringLiteral("Test GPU")}, {QStringLiteral("type"), QStringLiteral("NVIDIA")},
-                {QStringLiteral("vendorID"), QStringLiteral("0x10de")}, {QStringLiteral("deviceID"), QStringLiteral("0x1c03")}}));
-        });
+        NSGoogleAnalytics::setRegistered([analytics = m_analytics] { return analytics; });
     }
     ~AnalyticsEndpoint()
     {
-        NSGoogleAnalytics::setInternalVideoCardProvider({});
+        NSGoogleAnalytics::setRegistered({});
         UserDefaults::removeObjectForKey(QStringLiteral("analyticsCollectURL"));
         UserDefaults::removeObjectForKey(QStringLiteral("analyticsPropertyID"));
     }
+
+    const NSGoogleAnalytics &analytics() const { return m_analytics; }
 
     // The fields of each hit that has arrived.
     QList<QMap<QString, QString>> hits() const
@@ -54,4 +58,5 @@ public:
 
 private:
     FixtureHttpServer &m_server;
+    const NSGoogleAnalytics m_analytics;
 };

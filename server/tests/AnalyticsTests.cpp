@@ -34,7 +34,6 @@ protected:
         server.setReply("/collect", FixtureHttpServer::Reply::text(""));
         UserDefaults::setObject(server.urlFor(QStringLiteral("/collect")), QStringLiteral("analyticsCollectURL"));
         UserDefaults::setObject(QStringLiteral("UA-TEST-1"), QStringLiteral("analyticsPropertyID"));
-        NSGoogleAnalytics::setInternalVideoCardProvider([] { return std::optional<QRXVideoCard>(testCard(QStringLiteral("NVIDIA"))); });
     }
     // The fields of every hit that reached the endpoint, once `count` have.
     QList<QMap<QString, QString>> hits(int count)
@@ -46,20 +45,21 @@ protected:
         return fields;
     }
     FixtureHttpServer server;
+    const NSGoogleAnalytics analytics{[] { return std::optional<QRXVideoCard>(testCard(QStringLiteral("NVIDIA"))); }};
 };
 
 }
 
 TEST_F(AnalyticsTest, ALaunchHitCarriesTheCommonFields)
 {
-    NSGoogleAnalytics::sendApplicationLaunchEvent();
+    analytics.sendApplicationLaunchEvent();
     const auto hit = hits(1).value(0);
     EXPECT_EQ(hit.value(QStringLiteral("v")), QStringLiteral("1"));
     EXPECT_EQ(hit.value(QStringLiteral("ds")), QStringLiteral("app"));
     EXPECT_EQ(hit.value(QStringLiteral("tid")), QStringLiteral("UA-TEST-1"));
     EXPECT_EQ(hit.value(QStringLiteral("an")), QStringLiteral("Marrowgate"));
     EXPECT_FALSE(hit.value(QStringLiteral("av")).isEmpty());
-    EXPECT_EQ(hit.value(QStringLiteral("cid")), NSGoogleAnalytics::userUniqueIdentifier());
+    EXPECT_EQ(hit.value(QStringLiteral("cid")), analytics.userUniqueIdentifier());
     EXPECT_TRUE(hit.value(QStringLiteral("sr")).contains(QLatin1Char('x')));
     EXPECT_FALSE(hit.value(QStringLiteral("cd1")).isEmpty());
     EXPECT_TRUE(hit.value(QStringLiteral("cd2")).startsWith(QStringLiteral("Test GPU")));
@@ -73,7 +73,7 @@ TEST_F(AnalyticsTest, ALaunchHitCarriesTheCommonFields)
 
 TEST_F(AnalyticsTest, EventFieldsOnlyWhenTheyHaveAValue)
 {
-    NSGoogleAnalytics::sendErrorDuringAction(QStringLiteral("disk full"), QStringLiteral("Wrapper creation -> Checksum invalid"));
+    analytics.sendErrorDuringAction(QStringLiteral("disk full"), QStringLiteral("Wrapper creation -> Checksum invalid"));
     auto hit = hits(1).value(0);
     EXPECT_EQ(hit.value(QStringLiteral("t")), QStringLiteral("event"));
     EXPECT_EQ(hit.value(QStringLiteral("ec")), QStringLiteral("Error"));
@@ -82,14 +82,14 @@ TEST_F(AnalyticsTest, EventFieldsOnlyWhenTheyHaveAValue)
     EXPECT_FALSE(hit.contains(QStringLiteral("ev")));
 
     server.clearRequests();
-    NSGoogleAnalytics::sendCustomPortInstallationEndWithDuration(0);
+    analytics.sendCustomPortInstallationEndWithDuration(0);
     hit = hits(1).value(0);
     EXPECT_EQ(hit.value(QStringLiteral("ea")), QStringLiteral("InstallEnd"));
     EXPECT_FALSE(hit.contains(QStringLiteral("ev")));
     EXPECT_FALSE(hit.contains(QStringLiteral("el")));
 
     server.clearRequests();
-    NSGoogleAnalytics::sendPortInstallationEndForPortNamed(QStringLiteral("Game"), 95);
+    analytics.sendPortInstallationEndForPortNamed(QStringLiteral("Game"), 95);
     hit = hits(1).value(0);
     EXPECT_EQ(hit.value(QStringLiteral("ec")), QStringLiteral("Port"));
     EXPECT_EQ(hit.value(QStringLiteral("el")), QStringLiteral("Game"));
@@ -109,7 +109,7 @@ TEST_F(AnalyticsTest, AccessFailuresAreNamedByWhyTheyFailed)
     };
     int sent = 0;
     for (const Case &c : cases) {
-        NSGoogleAnalytics::sendError(c.failure, c.failure == HttpFailure::Other ? QStringLiteral("broken pipe") : QString(),
+        analytics.sendError(c.failure, c.failure == HttpFailure::Other ? QStringLiteral("broken pipe") : QString(),
                                      QStringLiteral("http://c.test/a"), c.status);
         ++sent;
         const auto hit = hits(sent).value(sent - 1);
@@ -121,11 +121,11 @@ TEST_F(AnalyticsTest, AccessFailuresAreNamedByWhyTheyFailed)
 TEST_F(AnalyticsTest, OptedOutSendsNothingAtAll)
 {
     UserDefaults::setObject(true, QStringLiteral("Disable Google Analytics API"));
-    NSGoogleAnalytics::sendApplicationLaunchEvent();
-    NSGoogleAnalytics::sendNoVideoCardDataError();
-    NSGoogleAnalytics::sendVideoCardTypeErrorForVideoCard(testCard(QString()));
-    NSGoogleAnalytics::setInternalVideoCardProvider([] { return std::optional<QRXVideoCard>(); });
-    NSGoogleAnalytics::sendEventOfTabChange(QStringLiteral("Library"));
+    analytics.sendApplicationLaunchEvent();
+    analytics.sendNoVideoCardDataError();
+    analytics.sendVideoCardTypeErrorForVideoCard(testCard(QString()));
+    analytics.setInternalVideoCardProvider([] { return std::optional<QRXVideoCard>(); });
+    analytics.sendEventOfTabChange(QStringLiteral("Library"));
     // Give the background queues time to do what they would; nothing may arrive.
     processEventsUntil([] { return false; }, 1500);
     EXPECT_TRUE(server.requests().isEmpty());
@@ -133,19 +133,64 @@ TEST_F(AnalyticsTest, OptedOutSendsNothingAtAll)
 
 TEST_F(AnalyticsTest, AMachineWithoutADescribableCardSendsCardReports)
 {
-    NSGoogleAnalytics::setInternalVideoCardProvider([] { return std::optional<QRXVideoCard>(); });
-    NSGoogleAnalytics::sendEventOfTabChange(QStringLiteral("Library"));
+    analytics.setInternalVideoCardProvider([] { return std::optional<QRXVideoCard>(); });
+    analytics.sendEventOfTabChange(QStringLiteral("Library"));
     auto hit = hits(1).value(0);
     EXPECT_EQ(hit.value(QStringLiteral("ea")), QStringLiteral("Video card information -> All"));
     EXPECT_EQ(hit.value(QStringLiteral("cd2")), QStringLiteral("(not set)"));
 
     server.clearRequests();
-    NSGoogleAnalytics::setInternalVideoCardProvider([] { return std::optional<QRXVideoCard>(testCard(QString())); });
-    NSGoogleAnalytics::sendEventOfTabChange(QStringLiteral("Library"));
+    analytics.setInternalVideoCardProvider([] { return std::optional<QRXVideoCard>(testCard(QString())); });
+    analytics.sendEventOfTabChange(QStringLiteral("Library"));
     hit = hits(1).value(0);
     EXPECT_EQ(hit.value(QStringLiteral("ea")), QStringLiteral("Video card information -> Type"));
     EXPECT_EQ(hit.value(QStringLiteral("cd3")), QStringLiteral("(not set)"));
     EXPECT_TRUE(hit.value(QStringLiteral("el")).contains(QStringLiteral("Name: Test GPU")));
+}
+
+TEST_F(AnalyticsTest, EachAnalyticsTellsItsOwnCard)
+{
+    const NSGoogleAnalytics other([] {
+        return std::optional<QRXVideoCard>(QRXVideoCard(QVariantMap{{QStringLiteral("name"), QStringLiteral("Other GPU")},
+                                                                    {QStringLiteral("type"), QStringLiteral("ATI")}}));
+    });
+    analytics.sendEventOfTabChange(QStringLiteral("first"));
+    hits(1);
+    other.sendEventOfTabChange(QStringLiteral("second"));
+    const auto both = hits(2);
+    ASSERT_EQ(both.size(), 2);
+    EXPECT_EQ(both[0].value(QStringLiteral("el")), QStringLiteral("first"));
+    EXPECT_EQ(both[0].value(QStringLiteral("cd3")), QStringLiteral("NVIDIA"));
+    EXPECT_EQ(both[1].value(QStringLiteral("el")), QStringLiteral("second"));
+    EXPECT_EQ(both[1].value(QStringLiteral("cd3")), QStringLiteral("ATI"));
+    EXPECT_TRUE(both[1].value(QStringLiteral("cd2")).startsWith(QStringLiteral("Other GPU")));
+    // One client, however many objects tell it.
+    EXPECT_EQ(both[0].value(QStringLiteral("cid")), both[1].value(QStringLiteral("cid")));
+}
+
+TEST_F(AnalyticsTest, AHitQueuedByAnAnalyticsThatHasEndedStillGoesOut)
+{
+    {
+        const NSGoogleAnalytics ending([] { return std::optional<QRXVideoCard>(testCard(QStringLiteral("NVIDIA"))); });
+        ending.sendPortInstallationStartForPortNamed(QStringLiteral("Game"));
+    }
+    const auto hit = hits(1).value(0);
+    EXPECT_EQ(hit.value(QStringLiteral("ea")), QStringLiteral("InstallStart"));
+    EXPECT_EQ(hit.value(QStringLiteral("el")), QStringLiteral("Game"));
+}
+
+TEST_F(AnalyticsTest, PartsHandedNoneTellOnlyTheRegisteredOne)
+{
+    NSGoogleAnalytics::registered().sendEventOfTabChange(QStringLiteral("unregistered"));
+    NSGoogleAnalytics::silent().sendEventOfTabChange(QStringLiteral("silent"));
+    NSGoogleAnalytics::setRegistered([registered = analytics] { return registered; });
+    NSGoogleAnalytics::registered().sendEventOfTabChange(QStringLiteral("registered"));
+    const auto sent = hits(1);
+    // Whatever was queued before had as long to arrive.
+    processEventsUntil([&] { return server.requestsTo("/collect").size() > 1; }, 500);
+    ASSERT_EQ(hits(1).size(), 1);
+    EXPECT_EQ(sent.value(0).value(QStringLiteral("el")), QStringLiteral("registered"));
+    EXPECT_EQ(sent.value(0).value(QStringLiteral("cid")), analytics.userUniqueIdentifier());
 }
 
 namespace {
@@ -166,10 +211,11 @@ TEST(AnalyticsClientId, DISABLED_FirstCallersOfAFreshRun)
     QStringList ids;
     std::mutex mutex;
     std::vector<std::thread> threads;
+    const NSGoogleAnalytics analytics;
     for (int i = 0; i < kCallers; ++i) {
         threads.emplace_back([&] {
             start.arrive_and_wait();
-            const QString id = NSGoogleAnalytics::userUniqueIdentifier();
+            const QString id = analytics.userUniqueIdentifier();
             std::lock_guard lock(mutex);
             ids.append(id);
         });

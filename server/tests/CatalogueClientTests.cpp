@@ -50,7 +50,7 @@ protected:
     // had as long to arrive.
     QStringList actionsAfterMarker(const AnalyticsEndpoint &analytics)
     {
-        NSGoogleAnalytics::sendEventOfTabChange(QStringLiteral("marker"));
+        analytics.analytics().sendEventOfTabChange(QStringLiteral("marker"));
         EXPECT_TRUE(processEventsUntil([&] { return analytics.actions().contains(QStringLiteral("ChangeTab")); }));
         QStringList actions = analytics.actions();
         actions.removeAll(QStringLiteral("ChangeTab"));

@@ -621,7 +621,7 @@ TEST_F(AppDelegateServerTest, TheStartUpLeavesEachStepsMarksPhaseByPhase)
     server.setReply("/api/mgRequirements.json", FixtureHttpServer::Reply::text("{}"));
     server.setReply("/collect", FixtureHttpServer::Reply::text(""));
     UserDefaults::setObject(server.urlFor(QStringLiteral("/collect")), QStringLiteral("analyticsCollectURL"));
-    NSGoogleAnalytics::setInternalVideoCardProvider([] {
+    const NSGoogleAnalytics analytics([] {
         return std::optional<QRXVideoCard>(QRXVideoCard(QVariantMap{{QStringLiteral("name"), QStringLiteral("Test GPU")},
                                                                     {QStringLiteral("type"), QStringLiteral("NVIDIA")}}));
     });
@@ -658,6 +658,7 @@ TEST_F(AppDelegateServerTest, TheStartUpLeavesEachStepsMarksPhaseByPhase)
         return QRXAlertAnswer{ModalResponseSecondButton};
     };
     auto delegate = makeDelegate();
+    delegate->setAnalytics(analytics);
     delegate->applicationWillFinishLaunching();
     EXPECT_TRUE(foldersMadeAtTheQuestion);
     EXPECT_EQ(requestsAtTheQuestion, 0);
@@ -695,7 +696,6 @@ TEST_F(AppDelegateServerTest, TheStartUpLeavesEachStepsMarksPhaseByPhase)
     EXPECT_TRUE(handedOver.get());
 
     delegate->documents()->stopHandlingUrlEvents();
-    NSGoogleAnalytics::setInternalVideoCardProvider({});
     UserDefaults::removeObjectForKey(QStringLiteral("analyticsCollectURL"));
 }
 

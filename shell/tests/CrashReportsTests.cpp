@@ -17,6 +17,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/UserDefaultsKeys.h"
 #include "server/NSGoogleAnalytics.h"
+#include "shell/LayerServices.h"
 #include "server/NSWebUtilities.h"
 
 #include "installation/tests/WizardScreenshots.h"
@@ -95,10 +96,11 @@ protected:
         UserDefaults::setObject(kNoReply, ServiceSettings::kNoReplyMailAddress);
         UserDefaults::setObject(server.urlFor(QStringLiteral("/collect")), ServiceSettings::kAnalyticsCollectURL);
         // Hits carry the computer's video card; one this machine may lack.
-        NSGoogleAnalytics::setInternalVideoCardProvider([] {
+        analytics.setInternalVideoCardProvider([] {
             return std::optional<QRXVideoCard>(QRXVideoCard(QVariantMap{
                 {QStringLiteral("name"), QStringLiteral("Test GPU")}, {QStringLiteral("type"), QStringLiteral("NVIDIA")}}));
         });
+        LayerServices::registerAnalytics(analytics);
         QDir(SystemPaths::crashReportsFolder()).removeRecursively();
         recorder.rule = [this](const QRXAlertRequest &request) {
             if (request.kind == QRXAlertRequest::Input)
@@ -118,6 +120,8 @@ protected:
 
     // Later tests of the start find no report of these.
     void TearDown() override { QDir(SystemPaths::crashReportsFolder()).removeRecursively(); }
+
+    const NSGoogleAnalytics analytics;
 
     QList<FixtureHttpServer::Request> mails() const { return server.requestsTo(kMailPath.toUtf8()); }
     // The crash summaries that reached analytics.

@@ -42,7 +42,9 @@ TEST(MainWindow, OpeningATabMarksItsButtonShowsItsPageAndTellsAnalytics)
     UserDefaults::setObject(server.urlFor(QStringLiteral("/collect")), QStringLiteral("analyticsCollectURL"));
     UserDefaults::setObject(QStringLiteral("UA-TEST-1"), QStringLiteral("analyticsPropertyID"));
 
+    const NSGoogleAnalytics analytics;
     MainWindow window;
+    window.setAnalytics(analytics);
     TabsManager *tabs = window.tabManager();
     QAbstractButton *library = nullptr;
     for (QAbstractButton *button : tabs->toolbarButtons()) {
@@ -56,7 +58,7 @@ TEST(MainWindow, OpeningATabMarksItsButtonShowsItsPageAndTellsAnalytics)
         EXPECT_EQ(button->isChecked(), button == library);
 
     // A hit needs a describable video card; this machine may have none.
-    NSGoogleAnalytics::setInternalVideoCardProvider([] {
+    analytics.setInternalVideoCardProvider([] {
         return std::optional<QRXVideoCard>(QRXVideoCard(QVariantMap{{QStringLiteral("name"), QStringLiteral("Test GPU")},
                                                                     {QStringLiteral("type"), QStringLiteral("NVIDIA")}}));
     });
@@ -71,7 +73,6 @@ TEST(MainWindow, OpeningATabMarksItsButtonShowsItsPageAndTellsAnalytics)
         return !tabEvents.isEmpty();
     }));
     EXPECT_EQ(tabEvents, QStringList{QStringLiteral("Library")});
-    NSGoogleAnalytics::setInternalVideoCardProvider({});
 
     UserDefaults::removeObjectForKey(QStringLiteral("analyticsCollectURL"));
     UserDefaults::removeObjectForKey(QStringLiteral("analyticsPropertyID"));

@@ -165,6 +165,7 @@ TEST(RankingListGeometry, TheStretchFillsTheWidthWithinQtsRange)
 TEST_F(RankingListTest, ADoubleClickOpensTheSelectedEntrysPortPage)
 {
     MainWindow window;
+    window.setAnalytics(analytics->analytics());
     window.resize(1024, 680);
     window.show();
     fillLists(window);

@@ -28,6 +28,7 @@ protected:
         // The computer's own cards don't decide what the tests ask for.
         QRXComputerInformation::setSystemRootForTesting(systemWithCard(QStringLiteral("nvidia-system"), "0x10de"));
         window = std::make_unique<MainWindow>();
+        window->setAnalytics(analytics->analytics());
         tabs = window->tabManager();
     }
 

@@ -28,6 +28,7 @@
 #include "platform/QRXVideoCardManager.h"
 #include "platform/UserDefaults.h"
 #include "server/NSGoogleAnalytics.h"
+#include "shell/LayerServices.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -634,11 +635,12 @@ TEST(ScreenRecorder, AFailedRecordingIsToldAndLeavesTheRecorderReady)
     UserDefaults::setObject(analytics.urlFor(QStringLiteral("/collect")), QStringLiteral("analyticsCollectURL"));
     UserDefaults::setObject(QStringLiteral("UA-TEST-1"), QStringLiteral("analyticsPropertyID"));
     // Analytics hits go out only with the computer's video card known.
-    NSGoogleAnalytics::setInternalVideoCardProvider([] {
+    const NSGoogleAnalytics hits([] {
         return std::optional<QRXVideoCard>(QRXVideoCard(QVariantMap{{QStringLiteral("name"), QStringLiteral("Test GPU")},
                                                                     {QStringLiteral("type"), QStringLiteral("NVIDIA")}}));
     });
-    const auto forgetCard = qScopeGuard([] { NSGoogleAnalytics::setInternalVideoCardProvider({}); });
+    LayerServices::registerAnalytics(hits);
+    const auto forgetAnalytics = qScopeGuard([] { NSGoogleAnalytics::setRegistered({}); });
     NSToolsController tools;
     PanelAnswers panels;
     AlertRecorder alerts;

@@ -236,6 +236,7 @@ TEST(VideoCardsWindow, TheFirstShowReportsUndetectedCardsOnce)
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
 
     NSVideoCardsWindow window;
+    window.setAnalytics(analytics.analytics());
     EXPECT_EQ(window.numberOfRowsInTableView(), 0);
     QSignalSpy reported(&window, &NSVideoCardsWindow::detectionProblemsReported);
     window.launchWindow();

@@ -18,6 +18,6 @@ inline void wireModelToCatalogueClient(const std::shared_ptr<NSMarrowgateClient>
     ModelServices::setCurrentEngineBaseVersion(&NSMarrowgateClient::currentEngineBaseVersion);
     ModelServices::setHostReachability(&NSWebUtilities::isWebsiteAvailable);
     ModelServices::setCatalogueFailureReporter([](const QString &error, const QString &address, int status) {
-        NSGoogleAnalytics::sendError(status > 0 ? HttpFailure::None : HttpFailure::Other, error, address, status);
+        NSGoogleAnalytics::registered().sendError(status > 0 ? HttpFailure::None : HttpFailure::Other, error, address, status);
     });
 }
