@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 #include "shell/DocumentsAndLinks.h"
+#include "shell/FeedbackWindow.h"
 #include "shell/NeededFolders.h"
 #include "shell/PortInstallations.h"
 #include "shell/PreferencesWindowOpener.h"
@@ -39,6 +40,7 @@
 #include "server/NSMarrowgateClient.h"
 #include "shell/MGThemeResources.h"
 #include "shell/MainWindow.h"
+#include "shell/TabsManager.h"
 #include "widgets/NSColoredButton.h"
 #include "widgets/NSProgressView.h"
 
@@ -49,6 +51,7 @@
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QMenu>
@@ -77,11 +80,11 @@ const QStringList kDidFinishSteps = {
     QStringLiteral("beginWithWindowAppearance"),
     QStringLiteral("loadAppTheme"),
     QStringLiteral("beginWithWindowAppearance"),
-    QStringLiteral("reloadHomeView"),
     QStringLiteral("loadNewsWebsite"),
     QStringLiteral("userNotificationCenterDelegate"),
     QStringLiteral("requirementChecks"),
     QStringLiteral("setInstanceEqualsToSelf"),
+    QStringLiteral("reloadHomeView"),
     QStringLiteral("startHandlingUrlEvents"),
     QStringLiteral("checkIfShouldAutomaticallyCheckForUpdates"),
     QStringLiteral("checkIfFnToggleIsEnabled"),
@@ -245,13 +248,17 @@ TEST_F(AppDelegateTest, TheStepsTheFirstWindowDoesNotShowFollowItsFirstPaint)
     delegate->window()->show();
     delegate->applicationDidFinishLaunching();
 
-    const QStringList shownSteps = kDidFinishSteps.mid(0, kDidFinishSteps.indexOf(QStringLiteral("startHandlingUrlEvents")));
+    const QStringList shownSteps = kDidFinishSteps.mid(0, kDidFinishSteps.indexOf(QStringLiteral("reloadHomeView")));
     EXPECT_EQ(steps, kWillFinishSteps + shownSteps);
     EXPECT_FALSE(delegate->window()->windowView()->backgroundImage().isNull());
     EXPECT_EQ(delegate->window()->mainTabView()->currentIndex(), int(MainWindow::LibraryTab));
     EXPECT_EQ(NSProgressView::sharedInstance(), delegate->window()->progressView());
     EXPECT_FALSE(delegate->documents()->isHandlingUrlEvents());
     EXPECT_FALSE(delegate->hasFinishedLaunching());
+    // Neither the home page, which the window doesn't open on, nor the
+    // feedback window are made for the first paint.
+    EXPECT_TRUE(delegate->window()->homeView()->blockViews().isEmpty());
+    EXPECT_TRUE(delegate->window()->findChildren<FeedbackWindow *>().isEmpty());
 
     int finished = 0;
     QObject::connect(delegate.get(), &AppDelegate::launchFinished, [&] { ++finished; });
@@ -267,6 +274,17 @@ TEST_F(AppDelegateTest, TheStepsTheFirstWindowDoesNotShowFollowItsFirstPaint)
     // are made when first shown.
     EXPECT_TRUE(delegate->window()->findChildren<NSLibraryListView *>().isEmpty());
     EXPECT_TRUE(delegate->window()->findChildren<NSDescriptionView *>().isEmpty());
+    // Once the start has ended the home tab's button opens the page composed
+    // from the first-run blocks, and the feedback window is there to be shown.
+    EXPECT_EQ(delegate->window()->findChildren<FeedbackWindow *>().size(), 1);
+    QAbstractButton *home = nullptr;
+    for (QAbstractButton *button : delegate->window()->tabManager()->toolbarButtons())
+        if (TabsManager::tagOfButton(button) == MainWindow::HomeTab)
+            home = button;
+    ASSERT_NE(home, nullptr);
+    home->click();
+    EXPECT_EQ(delegate->window()->mainTabView()->currentIndex(), int(MainWindow::HomeTab));
+    EXPECT_EQ(delegate->window()->homeView()->blockViews().size(), 3);
 }
 
 // The desktop's databases are read again by tools that may take their time
