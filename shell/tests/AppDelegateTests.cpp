@@ -53,6 +53,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -259,6 +260,13 @@ TEST_F(AppDelegateTest, TheStepsTheFirstWindowDoesNotShowFollowItsFirstPaint)
     // feedback window are made for the first paint.
     EXPECT_TRUE(delegate->window()->homeView()->blockViews().isEmpty());
     EXPECT_TRUE(delegate->window()->findChildren<FeedbackWindow *>().isEmpty());
+    const auto homeTables = [] {
+        qsizetype tables = 0;
+        for (QWidget *widget : QApplication::allWidgets())
+            tables += qobject_cast<NSHomePreferencesTableView *>(widget) ? 1 : 0;
+        return tables;
+    };
+    EXPECT_EQ(homeTables(), 0);
 
     int finished = 0;
     QObject::connect(delegate.get(), &AppDelegate::launchFinished, [&] { ++finished; });
@@ -277,6 +285,7 @@ TEST_F(AppDelegateTest, TheStepsTheFirstWindowDoesNotShowFollowItsFirstPaint)
     // Once the start has ended the home tab's button opens the page composed
     // from the first-run blocks, and the feedback window is there to be shown.
     EXPECT_EQ(delegate->window()->findChildren<FeedbackWindow *>().size(), 1);
+    EXPECT_EQ(homeTables(), 1);
     QAbstractButton *home = nullptr;
     for (QAbstractButton *button : delegate->window()->tabManager()->toolbarButtons())
         if (TabsManager::tagOfButton(button) == MainWindow::HomeTab)
