@@ -497,6 +497,12 @@ void NSLibraryGridView::drawCollectionViewDockLoadingImage()
 {
     const auto reader = themeImages.get();
     const QImage dock = reader ? (*reader)(QStringLiteral("dock.png")) : QImage();
+    // The theme read again with nothing changed (as the start does for what
+    // was made before it could read it) keeps the shelf already scaled.
+    if (m_dockScale == m_reducingScale && dock == m_dockSource)
+        return;
+    m_dockSource = dock;
+    m_dockScale = m_reducingScale;
     m_bgImage = dock.isNull() ? QImage()
                               : dock.scaled(int(std::floor(ShelfWidth / m_reducingScale)),
                                             int(std::floor(TileHeight / m_reducingScale)), Qt::IgnoreAspectRatio,

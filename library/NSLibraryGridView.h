@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DispatchQueue;
 class LibraryIconLoader;
@@ -156,6 +157,9 @@ private:
     quint64 m_contentIndex = 0;
     double m_reducingScale = 1;
     QImage m_bgImage;
+    // The theme's shelf picture and the scale that m_bgImage was made from.
+    QImage m_dockSource;
+    std::optional<double> m_dockScale;
     QMutex m_stickerMutex;
     QImage m_freeStickerIcon;
     QImage m_updatedStickerIcon;

@@ -68,7 +68,6 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
     connect(m_window->quitAction(), &QAction::triggered, this, &AppDelegate::closeSafely);
     connect(m_window->preferencesAction(), &QAction::triggered, this,
             [this] { m_preferences->showPreferencesWindow(); });
-    m_feedbackWindow = new FeedbackWindow(m_window.get());
     wireDeveloperUploader();
     m_window->installEventFilter(this);
 }
@@ -80,6 +79,13 @@ void AppDelegate::setAnalytics(const NSGoogleAnalytics &analytics)
     m_analytics = analytics;
     m_window->setAnalytics(analytics);
     m_uploader->setAnalytics(analytics);
+}
+
+FeedbackWindow *AppDelegate::feedbackWindow()
+{
+    if (!m_feedbackWindow)
+        m_feedbackWindow = new FeedbackWindow(m_window.get());
+    return m_feedbackWindow;
 }
 
 // The port pages' developer commands, the Developer menu's "Add application"
@@ -162,8 +168,6 @@ void AppDelegate::applicationDidFinishLaunching()
     NSMGDeveloperClient::sharedInstance().loginWithStoredCredentialsInBackground();
     beginWithWindowAppearance();
     loadAppTheme();
-    step(QStringLiteral("reloadHomeView"));
-    m_preferences->homePreferencesTable()->reloadHomeView();
     loadNewsWebsite();
     step(QStringLiteral("userNotificationCenterDelegate"));
     QRXUserNotificationCenter::defaultUserNotificationCenter().setDelegate(m_documents.get());
@@ -214,6 +218,10 @@ void AppDelegate::finishLaunching()
 {
     if (m_terminated)
         return;
+    // The window never opens on the home page: it is composed once the
+    // window is on the screen, before any click can open it.
+    step(QStringLiteral("reloadHomeView"));
+    m_preferences->homePreferencesTable()->reloadHomeView();
     m_documents->startHandlingUrlEvents();
     checkIfShouldAutomaticallyCheckForUpdates();
     checkIfFnToggleIsEnabled();
@@ -222,7 +230,7 @@ void AppDelegate::finishLaunching()
     step(QStringLiteral("showGoogleAnalyticsDialog"));
     // Holds no pointer to the delegate: the queue may outlive it.
     m_startChecks.runDayProcedures(
-        [feedback = QPointer<QWidget>(m_feedbackWindow), over = QPointer<QWidget>(m_window.get())] {
+        [feedback = QPointer<QWidget>(feedbackWindow()), over = QPointer<QWidget>(m_window.get())] {
             WindowPlacement::bringToFront(feedback, over);
         });
 

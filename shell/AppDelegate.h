@@ -74,7 +74,8 @@ public:
     MainWindow *window() const { return m_window.get(); }
     // The developer's publishing, behind the port pages' developer commands.
     WrapperUploader *uploader() const { return m_uploader.get(); }
-    FeedbackWindow *feedbackWindow() const { return m_feedbackWindow; }
+    // Made when first asked for, at the latest when the start ends.
+    FeedbackWindow *feedbackWindow();
 
     // The parts, each with one job.
     PortInstallations *installations() const { return m_installations.get(); }

@@ -76,9 +76,34 @@ bool NSHelpTab::checkMailSendingOutput(const std::optional<QString> &output)
 
 NSHelpTab::NSHelpTab(QWidget *parent)
     : QWidget(parent)
-    , m_faqTextView(new NSFAQTextView)
-    , m_donationLinks(new DonationLinks)
 {
+    // The window opens on another tab: its first paint doesn't wait for this one's parts.
+}
+
+void NSHelpTab::showEvent(QShowEvent *event)
+{
+    makeContents();
+    QWidget::showEvent(event);
+}
+
+const NSHelpTab &NSHelpTab::contents() const
+{
+    const_cast<NSHelpTab *>(this)->makeContents();
+    return *this;
+}
+
+void NSHelpTab::makeContents()
+{
+    if (m_faqTextView)
+        return;
+    m_faqTextView = new NSFAQTextView;
+    m_donationLinks = new DonationLinks;
+    // Made in a page of their own, shown at once when the tab already is.
+    auto *page = new QWidget;
+    auto *pageLayout = new QVBoxLayout(this);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(page);
+
     auto *columns = new QHBoxLayout;
     columns->setSpacing(16);
     auto *left = new QVBoxLayout;
@@ -91,10 +116,12 @@ NSHelpTab::NSHelpTab(QWidget *parent)
     faqLayout->addWidget(m_faqTextView);
     columns->addWidget(faqBox, 1);
 
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->addLayout(columns, 1);
     layout->addWidget(m_donationLinks);
+    if (isVisible())
+        page->show();
 }
 
 QWidget *NSHelpTab::makeContactForm()
@@ -223,13 +250,15 @@ bool NSHelpTab::sendContactForm(const ContactForm &form)
 
 NSHelpTab::ContactForm NSHelpTab::contactForm() const
 {
-    return {m_userName->text(), m_userMail->text(), m_mailSubject->text(), m_problemDescription->toPlainText(),
-            m_computerSpecifications->isChecked()};
+    const NSHelpTab &tab = contents();
+    return {tab.m_userName->text(), tab.m_userMail->text(), tab.m_mailSubject->text(),
+            tab.m_problemDescription->toPlainText(), tab.m_computerSpecifications->isChecked()};
 }
 
 void NSHelpTab::sendMail()
 {
     // The reachability look-up and the post may each take seconds.
+    makeContents();
     m_sendButton->setEnabled(false);
     QPointer<NSHelpTab> self = this;
     DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("helpTabSendMail")),

@@ -70,19 +70,25 @@ public:
     bool followUsOnTwitter();
     bool marrowgateHelp();
 
-    QLineEdit *userName() const { return m_userName; }
-    QLineEdit *userMail() const { return m_userMail; }
-    QLineEdit *mailSubject() const { return m_mailSubject; }
-    QPlainTextEdit *problemDescription() const { return m_problemDescription; }
-    QCheckBox *computerSpecifications() const { return m_computerSpecifications; }
-    QPushButton *sendButton() const { return m_sendButton; }
-    NSFAQTextView *faqTextView() const { return m_faqTextView; }
-    DonationLinks *donationLinks() const { return m_donationLinks; }
+    // The tab's parts are made when it is first shown or one of them is asked for.
+    QLineEdit *userName() const { return contents().m_userName; }
+    QLineEdit *userMail() const { return contents().m_userMail; }
+    QLineEdit *mailSubject() const { return contents().m_mailSubject; }
+    QPlainTextEdit *problemDescription() const { return contents().m_problemDescription; }
+    QCheckBox *computerSpecifications() const { return contents().m_computerSpecifications; }
+    QPushButton *sendButton() const { return contents().m_sendButton; }
+    NSFAQTextView *faqTextView() const { return contents().m_faqTextView; }
+    DonationLinks *donationLinks() const { return contents().m_donationLinks; }
 
 signals:
     void mailSendingFinished(bool sent);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    const NSHelpTab &contents() const;
+    void makeContents();
     QWidget *makeContactForm();
     QWidget *makeHelpTopics();
 

@@ -30,14 +30,15 @@ public:
     QCheckBox *recordMouse() const { return m_recordMouse; }
     NSWrapperDiff *wrapperDiff() const { return m_wrapperDiff.get(); }
 
-    // The tools' buttons, by the action they start.
-    QPushButton *clearCachesButton() const { return m_clearCachesButton; }
-    QPushButton *killProcessesButton() const { return m_killProcessesButton; }
-    QPushButton *screenRecorderButton() const { return m_screenRecorderButton; }
-    QPushButton *ripPartitionButton() const { return m_ripPartitionButton; }
-    QPushButton *exeLibrariesButton() const { return m_exeLibrariesButton; }
-    QPushButton *compareWrappersButton() const { return m_compareWrappersButton; }
-    QPushButton *compressEngineButton() const { return m_compressEngineButton; }
+    // The tools' buttons, by the action they start; made when the tab is
+    // first shown or one of them is asked for.
+    QPushButton *clearCachesButton() const { return tools().m_clearCachesButton; }
+    QPushButton *killProcessesButton() const { return tools().m_killProcessesButton; }
+    QPushButton *screenRecorderButton() const { return tools().m_screenRecorderButton; }
+    QPushButton *ripPartitionButton() const { return tools().m_ripPartitionButton; }
+    QPushButton *exeLibrariesButton() const { return tools().m_exeLibrariesButton; }
+    QPushButton *compareWrappersButton() const { return tools().m_compareWrappersButton; }
+    QPushButton *compressEngineButton() const { return tools().m_compressEngineButton; }
 
     void clearMarrowgateCaches();
     void killAllWineskinProcesses();
@@ -50,9 +51,14 @@ public:
     // High (the main screen's size in pixels), Medium and Low, the first shown.
     void populateQualityBoxObjects();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void awakeFromNib();
-    QPushButton *addTool(const QString &title, const QString &explanation, int row, int column);
+    const NSToolsController &tools() const;
+    void makeTools();
+    QPushButton *addTool(QWidget *page, const QString &title, const QString &explanation, int row, int column);
 
     NSScreenRecorder *m_screenRecorder = nullptr;
     NSAppsArray *m_appsArray = nullptr;

@@ -8,8 +8,9 @@ class NSPreferencesView;
 
 // The preferences window, made when first asked for (the Preferences
 // command, or a test): its six pages cost the start more than the first
-// window's own. Its home-tab table is made at once, as it fills the home tab
-// from the start on; the window takes it when it is made.
+// window's own. Its home-tab table is made when first asked for too (it fills
+// the home tab once the main window is on the screen); the window takes it
+// when it is made.
 class PreferencesWindowOpener
 {
 public:
@@ -19,7 +20,7 @@ public:
     NSPreferencesView *preferencesWindow();
     // The Preferences command.
     void showPreferencesWindow();
-    NSHomePreferencesTableView *homePreferencesTable() const { return m_homePreferencesTable; }
+    NSHomePreferencesTableView *homePreferencesTable();
 
 private:
     MainWindow *m_window;

@@ -438,6 +438,41 @@ TEST(GridView, TileNamesReadOnTheThemesShelves)
     NSLibraryGridView::setThemeResources({}, {});
 }
 
+// The theme read again with the same shelf keeps the shelf scaled for it;
+// another picture, or another scale, is scaled anew.
+TEST(GridView, TheShelfIsScaledAgainOnlyForAnotherPictureOrScale)
+{
+    QColor colour(120, 80, 40);
+    NSLibraryGridView::setThemeResources(
+        [&colour](const QString &) {
+            QImage shelf(256, 64, QImage::Format_ARGB32);
+            shelf.fill(colour);
+            return shelf;
+        },
+        {});
+    NSLibraryTabView tab;
+    auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());
+    ASSERT_TRUE(grid);
+    const qint64 scaled = grid->bgImage().cacheKey();
+    ASSERT_FALSE(grid->bgImage().isNull());
+    NSNotificationCenter::defaultCenter()->postNotificationName(UpdateThemeComponents);
+    EXPECT_EQ(grid->bgImage().cacheKey(), scaled);
+
+    colour = QColor(20, 40, 160);
+    NSNotificationCenter::defaultCenter()->postNotificationName(UpdateThemeComponents);
+    EXPECT_NE(grid->bgImage().cacheKey(), scaled);
+    EXPECT_EQ(grid->bgImage().pixelColor(0, 0), colour);
+
+    const QSize before = grid->bgImage().size();
+    const int value = grid->scaleSlider()->value();
+    grid->scaleSlider()->setValue(value == grid->scaleSlider()->minimum() ? grid->scaleSlider()->maximum()
+                                                                          : grid->scaleSlider()->minimum());
+    EXPECT_NE(grid->bgImage().size(), before);
+    grid->scaleSlider()->setValue(value);
+    EXPECT_EQ(grid->bgImage().size(), before);
+    NSLibraryGridView::setThemeResources({}, {});
+}
+
 // A local tile plays on hover; one whose bundle is gone shows the warning
 // sign and no hover button.
 TEST(GridView, LocalTilesAndAMissingPort)

@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 #include "shell/DocumentsAndLinks.h"
+#include "shell/FeedbackWindow.h"
 #include "shell/NeededFolders.h"
 #include "shell/PortInstallations.h"
 #include "shell/PreferencesWindowOpener.h"
@@ -39,6 +40,7 @@
 #include "server/NSMarrowgateClient.h"
 #include "shell/MGThemeResources.h"
 #include "shell/MainWindow.h"
+#include "shell/TabsManager.h"
 #include "widgets/NSColoredButton.h"
 #include "widgets/NSProgressView.h"
 
@@ -50,7 +52,9 @@
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -78,11 +82,11 @@ const QStringList kDidFinishSteps = {
     QStringLiteral("beginWithWindowAppearance"),
     QStringLiteral("loadAppTheme"),
     QStringLiteral("beginWithWindowAppearance"),
-    QStringLiteral("reloadHomeView"),
     QStringLiteral("loadNewsWebsite"),
     QStringLiteral("userNotificationCenterDelegate"),
     QStringLiteral("requirementChecks"),
     QStringLiteral("setInstanceEqualsToSelf"),
+    QStringLiteral("reloadHomeView"),
     QStringLiteral("startHandlingUrlEvents"),
     QStringLiteral("checkIfShouldAutomaticallyCheckForUpdates"),
     QStringLiteral("checkIfFnToggleIsEnabled"),
@@ -246,13 +250,24 @@ TEST_F(AppDelegateTest, TheStepsTheFirstWindowDoesNotShowFollowItsFirstPaint)
     delegate->window()->show();
     delegate->applicationDidFinishLaunching();
 
-    const QStringList shownSteps = kDidFinishSteps.mid(0, kDidFinishSteps.indexOf(QStringLiteral("startHandlingUrlEvents")));
+    const QStringList shownSteps = kDidFinishSteps.mid(0, kDidFinishSteps.indexOf(QStringLiteral("reloadHomeView")));
     EXPECT_EQ(steps, kWillFinishSteps + shownSteps);
     EXPECT_FALSE(delegate->window()->windowView()->backgroundImage().isNull());
     EXPECT_EQ(delegate->window()->mainTabView()->currentIndex(), int(MainWindow::LibraryTab));
     EXPECT_EQ(NSProgressView::sharedInstance(), delegate->window()->progressView());
     EXPECT_FALSE(delegate->documents()->isHandlingUrlEvents());
     EXPECT_FALSE(delegate->hasFinishedLaunching());
+    // Neither the home page, which the window doesn't open on, nor the
+    // feedback window are made for the first paint.
+    EXPECT_TRUE(delegate->window()->homeView()->blockViews().isEmpty());
+    EXPECT_TRUE(delegate->window()->findChildren<FeedbackWindow *>().isEmpty());
+    const auto homeTables = [] {
+        qsizetype tables = 0;
+        for (QWidget *widget : QApplication::allWidgets())
+            tables += qobject_cast<NSHomePreferencesTableView *>(widget) ? 1 : 0;
+        return tables;
+    };
+    EXPECT_EQ(homeTables(), 0);
 
     int finished = 0;
     QObject::connect(delegate.get(), &AppDelegate::launchFinished, [&] { ++finished; });
@@ -268,6 +283,18 @@ TEST_F(AppDelegateTest, TheStepsTheFirstWindowDoesNotShowFollowItsFirstPaint)
     // are made when first shown.
     EXPECT_TRUE(delegate->window()->findChildren<NSLibraryListView *>().isEmpty());
     EXPECT_TRUE(delegate->window()->findChildren<NSDescriptionView *>().isEmpty());
+    // Once the start has ended the home tab's button opens the page composed
+    // from the first-run blocks, and the feedback window is there to be shown.
+    EXPECT_EQ(delegate->window()->findChildren<FeedbackWindow *>().size(), 1);
+    EXPECT_EQ(homeTables(), 1);
+    QAbstractButton *home = nullptr;
+    for (QAbstractButton *button : delegate->window()->tabManager()->toolbarButtons())
+        if (TabsManager::tagOfButton(button) == MainWindow::HomeTab)
+            home = button;
+    ASSERT_NE(home, nullptr);
+    home->click();
+    EXPECT_EQ(delegate->window()->mainTabView()->currentIndex(), int(MainWindow::HomeTab));
+    EXPECT_EQ(delegate->window()->homeView()->blockViews().size(), 3);
 }
 
 // The desktop's databases are read again by tools that may take their time

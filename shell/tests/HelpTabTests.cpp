@@ -328,14 +328,15 @@ TEST_F(HelpTabTest, TheFaqFitsTheSystemsVersion)
                     .contains(QStringLiteral("font-weight: bold; font-size: 13pt;\">Q &lt;1&gt;?</span>")));
 }
 
-// The questions are written out when the Help tab is first opened, not
-// while the program starts on another tab.
+// The tab's parts are made, and the questions written out, when the Help
+// tab is first opened, not while the program starts on another tab.
 TEST_F(HelpTabTest, TheQuestionsAreWrittenWhenTheHelpTabIsFirstOpened)
 {
     MainWindow window;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_NE(window.mainTabView()->currentWidget(), window.helpTab());
+    EXPECT_TRUE(window.helpTab()->findChildren<QWidget *>().isEmpty());
     EXPECT_TRUE(window.helpTab()->faqTextView()->toPlainText().isEmpty());
 
     QAbstractButton *help = nullptr;
@@ -345,6 +346,8 @@ TEST_F(HelpTabTest, TheQuestionsAreWrittenWhenTheHelpTabIsFirstOpened)
     ASSERT_TRUE(help);
     help->click();
     ASSERT_EQ(window.mainTabView()->currentWidget(), window.helpTab());
+    EXPECT_TRUE(window.helpTab()->faqTextView()->isVisible());
+    EXPECT_TRUE(window.helpTab()->sendButton()->isVisible());
     EXPECT_TRUE(window.helpTab()->faqTextView()->toPlainText().startsWith(QStringLiteral("How does Marrowgate work?")));
 }
 

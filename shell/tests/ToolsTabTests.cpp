@@ -30,6 +30,7 @@
 #include "server/NSGoogleAnalytics.h"
 #include "shell/LayerServices.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -154,6 +155,31 @@ TEST(ToolsTab, IsTheMainWindowsToolsPageWithItsQualityChoices)
     saveWizardScreenshot(window, QStringLiteral("tools-tab"));
 }
 
+// The tools' buttons are made when the Tools tab is first opened, not while
+// the window opens on another tab; its button opens the tab with all of them shown.
+TEST(ToolsTab, TheButtonsAreMadeWhenTheTabIsFirstOpened)
+{
+    MainWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    NSToolsController *tools = window.toolsController();
+    ASSERT_NE(window.mainTabView()->currentWidget(), tools);
+    EXPECT_TRUE(tools->findChildren<QPushButton *>().isEmpty());
+
+    QAbstractButton *opener = nullptr;
+    for (QAbstractButton *button : window.tabManager()->toolbarButtons())
+        if (TabsManager::tagOfButton(button) == MainWindow::ToolsTab)
+            opener = button;
+    ASSERT_TRUE(opener);
+    opener->click();
+    ASSERT_EQ(window.mainTabView()->currentWidget(), tools);
+    const QList<QPushButton *> buttons = tools->findChildren<QPushButton *>();
+    EXPECT_EQ(buttons.size(), 7);
+    for (QPushButton *button : buttons)
+        EXPECT_TRUE(button->isVisible()) << button->text().toStdString();
+    EXPECT_TRUE(buttons.contains(tools->clearCachesButton()));
+}
+
 TEST(ToolsTab, EveryButtonHandsItsToolOver)
 {
     MainWindow window;
@@ -200,6 +226,8 @@ TEST(ToolsTab, EveryButtonHandsItsToolOver)
 TEST(ToolsTab, TextsOnTheThemesPictureRead)
 {
     MainWindow window;
+    // The Tools tab's buttons and explanations are made when first asked for.
+    ASSERT_TRUE(window.toolsController()->clearCachesButton());
     QList<QLabel *> texts;
     for (QLabel *label : window.toolsController()->findChildren<QLabel *>())
         if (!label->text().isEmpty())
