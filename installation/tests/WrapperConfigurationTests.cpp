@@ -119,7 +119,7 @@ protected:
     {
         recorder.attachTo(creator);
         ASSERT_TRUE(catalogue.ready());
-        QRXComputerInformation::setSystemRootForTesting(systemWithCards({kNvidia}));
+        systemRoot.emplace(systemWithCards({kNvidia}));
         UserDefaults::setObject(QVariantList{SystemPaths::applicationsFolder() + QLatin1Char('/')}, qs("Main Folder"));
         prepareWrapper();
         // A move that fails here fails on every try.
@@ -128,7 +128,7 @@ protected:
     void TearDown() override
     {
         recorder.stopConfiguring();
-        QRXComputerInformation::setSystemRootForTesting({});
+        systemRoot.reset();
         QDir(SystemPaths::applicationsFolder()).removeRecursively();
     }
     // The next installation on the same computer: a new wrapper, and nothing
@@ -184,6 +184,7 @@ protected:
     QString wrapper;
     QString destination;
     std::shared_ptr<NSPortManager> port;
+    std::optional<QRXComputerInformation::ScopedSystemRoot> systemRoot;
 };
 
 }
@@ -269,7 +270,7 @@ TEST_P(TheVideoCardIsAskedForOnlyAmongTwoOrMoreDrivenCards, EachCase)
 {
     const TheVideoCardIsAskedForOnlyAmongTwoOrMoreDrivenCardsCase &test = GetParam();
     alerts.clear();
-    QRXComputerInformation::setSystemRootForTesting(systemWithCards(test.cards));
+    const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(systemWithCards(test.cards));
     UserDefaults::setObject(test.chooseOnInstall ? 1 : 0, qs("Choose video card on install"));
     QStringList listed;
     alerts.answerWith([&](const QRXAlertRequest &request) {
@@ -313,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(WrapperConfiguration, TheVideoCardIsAskedForOnlyAmongTw
 
 TEST_F(WrapperConfigurationTest, CancelInTheVideoCardQuestionEndsTheInstallationUnlessTheUserGoesOn)
 {
-    QRXComputerInformation::setSystemRootForTesting(systemWithCards({kNvidia, kIntel}));
+    const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(systemWithCards({kNvidia, kIntel}));
     UserDefaults::setObject(1, qs("Choose video card on install"));
     // Cancel, then "No" to "Are you sure", then Cancel again and "Yes".
     int cardQuestions = 0;
@@ -348,7 +349,7 @@ TEST_F(WrapperConfigurationTest, AVideoMemoryTypedOnceServesTheNextInstallations
         if (!first)
             startAnotherInstallation();
         alerts.clear();
-        QRXComputerInformation::setSystemRootForTesting(TestEnvironment::makeScratchFolder(qs("no-cards")));
+        const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(TestEnvironment::makeScratchFolder(qs("no-cards")));
         alerts.answerWith([&](const QRXAlertRequest &request) {
             if (request.kind == QRXAlertRequest::Input)
                 ++asked;
@@ -408,7 +409,7 @@ class WindowDecorationIsWrittenOnlyForAPortThatKeepsX11
 TEST_P(WindowDecorationIsWrittenOnlyForAPortThatKeepsX11, EachCase)
 {
     const WindowDecorationIsWrittenOnlyForAPortThatKeepsX11Case &test = GetParam();
-    QRXComputerInformation::setMacOsVersionForTesting(test.onMac ? qs("10.13.6") : QString(), qs("17G65"));
+    const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(test.onMac ? qs("10.13.6") : QString(), qs("17G65"));
     alerts.clear();
     alerts.answerWith([&](const QRXAlertRequest &request) {
         if (request.informativeText.contains(qs("its engine version is incompatible")))
@@ -419,7 +420,6 @@ TEST_P(WindowDecorationIsWrittenOnlyForAPortThatKeepsX11, EachCase)
                                            {qs("MacDriver"), test.macDriver},
                                            {qs("Decorate"), test.decorate}});
     ASSERT_TRUE(configure(data)) << creator.session().statusDetails().toStdString();
-    QRXComputerInformation::setMacOsVersionForTesting(QString());
     EXPECT_EQ(data.useMacDriver(), test.macDriverAfter);
     bool asked = false;
     for (const QRXAlertRequest &request : alerts.requests)

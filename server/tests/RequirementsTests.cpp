@@ -127,11 +127,10 @@ TEST(RequirementGates, EachGateAgainstTheCataloguesDocument)
     server.clearRequests();
     catalogue.setRequirements({{QStringLiteral("Marrowgate::macOS::minimumIncompatibleVersion"), QStringLiteral("10.13.6")},
                                {QStringLiteral("Marrowgate::BrokenVersions"), QVariantList{version}}});
-    QRXComputerInformation::setMacOsVersionForTesting(QStringLiteral("10.13.6"));
+    const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(QStringLiteral("10.13.6"));
     EXPECT_TRUE(NSMarrowgateClient::macOsVersionMeetsRequirement({QStringLiteral("macOS"), QStringLiteral("minimumIncompatibleVersion")}));
     QRXComputerInformation::setMacOsVersionForTesting(QStringLiteral("10.13.5"));
     EXPECT_FALSE(NSMarrowgateClient::macOsVersionMeetsRequirement({QStringLiteral("macOS"), QStringLiteral("minimumIncompatibleVersion")}));
-    QRXComputerInformation::setMacOsVersionForTesting({});
     EXPECT_EQ(NSMarrowgateClient::marrowgateRequirement({QStringLiteral("BrokenVersions")}).toList(), QVariantList{version});
     EXPECT_EQ(server.requestsTo(CatalogueServiceFixture::kRequirementsPath).size(), 1);
 }
@@ -227,7 +226,7 @@ TEST_F(RequirementsTest, TheMacOsTestAnswersYesFromTheRequiredVersionOn)
     server.setReply("/api/mgRequirements.json", FixtureHttpServer::Reply::text(kDocument));
     const QStringList key = {QStringLiteral("macOS"), QStringLiteral("minimumIncompatibleVersion")};
     for (const auto &[version, expected] : {std::pair{"10.14.6", false}, {"10.15", true}, {"11.2", true}}) {
-        QRXComputerInformation::setMacOsVersionForTesting(QString::fromLatin1(version));
+        const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(QString::fromLatin1(version));
         EXPECT_EQ(NSMarrowgateClient::macOsVersionMeetsRequirement(key), expected) << version;
     }
     EXPECT_TRUE(NSMarrowgateClient::macOsVersionMeetsRequirement({QStringLiteral("Absent")}));
@@ -281,7 +280,7 @@ TEST_F(RequirementsTest, AnUndetectedVideoCardOffersToSendItsFacts)
     // A system without cards: nothing marks it as a virtual machine.
     const QString root = QDir::tempPath() + QStringLiteral("/no-cards");
     QDir().mkpath(root);
-    QRXComputerInformation::setSystemRootForTesting(root);
+    const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(root);
     UserDefaults::setObject(QStringLiteral("noreply@example.org"), QStringLiteral("noReplyMailAddress"));
     server.setReply("/api/mgRequirements.json", FixtureHttpServer::Reply::text(R"({"Marrowgate::VideoCardDetection": "0.0.1"})"));
     server.setReply("/en/send_form_email.php", FixtureHttpServer::Reply::text("<!-- Success -->"));
@@ -307,7 +306,6 @@ TEST_F(RequirementsTest, AnUndetectedVideoCardOffersToSendItsFacts)
     EXPECT_TRUE(NSMarrowgateClient::marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(QStringLiteral("x")));
     EXPECT_EQ(server.requestsTo("/en/send_form_email.php").size(), 1);
 
-    QRXComputerInformation::setSystemRootForTesting({});
     UserDefaults::removeObjectForKey(QStringLiteral("noReplyMailAddress"));
 }
 
@@ -330,7 +328,7 @@ TEST_F(RequirementsTest, TheReportCarriesTheCardsAndTheModelAsText)
     write(root + QStringLiteral("/sys/class/dmi/id/product_name"), "<script>Box</script>\n");
     QDir().mkpath(root + QStringLiteral("/sys/class/drm/card0"));
     QFile::link(device, root + QStringLiteral("/sys/class/drm/card0/device"));
-    QRXComputerInformation::setSystemRootForTesting(root);
+    const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(root);
     server.setReply("/api/mgRequirements.json", FixtureHttpServer::Reply::text(R"({"Marrowgate::VideoCardDetection": "0.0.1"})"));
     server.setReply("/en/send_form_email.php", FixtureHttpServer::Reply::text("<!-- Success -->"));
     answer = ModalResponseFirstButton;
@@ -341,7 +339,6 @@ TEST_F(RequirementsTest, TheReportCarriesTheCardsAndTheModelAsText)
     EXPECT_TRUE(comment.contains(QStringLiteral("Model: &lt;script&gt;Box&lt;/script&gt;\n"))) << qPrintable(comment);
     EXPECT_TRUE(comment.contains(QStringLiteral("name = \"NVIDIA &lt;img src=x onerror=alert(1)&gt;\""))) << qPrintable(comment);
     EXPECT_FALSE(comment.contains(QLatin1Char('<'))) << qPrintable(comment);
-    QRXComputerInformation::setSystemRootForTesting({});
 }
 
 TEST_F(RequirementsTest, AnOldProgramIsOfferedTheUpdateInsteadOfTheReport)
