@@ -51,6 +51,21 @@ void QRXAlert::setResponder(Responder responderFunction)
     responder.set(std::move(responderFunction));
 }
 
+bool QRXAlert::hasResponder()
+{
+    return responder.get() != nullptr;
+}
+
+QRXAlert::ScopedResponder::ScopedResponder(Responder function) : m_previous(responder.get())
+{
+    responder.set(std::move(function));
+}
+
+QRXAlert::ScopedResponder::~ScopedResponder()
+{
+    responder.set(m_previous ? *m_previous : Responder{});
+}
+
 void QRXAlert::setPresenter(Presenter presenterFunction)
 {
     presenter.set(std::move(presenterFunction));

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 enum AlertType : int {
@@ -98,6 +99,22 @@ public:
     // it to read the exact texts and to answer questions. An empty responder
     // restores the windows.
     static void setResponder(Responder responder);
+    // Whether a responder answers alerts now.
+    static bool hasResponder();
+
+    // A responder for as long as it lives; the one before comes back when it
+    // goes, so a test's answers end with the test.
+    class ScopedResponder
+    {
+    public:
+        explicit ScopedResponder(Responder responder);
+        ~ScopedResponder();
+        ScopedResponder(const ScopedResponder &) = delete;
+        ScopedResponder &operator=(const ScopedResponder &) = delete;
+
+    private:
+        std::shared_ptr<Responder> m_previous;
+    };
 
     // The window layer registers how alerts are shown; until then (and in
     // programs without windows) an alert is written to the log and answered

@@ -13,6 +13,8 @@
 #include <QStorageInfo>
 #include <QSysInfo>
 
+#include <utility>
+
 namespace {
 QMutex overrideMutex;
 QString versionOverride;
@@ -144,6 +146,23 @@ void QRXComputerInformation::setMacOsVersionForTesting(const QString &version, c
     QMutexLocker locker(&overrideMutex);
     versionOverride = version;
     buildOverride = build;
+}
+
+bool QRXComputerInformation::hasMacOsVersionForTesting()
+{
+    return hasSimulatedMacOsVersion();
+}
+
+QRXComputerInformation::ScopedMacOsVersion::ScopedMacOsVersion(const QString &version, const QString &build)
+{
+    QMutexLocker locker(&overrideMutex);
+    m_previousVersion = std::exchange(versionOverride, version);
+    m_previousBuild = std::exchange(buildOverride, build);
+}
+
+QRXComputerInformation::ScopedMacOsVersion::~ScopedMacOsVersion()
+{
+    setMacOsVersionForTesting(m_previousVersion, m_previousBuild);
 }
 
 bool QRXComputerInformation::isMacOsIncompatibleHighSierraBeta()
@@ -382,6 +401,23 @@ void QRXComputerInformation::setSystemRootForTesting(const QString &root)
 {
     QMutexLocker locker(&overrideMutex);
     systemRootOverride = root;
+}
+
+bool QRXComputerInformation::hasSystemRootForTesting()
+{
+    QMutexLocker locker(&overrideMutex);
+    return !systemRootOverride.isEmpty();
+}
+
+QRXComputerInformation::ScopedSystemRoot::ScopedSystemRoot(const QString &root)
+{
+    QMutexLocker locker(&overrideMutex);
+    m_previousRoot = std::exchange(systemRootOverride, root);
+}
+
+QRXComputerInformation::ScopedSystemRoot::~ScopedSystemRoot()
+{
+    setSystemRootForTesting(m_previousRoot);
 }
 
 QString QRXComputerInformation::systemPath(const QString &absolutePath)

@@ -34,6 +34,21 @@ public:
     // Tests set a version and build to check the version rules; empty values
     // restore the real answer.
     static void setMacOsVersionForTesting(const QString &version, const QString &build = {});
+    static bool hasMacOsVersionForTesting();
+    // The version and build set while it lives; the ones before come back
+    // when it goes.
+    class ScopedMacOsVersion
+    {
+    public:
+        explicit ScopedMacOsVersion(const QString &version, const QString &build = {});
+        ~ScopedMacOsVersion();
+        ScopedMacOsVersion(const ScopedMacOsVersion &) = delete;
+        ScopedMacOsVersion &operator=(const ScopedMacOsVersion &) = delete;
+
+    private:
+        QString m_previousVersion;
+        QString m_previousBuild;
+    };
 
     // The two pre-release builds of macOS 10.13.2 on which no port works.
     static bool isMacOsIncompatibleHighSierraBeta();
@@ -87,6 +102,20 @@ public:
     // The folder the system's own files (/sys, /proc, /usr/share) are read
     // from: "/" unless a test points it at a tree of its own. Empty restores "/".
     static void setSystemRootForTesting(const QString &root);
+    static bool hasSystemRootForTesting();
+    // The system root set while it lives; the one before comes back when it
+    // goes.
+    class ScopedSystemRoot
+    {
+    public:
+        explicit ScopedSystemRoot(const QString &root);
+        ~ScopedSystemRoot();
+        ScopedSystemRoot(const ScopedSystemRoot &) = delete;
+        ScopedSystemRoot &operator=(const ScopedSystemRoot &) = delete;
+
+    private:
+        QString m_previousRoot;
+    };
     // `absolutePath` under the system root.
     static QString systemPath(const QString &absolutePath);
 };

@@ -83,6 +83,21 @@ void QRXFilePanel::setResponder(Responder function)
     responder.set(std::move(function));
 }
 
+bool QRXFilePanel::hasResponder()
+{
+    return responder.get() != nullptr;
+}
+
+QRXFilePanel::ScopedResponder::ScopedResponder(Responder function) : m_previous(responder.get())
+{
+    responder.set(std::move(function));
+}
+
+QRXFilePanel::ScopedResponder::~ScopedResponder()
+{
+    responder.set(m_previous ? *m_previous : Responder{});
+}
+
 void QRXFilePanel::setPresenter(Presenter function)
 {
     presenter.set(std::move(function));

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 // One open or save panel: what it shows and what it lets the user choose.
 struct QRXFilePanelRequest
@@ -54,6 +55,22 @@ public:
     // Answers every panel without showing a window, on the main thread: tests
     // read the request and choose. An empty responder restores the windows.
     static void setResponder(Responder responder);
+    // Whether a responder answers panels now.
+    static bool hasResponder();
+
+    // A responder for as long as it lives; the one before comes back when it
+    // goes, so a test's choices end with the test.
+    class ScopedResponder
+    {
+    public:
+        explicit ScopedResponder(Responder responder);
+        ~ScopedResponder();
+        ScopedResponder(const ScopedResponder &) = delete;
+        ScopedResponder &operator=(const ScopedResponder &) = delete;
+
+    private:
+        std::shared_ptr<Responder> m_previous;
+    };
 
     // The window layer registers how panels are shown; until then a panel is
     // answered as cancelled.

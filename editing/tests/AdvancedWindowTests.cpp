@@ -141,7 +141,7 @@ TEST(AdvancedWindow, TheMacsOwnSwitchesChangeOnlyOnAMac)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QRXComputerInformation::setMacOsVersionForTesting(c.macOsVersion);
+        const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(c.macOsVersion);
         AlertRecorder alerts;
         NSAdvancedWSIConfiguration window;
         NSWineskinPortData data = filledDescription();
@@ -165,7 +165,6 @@ TEST(AdvancedWindow, TheMacsOwnSwitchesChangeOnlyOnAMac)
             EXPECT_TRUE(window.closePortNicelyButton->isEnabled());
             window.finishButton->click();
         });
-        QRXComputerInformation::setMacOsVersionForTesting(QString());
         EXPECT_FALSE(NSAdvancedWSIConfiguration::cancelled());
         EXPECT_EQ(data.useMacDriver(), c.after);
         EXPECT_EQ(data.optionKeyWorksAsAlt(), c.after);

@@ -620,7 +620,7 @@ TEST(ExtraFilesTable, TheDestinationIsChosenInsideTheWrapper)
 {
     QList<QRXFilePanelRequest> requests;
     QStringList answer;
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &request) {
         requests << request;
         return answer;
     });
@@ -639,7 +639,6 @@ TEST(ExtraFilesTable, TheDestinationIsChosenInsideTheWrapper)
     view.edit(view.model()->index(0, 1));
     EXPECT_EQ(view.array().at(0).toMap().value(qs("destiny")),
               NSPathUtilities::getWindowsPathForMacPath(qs("/opt/data/file.dat"), wrapper));
-    QRXFilePanel::setResponder({});
 }
 
 // Double-clicking a destination cell of a description made from an installed

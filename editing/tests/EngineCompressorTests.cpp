@@ -127,11 +127,10 @@ TEST(EngineCompressor, AFailedPackingIsToldAndLeavesNothing)
     const QString bundle = makeBundle(folder, "WS9Wine\n");
     QList<QRXFilePanelRequest> panels;
     const QString save = folder + QStringLiteral("/missing folder/WS9Wine");
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &request) {
         panels << request;
         return QStringList{request.kind == QRXFilePanelRequest::Open ? bundle : save};
     });
-    const auto restore = qScopeGuard([] { QRXFilePanel::setResponder({}); });
     AlertRecorder alerts;
     NSWswineBundleCompressor::compressWswineBundle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.requests.isEmpty(); }, 20000));
@@ -151,10 +150,9 @@ TEST(EngineCompressor, ACompletedPackingIsTold)
     const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("done"));
     const QString bundle = makeBundle(folder, "WS10Wine5.0\n");
     const QString save = folder + QStringLiteral("/WS10Wine5.0");
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &request) {
         return QStringList{request.kind == QRXFilePanelRequest::Open ? bundle : save};
     });
-    const auto restore = qScopeGuard([] { QRXFilePanel::setResponder({}); });
     AlertRecorder alerts;
     NSWswineBundleCompressor::compressWswineBundle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.requests.isEmpty(); }, 30000));

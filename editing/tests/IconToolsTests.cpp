@@ -295,12 +295,11 @@ TEST(DropIconView, SavesInTheChosenFormat)
         SCOPED_TRACE(c.format);
         formats.setCurrentText(qs(c.format));
         QRXFilePanelRequest asked;
-        QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+        const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &request) {
             asked = request;
             return QStringList{folder + QLatin1Char('/') + qs(c.chosen)};
         });
         view.saveIconAsAction();
-        QRXFilePanel::setResponder({});
         EXPECT_EQ(asked.kind, QRXFilePanelRequest::Save);
         EXPECT_EQ(asked.title, qs("Save Icon As..."));
         EXPECT_EQ(asked.accessoryView, &saveOptions);

@@ -41,7 +41,6 @@ struct RipperHooks
     {
         NSPartitionRipper::setDeviceFolder({});
         NSPartitionRipper::setListedDiscCheck({});
-        QRXFilePanel::setResponder({});
     }
 };
 
@@ -146,7 +145,7 @@ TEST(PartitionRipper, RippingAListedDiscAsksWhereAndCopiesIt)
     });
     QList<QRXFilePanelRequest> panels;
     QString chosen;
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &request) {
         panels << request;
         return chosen.isEmpty() ? QStringList() : QStringList{chosen};
     });
@@ -190,7 +189,7 @@ TEST(PartitionRipper, TheSavePanelOffersTheDiscsNameAsOnePlainFileName)
     RipperHooks hooks;
     NSPartitionRipper::setListedDiscCheck([](const QString &) { return true; });
     QList<QRXFilePanelRequest> panels;
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &request) {
         panels << request;
         return QStringList();
     });

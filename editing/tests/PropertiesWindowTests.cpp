@@ -202,7 +202,7 @@ TEST_F(PropertiesWindowTest, TheDriverDecidesWhichSwitchesCanChange)
          "WS11Wine5.0", false, true, false},
     };
     // The Mac driver only greys what it replaces on a Mac.
-    QRXComputerInformation::setMacOsVersionForTesting(qs("10.13.6"));
+    const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(qs("10.13.6"));
     NSPropertiesWindow window;
     int index = 0;
     for (const Case &c : cases) {
@@ -448,7 +448,7 @@ TEST_F(PropertiesWindowTest, RegistriesAreWrittenOnlyForAChangedSwitch)
 TEST_F(PropertiesWindowTest, NameVersionFnToggleAndDescription)
 {
     // The fn switch is a Mac's.
-    QRXComputerInformation::setMacOsVersionForTesting(qs("10.13.6"));
+    const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(qs("10.13.6"));
     const Wrapper wrapper = makeWrapper(folder, qs("Plain"), {{qs("Program Name and Path"), qs("/Game/game.exe")}});
     NSPropertiesWindow window;
     QSignalSpy saved(&window, &NSPropertiesWindow::portSaved);
@@ -686,7 +686,7 @@ TEST_F(PropertiesWindowTest, PanelsApplyAndCancel)
 
     QList<QRXFilePanelRequest> asked;
     QStringList answer;
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &request) {
         asked.append(request);
         return answer;
     });
@@ -719,7 +719,6 @@ TEST_F(PropertiesWindowTest, PanelsApplyAndCancel)
     EXPECT_TRUE(asked[2].allowedFileTypes.contains(qs("png")));
     EXPECT_FALSE(asked[2].treatsPackagesAsDirectories);
     EXPECT_EQ(window.imageField()->image().pixelColor(40, 40), QColor(Qt::cyan));
-    QRXFilePanel::setResponder({});
 
     // Cancel writes nothing; Apply saves and hides.
     window.show();

@@ -210,7 +210,7 @@ TEST(WineLogView, TheExportWritesTheFilteredTextWhereTheUserSays)
 
     const QString target = TestEnvironment::makeScratchFolder(qs("exported")) + qs("/wine");
     QList<QRXFilePanelRequest> asked;
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &request) {
         asked.append(request);
         return QStringList{target};
     });
@@ -229,7 +229,6 @@ TEST(WineLogView, TheExportWritesTheFilteredTextWhereTheUserSays)
     AlertRecorder alerts;
     QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) { return QStringList{qs("/proc/nowhere/wine.log")}; });
     EXPECT_FALSE(view.exportAsLogFile());
-    QRXFilePanel::setResponder({});
     EXPECT_EQ(alerts.messages(), QStringList{qs("The log couldn't be written to \"/proc/nowhere/wine.log\".")});
 }
 

@@ -335,7 +335,7 @@ TEST_F(WrapperDiffTest, ChoosingTheWrappers)
     AlertRecorder alerts;
     QList<QRXFilePanelRequest> panels;
     QList<QStringList> answers;
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &request) {
         panels.append(request);
         return answers.isEmpty() ? QStringList() : answers.takeFirst();
     });
@@ -370,7 +370,6 @@ TEST_F(WrapperDiffTest, ChoosingTheWrappers)
     EXPECT_TRUE(chosen.isEmpty());
     EXPECT_EQ(alerts.messages(), (QStringList{qs("Select only one or two wrappers at the same time."),
                                               qs("Only two wrappers can be compared at the same time.")}));
-    QRXFilePanel::setResponder({});
 }
 
 TEST_F(WrapperDiffTest, SettingsAlertGivesTheChosenSettings)

@@ -47,7 +47,6 @@ protected:
         port = NSPortManager::managerForPortAtPath(wrapper);
         ASSERT_TRUE(port);
     }
-    void TearDown() override { QRXFilePanel::setResponder({}); }
     QString url(const char *path) const { return server.urlFor(qs(path)); }
 
     FixtureHttpServer server;
@@ -230,7 +229,7 @@ TEST_F(ExtraFilesTest, AnOriginThatIsNoAddressAsksForTheUsersOwnFile)
     ASSERT_TRUE(AtomicFile::writeData(mine + qs("/Patch_V2.EXE"), "MZ mine"));
     QList<QRXFilePanelRequest> panels;
     QStringList answer{mine + qs("/Patch_V2.EXE")};
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &request) {
         panels.append(request);
         return answer;
     });

@@ -68,16 +68,17 @@ struct ScriptedUser
     QList<QRXFilePanelRequest> panels;
     AlertRecorder alerts;
 
+    QRXFilePanel::ScopedResponder panelResponder{[this](const QRXFilePanelRequest &request) {
+        panels.append(request);
+        if (panelAnswers.empty())
+            return QStringList();
+        const QString path = panelAnswers.front();
+        panelAnswers.pop_front();
+        return path.isEmpty() ? QStringList() : QStringList{path};
+    }};
+
     ScriptedUser()
     {
-        QRXFilePanel::setResponder([this](const QRXFilePanelRequest &request) {
-            panels.append(request);
-            if (panelAnswers.empty())
-                return QStringList();
-            const QString path = panelAnswers.front();
-            panelAnswers.pop_front();
-            return path.isEmpty() ? QStringList() : QStringList{path};
-        });
         alerts.answerWith([this](const QRXAlertRequest &request) {
             if (request.kind != QRXAlertRequest::Boolean)
                 return QRXAlertAnswer{};
@@ -89,7 +90,6 @@ struct ScriptedUser
             return QRXAlertAnswer(yes ? ModalResponseFirstButton : ModalResponseSecondButton);
         });
     }
-    ~ScriptedUser() { QRXFilePanel::setResponder({}); }
 };
 
 class InstallerRunTest : public ::testing::Test

@@ -241,7 +241,7 @@ TEST_F(InstallerWindowTest, AnEmptyListLeavesThePanelEmptyAndNoWayBack)
 
 TEST_F(InstallerWindowTest, TheListIsLaidOutAndColouredByTheSelection)
 {
-    QRXAppearance::setApplicationAppearance(QRXAppearance::NSAppearanceNameAqua);
+    const QRXAppearance::ScopedAppearance scopedAppearance(QRXAppearance::NSAppearanceNameAqua);
     showWithNineActions(3);
     ASSERT_EQ(window->actionsListFields().size(), 9);
     ASSERT_EQ(window->actionsListBalls().size(), 9);
@@ -266,7 +266,7 @@ TEST_F(InstallerWindowTest, TheListIsLaidOutAndColouredByTheSelection)
     window->setSelectedActionIndex(3);
 
     // Before the system had a secondary label colour, upcoming actions were grey.
-    QRXComputerInformation::setMacOsVersionForTesting(QStringLiteral("10.9.5"));
+    const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(QStringLiteral("10.9.5"));
     window->selectNextAction();
     EXPECT_EQ(window->actionsListFields().at(8)->palette().color(QPalette::WindowText), QColor(92, 92, 92));
     EXPECT_EQ(window->actionsListFields().at(3)->palette().color(QPalette::WindowText), text);
@@ -274,7 +274,7 @@ TEST_F(InstallerWindowTest, TheListIsLaidOutAndColouredByTheSelection)
 
 TEST_F(InstallerWindowTest, TheListFollowsANewAppearance)
 {
-    QRXAppearance::setApplicationAppearance(QRXAppearance::NSAppearanceNameAqua);
+    const QRXAppearance::ScopedAppearance scopedAppearance(QRXAppearance::NSAppearanceNameAqua);
     showWithNineActions(2);
     const QColor lightText = window->actionsListFields().at(0)->palette().color(QPalette::WindowText);
     QRXAppearance::setApplicationAppearance(QRXAppearance::NSAppearanceNameDarkAqua);
@@ -626,7 +626,7 @@ namespace {
 // The wizard on three of its steps, drawn in one appearance.
 void drawWizardIn(const QString &appearance, const char *name)
 {
-    QRXAppearance::setApplicationAppearance(appearance);
+    const QRXAppearance::ScopedAppearance scopedAppearance(appearance);
     RecordingDelegate delegate;
     std::unique_ptr<NSInstallerWindow> window(NSInstallerWindow::newInstallerWindowWithDelegate(&delegate));
     window->setWindowTitle(QStringLiteral("Install \"Space Game\" on macOS"));
@@ -706,5 +706,4 @@ TEST(InstallerWindowLook, DrawsItsStepsInLightAndDark)
 {
     drawWizardIn(QRXAppearance::NSAppearanceNameAqua, "light");
     drawWizardIn(QRXAppearance::NSAppearanceNameDarkAqua, "dark");
-    QRXAppearance::setApplicationAppearance({});
 }

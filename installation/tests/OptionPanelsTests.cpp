@@ -269,7 +269,7 @@ TEST_F(OptionPanelsTest, TheDriversFollowWhatTheComputerSupports)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.version);
-        QRXComputerInformation::setMacOsVersionForTesting(QString::fromLatin1(c.version), QStringLiteral("X"));
+        const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(QString::fromLatin1(c.version), QStringLiteral("X"));
         NSCustomPortView panel;
         panel.show();
         reloaded(panel);
@@ -286,7 +286,7 @@ TEST_F(OptionPanelsTest, TheDriversFollowWhatTheComputerSupports)
 TEST_F(OptionPanelsTest, PressingADriverTurnsTheOtherOffWhereThePressedOneWorks)
 {
     // Only a Mac offers the choice.
-    QRXComputerInformation::setMacOsVersionForTesting(QStringLiteral("10.13.6"), QStringLiteral("X"));
+    const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(QStringLiteral("10.13.6"), QStringLiteral("X"));
     NSCustomPortView panel;
     panel.show();
     reloaded(panel);
@@ -353,7 +353,7 @@ TEST_F(OptionPanelsTest, AStepOnAWorkerReadsThePanelThroughTheMainThread)
 
 TEST_F(OptionPanelsTest, OnADarkBackgroundTheFieldsTakeTheWindowColour)
 {
-    QRXAppearance::setApplicationAppearance(QRXAppearance::NSAppearanceNameAqua);
+    const QRXAppearance::ScopedAppearance scopedAppearance(QRXAppearance::NSAppearanceNameAqua);
     NSCustomPortView panel;
     EXPECT_EQ(panel.palette().color(QPalette::Base), QRXAppearance::lightPalette().color(QPalette::Base));
     QRXAppearance::setApplicationAppearance(QRXAppearance::NSAppearanceNameDarkAqua);
@@ -383,7 +383,7 @@ TEST_F(OptionPanelsTest, ThePanelFitsTheWizardsCustomViewInLightAndDark)
     storeEngine(QStringLiteral("WS10Wine4.0"));
     for (const auto &[appearance, name] : {std::pair{QRXAppearance::NSAppearanceNameAqua, "light"},
                                            std::pair{QRXAppearance::NSAppearanceNameDarkAqua, "dark"}}) {
-        QRXAppearance::setApplicationAppearance(appearance);
+        const QRXAppearance::ScopedAppearance scopedAppearance(appearance);
         NoOwner owner;
         auto panel = std::make_unique<NSCustomPortView>();
         std::unique_ptr<NSInstallerWindow> window(NSInstallerWindow::newInstallerWindowWithDelegate(&owner));

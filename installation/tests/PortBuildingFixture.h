@@ -174,7 +174,7 @@ protected:
     {
         ASSERT_TRUE(catalogue.ready());
         // A card whose facts are known: the configuration asks nothing about it.
-        QRXComputerInformation::setSystemRootForTesting(systemWithCards({kNvidia}));
+        systemRoot.emplace(systemWithCards({kNvidia}));
         QDir(SystemPaths::applicationSupportFolder(QStringLiteral("Wineskin"))).removeRecursively();
         QDir(SystemPaths::applicationsFolder()).removeRecursively();
         QDir().mkpath(SystemPaths::applicationsFolder());
@@ -220,6 +220,8 @@ protected:
     }
     QString destination() const { return SystemPaths::applicationsFolder() + QStringLiteral("/Fixture Game.app"); }
 
+    // First, so that it goes last.
+    std::optional<QRXComputerInformation::ScopedSystemRoot> systemRoot;
     Catalogue catalogue;
     AlertRecorder alerts;
     WrapperCreation creator;

@@ -242,7 +242,7 @@ TEST_F(PortBuildingTest, TheEngineQuestionsEndInADownloadAPickOrANo)
                                            "(WS11WineCX64Bit19.0.1) in your computer?");
     const QString unavailable = QStringLiteral("The %1.7z file isn't available. Do you want to inform an updated link?").arg(kEngine);
     int panels = 0;
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) {
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &) {
         ++panels;
         return QStringList(); // cancelled
     });
@@ -288,7 +288,6 @@ TEST_F(PortBuildingTest, TheEngineQuestionsEndInADownloadAPickOrANo)
         EXPECT_EQ(creator.session().statusDetails(),
                   test.link.isEmpty() ? QStringLiteral("The engine isn't available.") : QString());
     }
-    QRXFilePanel::setResponder({});
 }
 
 // An engine or master wrapper served over plain http from an address of this
@@ -636,7 +635,7 @@ TEST_F(PortBuildingTest, ADependentPortGoesIntoItsHostWhereItStands)
     QVariantMap dependent = descriptionDictionary(QStringLiteral("Store Add-on"));
     dependent.insert(QStringLiteral("DependencyID"), 123);
     catalogue.setDescription(json(dependent));
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &request) {
         return request.shouldEnablePath && request.shouldEnablePath(host) ? QStringList{host} : QStringList();
     });
 
@@ -654,7 +653,6 @@ TEST_F(PortBuildingTest, ADependentPortGoesIntoItsHostWhereItStands)
     ASSERT_TRUE(advanceTo(WrapperCreation::ActionSummary));
     EXPECT_EQ(driver.summaryTitle(), QStringLiteral("The installation was successful.")) << driver.summaryText().toStdString();
     closeAndWait(*run);
-    QRXFilePanel::setResponder({});
 
     EXPECT_EQ(run->result().toLocalFile(), host);
     EXPECT_TRUE(QFileInfo(host + QStringLiteral("/Contents/MacOS/WineskinLauncher")).isFile());

@@ -194,7 +194,7 @@ TEST_F(PortBuildingTest, ABrokenPieceInTheStoresIsFetchedAgainButAPickedEngineIs
     // The file the user picks, outside the store.
     const QString picked = TestEnvironment::makeScratchFolder(QStringLiteral("picked")) + QStringLiteral("/engine.tar.7z");
     ASSERT_TRUE(AtomicFile::writeData(picked, "no archive"));
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) { return QStringList{picked}; });
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &) { return QStringList{picked}; });
     // No other link; the engine is on this computer.
     alerts.answerWith([](const QRXAlertRequest &request) {
         const bool aboutALink = request.message.contains(QStringLiteral("custom engine download link"))
@@ -285,7 +285,6 @@ TEST_F(PortBuildingTest, ABrokenPieceInTheStoresIsFetchedAgainButAPickedEngineIs
     }
     // What the user picked stays where it was.
     EXPECT_TRUE(QFileInfo(picked).isFile());
-    QRXFilePanel::setResponder({});
 }
 
 TEST_F(PortBuildingTest, CancelDuringThePreparationDeletesOnlyThisRunsPieces)

@@ -120,7 +120,7 @@ protected:
     {
         recorder.attachTo(creator);
         ASSERT_TRUE(catalogue.ready());
-        QRXComputerInformation::setSystemRootForTesting(systemWithCards({kNvidia}));
+        systemRoot.emplace(systemWithCards({kNvidia}));
         UserDefaults::setObject(QVariantList{SystemPaths::applicationsFolder() + QLatin1Char('/')}, qs("Main Folder"));
         prepareWrapper();
         // A move that fails here fails on every try.
@@ -129,7 +129,7 @@ protected:
     void TearDown() override
     {
         recorder.stopConfiguring();
-        QRXComputerInformation::setSystemRootForTesting({});
+        systemRoot.reset();
         QDir(SystemPaths::applicationsFolder()).removeRecursively();
     }
     // The next installation on the same computer: a new wrapper, and nothing
@@ -185,6 +185,7 @@ protected:
     QString wrapper;
     QString destination;
     std::shared_ptr<NSPortManager> port;
+    std::optional<QRXComputerInformation::ScopedSystemRoot> systemRoot;
 };
 
 }
@@ -270,7 +271,7 @@ TEST_P(TheVideoCardIsAskedForOnlyAmongTwoOrMoreDrivenCards, EachCase)
 {
     const TheVideoCardIsAskedForOnlyAmongTwoOrMoreDrivenCardsCase &test = GetParam();
     alerts.clear();
-    QRXComputerInformation::setSystemRootForTesting(systemWithCards(test.cards));
+    const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(systemWithCards(test.cards));
     UserDefaults::setObject(test.chooseOnInstall ? 1 : 0, qs("Choose video card on install"));
     QStringList listed;
     alerts.answerWith([&](const QRXAlertRequest &request) {
@@ -314,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(WrapperConfiguration, TheVideoCardIsAskedForOnlyAmongTw
 
 TEST_F(WrapperConfigurationTest, CancelInTheVideoCardQuestionEndsTheInstallationUnlessTheUserGoesOn)
 {
-    QRXComputerInformation::setSystemRootForTesting(systemWithCards({kNvidia, kIntel}));
+    const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(systemWithCards({kNvidia, kIntel}));
     UserDefaults::setObject(1, qs("Choose video card on install"));
     // Cancel, then "No" to "Are you sure", then Cancel again and "Yes".
     int cardQuestions = 0;
@@ -349,7 +350,7 @@ TEST_F(WrapperConfigurationTest, AVideoMemoryTypedOnceServesTheNextInstallations
         if (!first)
             startAnotherInstallation();
         alerts.clear();
-        QRXComputerInformation::setSystemRootForTesting(TestEnvironment::makeScratchFolder(qs("no-cards")));
+        const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(TestEnvironment::makeScratchFolder(qs("no-cards")));
         alerts.answerWith([&](const QRXAlertRequest &request) {
             if (request.kind == QRXAlertRequest::Input)
                 ++asked;
@@ -409,7 +410,7 @@ class WindowDecorationIsWrittenOnlyForAPortThatKeepsX11
 TEST_P(WindowDecorationIsWrittenOnlyForAPortThatKeepsX11, EachCase)
 {
     const WindowDecorationIsWrittenOnlyForAPortThatKeepsX11Case &test = GetParam();
-    QRXComputerInformation::setMacOsVersionForTesting(test.onMac ? qs("10.13.6") : QString(), qs("17G65"));
+    const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(test.onMac ? qs("10.13.6") : QString(), qs("17G65"));
     alerts.clear();
     alerts.answerWith([&](const QRXAlertRequest &request) {
         if (request.informativeText.contains(qs("its engine version is incompatible")))
@@ -420,7 +421,6 @@ TEST_P(WindowDecorationIsWrittenOnlyForAPortThatKeepsX11, EachCase)
                                            {qs("MacDriver"), test.macDriver},
                                            {qs("Decorate"), test.decorate}});
     ASSERT_TRUE(configure(data)) << creator.session().statusDetails().toStdString();
-    QRXComputerInformation::setMacOsVersionForTesting(QString());
     EXPECT_EQ(data.useMacDriver(), test.macDriverAfter);
     bool asked = false;
     for (const QRXAlertRequest &request : alerts.requests)

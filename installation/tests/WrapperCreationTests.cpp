@@ -185,7 +185,6 @@ protected:
     }
     void TearDown() override
     {
-        QRXFilePanel::setResponder({});
         QFile::remove(engineArchive());
         QFile::remove(NSMarrowgateClient::dependencyCachePath());
     }
@@ -575,7 +574,7 @@ TEST_F(WrapperCreationTest, CancelWaitsForTheWineServerOffTheMainThread)
 TEST_F(WrapperCreationTest, CancelDuringThePreparationStopsThereAndSaysItWasCancelled)
 {
     // No video card tells its memory: a configuration would ask for it.
-    QRXComputerInformation::setSystemRootForTesting(TestEnvironment::makeScratchFolder(QStringLiteral("no-cards")));
+    const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(TestEnvironment::makeScratchFolder(QStringLiteral("no-cards")));
     script.realOverrides = true;
     script.holdPreparation = true;
     auto run = start(makeDescription());
@@ -623,7 +622,7 @@ TEST_F(WrapperCreationTest, ADependentPortWaitsForItsHostPort)
     EXPECT_TRUE(AtomicFile::writeData(host + QStringLiteral("/Contents/MacOS/WineskinLauncher"), "#!/bin/sh\n"));
     EXPECT_TRUE(AtomicFile::writeData(host + QStringLiteral("/mg_desc.json"), R"({"ID": "123"})"));
     QList<QRXFilePanelRequest> panels;
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &request) {
         panels.append(request);
         // The first panel is declined; the second admits any port.
         if (panels.size() % 2 == 1)
@@ -954,7 +953,7 @@ TEST(WrapperCreationPrefix, TheDefaultsNameTheMacDriverOnlyOnAMac)
     const QString defaultsText = QStringLiteral("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\Drivers]\n\"Graphics\"=\"x11\"\n");
     for (const bool mac : {false, true}) {
         SCOPED_TRACE(mac ? "on a Mac" : "here");
-        QRXComputerInformation::setMacOsVersionForTesting(mac ? QStringLiteral("10.15.7") : QString());
+        const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(mac ? QStringLiteral("10.15.7") : QString());
         const QString wrapper = TestEnvironment::makeScratchFolder(QStringLiteral("defaults")) + QStringLiteral("/Game.app");
         const QString defaults = wrapper + QStringLiteral("/Wineskin.app/Contents/Resources/remakedefaults.reg");
         ASSERT_TRUE(QDir().mkpath(QFileInfo(defaults).path()));
@@ -969,7 +968,6 @@ TEST(WrapperCreationPrefix, TheDefaultsNameTheMacDriverOnlyOnAMac)
         EXPECT_EQ(written.contains("\"Graphics\"=\"mac\""), mac) << written.constData();
         EXPECT_EQ(written.contains("\"Graphics\"=\"x11\""), !mac) << written.constData();
     }
-    QRXComputerInformation::setMacOsVersionForTesting(QString());
 }
 
 // Whatever of the engine's Mono and Gecko offers runs in the wrapper while

@@ -287,9 +287,8 @@ TEST_F(JoystickTablesTest, MappingShowsAndTakesTheKeysByTheNamesOfTheKeyboardInU
 #endif
 
     // On a Mac the table speaks the Mac's names.
-    QRXComputerInformation::setMacOsVersionForTesting(QStringLiteral("10.13.6"));
+    const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(QStringLiteral("10.13.6"));
     table.reloadData();
     EXPECT_EQ(cell(leverRow)->currentText(), QStringLiteral("Command"));
     EXPECT_EQ(table.item(axisRow, NSJoystickMappingManager::ReplacerColumn)->text(), QStringLiteral("Delete, Help"));
-    QRXComputerInformation::setMacOsVersionForTesting({});
 }

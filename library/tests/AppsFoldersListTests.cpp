@@ -203,7 +203,7 @@ TEST_F(AppsFoldersListTest, ChoosingARowsFolder)
 {
     QList<QRXFilePanelRequest> panels;
     QStringList answer{qs("/srv/games")};
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &request) {
         panels.append(request);
         return answer;
     });
@@ -216,7 +216,6 @@ TEST_F(AppsFoldersListTest, ChoosingARowsFolder)
     answer.clear();
     list.shouldEditRow(0);
     EXPECT_EQ(storedFolders(), (QStringList{qs("/a/"), qs("/b/"), qs("/srv/games/"), qs("/d/")})) << "cancelled";
-    QRXFilePanel::setResponder({});
 }
 
 TEST_F(AppsFoldersListTest, KeysOfTheTable)
@@ -286,7 +285,7 @@ TEST(AppsFoldersListLibrary, EveryChangeOfTheFoldersRescansTheLocalList)
     UserDefaults::setObject(QVariantList{record(qs("Alpha"), alpha), record(qs("Hand"), hand)}, NSAppsArray::appListKey);
     UserDefaults::setObject(true, NSLibraryTabView::useOldLibraryKey);
     AlertRecorder alerts;
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) { return QStringList{second}; });
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &) { return QStringList{second}; });
 
     NSLibraryTabView tab;
     auto *view = dynamic_cast<NSLibraryListView *>(tab.libraryListView());
@@ -320,7 +319,6 @@ TEST(AppsFoldersListLibrary, EveryChangeOfTheFoldersRescansTheLocalList)
     EXPECT_EQ(storedNames(), rowTexts(view));
     EXPECT_TRUE(QFileInfo::exists(alpha)) << "the bundle stays on disk";
     EXPECT_TRUE(alerts.requests.isEmpty()) << alerts.messages().join(QLatin1Char('\n')).toStdString();
-    QRXFilePanel::setResponder({});
 }
 
 } // namespace

@@ -168,7 +168,6 @@ protected:
     }
     void TearDown() override
     {
-        QRXAlert::setResponder({});
         tab.reset();
     }
 

@@ -989,7 +989,7 @@ TEST(PortPageCommands, ExportWritesTheEditedDescriptionAsWsi2)
 
     QList<QRXFilePanelRequest> panels;
     QString chosen;
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &request) {
         panels.append(request);
         return chosen.isEmpty() ? QStringList() : QStringList{chosen};
     });
@@ -1031,7 +1031,6 @@ TEST(PortPageCommands, ExportWritesTheEditedDescriptionAsWsi2)
     EXPECT_EQ(saved.value(qs("Engine")).toString(), CatalogueFixture::kEngine);
     EXPECT_TRUE(saved.contains(qs("Creator")));
     EXPECT_EQ(QJsonDocument::fromJson(readText(target).toUtf8()).object(), saved);
-    QRXFilePanel::setResponder({});
 }
 
 // --- Removal ------------------------------------------------------------------------------------------------
@@ -1353,7 +1352,7 @@ QString pictureAndCloseTheAlert(const QString &name, const std::function<void()>
 // report and the engine list sit between the texts and the buttons.
 TEST_F(EngineReplacementTest, TheDetailsAndTheEngineQuestionInTheirWindows)
 {
-    QRXAlert::setResponder({});
+    const QRXAlert::ScopedResponder shownAsWindows{QRXAlert::Responder{}};
     stock(kOtherEngine);
     const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
     ASSERT_TRUE(AtomicFile::writeText(wrapper + qs("/.marrowgate"), QString()));

@@ -117,7 +117,7 @@ TEST_F(PortPageCommandsWineTest, EveryHeadlessCommandOnAnInstalledPort)
 
     // The export, read back as the WSI2 file it was saved as.
     const QString target = SystemPaths::desktopFolder() + qs("/Fixture Game.wsi2");
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) { return QStringList{target}; });
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &) { return QStringList{target}; });
     NSWSIConfiguration *editor = page.portPageCommands().wsiConfigurationWindow();
     QTimer confirm;
     confirm.setInterval(20);
@@ -130,7 +130,6 @@ TEST_F(PortPageCommandsWineTest, EveryHeadlessCommandOnAnInstalledPort)
     confirm.start();
     ASSERT_TRUE(choosePageMenuItem(page, qs("Export as WSI2...")));
     ASSERT_TRUE(processEventsUntil([&] { return QFileInfo::exists(target); }, kWineTimeoutMs));
-    QRXFilePanel::setResponder({});
     const std::optional<NSWineskinPortData> exported = NSWineskinPortData::initWithWsiAtPath(target, false, false);
     ASSERT_TRUE(exported);
     const QJsonObject saved = QJsonDocument::fromJson(exported->wsi2()).object();

@@ -217,7 +217,6 @@ protected:
     void TearDown() override
     {
         GogInstallersGate::sharedGate().setClock({});
-        QRXFilePanel::setResponder({});
         if (creator->installerWizard() || creator->session().isCreatingPort()) {
             WizardDriver driver(*creator);
             if (driver.waitUntilIdle(5000) && driver.selected() != WrapperCreation::ActionSummary)
@@ -610,7 +609,7 @@ TEST_F(PortPageInstallationTest, AnAddOnGoesIntoItsHostWhichKeepsItsPlaceAndData
     QDir().mkpath(host + qs("/Contents/MacOS"));
     const QVariantMap hostData{{qs("ID"), 30}, {qs("Name"), qs("Host Game")}};
     ASSERT_TRUE(WrapperCatalogueDescription::setDescription(hostData, host));
-    QRXFilePanel::setResponder([host](const QRXFilePanelRequest &) { return QStringList{host}; });
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([host](const QRXFilePanelRequest &) { return QStringList{host}; });
     const std::shared_ptr<NSAppData> addOn = entry(49, {source(qs("Steam"), qs("https://store.example/49"))}, false, 30);
     const QString wrapper = installThroughThePage(49, qs("Steam"), addOn, false);
     EXPECT_EQ(wrapper, host);
@@ -625,7 +624,7 @@ TEST_F(PortPageInstallationTest, AMissingPortLeavesTheListWhateverTheAnswer)
 {
     const QString gone = SystemPaths::applicationsFolder() + qs("/Gone.app");
     QStringList panels;
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &request) {
         panels << request.title;
         return QStringList{};
     });
@@ -664,7 +663,7 @@ TEST_F(PortPageInstallationTest, SavingTheDescriptionReplacesAFileAndProposesANa
     }
     QRXFilePanelRequest seen;
     QStringList sources;
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &request) {
         seen = request;
         auto *combo = qobject_cast<QComboBox *>(request.accessoryView);
         for (int i = 0; combo && i < combo->count(); ++i)
@@ -695,7 +694,7 @@ TEST_F(PortPageInstallationTest, ASaveThatCantTakeItsPlaceOrItsDescriptionWrites
     // A folder stands where the file should go and cannot be removed as a file.
     const QString occupied = SystemPaths::applicationsFolder() + qs("/occupied.wsi2");
     ASSERT_TRUE(QDir().mkpath(occupied + qs("/inside")));
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) { return QStringList{occupied}; });
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &) { return QStringList{occupied}; });
     page->portPageInstallation().downloadGameWSI();
     EXPECT_EQ(alerts.messages(),
               QStringList{qs("There is already a WSI file in the followed location which couldn't be removed!")});

@@ -247,7 +247,7 @@ TEST_F(PortRunnerTest, TheFnKeysAndTheJoystickMappingSurroundTheRun)
     // Keys that already act as function keys are left alone; no mapping file, no mapping.
     const QString root = TestEnvironment::makeScratchFolder(qs("sysroot"));
     writeFile(root + qs("/sys/module/hid_apple/parameters/fnmode"), "2\n");
-    QRXComputerInformation::setSystemRootForTesting(root);
+    const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(root);
     ASSERT_TRUE(QFile::remove(mapping));
     ASSERT_TRUE(page.portRunner().runAppAtPath(native));
     ASSERT_EVENTUALLY_EQ(log.lines(), order + QStringList{qs("run ")}, 5000);
@@ -285,11 +285,11 @@ TEST_F(PortRunnerTest, OldWrappersStopLookingForGpuInformationFromHighSierraOn)
     } cases[] = {{"Wineskin-2.6.2", "10.13", true},   {"Wineskin-2.5", "10.14.1", true}, {"Wineskin-2.6.3", "10.13", false},
                  {"Wineskin-2.6.2", "10.12.6", false}, {nullptr, "10.13", false}};
     for (const auto &item : cases) {
-        QRXComputerInformation::setMacOsVersionForTesting(qs(item.macOs));
+        const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(qs(item.macOs));
         EXPECT_EQ(PortRunner::shouldDisableGpuInfo(item.version ? qs(item.version) : QString()), item.disabled)
             << (item.version ? item.version : "none") << " " << item.macOs;
     }
-    QRXComputerInformation::setMacOsVersionForTesting(qs("10.13.6"));
+    const QRXComputerInformation::ScopedMacOsVersion onAMac(qs("10.13.6"));
     const QString wrapper = makeWrapper(qs("Gpu"), {{qs("CFBundleVersion"), qs("Wineskin 2.6.2")}, {qs("Try To Use GPU Info"), 1}});
     ASSERT_TRUE(page.portRunner().runAppAtPath(wrapper));
     EXPECT_EQ(plistOf(wrapper).value(qs("Try To Use GPU Info")), QVariant(0));
@@ -731,7 +731,7 @@ TEST_F(PortRunnerTest, AModExeRunsInThePortAndOtherChoicesAreCopiedToTheChosenFo
     writeFile(mods + qs("/second.exe"), "MZ");
     QList<QRXFilePanelRequest> panels;
     QList<QStringList> choices{{mods + qs("/PATCH.EXE")}};
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &request) {
         panels.append(request);
         return choices.isEmpty() ? QStringList() : choices.takeFirst();
     });
@@ -750,7 +750,6 @@ TEST_F(PortRunnerTest, AModExeRunsInThePortAndOtherChoicesAreCopiedToTheChosenFo
     ASSERT_EQ(panels.size(), 3);
     EXPECT_EQ(panels[2].title, qs("Select the destination"));
     EXPECT_EQ(QDir::cleanPath(panels[2].directory), driveC);
-    QRXFilePanel::setResponder({});
     EXPECT_EQ(log.lines().size(), 1) << "two programs are copied, not run";
 }
 

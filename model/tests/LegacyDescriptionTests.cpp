@@ -106,14 +106,14 @@ protected:
     void SetUp() override
     {
         // Nothing here should ask anything; an alert would fail the test through its text.
-        QRXAlert::setResponder([](const QRXAlertRequest &request) {
+        alertResponder.emplace([](const QRXAlertRequest &request) {
             ADD_FAILURE() << "unexpected alert: " << qPrintable(request.message);
             return QRXAlertAnswer(ModalResponseSecondButton, {}, true);
         });
         folder = TestEnvironment::makeScratchFolder(QStringLiteral("legacy"));
     }
-    void TearDown() override { QRXAlert::setResponder({}); }
     QString folder;
+    std::optional<QRXAlert::ScopedResponder> alertResponder;
 };
 
 }

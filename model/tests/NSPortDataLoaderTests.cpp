@@ -149,10 +149,11 @@ protected:
         writeFile(pci + qs("/device"), QByteArray(device) + '\n');
         QDir().mkpath(root + qs("/sys/class/drm/card0"));
         ASSERT_TRUE(QFile::link(pci, root + qs("/sys/class/drm/card0/device")));
-        QRXComputerInformation::setSystemRootForTesting(root);
+        systemRoot.emplace(root);
     }
 
     QString folder;
+    std::optional<QRXComputerInformation::ScopedSystemRoot> systemRoot;
 };
 
 }

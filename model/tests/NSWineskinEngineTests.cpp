@@ -468,14 +468,14 @@ class OldPortTypeEngineTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QRXAlert::setResponder([this](const QRXAlertRequest &request) {
+        alertResponder.emplace([this](const QRXAlertRequest &request) {
             alerts.append(request);
             return QRXAlertAnswer();
         });
     }
-    void TearDown() override { QRXAlert::setResponder({}); }
 
     QList<QRXAlertRequest> alerts;
+    std::optional<QRXAlert::ScopedResponder> alertResponder;
 };
 
 TEST_F(OldPortTypeEngineTest, ReadsTheEngineFromTheInfoPlist)

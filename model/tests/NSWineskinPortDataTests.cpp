@@ -36,7 +36,7 @@ class PortDataTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QRXAlert::setResponder([this](const QRXAlertRequest &request) {
+        alertResponder.emplace([this](const QRXAlertRequest &request) {
             asked.append(request);
             if (request.kind == QRXAlertRequest::Input) {
                 if (inputAnswers.isEmpty())
@@ -45,10 +45,6 @@ protected:
             }
             return QRXAlertAnswer(answerYes ? ModalResponseFirstButton : ModalResponseSecondButton);
         });
-    }
-    void TearDown() override
-    {
-        QRXAlert::setResponder({});
     }
     void setCatalogue(const QStringList &names)
     {
@@ -61,6 +57,7 @@ protected:
     QList<QRXAlertRequest> asked;
     QStringList inputAnswers;
     bool answerYes = true;
+    std::optional<QRXAlert::ScopedResponder> alertResponder;
 };
 
 }

@@ -35,6 +35,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -53,7 +54,7 @@ protected:
         if (!WineFixture::available(&reason))
             GTEST_SKIP() << qPrintable(reason);
         folder = TestEnvironment::makeScratchFolder(qs("writer"));
-        QRXAlert::setResponder([this](const QRXAlertRequest &request) {
+        alertResponder.emplace([this](const QRXAlertRequest &request) {
             alerts.append(request);
             return answers.isEmpty() ? QRXAlertAnswer{ModalResponseSecondButton, {}, true} : answers.takeFirst();
         });
@@ -61,8 +62,6 @@ protected:
 
     void TearDown() override
     {
-        QRXAlert::setResponder({});
-        QRXFilePanel::setResponder({});
         NSWineskinPortDataWriter::setVideoCardFollowUp({});
         forgetDependencyCatalogue();
     }
@@ -73,6 +72,7 @@ protected:
     QString folder;
     QList<QRXAlertRequest> alerts;
     QList<QRXAlertAnswer> answers;
+    std::optional<QRXAlert::ScopedResponder> alertResponder;
 };
 
 }
@@ -556,7 +556,7 @@ TEST_F(WriterWineTest, TheMainProgramFoundThroughDependenciesPatternsAndThePanel
 
     // Without a program yet, the user picks it, from a background thread only.
     QList<QRXFilePanelRequest> panels;
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &panel) {
+    const QRXFilePanel::ScopedResponder panelResponder([&](const QRXFilePanelRequest &panel) {
         panels.append(panel);
         return QStringList{driveC + qs("/Program Files (x86)/Game/game.exe")};
     });

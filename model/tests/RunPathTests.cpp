@@ -396,7 +396,7 @@ TEST(NeededLibraries, NamesBeforeLibraryExtensions)
 
     // The Tools action: longer than three characters, lower case, once each.
     AlertRecorder alerts;
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &panel) {
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &panel) {
         EXPECT_EQ(panel.title, qs("Select the EXE to check the libraries"));
         EXPECT_EQ(panel.allowedFileTypes, (QStringList{qs("exe"), qs("EXE")}));
         EXPECT_FALSE(panel.canChooseDirectories);
@@ -404,7 +404,6 @@ TEST(NeededLibraries, NamesBeforeLibraryExtensions)
         return QStringList{exe};
     });
     NSExeNeededLibraries::checkExeNeededLibraries();
-    QRXFilePanel::setResponder({});
     ASSERT_EQ(alerts.requests.size(), 1);
     EXPECT_EQ(alerts.requests[0].message, qs("Needed libraries"));
     EXPECT_EQ(alerts.requests[0].informativeText,
@@ -426,7 +425,7 @@ TEST(NeededLibraries, AFileThatIsntAWindowsProgramIsToldSo)
     };
     AlertRecorder alerts;
     QString chosen;
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) { return QStringList{chosen}; });
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &) { return QStringList{chosen}; });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         chosen = folder + QLatin1Char('/') + qs(c.name);
@@ -440,7 +439,6 @@ TEST(NeededLibraries, AFileThatIsntAWindowsProgramIsToldSo)
     chosen = folder + qs("/missing.exe");
     alerts.clear();
     NSExeNeededLibraries::checkExeNeededLibraries();
-    QRXFilePanel::setResponder({});
     ASSERT_EQ(alerts.requests.size(), 1);
     EXPECT_TRUE(alerts.requests[0].informativeText.startsWith(qs("missing.exe couldn't be read: "))) << alerts.requests[0].informativeText.toStdString();
 }

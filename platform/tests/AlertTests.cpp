@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -37,14 +38,14 @@ void runInBackground(Work work)
 class AlertTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { QRXAlert::setResponder({}); }
-
     QList<QRXAlertRequest> recorded;
     QList<bool> answeredOnMainThread;
+    std::optional<QRXAlert::ScopedResponder> responder;
 
     void answerWith(QRXAlertAnswer answer)
     {
-        QRXAlert::setResponder([this, answer](const QRXAlertRequest &request) {
+        responder.reset();
+        responder.emplace([this, answer](const QRXAlertRequest &request) {
             recorded.append(request);
             answeredOnMainThread.append(QThread::currentThread() == qApp->thread());
             return answer;
@@ -100,7 +101,7 @@ TEST_F(AlertTest, ModalAlertAnswersByButtonOrderAndLetsTheResponderUseItsAccesso
 {
     for (int answer : {1000, 1001, 1002, 1003}) {
         bool accessoryTicked = false;
-        QRXAlert::setResponder([&](const QRXAlertRequest &request) {
+        const QRXAlert::ScopedResponder accessoryAnswers([&](const QRXAlertRequest &request) {
             recorded.append(request);
             auto *box = qobject_cast<QCheckBox *>(request.alert->accessoryView());
             if (box)

@@ -447,13 +447,12 @@ TEST(SystemTexts, APortIsNamedWithoutTheBundleSuffixAndItsFolderByItsPath)
     }
 #endif
     // On a Mac both stay the bundle's name, as the Finder shows it.
-    QRXComputerInformation::setMacOsVersionForTesting(QStringLiteral("10.13.6"));
+    const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(QStringLiteral("10.13.6"));
     for (const Case &test : cases) {
         const QString bundle = QString::fromUtf8(test.bundle);
         EXPECT_EQ(SystemTexts::portNameOfBundle(bundle), QString::fromUtf8(test.macName)) << test.bundle;
         EXPECT_EQ(SystemTexts::portFolderOfBundle(bundle), QString::fromUtf8(test.macName)) << test.bundle;
     }
-    QRXComputerInformation::setMacOsVersionForTesting({});
 }
 
 TEST(SystemTexts, NameThisSystemsOwnThings)

@@ -345,11 +345,10 @@ TEST(VirtualKeycodeTest, KeysAreNamedAsTheKeyboardInUseNamesThem)
 #endif
 
     // On a Mac every key keeps the Mac's name.
-    QRXComputerInformation::setMacOsVersionForTesting(QStringLiteral("10.13.6"));
+    const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(QStringLiteral("10.13.6"));
     for (const Case &test : cases) {
         EXPECT_EQ(QRXVirtualKeycode::nameOfVirtualKeycode(test.code), QString::fromLatin1(test.macName)) << test.code;
         EXPECT_EQ(QRXVirtualKeycode::virtualKeycodeOfName(QString::fromLatin1(test.macName)), test.code) << test.macName;
     }
     EXPECT_EQ(QRXVirtualKeycode::virtualKeycodeOfName(QStringLiteral("Delete")), std::uint16_t(0x33));
-    QRXComputerInformation::setMacOsVersionForTesting({});
 }

@@ -28,15 +28,16 @@ TEST(QRXVersion, ComparesDottedVersionsNumerically)
 
 TEST(QRXComputerInformation, MacOsVersionTestUsesTheAnsweredVersion)
 {
-    QRXComputerInformation::setMacOsVersionForTesting(QStringLiteral("10.13.6"), QStringLiteral("17G65"));
-    EXPECT_TRUE(QRXComputerInformation::isSystemMacOsEqualOrSuperiorTo(QStringLiteral("10.13")));
-    EXPECT_TRUE(QRXComputerInformation::isSystemMacOsEqualOrSuperiorTo(QStringLiteral("10.7.5")));
-    EXPECT_FALSE(QRXComputerInformation::isSystemMacOsEqualOrSuperiorTo(QStringLiteral("10.14")));
-    EXPECT_EQ(QRXComputerInformation::macOsBuildVersion(), QStringLiteral("17G65"));
-    // A simulated version stands for a Mac.
-    EXPECT_TRUE(QRXComputerInformation::isMac());
+    {
+        const QRXComputerInformation::ScopedMacOsVersion simulated(QStringLiteral("10.13.6"), QStringLiteral("17G65"));
+        EXPECT_TRUE(QRXComputerInformation::isSystemMacOsEqualOrSuperiorTo(QStringLiteral("10.13")));
+        EXPECT_TRUE(QRXComputerInformation::isSystemMacOsEqualOrSuperiorTo(QStringLiteral("10.7.5")));
+        EXPECT_FALSE(QRXComputerInformation::isSystemMacOsEqualOrSuperiorTo(QStringLiteral("10.14")));
+        EXPECT_EQ(QRXComputerInformation::macOsBuildVersion(), QStringLiteral("17G65"));
+        // A simulated version stands for a Mac.
+        EXPECT_TRUE(QRXComputerInformation::isMac());
+    }
 
-    QRXComputerInformation::setMacOsVersionForTesting({});
 #ifndef Q_OS_MACOS
     EXPECT_FALSE(QRXComputerInformation::isMac());
     // Off a Mac both graphics drivers stay on offer.

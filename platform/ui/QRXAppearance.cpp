@@ -81,3 +81,18 @@ QString QRXAppearance::applicationAppearance()
 {
     return forcedAppearance;
 }
+
+QRXAppearance::ScopedAppearance::ScopedAppearance() : m_previous(forcedAppearance)
+{
+}
+
+QRXAppearance::ScopedAppearance::ScopedAppearance(const QString &name) : m_previous(forcedAppearance)
+{
+    setApplicationAppearance(name);
+}
+
+QRXAppearance::ScopedAppearance::~ScopedAppearance()
+{
+    if (forcedAppearance != m_previous)
+        setApplicationAppearance(m_previous);
+}

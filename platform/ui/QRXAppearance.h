@@ -19,6 +19,23 @@ public:
     // The name last forced, or a null text when the system's is followed.
     static QString applicationAppearance();
 
+    // Puts back, when it goes, the appearance there was when it was made:
+    // a test forces the one it draws in, or lets the program choose, and
+    // leaves the next test the one it found.
+    class ScopedAppearance
+    {
+    public:
+        // Keeps the present appearance until one is forced.
+        ScopedAppearance();
+        explicit ScopedAppearance(const QString &name);
+        ~ScopedAppearance();
+        ScopedAppearance(const ScopedAppearance &) = delete;
+        ScopedAppearance &operator=(const ScopedAppearance &) = delete;
+
+    private:
+        QString m_previous;
+    };
+
     static QPalette lightPalette();
     static QPalette darkPalette();
 };

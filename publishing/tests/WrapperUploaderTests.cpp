@@ -940,7 +940,7 @@ TEST_F(WrapperUploaderTest, AddingAPortFromTheKindQuestionPublishesIt)
     wsi.write(portOfSource(qs("Steam")).wsi2());
     wsi.close();
     QRXFilePanelRequest panel;
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &request) {
         panel = request;
         return QStringList{wsiPath};
     });
@@ -965,7 +965,6 @@ TEST_F(WrapperUploaderTest, AddingAPortFromTheKindQuestionPublishesIt)
         return QRXAlertAnswer(ModalResponseFirstButton);
     });
     uploader.addApplicationToServer();
-    QRXFilePanel::setResponder({});
     EXPECT_EQ(panel.title, qs("Select the Port to add"));
     EXPECT_EQ(panel.allowedFileTypes, (QStringList{qs("app"), qs("wsi"), qs("wsi2")}));
     EXPECT_FALSE(panel.allowsMultipleSelection);
@@ -987,7 +986,7 @@ TEST_F(WrapperUploaderTest, ASourceThatIsNoFileNameIsRefusedInTheEditorWhichKeep
     ASSERT_TRUE(wsi.open(QIODevice::WriteOnly));
     wsi.write(portOfSource(qs("Steam")).wsi2());
     wsi.close();
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) { return QStringList{wsiPath}; });
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &) { return QStringList{wsiPath}; });
     NSWSIConfiguration *portEditor = uploader.wsiConfigurationWindow();
     NSAppConfiguration *entryEditor = uploader.appConfigurationWindow();
     AlertRecorder alerts;
@@ -1021,7 +1020,6 @@ TEST_F(WrapperUploaderTest, ASourceThatIsNoFileNameIsRefusedInTheEditorWhichKeep
     uploader.configuredPortDataOfSelectedPortWithAppData(nullptr, [&](NSWineskinPortData &portData) {
         uploader.uploadNewPortWithPortData(portData);
     });
-    QRXFilePanel::setResponder({});
     for (const QString &name : offered)
         EXPECT_TRUE(WrapperUploader::isSafeSourceName(name)) << name.toStdString();
     EXPECT_EQ(finish.showings, 2);
@@ -1180,7 +1178,7 @@ TEST_F(WrapperUploaderTest, AddingAPortSourceToAVipEntryPublishesEverySourceInTh
     ASSERT_TRUE(wsi.open(QIODevice::WriteOnly));
     wsi.write(portOfSource(qs("GOG")).wsi2());
     wsi.close();
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) { return QStringList{wsiPath}; });
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &) { return QStringList{wsiPath}; });
     NSWSIConfiguration *portEditor = uploader.wsiConfigurationWindow();
     NSAppConfiguration *entryEditor = uploader.appConfigurationWindow();
     WhenShown finish(portEditor, [&] { portEditor->finishButtonPressed(); });
@@ -1191,7 +1189,6 @@ TEST_F(WrapperUploaderTest, AddingAPortSourceToAVipEntryPublishesEverySourceInTh
     AlertRecorder alerts;
     bool completed = false;
     uploader.addSourceToApplication(entry, [&] { completed = true; });
-    QRXFilePanel::setResponder({});
     ASSERT_TRUE(waitUntil([&] { return completed; }, 60000)) << alerts.messages().join(qs(" | ")).toStdString();
     EXPECT_EQ(alerts.messages().last(), qs("\"Catalogued Game\" was uploaded to the server successfully!"));
     const QVariantList sent = decodedSources(http.requestsTo(kSources).value(0));
@@ -1250,7 +1247,7 @@ TEST_F(WrapperUploaderTest, ChoosingAPortHandsTheEditorAWrappersPathOnlyAndCarri
     const Case cases[] = {{wrapper, wrapper}, {wsiPath, QString()}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.chosen.toStdString());
-        QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) { return QStringList{c.chosen}; });
+        const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &) { return QStringList{c.chosen}; });
         const auto entry = catalogueEntry({});
         entry->setGenresList(QStringList{qs("Strategy"), qs("Puzzle")});
         QString pathInEditor = qs("not shown");
@@ -1266,7 +1263,6 @@ TEST_F(WrapperUploaderTest, ChoosingAPortHandsTheEditorAWrappersPathOnlyAndCarri
         AlertRecorder alerts;
         bool handled = false;
         uploader.configuredPortDataOfSelectedPortWithAppData(entry, [&](NSWineskinPortData &) { handled = true; });
-        QRXFilePanel::setResponder({});
         EXPECT_EQ(pathInEditor, c.pathInEditor) << alerts.messages().join(qs(" | ")).toStdString();
         EXPECT_EQ(genresInEditor, (QStringList{qs("Strategy"), qs("Puzzle")}));
         EXPECT_EQ(mailInEditor, kDeveloper + qs("@") + ServiceSettings::developerMailDomain());
@@ -1297,7 +1293,6 @@ protected:
     void TearDown() override
     {
         NSGameMenu::setDeveloperAccount({});
-        QRXFilePanel::setResponder({});
         WrapperUploaderTest::TearDown();
     }
 
@@ -1434,7 +1429,7 @@ TEST_F(PortPageDeveloperCommands, AddSourceKeepsTheServersIconWhenTheEntrysCould
     ASSERT_TRUE(wsi.open(QIODevice::WriteOnly));
     wsi.write(portOfSource(qs("GOG")).wsi2());
     wsi.close();
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) { return QStringList{wsiPath}; });
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &) { return QStringList{wsiPath}; });
     NSWSIConfiguration *portEditor = uploader.wsiConfigurationWindow();
     NSAppConfiguration *entryEditor = uploader.appConfigurationWindow();
     WhenShown finish(portEditor, [&] { portEditor->finishButtonPressed(); });

@@ -115,7 +115,7 @@ protected:
         folder = TestEnvironment::makeScratchFolder(QStringLiteral("downloads"));
         destination = folder + QStringLiteral("/Engine.tar.7z");
         manager.setInstallerWindow(&receiver);
-        QRXAlert::setResponder([this](const QRXAlertRequest &request) {
+        alertResponder.emplace([this](const QRXAlertRequest &request) {
             alerts.append(request);
             if (onAlert)
                 onAlert(request);
@@ -126,7 +126,6 @@ protected:
             return answers.takeFirst();
         });
     }
-    void TearDown() override { QRXAlert::setResponder({}); }
 
     QString url(const char *path) const { return server.urlFor(QString::fromLatin1(path)); }
 
@@ -166,6 +165,7 @@ protected:
     QList<QRXAlertRequest> alerts;
     QList<QRXAlertAnswer> answers;
     std::function<void(const QRXAlertRequest &)> onAlert;
+    std::optional<QRXAlert::ScopedResponder> alertResponder;
 };
 
 const QRXAlertAnswer Yes{ModalResponseFirstButton};

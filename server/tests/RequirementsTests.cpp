@@ -129,11 +129,10 @@ TEST(RequirementGates, EachGateAgainstTheCataloguesDocument)
     server.clearRequests();
     catalogue.setRequirements({{QStringLiteral("Marrowgate::macOS::minimumIncompatibleVersion"), QStringLiteral("10.13.6")},
                                {QStringLiteral("Marrowgate::BrokenVersions"), QVariantList{version}}});
-    QRXComputerInformation::setMacOsVersionForTesting(QStringLiteral("10.13.6"));
+    const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(QStringLiteral("10.13.6"));
     EXPECT_TRUE(client->macOsVersionMeetsRequirement({QStringLiteral("macOS"), QStringLiteral("minimumIncompatibleVersion")}));
     QRXComputerInformation::setMacOsVersionForTesting(QStringLiteral("10.13.5"));
     EXPECT_FALSE(client->macOsVersionMeetsRequirement({QStringLiteral("macOS"), QStringLiteral("minimumIncompatibleVersion")}));
-    QRXComputerInformation::setMacOsVersionForTesting({});
     EXPECT_EQ(client->marrowgateRequirement({QStringLiteral("BrokenVersions")}).toList(), QVariantList{version});
     EXPECT_EQ(server.requestsTo(CatalogueServiceFixture::kRequirementsPath).size(), 1);
 }
@@ -230,7 +229,7 @@ TEST_F(RequirementsTest, TheMacOsTestAnswersYesFromTheRequiredVersionOn)
     server.setReply("/api/mgRequirements.json", FixtureHttpServer::Reply::text(kDocument));
     const QStringList key = {QStringLiteral("macOS"), QStringLiteral("minimumIncompatibleVersion")};
     for (const auto &[version, expected] : {std::pair{"10.14.6", false}, {"10.15", true}, {"11.2", true}}) {
-        QRXComputerInformation::setMacOsVersionForTesting(QString::fromLatin1(version));
+        const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(QString::fromLatin1(version));
         EXPECT_EQ(client->macOsVersionMeetsRequirement(key), expected) << version;
     }
     EXPECT_TRUE(client->macOsVersionMeetsRequirement({QStringLiteral("Absent")}));
@@ -284,7 +283,7 @@ TEST_F(RequirementsTest, AnUndetectedVideoCardOffersToSendItsFacts)
     // A system without cards: nothing marks it as a virtual machine.
     const QString root = QDir::tempPath() + QStringLiteral("/no-cards");
     QDir().mkpath(root);
-    QRXComputerInformation::setSystemRootForTesting(root);
+    const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(root);
     UserDefaults::setObject(QStringLiteral("noreply@example.org"), QStringLiteral("noReplyMailAddress"));
     server.setReply("/api/mgRequirements.json", FixtureHttpServer::Reply::text(R"({"Marrowgate::VideoCardDetection": "0.0.1"})"));
     server.setReply("/en/send_form_email.php", FixtureHttpServer::Reply::text("<!-- Success -->"));
@@ -310,7 +309,6 @@ TEST_F(RequirementsTest, AnUndetectedVideoCardOffersToSendItsFacts)
     EXPECT_TRUE(client->marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(QStringLiteral("x")));
     EXPECT_EQ(server.requestsTo("/en/send_form_email.php").size(), 1);
 
-    QRXComputerInformation::setSystemRootForTesting({});
     UserDefaults::removeObjectForKey(QStringLiteral("noReplyMailAddress"));
 }
 
@@ -333,7 +331,7 @@ TEST_F(RequirementsTest, TheReportCarriesTheCardsAndTheModelAsText)
     write(root + QStringLiteral("/sys/class/dmi/id/product_name"), "<script>Box</script>\n");
     QDir().mkpath(root + QStringLiteral("/sys/class/drm/card0"));
     QFile::link(device, root + QStringLiteral("/sys/class/drm/card0/device"));
-    QRXComputerInformation::setSystemRootForTesting(root);
+    const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(root);
     server.setReply("/api/mgRequirements.json", FixtureHttpServer::Reply::text(R"({"Marrowgate::VideoCardDetection": "0.0.1"})"));
     server.setReply("/en/send_form_email.php", FixtureHttpServer::Reply::text("<!-- Success -->"));
     answer = ModalResponseFirstButton;
@@ -344,7 +342,6 @@ TEST_F(RequirementsTest, TheReportCarriesTheCardsAndTheModelAsText)
     EXPECT_TRUE(comment.contains(QStringLiteral("Model: &lt;script&gt;Box&lt;/script&gt;\n"))) << qPrintable(comment);
     EXPECT_TRUE(comment.contains(QStringLiteral("name = \"NVIDIA &lt;img src=x onerror=alert(1)&gt;\""))) << qPrintable(comment);
     EXPECT_FALSE(comment.contains(QLatin1Char('<'))) << qPrintable(comment);
-    QRXComputerInformation::setSystemRootForTesting({});
 }
 
 TEST_F(RequirementsTest, AnOldProgramIsOfferedTheUpdateInsteadOfTheReport)

@@ -801,11 +801,10 @@ TEST_F(AppDelegateServerTest, ATooNewSystemAndAnOutdatedProgramAreTold)
     for (const Case &c : cases) {
         useNewCatalogueClient();
         alerts.clear();
-        QRXComputerInformation::setMacOsVersionForTesting(c.simulatedVersion);
+        const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(c.simulatedVersion);
         auto delegate = makeDelegate();
         launch(*delegate);
         ASSERT_TRUE(processEventsUntil([&] { return delegate->startChecks().hasFinishedRequirementChecks(); })) << c.what;
-        QRXComputerInformation::setMacOsVersionForTesting({});
         QStringList messages;
         for (const auto &alert : alerts)
             messages.append(alert.message);
@@ -876,7 +875,7 @@ TEST_F(AppDelegateTest, TheFileMenuInstallsAChosenDescriptionFile)
     broken.close();
     QList<QRXFilePanelRequest> panels;
     QStringList answer;
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &request) {
         panels << request;
         return answer;
     });
@@ -894,7 +893,6 @@ TEST_F(AppDelegateTest, TheFileMenuInstallsAChosenDescriptionFile)
     install->trigger();
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0].message, QStringLiteral("That WSI file is corrupted or the format is invalid!"));
-    QRXFilePanel::setResponder({});
 }
 
 TEST_F(AppDelegateTest, TheWineskinMenuOpensTheNeededResourcesAndTheEngineBuilder)

@@ -120,7 +120,7 @@ TEST_F(ComputerInformationTest, GraphicsDriversByMacOsVersion)
         {"10.7.5", true, true},  {"10.6.8", true, false}, {"10.15.7", false, true}, {"11.2", false, true},
     };
     for (const Case &c : cases) {
-        QRXComputerInformation::setMacOsVersionForTesting(QString::fromLatin1(c.version), QStringLiteral("X"));
+        const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(QString::fromLatin1(c.version), QStringLiteral("X"));
         EXPECT_EQ(QRXComputerInformation::isComputerX11Compatible(), c.x11) << c.version;
         EXPECT_EQ(QRXComputerInformation::isComputerMacDriverCompatible(), c.macDriver) << c.version;
     }
@@ -140,7 +140,7 @@ TEST_F(ComputerInformationTest, TheIncompatibleHighSierraPreReleasesAreRecognise
         {"10.13", "17C67b", false},
     };
     for (const Case &c : cases) {
-        QRXComputerInformation::setMacOsVersionForTesting(QString::fromLatin1(c.version), QString::fromLatin1(c.build));
+        const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(QString::fromLatin1(c.version), QString::fromLatin1(c.build));
         EXPECT_EQ(QRXComputerInformation::isMacOsIncompatibleHighSierraBeta(), c.incompatible)
             << c.version << " " << c.build;
     }
@@ -159,7 +159,7 @@ TEST_F(ComputerInformationTest, AppearancesByMacOsVersion)
         {"10.14", true, true},    {"12.0", true, true},
     };
     for (const Case &c : cases) {
-        QRXComputerInformation::setMacOsVersionForTesting(QString::fromLatin1(c.version), QStringLiteral("X"));
+        const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(QString::fromLatin1(c.version), QStringLiteral("X"));
         EXPECT_EQ(QRXComputerInformation::isDarkAppearanceAvailable(), c.dark) << c.version;
         EXPECT_EQ(QRXComputerInformation::isSystemAppearanceAvailable(), c.system) << c.version;
     }
@@ -241,7 +241,7 @@ TEST_F(ComputerInformationTest, BooleanReadingOfATasksOutput)
 TEST_F(ComputerInformationTest, FnKeysFollowTheAppleKeyboardDriversMode)
 {
     const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("fn-root"));
-    QRXComputerInformation::setSystemRootForTesting(root);
+    const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(root);
     EXPECT_FALSE(QRXComputerInformation::isUsingFnKeysFunctions()); // no such driver
     const QString mode = root + QStringLiteral("/sys/module/hid_apple/parameters/fnmode");
     for (const auto &[text, expected] : {std::pair{"2\n", true}, {"1\n", false}, {"0\n", false}, {"3\n", false}}) {
@@ -294,7 +294,7 @@ TEST_F(ComputerInformationTest, ExternalGpuPatchRules)
 TEST_F(ComputerInformationTest, HereTheExternalGpuPatchIsNeverNeeded)
 {
     FakeSystem system;
-    QRXComputerInformation::setSystemRootForTesting(system.root);
+    const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(system.root);
     const QList<QRXVideoCard> cards = QRXVideoCardManager::videoCards();
     ASSERT_TRUE(std::any_of(cards.cbegin(), cards.cend(), [](const QRXVideoCard &c) { return c.isExternalGpu(); }));
     EXPECT_TRUE(QRXComputerInformation::thunderboltPorts().isEmpty());
@@ -385,7 +385,7 @@ TEST_F(ComputerInformationTest, VulkanSupportIsADriverManifestForTheCardsKernelD
 TEST_F(ComputerInformationTest, TheProcessorsNameAndSpeed)
 {
     const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("cpu-root"));
-    QRXComputerInformation::setSystemRootForTesting(root);
+    const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(root);
     struct Case
     {
         const char *cpuinfo;
@@ -407,7 +407,7 @@ TEST_F(ComputerInformationTest, TheProcessorsNameAndSpeed)
 TEST_F(ComputerInformationTest, TheStrongestCardAndTheDrivenOnes)
 {
     FakeSystem system;
-    QRXComputerInformation::setSystemRootForTesting(system.root);
+    const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(system.root);
     const QList<QRXVideoCard> driven = QRXVideoCardManager::videoCardsWithKext();
     ASSERT_EQ(driven.size(), 2);
     EXPECT_EQ(driven[0].vendorID(), QStringLiteral("0x8086"));
@@ -436,7 +436,7 @@ TEST_F(ComputerInformationTest, NoDrmDevicesNoCards)
 {
     const QString empty = TestEnvironment::makeScratchFolder(QStringLiteral("empty-root"));
     EXPECT_TRUE(QRXVideoCardManager::videoCardsUnderSystemRoot(empty).isEmpty());
-    QRXComputerInformation::setSystemRootForTesting(empty);
+    const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(empty);
     EXPECT_FALSE(QRXVideoCardManager::bestVideoCard().has_value());
 }
 
@@ -474,7 +474,7 @@ TEST_F(ComputerInformationTest, RealVendorIds)
 TEST_F(ComputerInformationTest, TheModelIsTheFirmwaresProductName)
 {
     const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("dmi-root"));
-    QRXComputerInformation::setSystemRootForTesting(root);
+    const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(root);
     writeFile(root + QStringLiteral("/sys/class/dmi/id/sys_vendor"), "LENOVO\n");
     writeFile(root + QStringLiteral("/sys/class/dmi/id/product_name"), "20QD\n");
     EXPECT_EQ(QRXComputerInformation::macModel(), QStringLiteral("LENOVO 20QD"));
@@ -486,7 +486,7 @@ TEST_F(ComputerInformationTest, TheModelIsTheFirmwaresProductName)
 TEST_F(ComputerInformationTest, MemoryAndProcessorFromTheSystemsCounters)
 {
     const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("proc-root"));
-    QRXComputerInformation::setSystemRootForTesting(root);
+    const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(root);
     writeFile(root + QStringLiteral("/proc/meminfo"),
               "MemTotal:       16777216 kB\nMemFree:         1048576 kB\nMemAvailable:    4194304 kB\n");
     EXPECT_EQ(QRXComputerInformation::ramMemorySize(), qint64(16) * 1024 * 1024 * 1024);
@@ -541,7 +541,7 @@ TEST_F(ComputerInformationTest, GaugeTexts)
 TEST_F(ComputerInformationTest, TheGaugesRefreshOnlyWhileTheFirstTabIsShown)
 {
     const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("gauge-root"));
-    QRXComputerInformation::setSystemRootForTesting(root);
+    const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(root);
     writeFile(root + QStringLiteral("/proc/meminfo"), "MemTotal: 8388608 kB\nMemAvailable: 2097152 kB\n");
     writeFile(root + QStringLiteral("/proc/stat"), "cpu  0 0 0 0 0 0 0 0\n");
     QRXComputerInformation::processorUsage(); // start the processor's count here

@@ -608,7 +608,7 @@ TEST_F(DayProceduresTest, TheDialogsAreLookedAt)
     if (qEnvironmentVariable("MG_SCREENSHOT_DIR").isEmpty())
         GTEST_SKIP() << "MG_SCREENSHOT_DIR names no folder";
     // Shown as the program shows them, not answered by a test.
-    QRXAlert::setResponder({});
+    const QRXAlert::ScopedResponder shownAsWindows{QRXAlert::Responder{}};
     const struct
     {
         const char *name;

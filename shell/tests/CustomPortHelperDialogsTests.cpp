@@ -44,7 +44,7 @@ TEST(CustomPortHelperDialogs, EachQuestionIsShownInItsOwnWindow)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs an X display (the test runs under xvfb-run)";
-    QRXComputerInformation::setMacOsVersionForTesting(qs("10.13.6"), qs("17G65"));
+    const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(qs("10.13.6"), qs("17G65"));
     QDir().mkpath(NSWineskinEngine::enginesFolder());
     for (const QString &engine : {qs("WS9Wine2.20"), qs("WS11WineCX64Bit19.0.1")})
         ASSERT_TRUE(AtomicFile::writeData(NSWineskinEngine::enginesFolder() + QLatin1Char('/') + engine + qs(".tar.7z"),
@@ -82,7 +82,6 @@ TEST(CustomPortHelperDialogs, EachQuestionIsShownInItsOwnWindow)
     const std::optional<NSWineskinPortData> description
         = offTheMainThread([] { return CustomPortHelper::portDataFromAnswers(); });
     answerer.stop();
-    QRXComputerInformation::setMacOsVersionForTesting(QString());
 
     ASSERT_TRUE(description.has_value()) << seen.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(seen.size(), 6) << seen.join(QLatin1Char('|')).toStdString();

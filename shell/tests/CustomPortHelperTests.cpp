@@ -136,7 +136,7 @@ protected:
     void SetUp() override
     {
         // Both graphics drivers, as on the last system that has both.
-        QRXComputerInformation::setMacOsVersionForTesting(qs("10.13.6"), qs("17G65"));
+        macOsVersion.emplace(qs("10.13.6"), qs("17G65"));
         QDir().mkpath(NSWineskinEngine::enginesFolder());
         for (const QString &engine : {k16BitEngine, kSteamEngine, kStagingEngine, k64BitEngine})
             ASSERT_TRUE(AtomicFile::writeData(NSWineskinEngine::enginesFolder() + QLatin1Char('/') + engine
@@ -145,7 +145,7 @@ protected:
     }
     void TearDown() override
     {
-        QRXComputerInformation::setMacOsVersionForTesting(QString());
+        macOsVersion.reset();
         // The store outlives the test: later tests find it as they expect.
         for (const QString &engine : {k16BitEngine, kSteamEngine, kStagingEngine, k64BitEngine})
             QFile::remove(NSWineskinEngine::enginesFolder() + QLatin1Char('/') + engine + qs(".tar.7z"));
@@ -158,6 +158,7 @@ protected:
         return offTheMainThread([] { return CustomPortHelper::portDataFromAnswers(); });
     }
 
+    std::optional<QRXComputerInformation::ScopedMacOsVersion> macOsVersion;
     AlertRecorder alerts;
     // The names the engine question offered, in order; empty when not asked.
     QStringList offered;
@@ -350,7 +351,7 @@ TEST_F(CustomPortHelperTest, AnAnswerThatEndsTheChainBuildsNothing)
 TEST_F(CustomPortHelperTest, TheGraphicsDriverIsAskedOnlyWhereBothCanBeUsed)
 {
     // From 10.14 only the Mac Driver: chosen without a question.
-    QRXComputerInformation::setMacOsVersionForTesting(qs("10.15.7"), qs("19H2"));
+    const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(qs("10.15.7"), qs("19H2"));
     Answers answers;
     answers.engine = kSteamEngine;
     const std::optional<NSWineskinPortData> description = run(answers);
@@ -454,7 +455,7 @@ TEST_F(CustomPortHelperTest, NewCustomPortWithoutAnyEngineSaysWhatWouldGiveOne)
 // File menu's command as from the questions themselves.
 TEST_F(CustomPortHelperTest, OffAMacTheGraphicsDriverIsNotAskedAndX11IsKept)
 {
-    QRXComputerInformation::setMacOsVersionForTesting(QString());
+    const QRXComputerInformation::ScopedMacOsVersion offAMac{QString()};
     AppDelegate delegate(QStringList{qs("/usr/bin/marrowgate")});
     Answers closed;
     closed.store = QString();

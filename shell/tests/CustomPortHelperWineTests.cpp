@@ -83,7 +83,7 @@ TEST_F(PortBuildingTest, TheHelpersAnswersEndInARealCustomPortInTheLibrary)
     };
     const QString installer = TestEnvironment::makeScratchFolder(qs("installer")) + qs("/setup.exe");
     ASSERT_TRUE(QFile::copy(winProgram("testinstaller.exe"), installer));
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &) { return QStringList{installer}; });
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &) { return QStringList{installer}; });
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
         SetUp();
@@ -137,6 +137,5 @@ TEST_F(PortBuildingTest, TheHelpersAnswersEndInARealCustomPortInTheLibrary)
         EXPECT_EQ(readBack->engine()->engineName(), kEngine);
         EXPECT_TRUE(processEventsUntil([&] { return !NSWorkspaceWineskin::isApplicationRunning(wrapper); }, kWineTimeoutMs));
     }
-    QRXFilePanel::setResponder({});
     forgetDependencyCatalogue();
 }

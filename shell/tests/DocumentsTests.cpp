@@ -190,12 +190,11 @@ TEST_F(DocumentsTest, TheLogWindowsExportButtonWritesTheShownLog)
     saveWizardScreenshot(*delegate->documents()->debugWindow(), QStringLiteral("program-log-window"));
     const QString target = TestEnvironment::makeScratchFolder(QStringLiteral("exported")) + QStringLiteral("/wine.log");
     QStringList titles;
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &request) {
         titles.append(request.title);
         return QStringList{target};
     });
     QTest::mouseClick(exportButton, Qt::LeftButton);
-    QRXFilePanel::setResponder({});
     EXPECT_EQ(titles, QStringList{QStringLiteral("Export log at...")});
     QFile exported(target);
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));

@@ -77,7 +77,7 @@ protected:
     {
         ASSERT_TRUE(server.start());
         catalogue = std::make_unique<CatalogueServiceFixture>(server);
-        QRXComputerInformation::setSystemRootForTesting(hostileSystem());
+        systemRoot.emplace(hostileSystem());
     }
     void TearDown() override { NSWebUtilities::setHostResolver({}); }
 
@@ -97,6 +97,7 @@ protected:
         return !finished.isEmpty() && finished.first().first().toBool();
     }
 
+    std::optional<QRXComputerInformation::ScopedSystemRoot> systemRoot;
     FixtureHttpServer server;
     std::unique_ptr<CatalogueServiceFixture> catalogue;
     AlertRecorder alerts;
@@ -307,7 +308,7 @@ TEST_F(HelpTabTest, TheFaqFitsTheSystemsVersion)
         {"10.7.4", 12, "Unfortunately, you don't.", false},
     };
     for (const Case &c : cases) {
-        QRXComputerInformation::setMacOsVersionForTesting(QString::fromLatin1(c.version), QStringLiteral("X"));
+        const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(QString::fromLatin1(c.version), QStringLiteral("X"));
         const auto items = NSFAQTextView::faqItems();
         EXPECT_EQ(items.size(), c.items) << c.version;
         const auto rate = std::find_if(items.cbegin(), items.cend(), [](const auto &item) {
@@ -317,7 +318,6 @@ TEST_F(HelpTabTest, TheFaqFitsTheSystemsVersion)
         EXPECT_TRUE(rate->second.startsWith(QString::fromLatin1(c.rateAnswerStart))) << c.version;
         EXPECT_EQ(rate->second.contains(QStringLiteral("X11 are unstable")), c.x11Note) << c.version;
     }
-    QRXComputerInformation::setMacOsVersionForTesting({});
     EXPECT_EQ(NSFAQTextView::faqItems().first().first, QStringLiteral("How does Marrowgate work?"));
 
     NSFAQTextView view;

@@ -374,7 +374,7 @@ TEST(HomeTab, DoubleClickOnAnHtmlBlockTakesAFilesText)
     home.table.reloadHomeView();
     QList<QRXFilePanelRequest> panels;
     QStringList answer;
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &request) {
         panels.append(request);
         return answer;
     });
@@ -413,7 +413,6 @@ TEST(HomeTab, DoubleClickOnAnHtmlBlockTakesAFilesText)
     home.table.selectRow(1);
     home.table.doubleAction();
     EXPECT_EQ(panels.size(), 3);
-    QRXFilePanel::setResponder({});
 }
 
 TEST(HomeTab, DoubleClickOnAUrlBlockAsksForAValidAddress)
@@ -484,7 +483,7 @@ TEST(HomeTab, Screenshots)
     server.setReply("/news", page);
     UserDefaults::setObject(server.urlFor(QStringLiteral("/news")), ServiceSettings::kNewsPageURL);
     for (const QString &mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
-        QRXAppearance::setApplicationAppearance(mode == QLatin1String("dark") ? QRXAppearance::NSAppearanceNameDarkAqua
+        const QRXAppearance::ScopedAppearance scopedAppearance(mode == QLatin1String("dark") ? QRXAppearance::NSAppearanceNameDarkAqua
                                                                               : QRXAppearance::NSAppearanceNameAqua);
         UserDefaults::removeObjectForKey(UserDefaultsKeys::homeComponents);
         MainWindow window;
@@ -504,5 +503,4 @@ TEST(HomeTab, Screenshots)
         }
         saveWizardScreenshot(window, QStringLiteral("home-tab-%1").arg(mode));
     }
-    QRXAppearance::setApplicationAppearance(QRXAppearance::NSAppearanceNameAqua);
 }

@@ -305,7 +305,7 @@ struct Walk
         };
         // A file panel shows its title, its message and the options it carries;
         // it is answered with the paths a row gives, else cancelled.
-        QRXFilePanel::setResponder([this](const QRXFilePanelRequest &request) {
+        panelResponder.emplace([this](const QRXFilePanelRequest &request) {
             asked << request.title << request.message;
             if (auto *accessory = qobject_cast<QWidget *>(request.accessoryView))
                 asked << visibleTexts(accessory);
@@ -338,7 +338,7 @@ struct Walk
 
     ~Walk()
     {
-        QRXFilePanel::setResponder({});
+        panelResponder.reset();
         for (const QString &setting : {ServiceSettings::kWrapperToolSiteURL, ServiceSettings::kListingMirrorURL})
             UserDefaults::removeObjectForKey(setting);
     }
@@ -363,6 +363,7 @@ struct Walk
     std::unique_ptr<AppDelegate> delegate;
     QString port;
     std::shared_ptr<NSAppData> entry;
+    std::optional<QRXFilePanel::ScopedResponder> panelResponder;
 };
 
 // What one row saw: the texts of its windows, each window's picture kept.

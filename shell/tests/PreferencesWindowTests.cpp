@@ -56,7 +56,6 @@ class PreferencesWindowTest : public ::testing::Test
 protected:
     void TearDown() override
     {
-        QRXComputerInformation::setMacOsVersionForTesting({});
         QRXUpdater::sharedUpdater().setAutomaticallyChecksForUpdates(true);
     }
 };
@@ -86,7 +85,7 @@ TEST_F(PreferencesWindowTest, FirstRunShowsTheDefaultsAndNoHotKeys)
 
 TEST_F(PreferencesWindowTest, StoredValuesAreShownWhenTheWindowIsMade)
 {
-    QRXComputerInformation::setMacOsVersionForTesting(QStringLiteral("10.9.5"));
+    const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(QStringLiteral("10.9.5"));
     UserDefaults::setObject(1, UserDefaultsKeys::developerMode);
     UserDefaults::setObject(1, UserDefaultsKeys::chooseVideoCardOnInstall);
     UserDefaults::setObject(0, UserDefaultsKeys::automaticallySendCrashLogs);
@@ -179,7 +178,7 @@ TEST_F(PreferencesWindowTest, TheAutomaticUpdatesSwitchIsHiddenWhileNothingCheck
 
 TEST_F(PreferencesWindowTest, TheSteppersStoreTheirIntegers)
 {
-    QRXComputerInformation::setMacOsVersionForTesting(QStringLiteral("10.9.5"));
+    const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(QStringLiteral("10.9.5"));
     NSPreferencesView window;
     window.descriptionFontSizeStepper()->setValue(16);
     EXPECT_TRUE(isInteger(storedValue(UserDefaultsKeys::descriptionFontSize)));
@@ -195,7 +194,7 @@ TEST_F(PreferencesWindowTest, WhereTheWebViewZoomsOfItsOwnItsStepperIsOffAtZero)
 {
     UserDefaults::setObject(5, UserDefaultsKeys::webViewIncreaseTextSize);
     for (const QString &version : {QStringLiteral("10.10"), QStringLiteral("10.13.6")}) {
-        QRXComputerInformation::setMacOsVersionForTesting(version);
+        const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(version);
         NSPreferencesView window;
         EXPECT_FALSE(window.webviewFontSizeStepper()->isEnabled()) << version.toStdString();
         EXPECT_EQ(window.webviewFontSizeStepper()->value(), 0) << version.toStdString();
@@ -302,7 +301,7 @@ TEST_F(PreferencesWindowTest, TheAppsFoldersPageTakesTheLibrarysList)
 TEST_F(PreferencesWindowTest, Screenshots)
 {
     for (const QString &mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
-        QRXAppearance::setApplicationAppearance(mode == QLatin1String("dark") ? QRXAppearance::NSAppearanceNameDarkAqua
+        const QRXAppearance::ScopedAppearance scopedAppearance(mode == QLatin1String("dark") ? QRXAppearance::NSAppearanceNameDarkAqua
                                                                               : QRXAppearance::NSAppearanceNameAqua);
         UserDefaults::setObject(qint64(0x46), UserDefaultsKeys::screenshotHotKey);
         UserDefaults::setObject(QStringList{SystemPaths::gamesFolder() + QLatin1Char('/'),
@@ -334,5 +333,4 @@ TEST_F(PreferencesWindowTest, Screenshots)
             saveWizardScreenshot(window, name);
         }
     }
-    QRXAppearance::setApplicationAppearance(QRXAppearance::NSAppearanceNameAqua);
 }

@@ -26,7 +26,7 @@ protected:
     {
         RankingFixture::SetUp();
         // The computer's own cards don't decide what the tests ask for.
-        QRXComputerInformation::setSystemRootForTesting(systemWithCard(QStringLiteral("nvidia-system"), "0x10de"));
+        systemRoot.emplace(systemWithCard(QStringLiteral("nvidia-system"), "0x10de"));
         window = std::make_unique<MainWindow>();
         window->setAnalytics(analytics->analytics());
         tabs = window->tabManager();
@@ -62,6 +62,7 @@ protected:
         return labels;
     }
 
+    std::optional<QRXComputerInformation::ScopedSystemRoot> systemRoot;
     std::unique_ptr<MainWindow> window;
     TabsManager *tabs = nullptr;
 };
@@ -191,7 +192,7 @@ TEST_F(TabsManagerTest, AnUndetectedCardTypeIsToldAndAskedForAsUnknown)
         {"a card of an unknown maker", systemWithCard(QStringLiteral("aspeed-system"), "0x1a03")},
     };
     for (const Case &c : cases) {
-        QRXComputerInformation::setSystemRootForTesting(c.root);
+        const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(c.root);
         useNewCatalogueClient();
         AlertRecorder alerts;
         alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });

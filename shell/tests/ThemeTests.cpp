@@ -96,7 +96,6 @@ protected:
                                    MGThemeResources::darkStyleMenusKey})
             UserDefaults::removeObjectForKey(key);
         MGThemeResources::setBundleThemesFolderForTesting({});
-        QRXComputerInformation::setMacOsVersionForTesting({});
         connection = QObject::connect(NSNotificationCenter::defaultCenter(), &NSNotificationCenter::notificationPosted,
                                       [this](const QString &name, const QVariant &) {
                                           if (name == UpdateThemeComponents)
@@ -820,7 +819,7 @@ TEST_F(ThemeTest, TheAppearanceListFollowsTheMacOsVersion)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.version) + " " + (c.stored ? c.stored : "(absent)"));
-        QRXComputerInformation::setMacOsVersionForTesting(QString::fromLatin1(c.version), QStringLiteral("X"));
+        const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(QString::fromLatin1(c.version), QStringLiteral("X"));
         if (c.stored)
             UserDefaults::setObject(QString::fromLatin1(c.stored), QStringLiteral("Light/Dark Mode"));
         else
@@ -877,7 +876,7 @@ TEST_F(ThemeTest, TheAppearanceIsAppliedToTheWholeProgramThroughItsPalette)
 
 TEST_F(ThemeTest, AppearanceNamesByMode)
 {
-    QRXComputerInformation::setMacOsVersionForTesting(QStringLiteral("10.14"), QStringLiteral("X"));
+    const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(QStringLiteral("10.14"), QStringLiteral("X"));
     EXPECT_EQ(NSLightDarkModeRadioMatrix::appearanceNameForMode(QStringLiteral("LIGHT")), QStringLiteral("NSAppearanceNameAqua"));
     EXPECT_EQ(NSLightDarkModeRadioMatrix::appearanceNameForMode(QStringLiteral("DARK")), QStringLiteral("NSAppearanceNameDarkAqua"));
     EXPECT_TRUE(NSLightDarkModeRadioMatrix::appearanceNameForMode(QStringLiteral("SYSTEM")).isNull());

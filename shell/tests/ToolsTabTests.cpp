@@ -78,16 +78,12 @@ QSize screenPixels()
 
 struct PanelAnswers
 {
-    PanelAnswers()
-    {
-        QRXFilePanel::setResponder([this](const QRXFilePanelRequest &request) {
-            requests << request;
-            return path.isEmpty() ? QStringList() : QStringList{path};
-        });
-    }
-    ~PanelAnswers() { QRXFilePanel::setResponder({}); }
     QList<QRXFilePanelRequest> requests;
     QString path;
+    QRXFilePanel::ScopedResponder responder{[this](const QRXFilePanelRequest &request) {
+        requests << request;
+        return path.isEmpty() ? QStringList() : QStringList{path};
+    }};
 };
 
 struct SoundsHeard

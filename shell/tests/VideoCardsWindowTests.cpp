@@ -230,7 +230,7 @@ TEST(VideoCardsWindow, TheFirstShowReportsUndetectedCardsOnce)
     AnalyticsEndpoint analytics(server);
     catalogue.setRequirements({{QStringLiteral("Marrowgate::VideoCardDetection"), QStringLiteral("0.0.1")}});
     useNewCatalogueClient();
-    QRXComputerInformation::setSystemRootForTesting(systemWithAnUndetectedCard());
+    const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(systemWithAnUndetectedCard());
     AlertRecorder alerts;
     // Declines to send the card's facts.
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
@@ -263,7 +263,7 @@ TEST(VideoCardsWindow, TheFirstShowReportsUndetectedCardsOnce)
 
 TEST(VideoCardsWindow, TheCellsAndTheClicks)
 {
-    QRXComputerInformation::setSystemRootForTesting(systemWithAnUndetectedCard());
+    const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(systemWithAnUndetectedCard());
     UserDefaults::setObject(QStringLiteral("https://search.example.org/?q="), ServiceSettings::kWebSearchURL);
     UserDefaults::setObject(QStringLiteral("support.example.com"), ServiceSettings::kPlatformSupportHost);
     AlertRecorder alerts;
@@ -303,7 +303,7 @@ TEST(VideoCardsWindow, AsItIsShown)
     writeFile(vm + QStringLiteral("/resource"), "0x00000000e0000000 0x00000000e0ffffff 0x0000000000042208\n");
     QDir().mkpath(root + QStringLiteral("/sys/class/drm/card2"));
     QFile::link(vm, root + QStringLiteral("/sys/class/drm/card2/device"));
-    QRXComputerInformation::setSystemRootForTesting(root);
+    const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(root);
     AlertRecorder alerts;
     NSVideoCardsWindow window;
     QSignalSpy reported(&window, &NSVideoCardsWindow::detectionProblemsReported);

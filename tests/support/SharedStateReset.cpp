@@ -9,16 +9,45 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/QRXAppearance.h"
 
+namespace {
+
+// The platform's switches a test holds in a scoped form of their own, which
+// puts each back as the test ends. One still set is the ending test's fault.
+struct TestingSwitch
+{
+    const char *name;
+    bool (*isSet)();
+    void (*putBack)();
+};
+
+const TestingSwitch testingSwitches[] = {
+    {"the alert responder (QRXAlert::ScopedResponder)", QRXAlert::hasResponder,
+     [] { QRXAlert::setResponder({}); }},
+    {"the file panel responder (QRXFilePanel::ScopedResponder)", QRXFilePanel::hasResponder,
+     [] { QRXFilePanel::setResponder({}); }},
+    {"the simulated macOS version (QRXComputerInformation::ScopedMacOsVersion)",
+     QRXComputerInformation::hasMacOsVersionForTesting,
+     [] { QRXComputerInformation::setMacOsVersionForTesting({}); }},
+    {"the system root (QRXComputerInformation::ScopedSystemRoot)", QRXComputerInformation::hasSystemRootForTesting,
+     [] { QRXComputerInformation::setSystemRootForTesting({}); }},
+    {"the forced appearance (QRXAppearance::ScopedAppearance)",
+     [] { return !QRXAppearance::applicationAppearance().isEmpty(); },
+     [] { QRXAppearance::setApplicationAppearance({}); }},
+};
+
+}
+
 void SharedStateReset::OnTestEnd(const testing::TestInfo &)
 {
-    QRXAlert::setResponder({});
-    QRXFilePanel::setResponder({});
+    for (const TestingSwitch &testingSwitch : testingSwitches) {
+        if (!testingSwitch.isSet())
+            continue;
+        ADD_FAILURE() << "The test left " << testingSwitch.name << " set: a test holds it for as long as it needs it";
+        testingSwitch.putBack();
+    }
     for (const QString &key : UserDefaults::allKeys())
         UserDefaults::removeObjectForKey(key);
     UserDefaults::registerDefaults({});
-    QRXComputerInformation::setMacOsVersionForTesting({});
-    QRXComputerInformation::setSystemRootForTesting({});
-    QRXAppearance::setApplicationAppearance({});
     if (m_higherLayers)
         m_higherLayers();
     WineFixture::removeCopiesOfEndingTest();

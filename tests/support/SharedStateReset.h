@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 // Puts the program's global state back after every test: the user defaults
-// (the service addresses among them), the responders that answer alerts and
-// panels, and the overrides and caches that tests set. A test sets what it
-// needs and leaves the rest to this; the next test starts as the first did.
+// (the service addresses among them) and the caches that tests fill. The
+// platform's testing switches (the responders that answer alerts and panels,
+// the simulated system, the forced appearance) a test holds in their scoped
+// forms: one still set as the test ends fails it, and is put back, so the next
+// test starts as the first did.
 class SharedStateReset : public testing::EmptyTestEventListener
 {
 public:

@@ -279,11 +279,10 @@ TEST_F(EngineBuilderTest, ChoosingTheSourceFillsAnEmptyVersionOnly)
     Builder builder;
     QString chosen = makeSource("4.0-rc3");
     QList<QRXFilePanelRequest> panels;
-    QRXFilePanel::setResponder([&](const QRXFilePanelRequest &request) {
+    const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &request) {
         panels << request;
         return QStringList{chosen};
     });
-    const auto restore = qScopeGuard([] { QRXFilePanel::setResponder({}); });
     AlertRecorder alerts;
 
     builder.selectWineSource();

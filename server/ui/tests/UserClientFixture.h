@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,17 +39,12 @@ protected:
         ASSERT_TRUE(server.start());
         server.addForumAccount(kUser, kPassword);
         UserDefaults::setObject(server.baseUrl() + QStringLiteral("/"), QStringLiteral("catalogueServerURL"));
-        QRXAlert::setResponder([this](const QRXAlertRequest &request) {
+        alertResponder.emplace([this](const QRXAlertRequest &request) {
             alerts.push_back(request.message.toStdString());
             alertTypes.append(request.alertType);
             return QRXAlertAnswer();
         });
     }
-    void TearDown() override
-    {
-        QRXAlert::setResponder({});
-    }
-
     QList<FixtureHttpServer::Request> loginRequests() const { return server.requestsTo(FixtureHttpServer::kLoginPath); }
 
     // Opens the login window, runs `whileOpen` once its modal loop runs, and
@@ -87,4 +83,5 @@ protected:
     NSMGUserLoginWindow window{client};
     std::vector<std::string> alerts;
     QList<int> alertTypes;
+    std::optional<QRXAlert::ScopedResponder> alertResponder;
 };

@@ -15,11 +15,12 @@ protected:
     {
         ASSERT_TRUE(serving.failure().isEmpty()) << serving.failure().toStdString();
         // A card whose facts are known: the configuration asks nothing about it.
-        QRXComputerInformation::setSystemRootForTesting(PortBuilding::systemWithCards({PortBuilding::kNvidia}));
+        systemRoot.emplace(PortBuilding::systemWithCards({PortBuilding::kNvidia}));
         QDir().mkpath(SystemPaths::applicationsFolder());
         UserDefaults::setObject(QVariantList{SystemPaths::applicationsFolder() + QLatin1Char('/')}, QStringLiteral("Main Folder"));
     }
 
+    std::optional<QRXComputerInformation::ScopedSystemRoot> systemRoot;
     DemoCatalogueServing serving;
     AlertRecorder alerts;
     WrapperCreation creator;

@@ -1,0 +1,124 @@
+#include "platform/QRXAlert.h"
+#include "platform/QRXComputerInformation.h"
+#include "platform/QRXFilePanel.h"
+#include "platform/ui/QRXAppearance.h"
+
+#include "tests/support/SharedStateReset.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QRXAlert::Responder alertAnswering(const QString &text)
+{
+    return [text](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseFirstButton, text}; };
+}
+
+QRXFilePanel::Responder panelChoosing(const QString &path)
+{
+    return [path](const QRXFilePanelRequest &) { return QStringList{path}; };
+}
+
+QString alertAnswer()
+{
+    return QRXAlert::inputDialogWithTitle(QStringLiteral("Name"), QStringLiteral("The port's name"), {});
+}
+
+QStringList panelAnswer()
+{
+    return QRXFilePanel::runBackgroundThreadModalWithOpenPanel({});
+}
+
+}
+
+// A scoped switch holds while it lives and then gives back the one it found,
+// so a fixture's switch outlives a test's own.
+TEST(TestingSwitches, AScopedSwitchPutsBackWhatWasThereBefore)
+{
+    {
+        const QRXAlert::ScopedResponder outer(alertAnswering(QStringLiteral("Fixture")));
+        {
+            const QRXAlert::ScopedResponder inner(alertAnswering(QStringLiteral("Test")));
+            EXPECT_EQ(alertAnswer(), QStringLiteral("Test"));
+        }
+        EXPECT_EQ(alertAnswer(), QStringLiteral("Fixture"));
+    }
+    EXPECT_FALSE(QRXAlert::hasResponder());
+
+    {
+        const QRXFilePanel::ScopedResponder outer(panelChoosing(QStringLiteral("/fixture")));
+        {
+            const QRXFilePanel::ScopedResponder inner(panelChoosing(QStringLiteral("/test")));
+            EXPECT_EQ(panelAnswer(), QStringList{QStringLiteral("/test")});
+        }
+        EXPECT_EQ(panelAnswer(), QStringList{QStringLiteral("/fixture")});
+    }
+    EXPECT_FALSE(QRXFilePanel::hasResponder());
+
+    {
+        const QRXComputerInformation::ScopedMacOsVersion outer(QStringLiteral("10.13.6"), QStringLiteral("17G65"));
+        {
+            const QRXComputerInformation::ScopedMacOsVersion inner(QStringLiteral("10.15.7"), QStringLiteral("19H2"));
+            EXPECT_EQ(QRXComputerInformation::macOsVersion(), QStringLiteral("10.15.7"));
+        }
+        EXPECT_EQ(QRXComputerInformation::macOsVersion(), QStringLiteral("10.13.6"));
+        EXPECT_EQ(QRXComputerInformation::macOsBuildVersion(), QStringLiteral("17G65"));
+    }
+    EXPECT_FALSE(QRXComputerInformation::hasMacOsVersionForTesting());
+
+    {
+        const QRXComputerInformation::ScopedSystemRoot outer(QStringLiteral("/srv/fixture"));
+        {
+            const QRXComputerInformation::ScopedSystemRoot inner(QStringLiteral("/srv/test"));
+            EXPECT_EQ(QRXComputerInformation::systemPath(QStringLiteral("/proc/stat")), QStringLiteral("/srv/test/proc/stat"));
+        }
+        EXPECT_EQ(QRXComputerInformation::systemPath(QStringLiteral("/proc/stat")), QStringLiteral("/srv/fixture/proc/stat"));
+    }
+    EXPECT_EQ(QRXComputerInformation::systemPath(QStringLiteral("/proc/stat")), QStringLiteral("/proc/stat"));
+
+    {
+        const QRXAppearance::ScopedAppearance outer(QRXAppearance::NSAppearanceNameAqua);
+        {
+            // The program forces one itself, as the appearance setting does.
+            const QRXAppearance::ScopedAppearance inner;
+            QRXAppearance::setApplicationAppearance(QRXAppearance::NSAppearanceNameDarkAqua);
+        }
+        EXPECT_EQ(QRXAppearance::applicationAppearance(), QRXAppearance::NSAppearanceNameAqua);
+    }
+    EXPECT_TRUE(QRXAppearance::applicationAppearance().isNull());
+}
+
+// A switch a test leaves set fails that test by its name, and is put back for
+// the tests that follow; a test that leaves none set ends as it was.
+TEST(TestingSwitches, ASwitchLeftSetFailsTheEndingTestAndIsPutBack)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> leaveSet;
+        std::function<bool()> isSet;
+    };
+    const Case cases[] = {
+        {"the alert responder", [] { QRXAlert::setResponder(alertAnswering({})); }, QRXAlert::hasResponder},
+        {"the file panel responder", [] { QRXFilePanel::setResponder(panelChoosing({})); }, QRXFilePanel::hasResponder},
+        {"the simulated macOS version", [] { QRXComputerInformation::setMacOsVersionForTesting(QStringLiteral("10.13.6")); },
+         QRXComputerInformation::hasMacOsVersionForTesting},
+        {"the system root", [] { QRXComputerInformation::setSystemRootForTesting(QStringLiteral("/srv/root")); },
+         QRXComputerInformation::hasSystemRootForTesting},
+        {"the forced appearance",
+         [] { QRXAppearance::setApplicationAppearance(QRXAppearance::NSAppearanceNameDarkAqua); },
+         [] { return !QRXAppearance::applicationAppearance().isNull(); }},
+    };
+    SharedStateReset reset;
+    const testing::TestInfo &ending = *testing::UnitTest::GetInstance()->current_test_info();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.leaveSet();
+        EXPECT_NONFATAL_FAILURE(reset.OnTestEnd(ending), c.name);
+        EXPECT_FALSE(c.isSet());
+    }
+    reset.OnTestEnd(ending);
+}
