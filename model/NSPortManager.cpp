@@ -274,7 +274,7 @@ bool NSPortManager::addToPortCreationLog(const QString &text)
         file.close();
     }
     content = content.isEmpty() ? text : content + QStringLiteral("\n\n\n\n\n") + text;
-    return AtomicFile::writeText(log, content);
+    return AtomicFile::writeText(log, content).ok();
 }
 
 QString NSPortManager::joysticksMappingPlistFilePath() const

@@ -108,7 +108,7 @@ QString readAsciiFile(const QString &path)
 
 bool makeEmptyFile(const QString &path)
 {
-    return !path.isEmpty() && AtomicFile::writeData(path, QByteArray());
+    return !path.isEmpty() && AtomicFile::writeData(path, QByteArray()).ok();
 }
 
 // False only when an icon was given and couldn't be written; an icon that
@@ -441,7 +441,8 @@ bool NSWineskinPortDataWriter::saveCopyrightsAtPort(NSPortManager &port)
                                  QStringLiteral("/* Localized versions of Info.plist keys */\n\n"
                                                 "CFBundleGetInfoString = \"%1\";\n"
                                                 "NSHumanReadableCopyright = \"%1\";\n")
-                                     .arg(line));
+                                     .arg(line))
+        .ok();
 }
 
 bool NSWineskinPortDataWriter::saveMacDriver(bool macDriver, NSPortManager &port)

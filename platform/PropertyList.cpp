@@ -348,5 +348,10 @@ std::optional<QByteArray> PropertyList::toXml(const QVariant &value, QString *er
 bool PropertyList::writeToFile(const QString &path, const QVariant &value, QString *error)
 {
     const auto xml = toXml(value, error);
-    return xml && AtomicFile::writeData(path, *xml, error);
+    if (!xml)
+        return false;
+    const Result<void> written = AtomicFile::writeData(path, *xml);
+    if (!written)
+        setError(error, written.message());
+    return written.ok();
 }

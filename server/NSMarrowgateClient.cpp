@@ -258,7 +258,7 @@ QVariantList loadDependencies()
         const QString cache = NSMarrowgateClient::dependencyCachePath();
         QDir().mkpath(QFileInfo(cache).absolutePath());
         // A cache that can't be written only means the next run asks again.
-        [[maybe_unused]] const bool cached = AtomicFile::writeData(cache, bytes);
+        [[maybe_unused]] const Result<void> cached = AtomicFile::writeData(cache, bytes);
         return *records;
     }
     return {};
@@ -632,7 +632,7 @@ QImage NSMarrowgateClient::serverIconForAppWithID(const QVariant &appID, const Q
             // The rename of an atomic write makes a new file, so its creation
             // time starts the two days afresh; a stale icon stays until then.
             // A cache that can't be written only means the next call downloads.
-            [[maybe_unused]] const bool cachedNow = AtomicFile::writeData(cachePath, reply.data);
+            [[maybe_unused]] const Result<void> cachedNow = AtomicFile::writeData(cachePath, reply.data);
             return image;
         }
         // A transparent row is mostly a download cut short on the server's

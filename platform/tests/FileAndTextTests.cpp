@@ -149,9 +149,9 @@ TEST(AtomicFile, ReplacesWholeFilesAndFailsClearly)
     ASSERT_TRUE(AtomicFile::writeData(path, large));
     EXPECT_TRUE(readFile(path) == large);
 
-    QString error;
-    EXPECT_FALSE(AtomicFile::writeData(root + QStringLiteral("/missing/user.reg"), "x", &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("missing/user.reg")));
+    const Result<void> missing = AtomicFile::writeData(root + QStringLiteral("/missing/user.reg"), "x");
+    EXPECT_FALSE(missing);
+    EXPECT_TRUE(missing.message().contains(QStringLiteral("missing/user.reg")));
 }
 
 TEST(AtomicFile, AFullDiskFailsSmallAndLargeWritesAndKeepsTheOldFile)
@@ -168,15 +168,14 @@ TEST(AtomicFile, AFullDiskFailsSmallAndLargeWritesAndKeepsTheOldFile)
     };
     for (const auto &[data, room] : cases) {
         ASSERT_TRUE(AtomicFile::writeData(path, "old"));
-        QString error;
-        bool written = true;
+        Result<void> written;
         {
             FileSizeLimit full(room);
             ASSERT_TRUE(full.isSet());
-            written = AtomicFile::writeData(path, data, &error);
+            written = AtomicFile::writeData(path, data);
         }
         EXPECT_FALSE(written) << data.size();
-        EXPECT_TRUE(error.contains(path)) << qPrintable(error);
+        EXPECT_TRUE(written.message().contains(path)) << qPrintable(written.message());
         EXPECT_EQ(readFile(path), QByteArray("old")) << data.size();
         EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Info.plist")});
     }

@@ -80,7 +80,7 @@ const QList<Entry> &entries()
 bool writeJson(const QString &path, const QVariant &value)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    return AtomicFile::writeData(path, QJsonDocument::fromVariant(value).toJson());
+    return AtomicFile::writeData(path, QJsonDocument::fromVariant(value).toJson()).ok();
 }
 
 // A square of the entry's colour with a lighter disc, so that the library's
