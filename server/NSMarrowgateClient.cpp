@@ -415,7 +415,7 @@ std::optional<QVariantMap> NSMarrowgateClient::portsDependencyOfName(const QStri
 // program has: the ports would then be installed without their dependencies.
 std::optional<QVariantList> NSMarrowgateClient::portsDependenciesFromJsonData(const QByteArray &bytes)
 {
-    const QVariant parsed = QRXJson::objectWithJsonData(bytes);
+    const QVariant parsed = QRXJson::objectWithJsonData(bytes).valueOr(QVariant());
     if (parsed.typeId() != QMetaType::QVariantList)
         return std::nullopt;
     const QVariantList records = parsed.toList();
@@ -465,10 +465,10 @@ std::optional<QVariant> NSMarrowgateClient::appsListFromJsonLink(const QString &
     const std::optional<QByteArray> data = serviceData(link, timeout);
     if (!data)
         return std::nullopt;
-    const QVariant parsed = QRXJson::objectWithJsonData(*data);
-    if (!parsed.isValid())
+    const Result<QVariant> parsed = QRXJson::objectWithJsonData(*data);
+    if (!parsed)
         return std::nullopt;
-    return parsed;
+    return parsed.value();
 }
 
 std::optional<QVariant> NSMarrowgateClient::appsListFromURLPath(const QString &urlPath, const QVariantMap &getValues)
@@ -712,11 +712,10 @@ QVariant NSMarrowgateClient::marrowgateRequirement(const QStringList &keyPath)
 
 Result<QVariantMap> NSMarrowgateClient::requirementsFromJsonData(const QByteArray &bytes)
 {
-    QString parseError;
-    const QVariant parsed = QRXJson::objectWithJsonData(bytes, &parseError);
-    if (parsed.typeId() == QMetaType::QVariantMap)
-        return parsed.toMap();
-    return Failure(parseError.isEmpty() ? QStringLiteral("not a JSON object") : parseError);
+    const Result<QVariant> parsed = QRXJson::objectWithJsonData(bytes);
+    if (parsed && parsed->typeId() == QMetaType::QVariantMap)
+        return parsed->toMap();
+    return Failure(parsed.message().isEmpty() ? QStringLiteral("not a JSON object") : parsed.message());
 }
 
 bool NSMarrowgateClient::marrowgateVersionMeetsRequirement(const QStringList &keyPath, const QString &message,

@@ -348,14 +348,15 @@ TEST(QRXArray, RecordsInReadingOrder)
 
 TEST(QRXJson, ParsedObjectOrNothing)
 {
-    const QVariant object = QRXJson::objectWithJsonData(R"({"Name":"Game","EXEs":[{"Path":"C:\\game.exe"}],"Count":3})");
+    const QVariant object = QRXJson::objectWithJsonData(R"({"Name":"Game","EXEs":[{"Path":"C:\\game.exe"}],"Count":3})").valueOr(QVariant());
     EXPECT_EQ(object.toMap().value(QStringLiteral("Name")), QVariant(QStringLiteral("Game")));
     EXPECT_EQ(object.toMap().value(QStringLiteral("EXEs")).toList().size(), 1);
-    EXPECT_EQ(QRXJson::objectWithJsonData("[1,2]").toList().size(), 2);
+    EXPECT_EQ(QRXJson::objectWithJsonData("[1,2]").valueOr(QVariant()).toList().size(), 2);
 
     for (const QByteArray &bad : {QByteArray("{\"a\":"), QByteArray("<html>"), QByteArray(), QByteArray("\"text\"")}) {
-        QString error;
-        EXPECT_FALSE(QRXJson::objectWithJsonData(bad, &error).isValid()) << bad.constData();
+        const Result<QVariant> parsed = QRXJson::objectWithJsonData(bad);
+        EXPECT_FALSE(parsed) << bad.constData();
+        EXPECT_FALSE(parsed.message().isEmpty()) << bad.constData();
     }
 }
 
