@@ -167,7 +167,7 @@ QVariantMap MGThemeResources::themePropertiesForTheme(const QString &name)
     const QString path = pathForThemeFileNamed(themePropertiesFileName, name);
     if (!isRegularFile(path))
         return builtInThemeProperties();
-    return PropertyList::readDictionaryFromFile(path).value_or(QVariantMap());
+    return PropertyList::readDictionaryFromFile(path).valueOr(QVariantMap());
 }
 
 QVariantMap MGThemeResources::builtInThemeProperties()
@@ -198,7 +198,7 @@ bool MGThemeResources::saveThemeProperties(const QVariantMap &properties, const 
     if (path.isEmpty() || !isPathInsideLibraryThemesFolder(path))
         return false;
     // The list replaces the old one atomically, so a failed write keeps it.
-    return PropertyList::writeToFile(path, properties);
+    return PropertyList::writeToFile(path, properties).ok();
 }
 
 QImage MGThemeResources::themeImageNamed(const QString &fileName)

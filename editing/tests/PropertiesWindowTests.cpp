@@ -67,7 +67,7 @@ struct Wrapper
     QString userRegistry() const { return prefix + qs("user.reg"); }
     QString systemRegistry() const { return prefix + qs("system.reg"); }
     QString driveC() const { return prefix + qs("drive_c/"); }
-    QVariantMap plist() const { return PropertyList::readDictionaryFromFile(path + qs("/Contents/Info.plist")).value_or(QVariantMap()); }
+    QVariantMap plist() const { return PropertyList::readDictionaryFromFile(path + qs("/Contents/Info.plist")).valueOr(QVariantMap()); }
 };
 
 Wrapper makeWrapper(const QString &folder, const QString &name, const QVariantMap &plist = {},
@@ -559,7 +559,7 @@ TEST_F(PropertiesWindowTest, RenamesStayInTheirFolderAndRefuseBadNames)
     window.nameField()->setText(qs("a/b"));
     window.versionField()->setText(qs("9"));
     EXPECT_FALSE(window.saveDataToWrapper());
-    const QVariantMap plist = PropertyList::readDictionaryFromFile(kept + qs("/Contents/Info.plist.cexe")).value_or(QVariantMap());
+    const QVariantMap plist = PropertyList::readDictionaryFromFile(kept + qs("/Contents/Info.plist.cexe")).valueOr(QVariantMap());
     EXPECT_FALSE(plist.contains(qs("CFBundleShortVersionString")));
 }
 

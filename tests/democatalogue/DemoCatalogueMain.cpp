@@ -148,7 +148,7 @@ bool writeSettings(const QString &path, const QString &address)
                                {ServiceSettings::kListingMirrorURL, listing},
                                {ServiceSettings::kWinetricksScriptURL, address + QStringLiteral("winetricks/winetricks")},
                                {UserDefaultsKeys::demoCatalogue, true}};
-    return PropertyList::writeToFile(path, settings);
+    return PropertyList::writeToFile(path, settings).ok();
 }
 
 bool writeAddressFiles(const QString &folder, const QString &address, const QString &settings)
