@@ -951,7 +951,14 @@ void NSAppsArray::shouldRemoveLocalPort(const QString &path, const Block &action
         return;
     }
     QString error;
-    if (!(link ? QFile::remove(bundle) : QRXFileManager::removeItemAtPath(bundle, &error))) {
+    bool removed = true;
+    if (link) {
+        removed = QFile::remove(bundle);
+    } else if (const Result<void> gone = QRXFileManager::removeItemAtPath(bundle); !gone) {
+        removed = false;
+        error = gone.message();
+    }
+    if (!removed) {
         QRXAlert::showAlertOfType(AlertTypeError,
                                   MGLocalized("\"%1\" couldn't be removed from the disk. %2").arg(folder, error));
         return;

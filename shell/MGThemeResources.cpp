@@ -258,7 +258,7 @@ bool MGThemeResources::removeThemeNamed(const QString &name)
     // Never anything but one theme folder of the user's.
     if (!isPathInsideLibraryThemesFolder(folder))
         return false;
-    const bool removed = QRXFileManager::removeItemAtPath(folder);
+    const bool removed = QRXFileManager::removeItemAtPath(folder).ok();
     setActiveTheme(defaultTheme());
     return removed;
 }
@@ -287,7 +287,7 @@ bool MGThemeResources::renameThemeNamed(const QString &name)
     const QString destination = pathForLibraryThemeFolderNamed(newName);
     bool moved = false;
     if (isPathInsideLibraryThemesFolder(source) && isPathInsideLibraryThemesFolder(destination))
-        moved = QRXFileManager::moveItemAtPath(source, destination);
+        moved = QRXFileManager::moveItemAtPath(source, destination).ok();
     // A name already taken keeps both themes; the one of that name becomes active.
     if (moved || hasUserFolder(newName))
         setActiveTheme(newName);

@@ -549,8 +549,9 @@ TEST_F(PropertiesWindowTest, RenamesStayInTheirFolderAndRefuseBadNames)
         // Put back for the next case.
         if (!c.alert)
             ASSERT_TRUE(QDir().rename(expected, bundle));
-        else if (!c.boxer)
-            QRXFileManager::removeItemAtPath(bundle);
+        else if (!c.boxer) {
+            [[maybe_unused]] const Result<void> removed = QRXFileManager::removeItemAtPath(bundle);
+        }
     }
     // A refused name wrote nothing: the custom EXE's settings stay as they were.
     const QString kept = makeCustomExe(wrapper, qs("Kept"), {{qs("CFBundleName"), qs("Kept")}});

@@ -67,9 +67,9 @@ TEST(QRXFileManager, CopiesFoldersWithTheirLinksAndNeverOverwrites)
     EXPECT_TRUE(link.isSymLink());
     EXPECT_EQ(QFile::symLinkTarget(link.filePath()), QDir(copy + QStringLiteral("/Contents/Resources/drive_c")).absolutePath());
 
-    QString error;
-    EXPECT_FALSE(QRXFileManager::copyItemAtPath(wrapper, copy, &error));
-    EXPECT_FALSE(error.isEmpty());
+    const Result<void> again = QRXFileManager::copyItemAtPath(wrapper, copy);
+    EXPECT_FALSE(again);
+    EXPECT_FALSE(again.message().isEmpty());
     EXPECT_FALSE(QRXFileManager::copyItemAtPath(root + QStringLiteral("/missing"), root + QStringLiteral("/x")));
 }
 
@@ -103,9 +103,9 @@ TEST(QRXFileManager, LinksAsTheyStandWithoutFollowingThem)
     EXPECT_FALSE(QRXFileManager::directoryExistsAtPath(root + QStringLiteral("/d:"))); // it leads nowhere
     EXPECT_EQ(QRXFileManager::destinationOfSymbolicLinkAtPath(root + QStringLiteral("/d:")), QStringLiteral("../drive_d"));
 
-    QString error;
-    EXPECT_FALSE(QRXFileManager::createSymbolicLinkAtPath(root + QStringLiteral("/d:"), QStringLiteral("/"), &error));
-    EXPECT_FALSE(error.isEmpty());
+    const Result<void> taken = QRXFileManager::createSymbolicLinkAtPath(root + QStringLiteral("/d:"), QStringLiteral("/"));
+    EXPECT_FALSE(taken);
+    EXPECT_FALSE(taken.message().isEmpty());
     EXPECT_EQ(QRXFileManager::destinationOfSymbolicLinkAtPath(root + QStringLiteral("/d:")), QStringLiteral("../drive_d"));
 
     EXPECT_TRUE(QRXFileManager::itemExistsAtPath(root));
