@@ -240,7 +240,7 @@ bool NSDropIconView::saveIconToPath(const QString &path, const QString &formatTi
     const QImage image = extension == QLatin1String("icns")
         ? m_image.scaled(512, 512, Qt::KeepAspectRatio, Qt::SmoothTransformation)
         : m_image;
-    return writer.write(image) && AtomicFile::writeData(target, bytes);
+    return writer.write(image) && AtomicFile::writeData(target, bytes).ok();
 }
 
 void NSDropIconView::saveIconAsAction()

@@ -487,9 +487,8 @@ QString NSPropertiesWindow::renamedBundle(const QString &path, const QString &ta
         *failed = true;
         return path;
     }
-    QString error;
-    if (!QRXFileManager::moveItemAtPath(path, targetPath, &error)) {
-        QRXAlert::showAlertOfType(2, MGLocalized("The app couldn't be renamed: %1").arg(error));
+    if (const Result<void> moved = QRXFileManager::moveItemAtPath(path, targetPath); !moved) {
+        QRXAlert::showAlertOfType(2, MGLocalized("The app couldn't be renamed: %1").arg(moved.message()));
         *failed = true;
         return path;
     }

@@ -172,7 +172,7 @@ void NSWineLogView::reloadTextFileForTimer()
 
 bool NSWineLogView::writeLogFileAtPath(const QString &path) const
 {
-    return AtomicFile::writeText(path, plainTextOfEntries(preparedWineLogEntries()));
+    return AtomicFile::writeText(path, plainTextOfEntries(preparedWineLogEntries())).ok();
 }
 
 QString NSWineLogView::suggestedExportFileName(const QString &logPath, const QDate &date)

@@ -263,8 +263,8 @@ bool sameValue(const QVariant &first, const QVariant &second)
 void plistLines(QStringList &lines, const QString &fileName, const QString &firstPath, const QString &secondPath,
                 const QString &firstName, const QString &secondName)
 {
-    const QVariantMap first = PropertyList::readDictionaryFromFile(firstPath).value_or(QVariantMap());
-    const QVariantMap second = PropertyList::readDictionaryFromFile(secondPath).value_or(QVariantMap());
+    const QVariantMap first = PropertyList::readDictionaryFromFile(firstPath).valueOr(QVariantMap());
+    const QVariantMap second = PropertyList::readDictionaryFromFile(secondPath).valueOr(QVariantMap());
     const char *firstFormat = "In %1, the first wrapper (%2) has \"%3\" equals to \"%4\"";
     const char *secondFormat = "In %1, the second wrapper (%2) has \"%3\" equals to \"%4\"";
     for (auto it = first.cbegin(); it != first.cend(); ++it) {

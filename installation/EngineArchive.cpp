@@ -30,7 +30,7 @@ Result<void> EngineArchive::repackWineHQBuild(const QString &engineName, const Q
     const QString tar = folder + engineName + QStringLiteral(".tar");
     const auto cleanUp = [&] {
         QFile::remove(build);
-        QRXFileManager::removeItemAtPath(bundle);
+        [[maybe_unused]] const Result<void> removed = QRXFileManager::removeItemAtPath(bundle);
         QFile::remove(tar);
     };
     const auto failed = [&](const QString &reason) {
@@ -39,7 +39,7 @@ Result<void> EngineArchive::repackWineHQBuild(const QString &engineName, const Q
         return Result<void>(Failure(reason));
     };
 
-    QRXFileManager::removeItemAtPath(bundle);
+    [[maybe_unused]] const Result<void> earlier = QRXFileManager::removeItemAtPath(bundle);
     if (!QRXFileManager::createDirectoryAtPath(bundle))
         return failed(MGLocalized("\"%1\" can't be made.").arg(bundle));
     const QRXTaskResult unpacked = QRXTask::run({QStringLiteral("tar"), QStringLiteral("zxf"), build,
@@ -51,8 +51,10 @@ Result<void> EngineArchive::repackWineHQBuild(const QString &engineName, const Q
     if (!NSFileManagerCompression::linksStayInsideFolder(bundle))
         return failed(MGLocalized("The build holds links that lead outside the engine."));
     QFile::remove(build);
-    for (const char *unneeded : {"include", "share/aclocal", "share/doc", "share/gtk-doc", "share/man", "share/openal"})
-        QRXFileManager::removeItemAtPath(bundle + QLatin1Char('/') + QLatin1String(unneeded));
+    for (const char *unneeded : {"include", "share/aclocal", "share/doc", "share/gtk-doc", "share/man", "share/openal"}) {
+        // A folder the build lacks isn't there to remove.
+        [[maybe_unused]] const Result<void> removed = QRXFileManager::removeItemAtPath(bundle + QLatin1Char('/') + QLatin1String(unneeded));
+    }
     if (!AtomicFile::writeText(bundle + QStringLiteral("/version"), engineName))
         return failed(MGLocalized("\"%1\" can't be written.").arg(bundle + QStringLiteral("/version")));
     const QRXTaskResult packed

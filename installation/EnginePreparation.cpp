@@ -51,13 +51,14 @@ bool EnginePreparation::getLocalCustomEngine(const QString &engineName, bool *pa
     const QString target = NSWineskinEngine::enginesFolder() + QLatin1Char('/') + engineName + QLatin1Char('.')
                            + QFileInfo(chosen.first()).suffix();
     QDir().mkpath(NSWineskinEngine::enginesFolder());
-    QString error;
-    if (QFileInfo::exists(target))
-        QRXFileManager::removeItemAtPath(target);
-    if (!QRXFileManager::copyItemAtPath(chosen.first(), target, &error)) {
+    if (QFileInfo::exists(target)) {
+        // One that stays makes the copy below fail, and that failure is told.
+        [[maybe_unused]] const Result<void> removed = QRXFileManager::removeItemAtPath(target);
+    }
+    if (const Result<void> copied = QRXFileManager::copyItemAtPath(chosen.first(), target); !copied) {
         m_controller.attachNextModalToWindow();
         QRXAlert::showAlertOfType(AlertTypeWarning,
-                                  MGLocalized("The engine couldn't be copied into the engine store: %1").arg(error));
+                                  MGLocalized("The engine couldn't be copied into the engine store: %1").arg(copied.message()));
         return false;
     }
     m_session.setEnginePickedByUser(true);
@@ -208,23 +209,29 @@ int EnginePreparation::extractEngine(const QString &engineName, const QString &t
     const QString target = toWrapper + QStringLiteral("/Contents/Frameworks/wswine.bundle");
     const QString previous = target + QStringLiteral(".previous");
     QDir().mkpath(QFileInfo(target).absolutePath());
-    QRXFileManager::removeItemAtPath(previous);
+    // A leftover that stays makes the move aside below fail.
+    [[maybe_unused]] const Result<void> leftover = QRXFileManager::removeItemAtPath(previous);
     const bool hadEngine = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
     if (hadEngine && !QRXFileManager::moveItemAtPath(target, previous))
         return 0;
     if (!QRXFileManager::moveItemAtPath(bundle, target)) {
-        if (hadEngine)
-            QRXFileManager::moveItemAtPath(previous, target);
+        // Nothing more can be done for the engine the wrapper had when it can't go back.
+        if (hadEngine) {
+            [[maybe_unused]] const Result<void> restored = QRXFileManager::moveItemAtPath(previous, target);
+        }
         return 0;
     }
     if (configuring && !configuring()) {
         // An engine the wrapper can't be set up with is no replacement: the one it had goes back.
-        if (hadEngine && QRXFileManager::removeItemAtPath(target))
-            QRXFileManager::moveItemAtPath(previous, target);
+        if (hadEngine && QRXFileManager::removeItemAtPath(target)) {
+            [[maybe_unused]] const Result<void> restored = QRXFileManager::moveItemAtPath(previous, target);
+        }
         return 0;
     }
-    if (hadEngine)
-        QRXFileManager::removeItemAtPath(previous);
+    // The new engine is in its place; an old one left over only takes room.
+    if (hadEngine) {
+        [[maybe_unused]] const Result<void> removed = QRXFileManager::removeItemAtPath(previous);
+    }
     return 1;
 }
 

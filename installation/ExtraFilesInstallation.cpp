@@ -205,11 +205,13 @@ std::optional<QStringList> ExtraFilesInstallation::download(const QVariantList &
             // in Downloads may hold a file or folder of the user's own.
             const bool samePlace = QFileInfo(picked).canonicalFilePath() == QFileInfo(destination).canonicalFilePath();
             if (!destination.isEmpty() && !samePlace && !autorun) {
-                if (QFileInfo::exists(destination))
-                    QRXFileManager::removeItemAtPath(destination);
-                QString error;
-                if (!QRXFileManager::copyItemAtPath(picked, destination, &error)) {
-                    qCWarning(installationLog) << "The file" << picked << "couldn't be copied to" << destination << error;
+                if (QFileInfo::exists(destination)) {
+                    // One that stays makes the copy below fail, and that failure is logged.
+                    [[maybe_unused]] const Result<void> removed = QRXFileManager::removeItemAtPath(destination);
+                }
+                if (const Result<void> copied = QRXFileManager::copyItemAtPath(picked, destination); !copied) {
+                    qCWarning(installationLog) << "The file" << picked << "couldn't be copied to" << destination
+                                               << copied.message();
                     continue;
                 }
                 file = destination;

@@ -243,7 +243,8 @@ void InstallationSession::discardCreatedWrapper()
         const bool present = QFileInfo::exists(wrapper) || QFileInfo(wrapper).isSymLink();
         if (present) {
             NSWorkspaceWineskin::terminateAllWineskinProcessesForWrapper(wrapper);
-            QRXFileManager::removeItemAtPath(wrapper);
+            // The next pass looks again.
+            [[maybe_unused]] const Result<void> removed = QRXFileManager::removeItemAtPath(wrapper);
         } else if (running == 0) {
             break;
         }

@@ -117,8 +117,10 @@ bool MasterWrapperUpdate::update()
         }
         // Only the newest master wrapper stays.
         for (const QString &entry : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-            if (folder + QLatin1Char('/') + entry != archive)
-                QRXFileManager::removeItemAtPath(folder + QLatin1Char('/') + entry);
+            if (folder + QLatin1Char('/') + entry != archive) {
+                // An older one that stays only takes room.
+                [[maybe_unused]] const Result<void> removed = QRXFileManager::removeItemAtPath(folder + QLatin1Char('/') + entry);
+            }
         }
         m_controller.setProgressTitle(MGLocalized("Extracting Wrapper %1...").arg(currentWineskinWrapperVersion()));
         QStringList made = NSFileManagerCompression::uncompressFileAtPath(archive).value_or(QStringList());
@@ -145,8 +147,9 @@ bool MasterWrapperUpdate::update()
                                                                   QStringLiteral("Wrapper creation -> Master wrapper corrupted"));
             return false;
         }
-        for (const QString &entry : made)
-            QRXFileManager::removeItemAtPath(entry);
+        for (const QString &entry : made) {
+            [[maybe_unused]] const Result<void> removed = QRXFileManager::removeItemAtPath(entry);
+        }
         present = currentWineskinWrapperVersion();
     }
 }

@@ -64,13 +64,13 @@ bool WrapperBuilder::copyMasterWrapperToPath(const QString &path)
         m_session.setStatusDetails(MGLocalized("The folder \"%1\" couldn't be made.").arg(folder));
         return false;
     }
-    QString error;
-    const bool copied = QRXFileManager::copyItemAtPath(master, path, &error);
+    const Result<void> copied = QRXFileManager::copyItemAtPath(master, path);
     if (QFileInfo::exists(path))
         m_session.rememberCreatedWrapper(path);
     if (!copied) {
         m_session.discardCreatedWrapper();
-        m_session.setStatusDetails(MGLocalized("The master wrapper couldn't be copied to \"%1\": %2").arg(path, error));
+        m_session.setStatusDetails(
+            MGLocalized("The master wrapper couldn't be copied to \"%1\": %2").arg(path, copied.message()));
         return false;
     }
     const QString settingsApp = NSPathUtilities::wineskinAppBinaryForPortAtPath(path);
@@ -112,25 +112,29 @@ void WrapperBuilder::discardPiecesOfFailedTry(const QString &engineName, bool en
     // Broken pieces in the stores would break every later try and every
     // later installation too, whoever put them there. An engine the user
     // picked stays: it is theirs, and no download would bring it back.
+    // The try has failed already and that failure is what the user hears of.
     if (engineArchive && !m_session.enginePickedByUser()) {
         const QString archive = NSWineskinEngine::localPathForEngine(engineName);
-        if (!archive.isNull())
-            QRXFileManager::removeItemAtPath(archive);
+        if (!archive.isNull()) {
+            [[maybe_unused]] const Result<void> removed = QRXFileManager::removeItemAtPath(archive);
+        }
     }
     if (masterWrapper) {
         const QString version = MasterWrapperUpdate::currentWineskinWrapperVersion();
-        if (!version.isEmpty())
-            QRXFileManager::removeItemAtPath(MasterWrapperUpdate::masterWrapperFolder() + QLatin1Char('/') + version
-                                             + QStringLiteral(".app"));
+        if (!version.isEmpty()) {
+            [[maybe_unused]] const Result<void> removed = QRXFileManager::removeItemAtPath(
+                MasterWrapperUpdate::masterWrapperFolder() + QLatin1Char('/') + version + QStringLiteral(".app"));
+        }
     }
 }
 
 Result<void> WrapperBuilder::moveWrapper(NSPortManager &port, const QString &to, int attempts)
 {
     const QString from = port.path();
-    QString error;
+    Result<void> moved = Failure(QString());
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (QRXFileManager::moveItemAtPath(from, to, &error)) {
+        moved = QRXFileManager::moveItemAtPath(from, to);
+        if (moved) {
             const bool ours = m_session.isCreatedWrapper(from);
             port.setPath(to);
             if (ours)
@@ -140,7 +144,7 @@ Result<void> WrapperBuilder::moveWrapper(NSPortManager &port, const QString &to,
         if (attempt + 1 < attempts && !m_session.cancelled())
             QThread::msleep(static_cast<unsigned long>(m_moveRetryPause.count()));
     }
-    return Failure(error);
+    return moved;
 }
 
 std::shared_ptr<NSPortManager> WrapperBuilder::createPortAtPath(const QString &path, const QString &engineName,

@@ -688,6 +688,6 @@ bool WrapperCreation::replaceFile(const QString &path, const QString &withFileAt
         QFile::remove(temporary);
         return false;
     }
-    return QRXFileManager::moveItemAtPath(temporary, path);
+    return QRXFileManager::moveItemAtPath(temporary, path).ok();
 }
 

@@ -87,14 +87,14 @@ void NSJoystickMappingManager::loadComponentsOfJoystick(const QRXJoystickPtr &jo
     if (joystick && !mappingFile.isEmpty()) {
         m_joystick = joystick;
         m_joystickMappingFile = mappingFile;
-        m_joysticksMapping = PropertyList::readDictionaryFromFile(mappingFile).value_or(QVariantMap());
+        m_joysticksMapping = PropertyList::readDictionaryFromFile(mappingFile).valueOr(QVariantMap());
     }
     reloadData();
 }
 
 bool NSJoystickMappingManager::saveMappingFile()
 {
-    return !m_joystickMappingFile.isEmpty() && PropertyList::writeToFile(m_joystickMappingFile, m_joysticksMapping);
+    return !m_joystickMappingFile.isEmpty() && PropertyList::writeToFile(m_joystickMappingFile, m_joysticksMapping).ok();
 }
 
 QVariant NSJoystickMappingManager::getReplacerFromElement(const QRXJoystickElementPtr &element) const

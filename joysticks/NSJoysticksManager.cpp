@@ -270,7 +270,7 @@ void NSJoysticksManager::renameControls()
 QString NSJoysticksManager::bundleNameAtPath(const QString &path)
 {
     const QString name = PropertyList::readDictionaryFromFile(path + QStringLiteral("/Contents/Info.plist"))
-                             .value_or(QVariantMap())
+                             .valueOr(QVariantMap())
                              .value(QStringLiteral("CFBundleName"))
                              .toString();
     return name.isEmpty() ? QFileInfo(path).completeBaseName() : name;
@@ -295,7 +295,7 @@ QString NSJoysticksManager::plistPath() const
 
 void NSJoysticksManager::startJoysticksMappingFromFile(const QString &path)
 {
-    const std::optional<QVariantMap> file = PropertyList::readDictionaryFromFile(path);
+    const Result<QVariantMap> file = PropertyList::readDictionaryFromFile(path);
     if (!file)
         return;
     QHash<QString, QHash<std::uint32_t, QRXJoystickKeyRemapPtr>> mapping;

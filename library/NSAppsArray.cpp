@@ -951,7 +951,14 @@ void NSAppsArray::shouldRemoveLocalPort(const QString &path, const Block &action
         return;
     }
     QString error;
-    if (!(link ? QFile::remove(bundle) : QRXFileManager::removeItemAtPath(bundle, &error))) {
+    bool removed = true;
+    if (link) {
+        removed = QFile::remove(bundle);
+    } else if (const Result<void> gone = QRXFileManager::removeItemAtPath(bundle); !gone) {
+        removed = false;
+        error = gone.message();
+    }
+    if (!removed) {
         QRXAlert::showAlertOfType(AlertTypeError,
                                   MGLocalized("\"%1\" couldn't be removed from the disk. %2").arg(folder, error));
         return;
@@ -1032,7 +1039,7 @@ QVariantMap NSAppsArray::generateDictionaryForWrapper(const QString &path, bool 
         const QString settings = portPath + QStringLiteral("/Contents/Info.plist");
         // Only a regular file is read: a pipe there would hold the scan forever.
         if (QRXFileManager::regularFileExistsAtPath(settings))
-            name = PropertyList::readDictionaryFromFile(settings).value_or(QVariantMap())
+            name = PropertyList::readDictionaryFromFile(settings).valueOr(QVariantMap())
                        .value(QStringLiteral("CFBundleName")).toString();
     }
     // A blank name would leave an entry nobody can see or pick.

@@ -434,10 +434,9 @@ void PortPageCommands::saveExportedDescription(const QString &path, std::optiona
     const QString target = QRXFilePanel::runBackgroundThreadModalWithSavePanel(panel);
     if (target.isEmpty())
         return;
-    QString error;
-    if (!AtomicFile::writeData(target, edited->wsi2(), &error))
+    if (const Result<void> saved = AtomicFile::writeData(target, edited->wsi2()); !saved)
         QRXAlert::showAlertOfType(AlertTypeError,
-                                  MGLocalized("The WSI2 file couldn't be saved at \"%1\": %2").arg(target, error));
+                                  MGLocalized("The WSI2 file couldn't be saved at \"%1\": %2").arg(target, saved.message()));
 }
 
 // --- The catalogue entry and the developer commands ------------------------------------------

@@ -450,10 +450,9 @@ void PortPageInstallation::downloadGameWSI()
             const std::optional<NSWineskinPortData> description = creator->downloadWsiFile(address, entry->appName());
             if (!description)
                 return;
-            QString error;
-            if (!AtomicFile::writeData(target, description->wsi2(), &error))
-                QRXAlert::showAlertOfType(AlertTypeError,
-                                          MGLocalized("The WSI2 file couldn't be saved at \"%1\": %2").arg(target, error));
+            if (const Result<void> saved = AtomicFile::writeData(target, description->wsi2()); !saved)
+                QRXAlert::showAlertOfType(
+                    AlertTypeError, MGLocalized("The WSI2 file couldn't be saved at \"%1\": %2").arg(target, saved.message()));
         });
 }
 

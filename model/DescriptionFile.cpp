@@ -41,5 +41,5 @@ std::optional<QVariantMap> DescriptionFile::archivedDictionaryAtPath(const QStri
 std::optional<QVariantMap> DescriptionFile::jsonDictionaryAtPath(const QString &path)
 {
     const auto bytes = regularFileContents(path);
-    return bytes ? dictionaryOf(QRXJson::objectWithJsonData(*bytes)) : std::nullopt;
+    return bytes ? dictionaryOf(QRXJson::objectWithJsonData(*bytes).valueOr(QVariant())) : std::nullopt;
 }

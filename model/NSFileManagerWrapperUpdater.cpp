@@ -51,7 +51,7 @@ bool NSFileManagerWrapperUpdater::forceRemoveItemAtPath(const QString &path)
     if (!QRXFileManager::itemExistsAtPath(path))
         return false;
     makeFoldersRemovable(fs::path(QFile::encodeName(path).toStdString()));
-    return QRXFileManager::removeItemAtPath(path);
+    return QRXFileManager::removeItemAtPath(path).ok();
 }
 
 bool NSFileManagerWrapperUpdater::exchangeItemAtPath(const QString &path, const QString &otherPath)
@@ -68,14 +68,14 @@ bool NSFileManagerWrapperUpdater::exchangeItemAtPath(const QString &path, const 
     if (!QRXFileManager::moveItemAtPath(path, aside))
         return false;
     if (!QRXFileManager::moveItemAtPath(otherPath, path)) {
-        [[maybe_unused]] const bool restored = QRXFileManager::moveItemAtPath(aside, path);
+        [[maybe_unused]] const Result<void> restored = QRXFileManager::moveItemAtPath(aside, path);
         return false;
     }
     if (QRXFileManager::moveItemAtPath(aside, otherPath))
         return true;
     // Both back where they were, or the caller would find its items mixed up.
     if (QRXFileManager::moveItemAtPath(path, otherPath)) {
-        [[maybe_unused]] const bool restored = QRXFileManager::moveItemAtPath(aside, path);
+        [[maybe_unused]] const Result<void> restored = QRXFileManager::moveItemAtPath(aside, path);
     }
     return false;
 }

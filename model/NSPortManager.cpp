@@ -24,7 +24,9 @@ std::optional<QVariantMap> readPlistIfFile(const QString &path)
 {
     if (!QRXFileManager::regularFileExistsAtPath(path))
         return std::nullopt;
-    return PropertyList::readDictionaryFromFile(path);
+    if (Result<QVariantMap> plist = PropertyList::readDictionaryFromFile(path))
+        return std::move(plist).value();
+    return std::nullopt;
 }
 
 // The marker where it stands, never through a link, and only when it is a
@@ -213,7 +215,7 @@ void NSPortManager::setPlistObject(const QVariant &value, const QString &key)
 bool NSPortManager::synchronizePlist()
 {
     const QString file = plistFilePath();
-    return m_plist && !file.isEmpty() && PropertyList::writeToFile(file, *m_plist);
+    return m_plist && !file.isEmpty() && PropertyList::writeToFile(file, *m_plist).ok();
 }
 
 QVariant NSPortManager::x11PlistObjectForKey(const QString &key) const
@@ -234,7 +236,7 @@ void NSPortManager::setX11PlistObject(const QVariant &value, const QString &key)
 bool NSPortManager::synchronizeX11Plist()
 {
     const QString file = NSPathUtilities::x11PreferencesPlistForPortAtPath(path());
-    return m_x11Plist && !file.isEmpty() && PropertyList::writeToFile(file, *m_x11Plist);
+    return m_x11Plist && !file.isEmpty() && PropertyList::writeToFile(file, *m_x11Plist).ok();
 }
 
 QString NSPortManager::wineskinWrapperVersion() const
@@ -274,7 +276,7 @@ bool NSPortManager::addToPortCreationLog(const QString &text)
         file.close();
     }
     content = content.isEmpty() ? text : content + QStringLiteral("\n\n\n\n\n") + text;
-    return AtomicFile::writeText(log, content);
+    return AtomicFile::writeText(log, content).ok();
 }
 
 QString NSPortManager::joysticksMappingPlistFilePath() const

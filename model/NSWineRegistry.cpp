@@ -795,7 +795,7 @@ bool NSWineRegistry::synchronize()
         m_knownAscii = examine(*m_registryContents).ascii;
     if (!m_knownAscii)
         return false;
-    return AtomicFile::writeData(path, *m_registryContents);
+    return AtomicFile::writeData(path, *m_registryContents).ok();
 }
 
 QString NSWineRegistry::registryContents() const

@@ -632,7 +632,7 @@ QVariant NSWineskinPortData::dictionaryWithWsiAtPath(const QString &path)
     const QByteArray bytes = file.readAll();
     if (const Result<QVariant> archived = TypedStreamReader::readArchive(bytes); archived && archived->typeId() == QMetaType::QVariantMap)
         return *archived;
-    return QRXJson::objectWithJsonData(bytes);
+    return QRXJson::objectWithJsonData(bytes).valueOr(QVariant());
 }
 
 QVariantMap NSWineskinPortData::descriptionOfPortAtPath(const QString &wrapperPath)
@@ -663,11 +663,11 @@ std::optional<NSWineskinPortData> NSWineskinPortData::initWithWsiAtPath(const QS
 std::optional<NSWineskinPortData> NSWineskinPortData::initWithSecureWsi2Data(const QByteArray &data, bool fromDatabase)
 {
     const QByteArray plain = QRXReversalTuring::decryptData(data, [](const QByteArray &candidate) {
-        return QRXJson::objectWithJsonData(candidate).isValid();
+        return QRXJson::objectWithJsonData(candidate).ok();
     });
     if (plain.isNull())
         return std::nullopt;
-    return initWithDictionary(QRXJson::objectWithJsonData(plain), QString(), fromDatabase, false);
+    return initWithDictionary(QRXJson::objectWithJsonData(plain).valueOr(QVariant()), QString(), fromDatabase, false);
 }
 
 std::optional<NSWineskinPortData> NSWineskinPortData::customPortWithName(const QString &name)

@@ -108,7 +108,7 @@ QString readAsciiFile(const QString &path)
 
 bool makeEmptyFile(const QString &path)
 {
-    return !path.isEmpty() && AtomicFile::writeData(path, QByteArray());
+    return !path.isEmpty() && AtomicFile::writeData(path, QByteArray()).ok();
 }
 
 // False only when an icon was given and couldn't be written; an icon that
@@ -441,7 +441,8 @@ bool NSWineskinPortDataWriter::saveCopyrightsAtPort(NSPortManager &port)
                                  QStringLiteral("/* Localized versions of Info.plist keys */\n\n"
                                                 "CFBundleGetInfoString = \"%1\";\n"
                                                 "NSHumanReadableCopyright = \"%1\";\n")
-                                     .arg(line));
+                                     .arg(line))
+        .ok();
 }
 
 bool NSWineskinPortDataWriter::saveMacDriver(bool macDriver, NSPortManager &port)
@@ -531,18 +532,20 @@ QString NSWineskinPortDataWriter::addCustomExe(const QVariantMap &exe, const QSt
     const QString staging = wrapperPath + QStringLiteral("/.") + name + QStringLiteral(".app-")
         + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
     const QString notMade = MGLocalized("The EXE \"%1\" wasn't set up: its bundle couldn't be made in the wrapper.").arg(name);
+    // Where it fails, the failure told is the bundle's; a staging copy left
+    // over is hidden and takes only room.
     if (!QRXFileManager::copyItemAtPath(customExeTemplate, staging)) {
-        QRXFileManager::removeItemAtPath(staging);
+        [[maybe_unused]] const Result<void> removed = QRXFileManager::removeItemAtPath(staging);
         failed(notMade);
         return bundle;
     }
     if (QRXFileManager::itemExistsAtPath(bundle) && !QRXFileManager::removeItemAtPath(bundle)) {
-        QRXFileManager::removeItemAtPath(staging);
+        [[maybe_unused]] const Result<void> removed = QRXFileManager::removeItemAtPath(staging);
         failed(notMade);
         return bundle;
     }
     if (!QRXFileManager::moveItemAtPath(staging, bundle)) {
-        QRXFileManager::removeItemAtPath(staging);
+        [[maybe_unused]] const Result<void> removed = QRXFileManager::removeItemAtPath(staging);
         failed(notMade);
         return bundle;
     }
@@ -581,7 +584,7 @@ bool NSWineskinPortDataWriter::createAliasToCustomEXE(const QString &customExePa
     } else if (QRXFileManager::itemExistsAtPath(alias)) {
         return true; // the user's own item of that name stays
     }
-    return QRXFileManager::createSymbolicLinkAtPath(alias, target);
+    return QRXFileManager::createSymbolicLinkAtPath(alias, target).ok();
 }
 
 bool NSWineskinPortDataWriter::setMainExeDataAtPort(NSPortManager &port, const QVariantMap &exe, bool allowNothingExe,

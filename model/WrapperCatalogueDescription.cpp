@@ -18,5 +18,6 @@ QVariantMap WrapperCatalogueDescription::descriptionOfPortAtPath(const QString &
 bool WrapperCatalogueDescription::setDescription(const QVariantMap &description, const QString &wrapperPath)
 {
     return AtomicFile::writeData(wrapperPath + QLatin1Char('/') + WrapperFileNames::catalogueDescription,
-                                 QJsonDocument::fromVariant(description).toJson(QJsonDocument::Indented));
+                                 QJsonDocument::fromVariant(description).toJson(QJsonDocument::Indented))
+        .ok();
 }

@@ -67,7 +67,7 @@ bool replaceLink(const QString &link, const QString &target)
         if (!QFile::remove(link))
             return false;
     }
-    return QRXFileManager::createSymbolicLinkAtPath(link, target);
+    return QRXFileManager::createSymbolicLinkAtPath(link, target).ok();
 }
 
 }

@@ -30,5 +30,5 @@ bool WrapperIcon::setIconWithImage(const QImage &image) const
     if (!writer.write(image.scaled(512, 512, Qt::KeepAspectRatio, Qt::SmoothTransformation)))
         return false;
     QDir().mkpath(m_port.path() + QStringLiteral("/Contents/Resources"));
-    return AtomicFile::writeData(iconFile, bytes);
+    return AtomicFile::writeData(iconFile, bytes).ok();
 }

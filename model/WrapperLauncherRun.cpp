@@ -102,9 +102,8 @@ QString WrapperLauncherRun::runEXE(const QString &programPath, const std::option
         }
         if (batchFile.isEmpty())
             return {};
-        QString error;
-        if (!AtomicFile::writeData(batchFile, BatchLine::fileContents(*line), &error)) {
-            reportUnstartedRun(windowsPath, error);
+        if (const Result<void> written = AtomicFile::writeData(batchFile, BatchLine::fileContents(*line)); !written) {
+            reportUnstartedRun(windowsPath, written.message());
             return {};
         }
         runPath = batchFile;

@@ -89,11 +89,11 @@ bool mergeInfoPlist(const QString &master, const QString &wrapper, const QString
     const auto masters = PropertyList::readDictionaryFromFile(master + kInfoPlist);
     if (!own || !masters)
         return false;
-    own->insert(QStringLiteral("CFBundleVersion"), QString(version).replace(QLatin1Char('-'), QLatin1Char(' ')));
+    own.value().insert(QStringLiteral("CFBundleVersion"), QString(version).replace(QLatin1Char('-'), QLatin1Char(' ')));
     QVariantMap merged = *masters;
     for (auto it = own->cbegin(); it != own->cend(); ++it)
         merged.insert(it.key(), it.value());
-    return PropertyList::writeToFile(wrapper + kInfoPlist, merged);
+    return PropertyList::writeToFile(wrapper + kInfoPlist, merged).ok();
 }
 
 bool runLauncher(NSPortManager &port, const QString &flag)

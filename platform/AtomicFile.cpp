@@ -33,12 +33,10 @@ bool writeStartingWriteback(QSaveFile &file, const QByteArray &data)
 
 } // namespace
 
-bool AtomicFile::writeData(const QString &path, const QByteArray &data, QString *error)
+Result<void> AtomicFile::writeData(const QString &path, const QByteArray &data)
 {
     auto fail = [&](const QString &reason) {
-        if (error)
-            *error = MGLocalized("Couldn't write \"%1\": %2").arg(path, reason);
-        return false;
+        return Failure(MGLocalized("Couldn't write \"%1\": %2").arg(path, reason));
     };
 
     const QFileInfo info(path);
@@ -58,12 +56,12 @@ bool AtomicFile::writeData(const QString &path, const QByteArray &data, QString 
     }
     if (!file.commit())
         return fail(file.errorString());
-    return true;
+    return {};
 }
 
-bool AtomicFile::writeText(const QString &path, const QString &text, QString *error)
+Result<void> AtomicFile::writeText(const QString &path, const QString &text)
 {
-    return writeData(path, text.toUtf8(), error);
+    return writeData(path, text.toUtf8());
 }
 
 Result<void> AtomicFile::writeAsciiText(const QString &path, const QString &text)
@@ -72,8 +70,5 @@ Result<void> AtomicFile::writeAsciiText(const QString &path, const QString &text
         if (c.unicode() >= 0x80)
             return Failure(MGLocalized("Couldn't write \"%1\": the text holds characters beyond ASCII").arg(path));
     }
-    QString error;
-    if (!writeData(path, text.toLatin1(), &error))
-        return Failure(error);
-    return {};
+    return writeData(path, text.toLatin1());
 }

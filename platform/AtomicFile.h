@@ -10,8 +10,8 @@
 class AtomicFile
 {
 public:
-    [[nodiscard]] static bool writeData(const QString &path, const QByteArray &data, QString *error = nullptr);
-    [[nodiscard]] static bool writeText(const QString &path, const QString &text, QString *error = nullptr);
+    static Result<void> writeData(const QString &path, const QByteArray &data);
+    static Result<void> writeText(const QString &path, const QString &text);
     // For the text files the wrapper tool reads as ASCII: a text with any
     // character beyond 7 bits is not written at all.
     static Result<void> writeAsciiText(const QString &path, const QString &text);

@@ -41,7 +41,7 @@ bool writeIfChanged(const QString &path, const QString &text, bool *changed)
         return true;
     QDir().mkpath(QFileInfo(path).absolutePath());
     *changed = true;
-    return AtomicFile::writeData(path, bytes);
+    return AtomicFile::writeData(path, bytes).ok();
 }
 
 // The tool's command, or none when the tool isn't installed.

@@ -261,41 +261,35 @@ PlistPointer toNode(const QVariant &value, QString *error)
 
 }
 
-std::optional<QVariant> PropertyList::readValue(const QByteArray &bytes, QString *error)
+Result<QVariant> PropertyList::readValue(const QByteArray &bytes)
 {
     plist_t parsed = nullptr;
     if (!bytes.trimmed().isEmpty() && bytes.size() < std::numeric_limits<uint32_t>::max() && !binaryListHasKeyWithNul(bytes))
         plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &parsed);
     PlistPointer root(parsed);
-    if (!root) {
-        setError(error, MGLocalized("The property list is damaged or in an unknown format."));
-        return std::nullopt;
-    }
+    if (!root)
+        return Failure(MGLocalized("The property list is damaged or in an unknown format."));
     return toVariant(root.get());
 }
 
-std::optional<QVariantMap> PropertyList::readDictionary(const QByteArray &bytes, QString *error)
+Result<QVariantMap> PropertyList::readDictionary(const QByteArray &bytes)
 {
-    const auto value = readValue(bytes, error);
+    const Result<QVariant> value = readValue(bytes);
     if (!value)
-        return std::nullopt;
-    if (value->typeId() != QMetaType::QVariantMap) {
-        setError(error, MGLocalized("The property list doesn't hold a dictionary."));
-        return std::nullopt;
-    }
+        return Failure(value.message());
+    if (value->typeId() != QMetaType::QVariantMap)
+        return Failure(MGLocalized("The property list doesn't hold a dictionary."));
     return value->toMap();
 }
 
-std::optional<QVariantMap> PropertyList::readDictionaryFromFile(const QString &path, QString *error)
+Result<QVariantMap> PropertyList::readDictionaryFromFile(const QString &path)
 {
     // The program's own resources (":/…") are only known to Qt.
     if (path.startsWith(QLatin1Char(':'))) {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            setError(error, MGLocalized("Couldn't read \"%1\": %2").arg(path, file.errorString()));
-            return std::nullopt;
-        }
-        return readDictionary(file.readAll(), error);
+        if (!file.open(QIODevice::ReadOnly))
+            return Failure(MGLocalized("Couldn't read \"%1\": %2").arg(path, file.errorString()));
+        return readDictionary(file.readAll());
     }
     // Plain reads: a library scan reads one of these for each of its bundles,
     // where QFile's own bookkeeping would cost more than the reading.
@@ -315,38 +309,35 @@ std::optional<QVariantMap> PropertyList::readDictionaryFromFile(const QString &p
     const int failure = errno;
     if (descriptor >= 0)
         ::close(descriptor);
-    if (!read) {
-        setError(error, MGLocalized("Couldn't read \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(failure))));
-        return std::nullopt;
-    }
-    return readDictionary(bytes, error);
+    if (!read)
+        return Failure(MGLocalized("Couldn't read \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(failure))));
+    return readDictionary(bytes);
 }
 
-std::optional<QByteArray> PropertyList::toXml(const QVariant &value, QString *error)
+Result<QByteArray> PropertyList::toXml(const QVariant &value)
 {
     const int type = value.typeId();
     if (type != QMetaType::QVariantMap && type != QMetaType::QVariantHash && type != QMetaType::QVariantList
-        && type != QMetaType::QStringList) {
-        setError(error, MGLocalized("Only a dictionary or a list can be written as a property list."));
-        return std::nullopt;
-    }
-    PlistPointer node = toNode(value, error);
+        && type != QMetaType::QStringList)
+        return Failure(MGLocalized("Only a dictionary or a list can be written as a property list."));
+    QString error;
+    PlistPointer node = toNode(value, &error);
     if (!node)
-        return std::nullopt;
+        return Failure(error);
     char *xml = nullptr;
     uint32_t length = 0;
     plist_to_xml(node.get(), &xml, &length);
-    if (!xml) {
-        setError(error, MGLocalized("The property list couldn't be written."));
-        return std::nullopt;
-    }
+    if (!xml)
+        return Failure(MGLocalized("The property list couldn't be written."));
     QByteArray text(xml, static_cast<qsizetype>(length));
     plist_to_xml_free(xml);
     return text;
 }
 
-bool PropertyList::writeToFile(const QString &path, const QVariant &value, QString *error)
+Result<void> PropertyList::writeToFile(const QString &path, const QVariant &value)
 {
-    const auto xml = toXml(value, error);
-    return xml && AtomicFile::writeData(path, *xml, error);
+    const Result<QByteArray> xml = toXml(value);
+    if (!xml)
+        return Failure(xml.message());
+    return AtomicFile::writeData(path, *xml);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
-
-#include <optional>
 
 // Property lists (Info.plist, X11 settings, mapping files, themes) as Qt values.
 // XML and binary lists are read; lists are always written as XML.
@@ -19,12 +19,12 @@
 class PropertyList
 {
 public:
-    static std::optional<QVariant> readValue(const QByteArray &bytes, QString *error = nullptr);
-    static std::optional<QVariantMap> readDictionary(const QByteArray &bytes, QString *error = nullptr);
-    static std::optional<QVariantMap> readDictionaryFromFile(const QString &path, QString *error = nullptr);
+    static Result<QVariant> readValue(const QByteArray &bytes);
+    static Result<QVariantMap> readDictionary(const QByteArray &bytes);
+    static Result<QVariantMap> readDictionaryFromFile(const QString &path);
 
-    // A dictionary or list as XML text; nothing when it holds a value no
+    // A dictionary or list as XML text; the reason when it holds a value no
     // property list can carry.
-    static std::optional<QByteArray> toXml(const QVariant &value, QString *error = nullptr);
-    [[nodiscard]] static bool writeToFile(const QString &path, const QVariant &value, QString *error = nullptr);
+    static Result<QByteArray> toXml(const QVariant &value);
+    static Result<void> writeToFile(const QString &path, const QVariant &value);
 };

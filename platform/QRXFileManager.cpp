@@ -37,16 +37,9 @@ fs::path toPath(const QString &path)
     return fs::path(path.toStdString());
 }
 
-bool fail(QString *error, const QString &message)
+Failure failWith(const QString &path, const std::error_code &code)
 {
-    if (error)
-        *error = message;
-    return false;
-}
-
-bool failWith(QString *error, const QString &path, const std::error_code &code)
-{
-    return fail(error, MGLocalized("\"%1\": %2").arg(path, QString::fromStdString(code.message())));
+    return Failure(MGLocalized("\"%1\": %2").arg(path, QString::fromStdString(code.message())));
 }
 
 bool exists(const QString &path)
@@ -100,12 +93,12 @@ bool QRXFileManager::regularFileExistsAtPath(const QString &path)
     return statFollowingLinks(path, info) && S_ISREG(info.st_mode);
 }
 
-bool QRXFileManager::copyItemAtPath(const QString &source, const QString &destination, QString *error)
+Result<void> QRXFileManager::copyItemAtPath(const QString &source, const QString &destination)
 {
     if (!exists(source))
-        return fail(error, MGLocalized("\"%1\" doesn't exist.").arg(source));
+        return Failure(MGLocalized("\"%1\" doesn't exist.").arg(source));
     if (exists(destination))
-        return fail(error, MGLocalized("\"%1\" already exists.").arg(destination));
+        return Failure(MGLocalized("\"%1\" already exists.").arg(destination));
     std::error_code code;
     const fs::file_status status = fs::symlink_status(toPath(source), code);
     if (fs::is_symlink(status))
@@ -116,42 +109,50 @@ bool QRXFileManager::copyItemAtPath(const QString &source, const QString &destin
     if (code) {
         std::error_code ignored;
         fs::remove_all(toPath(destination), ignored);
-        return failWith(error, destination, code);
+        return failWith(destination, code);
     }
-    return true;
+    return {};
 }
 
-bool QRXFileManager::moveItemAtPath(const QString &source, const QString &destination, QString *error)
+Result<void> QRXFileManager::moveItemAtPath(const QString &source, const QString &destination)
 {
     if (!exists(source))
-        return fail(error, MGLocalized("\"%1\" doesn't exist.").arg(source));
+        return Failure(MGLocalized("\"%1\" doesn't exist.").arg(source));
     if (exists(destination))
-        return fail(error, MGLocalized("\"%1\" already exists.").arg(destination));
+        return Failure(MGLocalized("\"%1\" already exists.").arg(destination));
     std::error_code code;
     fs::rename(toPath(source), toPath(destination), code);
     if (code == std::errc::cross_device_link) {
         // Another file system: copy, and remove the original only once the copy is whole.
-        return copyItemAtPath(source, destination, error) && removeItemAtPath(source, error);
+        if (Result<void> copied = copyItemAtPath(source, destination); !copied)
+            return copied;
+        return removeItemAtPath(source);
     }
-    return code ? failWith(error, destination, code) : true;
+    if (code)
+        return failWith(destination, code);
+    return {};
 }
 
-bool QRXFileManager::removeItemAtPath(const QString &path, QString *error)
+Result<void> QRXFileManager::removeItemAtPath(const QString &path)
 {
     if (!exists(path))
-        return fail(error, MGLocalized("\"%1\" doesn't exist.").arg(path));
+        return Failure(MGLocalized("\"%1\" doesn't exist.").arg(path));
     std::error_code code;
     fs::remove_all(toPath(path), code);
-    return code ? failWith(error, path, code) : true;
+    if (code)
+        return failWith(path, code);
+    return {};
 }
 
-bool QRXFileManager::createDirectoryAtPath(const QString &path, QString *error)
+Result<void> QRXFileManager::createDirectoryAtPath(const QString &path)
 {
     std::error_code code;
     fs::create_directories(toPath(path), code);
     if (code)
-        return failWith(error, path, code);
-    return directoryExistsAtPath(path) || fail(error, MGLocalized("\"%1\" isn't a folder.").arg(path));
+        return failWith(path, code);
+    if (!directoryExistsAtPath(path))
+        return Failure(MGLocalized("\"%1\" isn't a folder.").arg(path));
+    return {};
 }
 
 bool QRXFileManager::setCustomIconForPath(const QImage &image, const QString &path)
@@ -206,11 +207,13 @@ QString QRXFileManager::destinationOfSymbolicLinkAtPath(const QString &path)
     return code ? QString() : QString::fromStdString(target.string());
 }
 
-bool QRXFileManager::createSymbolicLinkAtPath(const QString &path, const QString &destination, QString *error)
+Result<void> QRXFileManager::createSymbolicLinkAtPath(const QString &path, const QString &destination)
 {
     std::error_code code;
     fs::create_symlink(toPath(destination), toPath(path), code);
-    return code ? failWith(error, path, code) : true;
+    if (code)
+        return failWith(path, code);
+    return {};
 }
 
 QString QRXFileManager::resolvedPath(const QString &absolutePath)

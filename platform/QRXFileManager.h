@@ -1,13 +1,15 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QFileDevice>
 #include <QImage>
 #include <QString>
 
 #include <optional>
 
-// File shortcuts that answer with a success flag (and, when asked, the reason
-// of a failure) instead of throwing.
+// File shortcuts that answer with a success flag, or the work done or the
+// reason it wasn't, instead of throwing.
 class QRXFileManager
 {
 public:
@@ -24,11 +26,11 @@ public:
 
     // Folders are copied whole; symbolic links are copied as links. Fails when
     // the destination exists.
-    static bool copyItemAtPath(const QString &source, const QString &destination, QString *error = nullptr);
-    static bool moveItemAtPath(const QString &source, const QString &destination, QString *error = nullptr);
+    static Result<void> copyItemAtPath(const QString &source, const QString &destination);
+    static Result<void> moveItemAtPath(const QString &source, const QString &destination);
     // A folder goes with everything in it; a link goes, never what it points to.
-    static bool removeItemAtPath(const QString &path, QString *error = nullptr);
-    static bool createDirectoryAtPath(const QString &path, QString *error = nullptr);
+    static Result<void> removeItemAtPath(const QString &path);
+    static Result<void> createDirectoryAtPath(const QString &path);
     // Whether this user may write into the file or folder.
     static bool isWritableFileAtPath(const QString &path);
     // The path as the file manager shows it to the user: here the path itself,
@@ -51,7 +53,7 @@ public:
     // The target as the link stores it, relative or absolute; null for no link.
     static QString destinationOfSymbolicLinkAtPath(const QString &path);
     // Fails when something stands at the path.
-    static bool createSymbolicLinkAtPath(const QString &path, const QString &destination, QString *error = nullptr);
+    static Result<void> createSymbolicLinkAtPath(const QString &path, const QString &destination);
     // The path with every existing folder on the way resolved through its
     // links and every ".." applied to what it resolved to, as the system will
     // open it; null for a relative path, or when a link on the way leads nowhere.

@@ -79,14 +79,14 @@ QString QRXJoystickObserver::joystickNamesFilePath()
 
 void QRXJoystickObserver::loadJoystickNames()
 {
-    m_joystickNames = PropertyList::readDictionaryFromFile(joystickNamesFilePath()).value_or(QVariantMap());
+    m_joystickNames = PropertyList::readDictionaryFromFile(joystickNamesFilePath()).valueOr(QVariantMap());
 }
 
 bool QRXJoystickObserver::saveJoystickNames()
 {
     const QString path = joystickNamesFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    return PropertyList::writeToFile(path, m_joystickNames);
+    return PropertyList::writeToFile(path, m_joystickNames).ok();
 }
 
 QVariantMap QRXJoystickObserver::joystickNamesEntry(const QString &identifier) const

@@ -3,15 +3,12 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-QVariant QRXJson::objectWithJsonData(const QByteArray &data, QString *error)
+Result<QVariant> QRXJson::objectWithJsonData(const QByteArray &data)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
-    if (document.isNull()) {
-        if (error)
-            *error = parseError.errorString();
-        return {};
-    }
+    if (document.isNull())
+        return Failure(parseError.errorString());
     return document.toVariant();
 }
 

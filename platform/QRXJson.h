@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QByteArray>
 #include <QVariant>
 
@@ -13,8 +15,8 @@
 class QRXJson
 {
 public:
-    // The parsed object or array; an invalid QVariant for anything else.
-    static QVariant objectWithJsonData(const QByteArray &data, QString *error = nullptr);
+    // The parsed object or array; the parser's reason for anything else.
+    static Result<QVariant> objectWithJsonData(const QByteArray &data);
     // A number or a boolean, as a reader of JSON or of a property list gives
     // them; texts of digits are not numbers here.
     static bool isNumber(const QVariant &value);

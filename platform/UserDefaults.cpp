@@ -72,8 +72,9 @@ bool holdsAlready(QSettings &settings, const QString &key, const QVariant &value
     if (!stored.isValid())
         return false;
     // In a list: a property list's top is a list or a dictionary.
-    const std::optional<QByteArray> storedXml = PropertyList::toXml(QVariantList{stored});
-    return storedXml && storedXml == PropertyList::toXml(QVariantList{value});
+    const Result<QByteArray> storedXml = PropertyList::toXml(QVariantList{stored});
+    const Result<QByteArray> valueXml = PropertyList::toXml(QVariantList{value});
+    return storedXml && valueXml && *storedXml == *valueXml;
 }
 
 }
@@ -181,10 +182,9 @@ void UserDefaults::registerDefaults(const QVariantMap &defaults)
 
 Result<void> UserDefaults::registerDefaultsFromFile(const QString &path)
 {
-    QString error;
-    const std::optional<QVariantMap> defaults = PropertyList::readDictionaryFromFile(path, &error);
+    const Result<QVariantMap> defaults = PropertyList::readDictionaryFromFile(path);
     if (!defaults)
-        return Failure(MGLocalized("The settings file %1 couldn't be read: %2").arg(path, error));
+        return Failure(MGLocalized("The settings file %1 couldn't be read: %2").arg(path, defaults.message()));
     registerDefaults(*defaults);
     return {};
 }

@@ -122,14 +122,15 @@ bool NSDownloadManager::downloadFile(const QString &url, const QString &to, bool
     for (int attempt = tryNumber; attempt <= PersistentAttempts; ++attempt) {
         if (isTerminated())
             return false;
-        if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
-            QRXFileManager::removeItemAtPath(to);
+        if (QFileInfo::exists(to) || QFileInfo(to).isSymLink()) {
+            [[maybe_unused]] const Result<void> removed = QRXFileManager::removeItemAtPath(to);
+        }
         downloadFile(QUrl(url), to, inSilence, false, withDialogPriority);
         if (QRXFileManager::regularFileExistsAtPath(to)) {
             if (checkingIntegrityWith && checkingIntegrityWith(to))
                 return true;
             // A rejected file never stays where someone could take it for the real one.
-            QRXFileManager::removeItemAtPath(to);
+            [[maybe_unused]] const Result<void> removed = QRXFileManager::removeItemAtPath(to);
         }
     }
     return false;

@@ -70,7 +70,7 @@ bool NSMGUserClient::loginWithStoredUsernameAndPassword()
         showLoginError(MGLocalized("Unknown error during login. Please, try again."));
         return concludeLogin(false);
     }
-    const QVariant parsed = QRXJson::objectWithJsonData(reply->toUtf8());
+    const QVariant parsed = QRXJson::objectWithJsonData(reply->toUtf8()).valueOr(QVariant());
     if (parsed.typeId() != QMetaType::QVariantMap) {
         // Not the service's answer: the post's own error text, or what came instead.
         showLoginError(MGLocalized("Error during login: %1").arg(*reply));

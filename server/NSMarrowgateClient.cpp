@@ -246,7 +246,7 @@ QVariantList loadDependencies()
         const QString cache = NSMarrowgateClient::dependencyCachePath();
         QDir().mkpath(QFileInfo(cache).absolutePath());
         // A cache that can't be written only means the next run asks again.
-        [[maybe_unused]] const bool cached = AtomicFile::writeData(cache, bytes);
+        [[maybe_unused]] const Result<void> cached = AtomicFile::writeData(cache, bytes);
         return *records;
     }
     return {};
@@ -450,7 +450,7 @@ std::optional<QVariantMap> NSMarrowgateClient::portsDependencyOfName(const QStri
 // program has: the ports would then be installed without their dependencies.
 std::optional<QVariantList> NSMarrowgateClient::portsDependenciesFromJsonData(const QByteArray &bytes)
 {
-    const QVariant parsed = QRXJson::objectWithJsonData(bytes);
+    const QVariant parsed = QRXJson::objectWithJsonData(bytes).valueOr(QVariant());
     if (parsed.typeId() != QMetaType::QVariantList)
         return std::nullopt;
     const QVariantList records = parsed.toList();
@@ -500,10 +500,10 @@ std::optional<QVariant> NSMarrowgateClient::appsListFromJsonLink(const QString &
     const std::optional<QByteArray> data = serviceData(link, timeout);
     if (!data)
         return std::nullopt;
-    const QVariant parsed = QRXJson::objectWithJsonData(*data);
-    if (!parsed.isValid())
+    const Result<QVariant> parsed = QRXJson::objectWithJsonData(*data);
+    if (!parsed)
         return std::nullopt;
-    return parsed;
+    return parsed.value();
 }
 
 std::optional<QVariant> NSMarrowgateClient::appsListFromURLPath(const QString &urlPath, const QVariantMap &getValues)
@@ -667,7 +667,7 @@ QImage NSMarrowgateClient::serverIconForAppWithID(const QVariant &appID, const Q
             // The rename of an atomic write makes a new file, so its creation
             // time starts the two days afresh; a stale icon stays until then.
             // A cache that can't be written only means the next call downloads.
-            [[maybe_unused]] const bool cachedNow = AtomicFile::writeData(cachePath, reply.data);
+            [[maybe_unused]] const Result<void> cachedNow = AtomicFile::writeData(cachePath, reply.data);
             return image;
         }
         // A transparent row is mostly a download cut short on the server's
@@ -747,11 +747,10 @@ QVariant NSMarrowgateClient::marrowgateRequirement(const QStringList &keyPath)
 
 Result<QVariantMap> NSMarrowgateClient::requirementsFromJsonData(const QByteArray &bytes)
 {
-    QString parseError;
-    const QVariant parsed = QRXJson::objectWithJsonData(bytes, &parseError);
-    if (parsed.typeId() == QMetaType::QVariantMap)
-        return parsed.toMap();
-    return Failure(parseError.isEmpty() ? QStringLiteral("not a JSON object") : parseError);
+    const Result<QVariant> parsed = QRXJson::objectWithJsonData(bytes);
+    if (parsed && parsed->typeId() == QMetaType::QVariantMap)
+        return parsed->toMap();
+    return Failure(parsed.message().isEmpty() ? QStringLiteral("not a JSON object") : parsed.message());
 }
 
 bool NSMarrowgateClient::marrowgateVersionMeetsRequirement(const QStringList &keyPath, const QString &message,

@@ -167,7 +167,7 @@ QVariantMap MGThemeResources::themePropertiesForTheme(const QString &name)
     const QString path = pathForThemeFileNamed(themePropertiesFileName, name);
     if (!isRegularFile(path))
         return builtInThemeProperties();
-    return PropertyList::readDictionaryFromFile(path).value_or(QVariantMap());
+    return PropertyList::readDictionaryFromFile(path).valueOr(QVariantMap());
 }
 
 QVariantMap MGThemeResources::builtInThemeProperties()
@@ -198,7 +198,7 @@ bool MGThemeResources::saveThemeProperties(const QVariantMap &properties, const 
     if (path.isEmpty() || !isPathInsideLibraryThemesFolder(path))
         return false;
     // The list replaces the old one atomically, so a failed write keeps it.
-    return PropertyList::writeToFile(path, properties);
+    return PropertyList::writeToFile(path, properties).ok();
 }
 
 QImage MGThemeResources::themeImageNamed(const QString &fileName)
@@ -258,7 +258,7 @@ bool MGThemeResources::removeThemeNamed(const QString &name)
     // Never anything but one theme folder of the user's.
     if (!isPathInsideLibraryThemesFolder(folder))
         return false;
-    const bool removed = QRXFileManager::removeItemAtPath(folder);
+    const bool removed = QRXFileManager::removeItemAtPath(folder).ok();
     setActiveTheme(defaultTheme());
     return removed;
 }
@@ -287,7 +287,7 @@ bool MGThemeResources::renameThemeNamed(const QString &name)
     const QString destination = pathForLibraryThemeFolderNamed(newName);
     bool moved = false;
     if (isPathInsideLibraryThemesFolder(source) && isPathInsideLibraryThemesFolder(destination))
-        moved = QRXFileManager::moveItemAtPath(source, destination);
+        moved = QRXFileManager::moveItemAtPath(source, destination).ok();
     // A name already taken keeps both themes; the one of that name becomes active.
     if (moved || hasUserFolder(newName))
         setActiveTheme(newName);

@@ -67,7 +67,7 @@ struct Wrapper
     QString userRegistry() const { return prefix + qs("user.reg"); }
     QString systemRegistry() const { return prefix + qs("system.reg"); }
     QString driveC() const { return prefix + qs("drive_c/"); }
-    QVariantMap plist() const { return PropertyList::readDictionaryFromFile(path + qs("/Contents/Info.plist")).value_or(QVariantMap()); }
+    QVariantMap plist() const { return PropertyList::readDictionaryFromFile(path + qs("/Contents/Info.plist")).valueOr(QVariantMap()); }
 };
 
 Wrapper makeWrapper(const QString &folder, const QString &name, const QVariantMap &plist = {},
@@ -549,8 +549,9 @@ TEST_F(PropertiesWindowTest, RenamesStayInTheirFolderAndRefuseBadNames)
         // Put back for the next case.
         if (!c.alert)
             ASSERT_TRUE(QDir().rename(expected, bundle));
-        else if (!c.boxer)
-            QRXFileManager::removeItemAtPath(bundle);
+        else if (!c.boxer) {
+            [[maybe_unused]] const Result<void> removed = QRXFileManager::removeItemAtPath(bundle);
+        }
     }
     // A refused name wrote nothing: the custom EXE's settings stay as they were.
     const QString kept = makeCustomExe(wrapper, qs("Kept"), {{qs("CFBundleName"), qs("Kept")}});
@@ -559,7 +560,7 @@ TEST_F(PropertiesWindowTest, RenamesStayInTheirFolderAndRefuseBadNames)
     window.nameField()->setText(qs("a/b"));
     window.versionField()->setText(qs("9"));
     EXPECT_FALSE(window.saveDataToWrapper());
-    const QVariantMap plist = PropertyList::readDictionaryFromFile(kept + qs("/Contents/Info.plist.cexe")).value_or(QVariantMap());
+    const QVariantMap plist = PropertyList::readDictionaryFromFile(kept + qs("/Contents/Info.plist.cexe")).valueOr(QVariantMap());
     EXPECT_FALSE(plist.contains(qs("CFBundleShortVersionString")));
 }
 

@@ -71,7 +71,7 @@ TEST(PropertiesWindowWine, WindowModesReachTheProgramsWine)
     const QString game = wrapper + qs("/Contents/Resources/drive_c/Program Files/Game");
     ASSERT_TRUE(QDir().mkpath(game));
     ASSERT_TRUE(QFile::copy(qs(MG_WINPROGRAMS_DIR "/writefile.exe"), game + qs("/writefile.exe")));
-    QVariantMap plist = PropertyList::readDictionaryFromFile(wrapper + qs("/Contents/Info.plist")).value_or(QVariantMap());
+    QVariantMap plist = PropertyList::readDictionaryFromFile(wrapper + qs("/Contents/Info.plist")).valueOr(QVariantMap());
     plist.insert(qs("CFBundleName"), qs("Game"));
     plist.insert(qs("Program Name and Path"), qs("/Program Files/Game/writefile.exe"));
     plist.insert(qs("Program Flags"), qs("C:\\out\\screen.txt"));
@@ -109,7 +109,7 @@ TEST(PropertiesWindowWine, WindowModesReachTheProgramsWine)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         if (!c.ownResolution.isEmpty()) {
-            QVariantMap own = PropertyList::readDictionaryFromFile(wrapper + qs("/Contents/Info.plist")).value_or(QVariantMap());
+            QVariantMap own = PropertyList::readDictionaryFromFile(wrapper + qs("/Contents/Info.plist")).valueOr(QVariantMap());
             own.insert(qs("Resolution"), c.ownResolution);
             ASSERT_TRUE(PropertyList::writeToFile(wrapper + qs("/Contents/Info.plist"), own));
         }

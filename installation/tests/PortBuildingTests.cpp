@@ -115,7 +115,8 @@ TEST_F(PortBuildingTest, TheMasterWrapperUpdateLeavesOnlyTheNewestWrapper)
     EXPECT_EQ(catalogue.server().requestsTo(archivePath).size(), 1);
 
     // With the check turned off, any master wrapper will do, without asking the network.
-    QRXFileManager::removeItemAtPath(folder + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app"));
+    [[maybe_unused]] const Result<void> removed
+        = QRXFileManager::removeItemAtPath(folder + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app"));
     ASSERT_TRUE(makeMasterWrapper(folder + QStringLiteral("/Wineskin-2.8.0.app"), QStringLiteral("Wineskin-2.8.0")));
     UserDefaults::setObject(1, QStringLiteral("Disable Master Wrapper integrity check"));
     useNewCatalogueClient();

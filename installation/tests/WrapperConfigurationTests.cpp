@@ -174,7 +174,7 @@ protected:
     QString userRegistry() const { return readText(destination + qs("/Contents/Resources/user.reg")); }
     QVariantMap infoPlist(const QString &bundle) const
     {
-        return PropertyList::readDictionaryFromFile(bundle + qs("/Contents/Info.plist")).value_or(QVariantMap());
+        return PropertyList::readDictionaryFromFile(bundle + qs("/Contents/Info.plist")).valueOr(QVariantMap());
     }
 
     Catalogue catalogue;

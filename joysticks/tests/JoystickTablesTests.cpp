@@ -47,9 +47,9 @@ protected:
     }
     QVariantMap namesFile() const
     {
-        return PropertyList::readDictionaryFromFile(QRXJoystickObserver::joystickNamesFilePath()).value_or(QVariantMap());
+        return PropertyList::readDictionaryFromFile(QRXJoystickObserver::joystickNamesFilePath()).valueOr(QVariantMap());
     }
-    QVariantMap mappingOnDisk() const { return PropertyList::readDictionaryFromFile(mappingFile).value_or(QVariantMap()); }
+    QVariantMap mappingOnDisk() const { return PropertyList::readDictionaryFromFile(mappingFile).valueOr(QVariantMap()); }
     QVariantList padList() const { return mappingOnDisk().value(padIdentifier).toList(); }
 
     QRXJoystickObserver &observer = QRXJoystickObserver::sharedObserver();

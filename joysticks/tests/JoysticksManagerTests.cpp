@@ -101,7 +101,7 @@ TEST_F(JoysticksManagerTest, ListsDevicesUnderTheirNamesAndRenamesThem)
     ASSERT_EVENTUALLY_EQ(manager.joystickTable()->rowCount(), 2, 5000);
     EXPECT_EQ(manager.joystickTable()->item(0, 0)->text(), QStringLiteral("My Pad"));
     const QVariantMap written =
-        PropertyList::readDictionaryFromFile(QRXJoystickObserver::joystickNamesFilePath()).value_or(QVariantMap());
+        PropertyList::readDictionaryFromFile(QRXJoystickObserver::joystickNamesFilePath()).valueOr(QVariantMap());
     EXPECT_EQ(written.value(padIdentifier).toMap().value(QStringLiteral("Name")), QStringLiteral("My Pad"));
 }
 

@@ -127,7 +127,7 @@ TEST(X11RemapTest, KeysNamedAsOnThisKeyboardAndKeysKeptFromAMacSendTheirKeys)
     QTest::keyClicks(cell->lineEdit(), QStringLiteral("Delete"));
     QTest::keyClick(cell->lineEdit(), Qt::Key_Return);
     const auto replacerOfA = [&mapping] {
-        for (const QVariant &entry : PropertyList::readDictionaryFromFile(mapping).value_or(QVariantMap()).value(padIdentifier).toList()) {
+        for (const QVariant &entry : PropertyList::readDictionaryFromFile(mapping).valueOr(QVariantMap()).value(padIdentifier).toList()) {
             if (entry.toMap().value(QStringLiteral("ID")).toInt() == BTN_SOUTH)
                 return entry.toMap().value(QStringLiteral("Replacer")).toInt();
         }

@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             QRXVersion::compareVersionString(AppInfo::version(), it.value().toString());
     }
 
-    const QVariant parsed = QRXJson::objectWithJsonData(bytes);
+    const QVariant parsed = QRXJson::objectWithJsonData(bytes).valueOr(QVariant());
     if (parsed.typeId() == QMetaType::QVariantMap) {
         const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithDictionary(2, parsed.toMap());
         if (entry) {

@@ -326,7 +326,7 @@ TEST(AppsArray, AStartWhoseFoldersHoldWhatTheyHeldLeavesTheSettingsFileUnwritten
     ASSERT_TRUE(walkFolders());
     ASSERT_TRUE(UserDefaults::synchronize());
     const QString file = SystemPaths::userDefaultsFile();
-    std::optional<QVariantMap> stored = PropertyList::readDictionaryFromFile(file);
+    Result<QVariantMap> stored = PropertyList::readDictionaryFromFile(file);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->value(NSAppsArray::bundlesInFoldersKey).toStringList().size(), 2);
     // The next start reads the file as an earlier run left it.

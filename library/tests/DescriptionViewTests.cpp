@@ -863,7 +863,7 @@ TEST(DescriptionView, PropertiesOfTheShownPortAreEditedThere)
     window->nameField()->setText(QStringLiteral("Star Pilot"));
     ASSERT_TRUE(window->saveDataToWrapper());
     EXPECT_EQ(PropertyList::readDictionaryFromFile(library.installed + QStringLiteral("/Contents/Info.plist"))
-                  .value_or(QVariantMap())
+                  .valueOr(QVariantMap())
                   .value(QStringLiteral("CFBundleName"))
                   .toString(),
               QStringLiteral("Star Pilot"));

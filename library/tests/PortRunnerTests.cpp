@@ -161,7 +161,7 @@ protected:
     }
     QVariantMap plistOf(const QString &bundle) const
     {
-        return PropertyList::readDictionaryFromFile(bundle + qs("/Contents/Info.plist")).value_or(QVariantMap());
+        return PropertyList::readDictionaryFromFile(bundle + qs("/Contents/Info.plist")).valueOr(QVariantMap());
     }
 
     AlertRecorder alerts;

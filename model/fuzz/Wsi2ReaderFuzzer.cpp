@@ -20,12 +20,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    const auto port = NSWineskinPortData::initWithDictionary(QRXJson::objectWithJsonData(bytes), QString(), false, false);
+    const auto port = NSWineskinPortData::initWithDictionary(QRXJson::objectWithJsonData(bytes).valueOr(QVariant()), QString(), false, false);
     if (!port)
         return 0;
     // Whatever was read must write, and what it writes must read again.
     const QByteArray written = port->wsi2();
-    if (!NSWineskinPortData::initWithDictionary(QRXJson::objectWithJsonData(written), QString(), false, false))
+    if (!NSWineskinPortData::initWithDictionary(QRXJson::objectWithJsonData(written).valueOr(QVariant()), QString(), false, false))
         std::abort();
     return 0;
 }

@@ -297,7 +297,7 @@ TEST_F(PortDataTest, Wsi2RoundTripKeepsEveryProperty)
     const QByteArray json = first->wsi2();
     for (char c : json)
         ASSERT_LT(static_cast<unsigned char>(c), 0x80);
-    const QVariantMap written = QRXJson::objectWithJsonData(json).toMap();
+    const QVariantMap written = QRXJson::objectWithJsonData(json).valueOr(QVariant()).toMap();
     EXPECT_FALSE(written.contains(QStringLiteral("Button 1")));
     EXPECT_EQ(written.value(QStringLiteral("Emulate three buttons mouse")), QVariant(true));
     EXPECT_EQ(written.value(QStringLiteral("Creation Date")), QVariant(QStringLiteral("2020-12-31")));

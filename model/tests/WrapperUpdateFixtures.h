@@ -131,10 +131,10 @@ inline QString makeOldWrapper(const QString &folder, const QString &name, const 
     auto plist = PropertyList::readDictionaryFromFile(wrapper + QStringLiteral("/Contents/Info.plist"));
     if (!plist)
         return {};
-    plist->insert(QStringLiteral("CFBundleName"), name);
-    plist->insert(QStringLiteral("CFBundleIconFile"), QStringLiteral("Game"));
-    plist->insert(QStringLiteral("Program Name and Path"), QStringLiteral("/Game/game.exe"));
-    plist->insert(QStringLiteral("Program Flags"), QStringLiteral("-windowed"));
+    plist.value().insert(QStringLiteral("CFBundleName"), name);
+    plist.value().insert(QStringLiteral("CFBundleIconFile"), QStringLiteral("Game"));
+    plist.value().insert(QStringLiteral("Program Name and Path"), QStringLiteral("/Game/game.exe"));
+    plist.value().insert(QStringLiteral("Program Flags"), QStringLiteral("-windowed"));
     return PropertyList::writeToFile(wrapper + QStringLiteral("/Contents/Info.plist"), *plist) ? wrapper : QString();
 }
 

@@ -26,7 +26,7 @@ inline QString readText(const QString &path)
 
 inline QVariantMap plistAt(const QString &path)
 {
-    return PropertyList::readDictionaryFromFile(path).value_or(QVariantMap());
+    return PropertyList::readDictionaryFromFile(path).valueOr(QVariantMap());
 }
 
 // The target of a link as written, without following it; null for no link.

@@ -243,13 +243,13 @@ bool NSWineskinEngineBuilder::buildEngineWithSettings(const BuildSettings &setti
         return fail("There is already an engine with that name in your 'Engines' folder.");
 
     const QString baseFolder = engineBaseFolder(baseVersion);
-    QString error;
     // The script reads whatever the file holds: a settings file it can't
     // have must stop the build here.
-    if (!AtomicFile::writeText(baseFolder + QLatin1Char('/') + kConfigFileName,
-                               configurationText(settings, name, baseVersion), &error)) {
+    if (const Result<void> written = AtomicFile::writeText(baseFolder + QLatin1Char('/') + kConfigFileName,
+                                                           configurationText(settings, name, baseVersion));
+        !written) {
         QRXAlert::showAlertOfType(AlertTypeError,
-                                  MGLocalized("The engine build settings couldn't be written: %1").arg(error));
+                                  MGLocalized("The engine build settings couldn't be written: %1").arg(written.message()));
         return false;
     }
     const QString terminal = ServiceSettings::terminalProgram();

@@ -117,7 +117,7 @@ void GraphicsDriverSetting::forceX11(const QString &userRegistryPath)
     m_original = entryLine(text);
     if (m_original && m_original->toLower() == x11Line().toLower())
         return;
-    m_changed = AtomicFile::writeData(userRegistryPath, withEntryLine(text, x11Line()));
+    m_changed = AtomicFile::writeData(userRegistryPath, withEntryLine(text, x11Line())).ok();
 }
 
 bool GraphicsDriverSetting::restore()
@@ -133,5 +133,5 @@ bool GraphicsDriverSetting::restore()
     const std::optional<QByteArray> now = entryLine(text);
     if (!now || now->toLower() != x11Line().toLower())
         return true;
-    return AtomicFile::writeData(m_path, withEntryLine(text, m_original));
+    return AtomicFile::writeData(m_path, withEntryLine(text, m_original)).ok();
 }

@@ -231,10 +231,10 @@ PrefixTemplate::Result PrefixTemplate::make(const Boot &boot) const
         result.details = MGLocalized("Wine couldn't make the template prefix \"%1\".").arg(folder());
         return result;
     }
-    QString error;
-    if (!AtomicFile::writeText(staging.path() + QLatin1Char('/') + markerName(),
-                               m_identity + kMadeIn + staging.path() + QLatin1Char('\n'), &error)) {
-        result.details = error;
+    if (const ::Result<void> marked = AtomicFile::writeText(staging.path() + QLatin1Char('/') + markerName(),
+                                                            m_identity + kMadeIn + staging.path() + QLatin1Char('\n'));
+        !marked) {
+        result.details = marked.message();
         return result;
     }
     // The one it replaces goes aside first: a folder can't be renamed onto a
@@ -309,7 +309,10 @@ PrefixTemplate::Result PrefixTemplate::copyTemplate(const QString &prefix) const
             copied = false;
             continue;
         }
-        copied = AtomicFile::writeData(to, withFreshIdentifiers(file.readAll()), &error);
+        if (const ::Result<void> written = AtomicFile::writeData(to, withFreshIdentifiers(file.readAll())); !written) {
+            error = written.message();
+            copied = false;
+        }
     }
     if (!copied) {
         for (const QString &name : std::as_const(names)) {

@@ -192,10 +192,9 @@ int WineskinLauncher::run(const QStringList &arguments)
     const QString plistPath = m_wrapper + QStringLiteral("/Contents/Info.plist");
     if (!QFileInfo(plistPath).isFile())
         return fail(MGLocalized("The wrapper at \"%1\" has no Info.plist.").arg(m_wrapper));
-    QString error;
-    const std::optional<QVariantMap> plist = PropertyList::readDictionaryFromFile(plistPath, &error);
+    const Result<QVariantMap> plist = PropertyList::readDictionaryFromFile(plistPath);
     if (!plist)
-        return fail(MGLocalized("The wrapper's Info.plist can't be read: %1").arg(error));
+        return fail(MGLocalized("The wrapper's Info.plist can't be read: %1").arg(plist.message()));
     m_plist = *plist;
 
     if (request->mode == Mode::CreatePrefix) {

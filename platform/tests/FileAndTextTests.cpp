@@ -67,9 +67,9 @@ TEST(QRXFileManager, CopiesFoldersWithTheirLinksAndNeverOverwrites)
     EXPECT_TRUE(link.isSymLink());
     EXPECT_EQ(QFile::symLinkTarget(link.filePath()), QDir(copy + QStringLiteral("/Contents/Resources/drive_c")).absolutePath());
 
-    QString error;
-    EXPECT_FALSE(QRXFileManager::copyItemAtPath(wrapper, copy, &error));
-    EXPECT_FALSE(error.isEmpty());
+    const Result<void> again = QRXFileManager::copyItemAtPath(wrapper, copy);
+    EXPECT_FALSE(again);
+    EXPECT_FALSE(again.message().isEmpty());
     EXPECT_FALSE(QRXFileManager::copyItemAtPath(root + QStringLiteral("/missing"), root + QStringLiteral("/x")));
 }
 
@@ -103,9 +103,9 @@ TEST(QRXFileManager, LinksAsTheyStandWithoutFollowingThem)
     EXPECT_FALSE(QRXFileManager::directoryExistsAtPath(root + QStringLiteral("/d:"))); // it leads nowhere
     EXPECT_EQ(QRXFileManager::destinationOfSymbolicLinkAtPath(root + QStringLiteral("/d:")), QStringLiteral("../drive_d"));
 
-    QString error;
-    EXPECT_FALSE(QRXFileManager::createSymbolicLinkAtPath(root + QStringLiteral("/d:"), QStringLiteral("/"), &error));
-    EXPECT_FALSE(error.isEmpty());
+    const Result<void> taken = QRXFileManager::createSymbolicLinkAtPath(root + QStringLiteral("/d:"), QStringLiteral("/"));
+    EXPECT_FALSE(taken);
+    EXPECT_FALSE(taken.message().isEmpty());
     EXPECT_EQ(QRXFileManager::destinationOfSymbolicLinkAtPath(root + QStringLiteral("/d:")), QStringLiteral("../drive_d"));
 
     EXPECT_TRUE(QRXFileManager::itemExistsAtPath(root));
@@ -149,9 +149,9 @@ TEST(AtomicFile, ReplacesWholeFilesAndFailsClearly)
     ASSERT_TRUE(AtomicFile::writeData(path, large));
     EXPECT_TRUE(readFile(path) == large);
 
-    QString error;
-    EXPECT_FALSE(AtomicFile::writeData(root + QStringLiteral("/missing/user.reg"), "x", &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("missing/user.reg")));
+    const Result<void> missing = AtomicFile::writeData(root + QStringLiteral("/missing/user.reg"), "x");
+    EXPECT_FALSE(missing);
+    EXPECT_TRUE(missing.message().contains(QStringLiteral("missing/user.reg")));
 }
 
 TEST(AtomicFile, AFullDiskFailsSmallAndLargeWritesAndKeepsTheOldFile)
@@ -168,15 +168,14 @@ TEST(AtomicFile, AFullDiskFailsSmallAndLargeWritesAndKeepsTheOldFile)
     };
     for (const auto &[data, room] : cases) {
         ASSERT_TRUE(AtomicFile::writeData(path, "old"));
-        QString error;
-        bool written = true;
+        Result<void> written;
         {
             FileSizeLimit full(room);
             ASSERT_TRUE(full.isSet());
-            written = AtomicFile::writeData(path, data, &error);
+            written = AtomicFile::writeData(path, data);
         }
         EXPECT_FALSE(written) << data.size();
-        EXPECT_TRUE(error.contains(path)) << qPrintable(error);
+        EXPECT_TRUE(written.message().contains(path)) << qPrintable(written.message());
         EXPECT_EQ(readFile(path), QByteArray("old")) << data.size();
         EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Info.plist")});
     }
@@ -349,14 +348,15 @@ TEST(QRXArray, RecordsInReadingOrder)
 
 TEST(QRXJson, ParsedObjectOrNothing)
 {
-    const QVariant object = QRXJson::objectWithJsonData(R"({"Name":"Game","EXEs":[{"Path":"C:\\game.exe"}],"Count":3})");
+    const QVariant object = QRXJson::objectWithJsonData(R"({"Name":"Game","EXEs":[{"Path":"C:\\game.exe"}],"Count":3})").valueOr(QVariant());
     EXPECT_EQ(object.toMap().value(QStringLiteral("Name")), QVariant(QStringLiteral("Game")));
     EXPECT_EQ(object.toMap().value(QStringLiteral("EXEs")).toList().size(), 1);
-    EXPECT_EQ(QRXJson::objectWithJsonData("[1,2]").toList().size(), 2);
+    EXPECT_EQ(QRXJson::objectWithJsonData("[1,2]").valueOr(QVariant()).toList().size(), 2);
 
     for (const QByteArray &bad : {QByteArray("{\"a\":"), QByteArray("<html>"), QByteArray(), QByteArray("\"text\"")}) {
-        QString error;
-        EXPECT_FALSE(QRXJson::objectWithJsonData(bad, &error).isValid()) << bad.constData();
+        const Result<QVariant> parsed = QRXJson::objectWithJsonData(bad);
+        EXPECT_FALSE(parsed) << bad.constData();
+        EXPECT_FALSE(parsed.message().isEmpty()) << bad.constData();
     }
 }
 

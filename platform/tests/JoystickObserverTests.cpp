@@ -249,7 +249,7 @@ TEST_F(JoystickObserverTest, NamesAreWrittenWholeKeepingOtherDevices)
     observer.loadJoystickNames();
     observer.setJoystickNamesEntry(QStringLiteral("1 - 1 - ? - ? - ?"), {{QStringLiteral("Name"), QStringLiteral("Here")}});
     EXPECT_TRUE(observer.saveJoystickNames());
-    const QVariantMap written = PropertyList::readDictionaryFromFile(path).value_or(QVariantMap());
+    const QVariantMap written = PropertyList::readDictionaryFromFile(path).valueOr(QVariantMap());
     EXPECT_EQ(written.value(QStringLiteral("9 - 9 - ? - ? - ?")).toMap(), other);
     EXPECT_EQ(written.value(QStringLiteral("1 - 1 - ? - ? - ?")).toMap().value(QStringLiteral("Name")), QStringLiteral("Here"));
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".tmp")));

@@ -66,9 +66,8 @@ void expectSameValue(const QVariant &actual, const QVariant &expected, const QSt
 TEST(PropertyList, ReadsXmlAndBinaryListsOfEveryType)
 {
     for (const char *name : {"every-type.xml.plist", "every-type.binary.plist"}) {
-        QString error;
-        const auto dictionary = PropertyList::readDictionary(readFixture(QString::fromLatin1(name)), &error);
-        ASSERT_TRUE(dictionary) << name << ": " << qPrintable(error);
+        const auto dictionary = PropertyList::readDictionary(readFixture(QString::fromLatin1(name)));
+        ASSERT_TRUE(dictionary) << name << ": " << qPrintable(dictionary.message());
         expectSameValue(*dictionary, everyType(), QString::fromLatin1(name));
     }
 }
@@ -96,10 +95,10 @@ TEST(PropertyList, WritesFilesWholeAndRefusesWhatAListCannotHold)
     ASSERT_TRUE(PropertyList::writeToFile(path, everyType()));
     expectSameValue(*PropertyList::readDictionaryFromFile(path), everyType(), path);
 
-    QString error;
     const QVariantMap bad{{QStringLiteral("Point"), QVariant::fromValue(QPoint(1, 2))}};
-    EXPECT_FALSE(PropertyList::writeToFile(path, bad, &error));
-    EXPECT_FALSE(error.isEmpty());
+    const Result<void> refused = PropertyList::writeToFile(path, bad);
+    EXPECT_FALSE(refused);
+    EXPECT_FALSE(refused.message().isEmpty());
     // The earlier file is still there, untouched.
     expectSameValue(*PropertyList::readDictionaryFromFile(path), everyType(), path);
 }
@@ -128,13 +127,13 @@ QByteArray binaryListWithUtf16Key(const QByteArray &utf16)
 TEST(PropertyList, ABinaryKeyWithANulCharacterIsADamagedList)
 {
     const QByteArray plain = binaryListWithUtf16Key(QByteArray("\0a\0b", 4));
-    EXPECT_EQ(PropertyList::readDictionary(plain), (QVariantMap{{QStringLiteral("ab"), true}}));
+    EXPECT_EQ(PropertyList::readDictionary(plain).valueOr(QVariantMap()), (QVariantMap{{QStringLiteral("ab"), true}}));
 
     for (const QByteArray &key : {QByteArray("\0a\0\0", 4), QByteArray("\0\0", 2), QByteArray("\0\0\0x", 4)}) {
         SCOPED_TRACE(key.toHex().toStdString());
-        QString error;
-        EXPECT_FALSE(PropertyList::readValue(binaryListWithUtf16Key(key), &error));
-        EXPECT_EQ(error, QStringLiteral("The property list is damaged or in an unknown format."));
+        const Result<QVariant> value = PropertyList::readValue(binaryListWithUtf16Key(key));
+        EXPECT_FALSE(value);
+        EXPECT_EQ(value.message(), QStringLiteral("The property list is damaged or in an unknown format."));
     }
 }
 
@@ -148,19 +147,19 @@ TEST(PropertyList, DamagedOrWrongInputGivesNothingAndAMessage)
         {QStringLiteral("array root"), readFixture(QStringLiteral("array-root.plist"))},
     };
     for (const auto &[name, bytes] : cases) {
-        QString error;
-        EXPECT_FALSE(PropertyList::readDictionary(bytes, &error)) << qPrintable(name);
-        EXPECT_FALSE(error.isEmpty()) << qPrintable(name);
+        const Result<QVariantMap> dictionary = PropertyList::readDictionary(bytes);
+        EXPECT_FALSE(dictionary) << qPrintable(name);
+        EXPECT_FALSE(dictionary.message().isEmpty()) << qPrintable(name);
     }
     EXPECT_EQ(PropertyList::readValue(readFixture(QStringLiteral("array-root.plist")))->toStringList(),
               (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 
-    QString error;
-    EXPECT_FALSE(PropertyList::readDictionaryFromFile(QStringLiteral("/nonexistent/Info.plist"), &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("/nonexistent/Info.plist")));
-    EXPECT_TRUE(error.contains(QStringLiteral("No such file"))) << qPrintable(error);
+    const Result<QVariantMap> missing = PropertyList::readDictionaryFromFile(QStringLiteral("/nonexistent/Info.plist"));
+    EXPECT_FALSE(missing);
+    EXPECT_TRUE(missing.message().contains(QStringLiteral("/nonexistent/Info.plist")));
+    EXPECT_TRUE(missing.message().contains(QStringLiteral("No such file"))) << qPrintable(missing.message());
     // A folder opens but can't be read.
-    error.clear();
-    EXPECT_FALSE(PropertyList::readDictionaryFromFile(QDir::tempPath(), &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("directory"))) << qPrintable(error);
+    const Result<QVariantMap> folder = PropertyList::readDictionaryFromFile(QDir::tempPath());
+    EXPECT_FALSE(folder);
+    EXPECT_TRUE(folder.message().contains(QStringLiteral("directory"))) << qPrintable(folder.message());
 }

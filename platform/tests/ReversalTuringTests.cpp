@@ -9,7 +9,7 @@ const QByteArray kDescription = R"({"WSI Version":"2.1","Engine":"WS11WineCX64Bi
 
 bool isJson(const QByteArray &candidate)
 {
-    return QRXJson::objectWithJsonData(candidate).isValid();
+    return QRXJson::objectWithJsonData(candidate).ok();
 }
 
 }

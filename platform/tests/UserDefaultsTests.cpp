@@ -165,8 +165,8 @@ TEST(UserDefaults, StoringTheValueTheFileHoldsLeavesTheFileUnwritten)
     for (const Case &each : cases) {
         SCOPED_TRACE(each.what);
         // As a start finds it: written by an earlier run, read from the disk.
-        std::optional<QVariantMap> contents = PropertyList::readDictionaryFromFile(file);
-        QVariantMap written = contents.value_or(QVariantMap());
+        Result<QVariantMap> contents = PropertyList::readDictionaryFromFile(file);
+        QVariantMap written = contents.valueOr(QVariantMap());
         written.insert(key, each.stored);
         ASSERT_TRUE(PropertyList::writeToFile(file, written));
         ASSERT_TRUE(UserDefaults::synchronize());
@@ -188,9 +188,9 @@ TEST(UserDefaults, StoringTheValueTheFileHoldsLeavesTheFileUnwritten)
         ASSERT_TRUE(UserDefaults::synchronize());
         contents = PropertyList::readDictionaryFromFile(file);
         ASSERT_TRUE(contents);
-        const std::optional<QByteArray> changed = PropertyList::toXml(QVariantList{each.changed});
+        const Result<QByteArray> changed = PropertyList::toXml(QVariantList{each.changed});
         ASSERT_TRUE(changed);
-        EXPECT_EQ(PropertyList::toXml(QVariantList{contents->value(key)}), changed);
+        EXPECT_EQ(PropertyList::toXml(QVariantList{contents->value(key)}).valueOr(QByteArray()), *changed);
     }
     UserDefaults::removeObjectForKey(key);
     ASSERT_TRUE(UserDefaults::synchronize());

@@ -227,7 +227,7 @@ TEST(AnalyticsClientId, DISABLED_FirstCallersOfAFreshRun)
     ASSERT_EQ(ids.size(), 1) << qPrintable(ids.join(QStringLiteral(", ")));
     EXPECT_FALSE(ids.first().isEmpty());
     // Exactly that one id is stored, on disk, for the later runs.
-    const std::optional<QVariantMap> stored = PropertyList::readDictionaryFromFile(SystemPaths::userDefaultsFile());
+    const Result<QVariantMap> stored = PropertyList::readDictionaryFromFile(SystemPaths::userDefaultsFile());
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->value(QStringLiteral("UUID")), QVariant(ids.first()));
 }

@@ -40,7 +40,7 @@ public:
             QDir().mkpath(folder);
         QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QDir().mkpath(configHome() + QStringLiteral("/Marrowgate"));
-        m_written = PropertyList::writeToFile(settingsFile(), settings);
+        m_written = PropertyList::writeToFile(settingsFile(), settings).ok();
     }
 
     bool written() const { return m_written; }
@@ -52,7 +52,7 @@ public:
     QString alertLog() const { return m_root + QStringLiteral("/alerts.jsonl"); }
     QString reportsFolder() const { return stateHome() + QStringLiteral("/Marrowgate/CrashReports"); }
 
-    QVariantMap settings() const { return PropertyList::readDictionaryFromFile(settingsFile()).value_or(QVariantMap()); }
+    QVariantMap settings() const { return PropertyList::readDictionaryFromFile(settingsFile()).valueOr(QVariantMap()); }
     QList<QJsonObject> alerts() const
     {
         QList<QJsonObject> lines;

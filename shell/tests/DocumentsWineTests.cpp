@@ -32,7 +32,7 @@ QString makeRunnablePort(const QString &folder, const QString &name, const QVari
 
 QVariantMap plistOf(const QString &wrapper)
 {
-    return PropertyList::readDictionaryFromFile(wrapper + QStringLiteral("/Contents/Info.plist")).value_or(QVariantMap());
+    return PropertyList::readDictionaryFromFile(wrapper + QStringLiteral("/Contents/Info.plist")).valueOr(QVariantMap());
 }
 
 } // namespace

@@ -223,7 +223,7 @@ TEST_F(ThemeTest, ANewThemeIsACopyOfTheDefaultTheme)
                   readAll(MGThemeResources::pathForDefaultBundleThemeFileNamed(file)))
             << qPrintable(file);
     const auto colours = PropertyList::readDictionaryFromFile(folder + QStringLiteral("/themeProperties.plist"));
-    ASSERT_TRUE(colours.has_value());
+    ASSERT_TRUE(colours.ok());
     EXPECT_EQ(*colours, MGThemeResources::themePropertiesForTheme(defaultTheme));
     EXPECT_TRUE(MGThemeResources::themesList().contains(QStringLiteral("Mine")));
     EXPECT_FALSE(MGThemeResources::isBuiltInTheme(QStringLiteral("Mine")));
@@ -241,7 +241,7 @@ TEST_F(ThemeTest, ANewThemeGetsTheBuiltInColoursWhenTheDefaultThemeHasNoProperty
     EXPECT_EQ(readAll(folder + QStringLiteral("/window.jpg")), pngOf(Qt::blue));
     EXPECT_EQ(readAll(folder + QStringLiteral("/dock.png")), pngOf(Qt::green));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/b_azul.png"))); // a failed copy is skipped
-    EXPECT_EQ(PropertyList::readDictionaryFromFile(folder + QStringLiteral("/themeProperties.plist")),
+    EXPECT_EQ(PropertyList::readDictionaryFromFile(folder + QStringLiteral("/themeProperties.plist")).valueOr(QVariantMap()),
               MGThemeResources::builtInThemeProperties());
 }
 
@@ -273,7 +273,8 @@ TEST_F(ThemeTest, ColoursAreSavedIntoTheUserFolderOnly)
     QVariantMap colours = MGThemeResources::themePropertiesForTheme(QStringLiteral("Mine"));
     colours.insert(QStringLiteral("Grid text color"), QStringLiteral("123456"));
     ASSERT_TRUE(MGThemeResources::saveThemeProperties(colours, QStringLiteral("Mine")));
-    EXPECT_EQ(PropertyList::readDictionaryFromFile(userTheme(QStringLiteral("Mine")) + QStringLiteral("/themeProperties.plist")),
+    EXPECT_EQ(PropertyList::readDictionaryFromFile(userTheme(QStringLiteral("Mine")) + QStringLiteral("/themeProperties.plist"))
+                  .valueOr(QVariantMap()),
               colours);
 
     // A built-in theme has no user folder: nothing is written, nothing made.
@@ -558,7 +559,7 @@ TEST_F(ThemeTest, AColourChangeIsSavedIntoTheActiveThemeAndAnnounced)
     EXPECT_EQ(themeUpdates, 1);
     const auto colours =
         PropertyList::readDictionaryFromFile(userTheme(QStringLiteral("Mine")) + QStringLiteral("/themeProperties.plist"));
-    ASSERT_TRUE(colours.has_value());
+    ASSERT_TRUE(colours.ok());
     EXPECT_EQ(colours->value(QStringLiteral("Big button text color")).toString(), QStringLiteral("123456"));
     EXPECT_EQ(colours->value(QStringLiteral("Progress bar color")), QVariant(QStringLiteral("419BF8")));
     EXPECT_EQ(MGThemeResources::themeColorNamed(QStringLiteral("Big button text color"), Qt::red),

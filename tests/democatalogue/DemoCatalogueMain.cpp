@@ -80,7 +80,7 @@ const QList<Entry> &entries()
 bool writeJson(const QString &path, const QVariant &value)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    return AtomicFile::writeData(path, QJsonDocument::fromVariant(value).toJson());
+    return AtomicFile::writeData(path, QJsonDocument::fromVariant(value).toJson()).ok();
 }
 
 // A square of the entry's colour with a lighter disc, so that the library's
@@ -148,7 +148,7 @@ bool writeSettings(const QString &path, const QString &address)
                                {ServiceSettings::kListingMirrorURL, listing},
                                {ServiceSettings::kWinetricksScriptURL, address + QStringLiteral("winetricks/winetricks")},
                                {UserDefaultsKeys::demoCatalogue, true}};
-    return PropertyList::writeToFile(path, settings);
+    return PropertyList::writeToFile(path, settings).ok();
 }
 
 bool writeAddressFiles(const QString &folder, const QString &address, const QString &settings)

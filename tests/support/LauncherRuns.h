@@ -60,7 +60,7 @@ inline bool writePlist(const QString &wrapper, const QVariantMap &values)
     QVariantMap plist = values;
     plist.insert(QStringLiteral("CFBundleName"), QFileInfo(wrapper).completeBaseName());
     plist.insert(QStringLiteral("CFBundleVersion"), QStringLiteral("Wineskin 2.9.0.2"));
-    return PropertyList::writeToFile(wrapper + QStringLiteral("/Contents/Info.plist"), plist);
+    return PropertyList::writeToFile(wrapper + QStringLiteral("/Contents/Info.plist"), plist).ok();
 }
 
 inline QString lastRunLog(const QString &wrapper)

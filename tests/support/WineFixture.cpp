@@ -65,14 +65,14 @@ bool WineFixture::copyPrefixTo(const QString &destination)
     const QString source = templatePrefix();
     if (source.isEmpty())
         return false;
-    QString error;
-    if (QRXFileManager::copyItemAtPath(source, destination, &error)) {
+    const Result<void> copied = QRXFileManager::copyItemAtPath(source, destination);
+    if (copied) {
         QMutexLocker locker(&templateMutex);
         copiesOfThisTest.append(destination);
         return true;
     }
     // The test only sees an empty wrapper; the reason belongs in its output.
-    qWarning("The template prefix couldn't be copied: %s", qPrintable(error));
+    qWarning("The template prefix couldn't be copied: %s", qPrintable(copied.message()));
     return false;
 }
 
