@@ -833,8 +833,9 @@ TEST(DescriptionView, AnEntryWithoutATrailerOffersNone)
         ASSERT_TRUE(grid->appActionButton()->isVisible());
         EXPECT_FALSE(trailerButtonOf(grid)->isVisible());
         EXPECT_EQ(grid->myCollectionTrailerView()->isVisible(), c.trailer);
-        if (c.trailer)
+        if (c.trailer) {
             EXPECT_TRUE(processEventsUntil([&] { return grid->myCollectionTrailerView()->currentAddress() == kInstalledTrailer; }));
+        }
         EXPECT_NE(shownText(grid->myCollectionTrailerView()), QStringLiteral("Couldn't load trailer."));
         saveWizardScreenshot(*library.tab, QStringLiteral("port-page-grid-trailer-%1").arg(c.trailer ? 1 : 0));
         grid->myCollectionTrailerView()->loadEmptyPage();
@@ -916,12 +917,14 @@ TEST(DescriptionView, WhatApplyChangedInThePropertiesWindowShowsAtOnce)
         const auto tileColor = [&] {
             return grid->tiles().isEmpty() ? QColor() : middleColor(grid->tiles().first()->itemImageView()->pixmap());
         };
-        if (!classic)
+        if (!classic) {
             ASSERT_TRUE(processEventsUntil([&] { return tileColor() == QColor(Qt::red); }));
+        }
         show(page, NSAppData::initLocalAppWithPath(wrapper));
         ASSERT_EQ(pagePart<QTextBrowser>(page, "gameDescription")->toPlainText(), QStringLiteral("No description available."));
-        if (classic)
+        if (classic) {
             ASSERT_TRUE(processEventsUntil([&] { return middleColor(pagePart<QLabel>(page, "gameImage")->pixmap()) == QColor(Qt::red); }));
+        }
 
         page->gameProperties(page);
         NSPropertiesWindow *window = page->propertiesWindow();
@@ -951,10 +954,11 @@ TEST(DescriptionView, WhatApplyChangedInThePropertiesWindowShowsAtOnce)
             const QVariantList shown = tab.appsArray().array();
             return shown.size() == 1 && shown.first().toMap().value(NSAppsArray::nameKey) == QStringLiteral("Star Pilot");
         }));
-        if (!classic)
+        if (!classic) {
             EXPECT_TRUE(processEventsUntil([&] {
                 return !grid->tiles().isEmpty() && grid->tiles().first()->itemNameField()->text() == QStringLiteral("Star Pilot");
             }));
+        }
         EXPECT_TRUE(alerts.messages().isEmpty()) << qPrintable(alerts.messages().join(QLatin1Char('\n')));
     }
 }

@@ -337,8 +337,9 @@ TEST(VirtualKeycodeTest, KeysAreNamedAsTheKeyboardInUseNamesThem)
         EXPECT_EQ(QRXVirtualKeycode::virtualKeycodeOfName(name), test.code) << test.nameHere;
         EXPECT_EQ(QRXVirtualKeycode::keysymOfVirtualKeycode(test.code), test.keysym) << test.code;
         // A Mac's name still means its key, unless it is what this keyboard calls another key.
-        if (!namesHere.contains(macName))
+        if (!namesHere.contains(macName)) {
             EXPECT_EQ(QRXVirtualKeycode::virtualKeycodeOfName(macName), test.code) << test.macName;
+        }
     }
     EXPECT_EQ(QRXVirtualKeycode::virtualKeycodeOfName(QStringLiteral("Delete")), std::uint16_t(0x75));
     EXPECT_FALSE(QRXVirtualKeycode::virtualKeycodeOfName(QStringLiteral("No such key")));

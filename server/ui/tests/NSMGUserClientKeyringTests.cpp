@@ -56,8 +56,9 @@ protected:
         });
         ASSERT_TRUE(client.isConnected());
         // Remembering is the keychain's answer away: here once it is in the defaults.
-        if (rememberMe)
+        if (rememberMe) {
             ASSERT_TRUE(QTest::qWaitFor([] { return UserDefaults::hasKey(kUsernameKey); }, KeychainAnswers::kTimeoutMs));
+        }
     }
 };
 
