@@ -55,13 +55,28 @@ QRXMakeWebEngineContent webEngineContentMaker()
 QRXWebView::QRXWebView(QWidget *parent)
     : QWidget(parent)
     , m_layout(new QVBoxLayout(this))
-    , m_navigationBar(new QRXWebViewNavigationBar(this))
     , m_placeholder(new QWidget(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
-    m_layout->addWidget(m_navigationBar);
     m_layout->addWidget(m_placeholder, 1);
+}
+
+QRXWebViewNavigationBar *QRXWebView::navigationBar()
+{
+    makeNavigationBar();
+    return m_navigationBar;
+}
+
+void QRXWebView::makeNavigationBar()
+{
+    // A window holds web views on pages it may never show: their bars wait
+    // until one is.
+    if (m_navigationBar)
+        return;
+    m_navigationBar = new QRXWebViewNavigationBar(this);
+    m_layout->insertWidget(0, m_navigationBar);
+    m_navigationBar->setHidden(m_hidesNavigationBar);
     connect(m_navigationBar, &QRXWebViewNavigationBar::backClicked, this, [this] {
         if (m_engine)
             m_engine->back();
@@ -74,6 +89,7 @@ QRXWebView::QRXWebView(QWidget *parent)
         if (m_engine)
             m_engine->reload();
     });
+    updateNavigationButtons();
 }
 
 QRXWebView::~QRXWebView()
@@ -126,12 +142,9 @@ void QRXWebView::setDrawsBackground(bool drawsBackground)
 
 void QRXWebView::setHideNavigationBar(bool hide)
 {
-    m_navigationBar->setHidden(hide);
-}
-
-bool QRXWebView::hidesNavigationBar() const
-{
-    return m_navigationBar->isHidden();
+    m_hidesNavigationBar = hide;
+    if (m_navigationBar)
+        m_navigationBar->setHidden(hide);
 }
 
 double QRXWebView::zoomFactorForTimes(qint64 zoomTimes)
@@ -200,7 +213,10 @@ void QRXWebView::present(Content content, const QString &text)
 void QRXWebView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_navigationBar->setButtonsTextColor(navigationBarButtonsTextColor());
+    if (!m_hidesNavigationBar)
+        makeNavigationBar();
+    if (m_navigationBar)
+        m_navigationBar->setButtonsTextColor(navigationBarButtonsTextColor());
     showPending();
 }
 
@@ -264,7 +280,7 @@ void QRXWebView::loadFailed(const QUrl &url, const QString &errorString)
 
 void QRXWebView::updateNavigationButtons()
 {
-    if (!m_engine)
+    if (!m_engine || !m_navigationBar)
         return;
     m_navigationBar->setCanGoBack(m_engine->canGoBack());
     m_navigationBar->setCanGoForward(m_engine->canGoForward());

@@ -49,8 +49,9 @@ public:
     bool drawsBackground() const { return m_drawsBackground; }
 
     void setHideNavigationBar(bool hide);
-    bool hidesNavigationBar() const;
-    QRXWebViewNavigationBar *navigationBar() const { return m_navigationBar; }
+    bool hidesNavigationBar() const { return m_hidesNavigationBar; }
+    // Made when the view is first shown with its bar, or when asked for here.
+    QRXWebViewNavigationBar *navigationBar();
 
     // How many steps the text is enlarged (negative: made smaller).
     qint64 zoomTimes() const { return m_zoomTimes; }
@@ -101,6 +102,7 @@ private:
     void loadFinished(bool ok) override { emit pageLoadFinished(ok); }
     void loadFailed(const QUrl &url, const QString &errorString) override;
     void historyChanged() override { updateNavigationButtons(); }
+    void makeNavigationBar();
     void updateNavigationButtons();
     static QString errorPageHtml(const QString &message);
 
@@ -112,4 +114,5 @@ private:
     qint64 m_zoomTimes = 0;
     QString m_errorMessage;
     bool m_drawsBackground = true;
+    bool m_hidesNavigationBar = false;
 };
