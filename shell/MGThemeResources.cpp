@@ -13,10 +13,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QSaveFile>
 
 #include <algorithm>
+
+#include <ctime>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -32,6 +37,41 @@ bool isRegularFile(const QString &path)
 {
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
+
+// The file as it stands: which file it is, its size and when it was
+// last written or replaced; empty when it can't be told, or when it was
+// written so lately that a write in place within the clock's same tick
+// would leave all of that as it is.
+QByteArray fileIdentity(const QString &path)
+{
+    // The program's own themes are built into it and never change.
+    if (path.startsWith(QLatin1String(":/")))
+        return QByteArrayLiteral("built in");
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_sec - status.st_mtim.tv_sec < 2)
+        return {};
+    return QByteArray::number(quint64(status.st_dev)) + ':' + QByteArray::number(quint64(status.st_ino)) + ':'
+           + QByteArray::number(qint64(status.st_size)) + ':' + QByteArray::number(qint64(status.st_mtim.tv_sec)) + '.'
+           + QByteArray::number(qint64(status.st_mtim.tv_nsec)) + ':' + QByteArray::number(qint64(status.st_ctim.tv_sec))
+           + '.' + QByteArray::number(qint64(status.st_ctim.tv_nsec));
+}
+
+// The pictures read last, by path, with the file they were read from. The
+// window, its buttons and the grid each read the theme as they are made and
+// again when told the theme changed, most often with nothing changed; decoding
+// a picture costs more than the rest of a start's reading of the theme.
+struct ReadThemeImage
+{
+    QByteArray identity;
+    QImage image;
+};
+QMutex readThemeImagesMutex;
+QHash<QString, ReadThemeImage> readThemeImages;
+constexpr qsizetype kReadThemeImagesKept = 16;
 
 bool isFolder(const QString &path)
 {
@@ -211,11 +251,25 @@ QImage MGThemeResources::themeImageNamed(const QString &fileName, const QString 
     const QString path = pathForThemeFileNamed(fileName, theme);
     if (!isRegularFile(path))
         return {};
+    const QByteArray identity = fileIdentity(path);
+    if (!identity.isEmpty()) {
+        QMutexLocker locker(&readThemeImagesMutex);
+        const auto read = readThemeImages.constFind(path);
+        if (read != readThemeImages.constEnd() && read->identity == identity)
+            return read->image;
+    }
     // By content: "window.jpg" may well hold PNG data.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return QImage::fromData(file.readAll());
+    const QImage image = QImage::fromData(file.readAll());
+    if (!identity.isEmpty() && fileIdentity(path) == identity) {
+        QMutexLocker locker(&readThemeImagesMutex);
+        if (readThemeImages.size() >= kReadThemeImagesKept && !readThemeImages.contains(path))
+            readThemeImages.clear();
+        readThemeImages.insert(path, ReadThemeImage{identity, image});
+    }
+    return image;
 }
 
 bool MGThemeResources::saveThemeImage(const QImage &image, const QString &fileName)

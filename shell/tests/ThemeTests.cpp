@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -299,6 +300,48 @@ TEST_F(ThemeTest, ImagesAreSavedAsPngAndNoImageAsATransparentSquare)
     for (int y = 0; y < 25; ++y)
         for (int x = 0; x < 25; ++x)
             ASSERT_EQ(cleared.pixelColor(x, y).alpha(), 0);
+}
+
+TEST_F(ThemeTest, APictureReadAgainUnchangedIsTheSamePictureAndAChangedOneIsReadAnew)
+{
+    // The program's own, built into it.
+    const QImage builtIn = MGThemeResources::themeImageNamed(QStringLiteral("dock.png"));
+    ASSERT_FALSE(builtIn.isNull());
+    EXPECT_EQ(MGThemeResources::themeImageNamed(QStringLiteral("dock.png")).cacheKey(), builtIn.cacheKey());
+
+    ASSERT_TRUE(MGThemeResources::createNewThemeNamed(QStringLiteral("Mine")));
+    QImage red(30, 20, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(MGThemeResources::saveThemeImage(red, QStringLiteral("dock.png"), QStringLiteral("Mine")));
+    const QString path = userTheme(QStringLiteral("Mine")) + QStringLiteral("/dock.png");
+    // Written a while ago, as a start finds its theme.
+    {
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(written.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    const QImage first = MGThemeResources::themeImageNamed(QStringLiteral("dock.png"), QStringLiteral("Mine"));
+    ASSERT_EQ(first.size(), QSize(30, 20));
+    // Not decoded a second time.
+    EXPECT_EQ(MGThemeResources::themeImageNamed(QStringLiteral("dock.png"), QStringLiteral("Mine")).cacheKey(), first.cacheKey());
+
+    // A picture of the same size and kind written over it, by the program
+    // or by hand in place, is what the next read gives.
+    QImage blue(30, 20, QImage::Format_ARGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(MGThemeResources::saveThemeImage(blue, QStringLiteral("dock.png"), QStringLiteral("Mine")));
+    EXPECT_EQ(MGThemeResources::themeImageNamed(QStringLiteral("dock.png"), QStringLiteral("Mine")).pixelColor(3, 3), QColor(Qt::blue));
+    QImage green(30, 20, QImage::Format_ARGB32);
+    green.fill(Qt::green);
+    QFile inPlace(path);
+    ASSERT_TRUE(inPlace.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(green.save(&inPlace, "PNG"));
+    inPlace.close();
+    EXPECT_EQ(MGThemeResources::themeImageNamed(QStringLiteral("dock.png"), QStringLiteral("Mine")).pixelColor(3, 3), QColor(Qt::green));
+
+    // A removed picture is the default theme's again.
+    ASSERT_TRUE(QFile::remove(inPlace.fileName()));
+    EXPECT_NE(MGThemeResources::themeImageNamed(QStringLiteral("dock.png"), QStringLiteral("Mine")).pixelColor(3, 3), QColor(Qt::green));
 }
 
 // ---- Remove, rename ------------------------------------------------------------
