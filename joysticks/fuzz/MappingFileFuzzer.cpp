@@ -32,14 +32,14 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    const std::optional<QVariant> value = PropertyList::readValue(bytes);
+    const Result<QVariant> value = PropertyList::readValue(bytes);
     if (value) {
-        const std::optional<QByteArray> xml = PropertyList::toXml(*value);
+        const Result<QByteArray> xml = PropertyList::toXml(*value);
         if (xml && !PropertyList::readValue(*xml))
             std::abort();
     }
 
-    const std::optional<QVariantMap> mapping = PropertyList::readDictionary(bytes);
+    const Result<QVariantMap> mapping = PropertyList::readDictionary(bytes);
     if (!mapping)
         return 0;
     for (auto it = mapping->cbegin(); it != mapping->cend(); ++it) {
