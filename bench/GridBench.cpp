@@ -9,6 +9,7 @@
 //
 //   grid-bench [runs]
 
+#include "library/CatalogueEntriesBuffer.h"
 #include "library/NSAppsArray.h"
 #include "library/NSLibraryGridItem.h"
 #include "library/NSLibraryGridView.h"
@@ -128,7 +129,7 @@ int main(int argc, char **argv)
     UserDefaults::setObject(false, NSLibraryTabView::useOldLibraryKey);
     const QVariantList catalogue = makeCatalogue();
 
-    NSLibraryTabView tab;
+    NSLibraryTabView tab(std::make_shared<CatalogueEntriesBuffer>());
     tab.resize(1200, 820);
     tab.show();
     auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());

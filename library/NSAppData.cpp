@@ -16,7 +16,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QUrl>
 
 #include <utility>
@@ -82,34 +81,6 @@ QImage workspaceIconForFile(const QString &path)
 {
     const QImage custom = QRXFileManager::customIconForPath(path);
     return custom.isNull() ? NSImageOthers::applicationGenericIcon() : custom;
-}
-
-// The buffer's key for an id as callers have it; nothing for a value that
-// is no catalogue id.
-std::optional<qint64> bufferKey(const QVariant &appID)
-{
-    bool ok = false;
-    qint64 key = 0;
-    if (appID.typeId() == QMetaType::QString) {
-        key = appID.toString().trimmed().toLongLong(&ok);
-    } else if (const std::optional<qint64> number = QRXJson::integerOfNumber<qint64>(appID, QRXJson::Fraction::Refused)) {
-        ok = true;
-        key = *number;
-    }
-    if (!ok || key < 2)
-        return std::nullopt;
-    return key;
-}
-
-// Made on first use, dropped by a reload of the server list.
-QMutex bufferMutex;
-std::unique_ptr<QHash<qint64, std::shared_ptr<NSAppData>>> serverAppsBuffer;
-
-QHash<qint64, std::shared_ptr<NSAppData>> &bufferLocked()
-{
-    if (!serverAppsBuffer)
-        serverAppsBuffer = std::make_unique<QHash<qint64, std::shared_ptr<NSAppData>>>();
-    return *serverAppsBuffer;
 }
 
 // "1h2m3s" (each part optional) in seconds; nothing for a time past what
@@ -298,47 +269,6 @@ QString NSAppData::embedPlayerURLForVideoURL(const QString &videoURL)
         return kVubeEmbedPlayerAddress + videoID + QStringLiteral("?autoplay=false&fit=true");
     }
     return address;
-}
-
-std::shared_ptr<NSAppData> NSAppData::serverAppsBufferObjectForKey(qint64 appID)
-{
-    return serverAppsBufferObjectForKey(QVariant(appID));
-}
-
-std::shared_ptr<NSAppData> NSAppData::serverAppsBufferObjectForKey(const QVariant &appID)
-{
-    const std::optional<qint64> key = bufferKey(appID);
-    QMutexLocker locker(&bufferMutex);
-    return key ? bufferLocked().value(*key) : nullptr;
-}
-
-void NSAppData::serverAppsBufferSetObject(const std::shared_ptr<NSAppData> &entry, qint64 appID)
-{
-    serverAppsBufferSetObject(entry, QVariant(appID));
-}
-
-void NSAppData::serverAppsBufferSetObject(const std::shared_ptr<NSAppData> &entry, const QVariant &appID)
-{
-    const std::optional<qint64> key = bufferKey(appID);
-    if (!key)
-        return;
-    QMutexLocker locker(&bufferMutex);
-    if (entry)
-        bufferLocked().insert(*key, entry);
-    else
-        bufferLocked().remove(*key);
-}
-
-void NSAppData::clearServerAppsBuffer()
-{
-    QMutexLocker locker(&bufferMutex);
-    serverAppsBuffer.reset();
-}
-
-qsizetype NSAppData::serverAppsBufferCount()
-{
-    QMutexLocker locker(&bufferMutex);
-    return serverAppsBuffer ? serverAppsBuffer->size() : 0;
 }
 
 QString NSAppData::getRepairedDescription(const QVariant &description)

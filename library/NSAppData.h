@@ -47,18 +47,6 @@ public:
     // and nothing for one past what qint64 holds, which is as good as none.
     static std::optional<qint64> integerOfCatalogueValue(const QVariant &value);
 
-    // The catalogue-entry buffer: one record per catalogue id until the user
-    // reloads the server list. Ids are numbers or numeric texts ("12" and 12
-    // are one key); a value that is no catalogue id is no key. Storing a null
-    // pointer removes the id's record.
-    static std::shared_ptr<NSAppData> serverAppsBufferObjectForKey(qint64 appID);
-    static std::shared_ptr<NSAppData> serverAppsBufferObjectForKey(const QVariant &appID);
-    static void serverAppsBufferSetObject(const std::shared_ptr<NSAppData> &entry, qint64 appID);
-    static void serverAppsBufferSetObject(const std::shared_ptr<NSAppData> &entry, const QVariant &appID);
-    static void clearServerAppsBuffer();
-    // How many records the buffer holds; 0 when there is no buffer.
-    static qsizetype serverAppsBufferCount();
-
     // HTML text, a legacy attributed text, or anything else (empty text),
     // restyled for the port page: Helvetica at the user's description size,
     // bold and italic kept, justified, white on a clear background. HTML out.

@@ -1,5 +1,6 @@
 #include "library/NSLibraryGridItem.h"
 
+#include "library/CatalogueEntriesBuffer.h"
 #include "library/LibraryIconLoader.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
@@ -464,9 +465,9 @@ void NSLibraryGridItem::withEntry(std::function<void(const std::shared_ptr<NSApp
     const bool server = isServerList();
     QPointer<NSLibraryGridItem> self = this;
     // The entry comes from the catalogue or the bundle: never on the main thread.
-    m_grid->threadItemLoadDescription().async([self, record, server, block] {
+    m_grid->threadItemLoadDescription().async([self, record, server, block, entries = m_grid->catalogueEntries()] {
         const std::shared_ptr<NSAppData> entry =
-            server ? NSLibraryViewBase::bufferedServerEntry(record.value(QStringLiteral("id")))
+            server ? NSLibraryViewBase::bufferedServerEntry(*entries, record.value(QStringLiteral("id")))
                    : NSAppData::initLocalAppWithPath(record.value(NSAppsArray::pathKey).toString());
         DispatchQueue::dispatchBlockInMainQueue([self, entry, server, block] {
             if (!self)
@@ -524,18 +525,18 @@ void NSLibraryGridItem::pressGameAction()
     const QVariantMap record = representedDictionary();
     const bool server = isServerList();
     QPointer<NSLibraryGridView> grid = m_grid;
-    m_grid->threadItemLoadDescription().async([grid, record, server] {
+    m_grid->threadItemLoadDescription().async([grid, record, server, entries = m_grid->catalogueEntries()] {
         std::shared_ptr<NSAppData> entry;
         const QString path = record.value(NSAppsArray::pathKey).toString();
         if (server) {
             const QVariant appID = record.value(QStringLiteral("id"));
-            if (appID.isValid() && !NSAppData::serverAppsBufferObjectForKey(appID)
+            if (appID.isValid() && !entries->entryForID(appID)
                 && !NSWebUtilities::isWebsiteAvailable(QUrl(ServiceSettings::catalogueServerURL()).host())) {
                 NSLibraryViewBase::closeDescriptionProgress();
                 QRXAlert::showAlertOfType(2, NSMarrowgateClient::catalogueFailureText());
                 return;
             }
-            entry = NSLibraryViewBase::bufferedServerEntry(appID);
+            entry = NSLibraryViewBase::bufferedServerEntry(*entries, appID);
         } else if (QFileInfo::exists(path)) {
             entry = NSAppData::initLocalAppWithPath(path);
         }

@@ -1,5 +1,6 @@
 #include "library/NSLibraryListView.h"
 
+#include "library/CatalogueEntriesBuffer.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
@@ -245,11 +246,11 @@ void NSLibraryListView::showSelectedAppWithBlockInTheEnd(const std::function<voi
     // main thread. A later selection supersedes this one's result.
     DispatchQueue::dispatchQueueWithName(
         DispatchQueue::queueLabel(QStringLiteral("listViewItemLoadDescriptionOnClick")), DispatchQueue::PriorityNormal,
-        false, [self, record, server, generation, blockInTheEnd] {
+        false, [self, record, server, generation, blockInTheEnd, entries = catalogueEntries()] {
             showDescriptionProgress();
             const auto current = [self, generation] { return self && self->m_selectionGeneration == generation; };
             if (server) {
-                const std::shared_ptr<NSAppData> entry = bufferedServerEntry(record.value(QStringLiteral("id")));
+                const std::shared_ptr<NSAppData> entry = bufferedServerEntry(*entries, record.value(QStringLiteral("id")));
                 DispatchQueue::dispatchBlockInMainQueue([self, entry, blockInTheEnd, current] {
                     if (current())
                         self->showInformationAboutServerGame(entry, blockInTheEnd);

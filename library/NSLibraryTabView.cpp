@@ -1,10 +1,12 @@
 #include "library/NSLibraryTabView.h"
 
 #include "installation/WrapperCreation.h"
+#include "library/CatalogueEntriesBuffer.h"
 #include "library/LibraryFoldersWatcher.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
+#include "library/PortPageCommands.h"
 #include "library/PortPageInstallation.h"
 #include "library/NSLibraryGridView.h"
 #include "library/NSLibraryListView.h"
@@ -108,9 +110,10 @@ const QStringList kShortcutExtensions{QStringLiteral("lnk"), QStringLiteral("des
 
 } // namespace
 
-NSLibraryTabView::NSLibraryTabView(QWidget *parent)
+NSLibraryTabView::NSLibraryTabView(std::shared_ptr<CatalogueEntriesBuffer> catalogueEntries, QWidget *parent)
     : QStackedWidget(parent)
     , m_appsArray(std::make_shared<NSAppsArray>())
+    , m_catalogueEntries(std::move(catalogueEntries))
     , m_layoutSwitch(new NSSegmentedControl({MGLocalized("List"), MGLocalized("Grid")}))
     , m_addApplicationButton(new QPushButton(MGLocalized("Add")))
     , m_refreshButton(new QPushButton(MGLocalized("Refresh")))
@@ -248,6 +251,7 @@ void NSLibraryTabView::wireBuiltView(NSLibraryView *view)
 void NSLibraryTabView::wirePage(NSDescriptionView *page)
 {
     page->portPageInstallation().setLibraryTabView(this);
+    page->portPageCommands().setCatalogueEntries(m_catalogueEntries);
     if (m_portPagesCreator)
         page->portPageInstallation().setCreator(m_portPagesCreator);
     if (m_portPagesDeveloperActions)
@@ -569,7 +573,7 @@ void NSLibraryTabView::refreshList()
     returnToGridViewIfSeeingGameDescription();
     if (libraryViewInUse()->localServerSwitch()->selectedSegment() == NSAppsArray::TabServer) {
         m_appsArray->clearServerAppsArray();
-        NSAppData::clearServerAppsBuffer();
+        m_catalogueEntries->clear();
         loadServerApps();
         return;
     }

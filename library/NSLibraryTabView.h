@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class CatalogueEntriesBuffer;
 class LibraryFoldersWatcher;
 class NSAppData;
 class NSAppsArray;
@@ -38,10 +39,13 @@ public:
     enum : int { ClassicLayoutItem = 0, GridItem = 1, GridDescriptionItem = 2 };
     enum : int { ClassicSegment = 0, GridSegment = 1 };
 
-    explicit NSLibraryTabView(QWidget *parent = nullptr);
+    // The catalogue entries built for its views and pages, kept until the
+    // server list is reloaded.
+    explicit NSLibraryTabView(std::shared_ptr<CatalogueEntriesBuffer> catalogueEntries, QWidget *parent = nullptr);
     ~NSLibraryTabView() override;
 
     NSAppsArray &appsArray() const { return *m_appsArray; }
+    const std::shared_ptr<CatalogueEntriesBuffer> &catalogueEntries() const { return m_catalogueEntries; }
     // The layout the stored setting doesn't pick is built when first asked for.
     NSLibraryView *libraryListView() const;
     NSLibraryView *libraryGridView() const;
@@ -182,6 +186,7 @@ private:
 
     // Shared with background work that may outlive a tab being closed.
     std::shared_ptr<NSAppsArray> m_appsArray;
+    std::shared_ptr<CatalogueEntriesBuffer> m_catalogueEntries;
     NSSegmentedControl *m_layoutSwitch = nullptr;
     QPushButton *m_addApplicationButton = nullptr;
     QPushButton *m_refreshButton = nullptr;

@@ -1,5 +1,6 @@
 #include "library/NSLibraryViewBase.h"
 
+#include "library/CatalogueEntriesBuffer.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
@@ -94,16 +95,21 @@ std::shared_ptr<NSAppData> NSLibraryViewBase::placeholderEntry() const
     return placeholder;
 }
 
-std::shared_ptr<NSAppData> NSLibraryViewBase::bufferedServerEntry(const QVariant &appID)
+const std::shared_ptr<CatalogueEntriesBuffer> &NSLibraryViewBase::catalogueEntries() const
+{
+    return m_controller->catalogueEntries();
+}
+
+std::shared_ptr<NSAppData> NSLibraryViewBase::bufferedServerEntry(CatalogueEntriesBuffer &entries, const QVariant &appID)
 {
     if (!appID.isValid())
         return nullptr;
-    if (auto entry = NSAppData::serverAppsBufferObjectForKey(appID))
+    if (auto entry = entries.entryForID(appID))
         return entry;
     auto entry = NSAppData::initServerAppWithID(NSAppData::integerOfCatalogueValue(appID).value_or(0));
     if (entry)
-        NSAppData::serverAppsBufferSetObject(entry, appID);
-    return NSAppData::serverAppsBufferObjectForKey(appID);
+        entries.setEntry(entry, appID);
+    return entries.entryForID(appID);
 }
 
 QString NSLibraryViewBase::noNamePlaceholder()

@@ -6,7 +6,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
+class CatalogueEntriesBuffer;
 class QBoxLayout;
 class QLineEdit;
 
@@ -33,10 +35,12 @@ public:
     // The controls of the tab controller that stand in the layout in use.
     void takeSharedControls(const QList<QWidget *> &controls);
 
+    // The catalogue entries its controller keeps for its views and pages.
+    const std::shared_ptr<CatalogueEntriesBuffer> &catalogueEntries() const;
     // The buffered catalogue entry of the id, built and buffered when there is
     // none yet; nothing when it can't be built. Asks the catalogue service:
     // never on the main thread.
-    static std::shared_ptr<NSAppData> bufferedServerEntry(const QVariant &appID);
+    static std::shared_ptr<NSAppData> bufferedServerEntry(CatalogueEntriesBuffer &entries, const QVariant &appID);
     // The text the views show for an entry without a name.
     static QString noNamePlaceholder();
     // Whether the date, written "dd/MM/yyyy", is less than a week ago or later.

@@ -3,6 +3,7 @@
 #include "editing/NSWSIConfiguration.h"
 #include "installation/EnginePreparation.h"
 #include "installation/WrapperCreation.h"
+#include "library/CatalogueEntriesBuffer.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
@@ -444,14 +445,16 @@ void PortPageCommands::saveExportedDescription(const QString &path, std::optiona
 void PortPageCommands::reloadServerAppInfo()
 {
     if (m_page)
-        reloadServerAppOfPage(m_page, m_page->appID());
+        reloadServerAppOfPage(m_page, m_page->appID(), m_catalogueEntries);
 }
 
-void PortPageCommands::reloadServerAppOfPage(const QPointer<NSDescriptionView> &page, qint64 appID)
+void PortPageCommands::reloadServerAppOfPage(const QPointer<NSDescriptionView> &page, qint64 appID,
+                                             const std::shared_ptr<CatalogueEntriesBuffer> &entries)
 {
-    const auto reload = [page, appID] {
+    const auto reload = [page, appID, entries] {
         const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithID(appID);
-        NSAppData::serverAppsBufferSetObject(entry, appID);
+        if (entries)
+            entries->setEntry(entry, appID);
         // The page is touched on the main thread only, where it may have gone meanwhile.
         DispatchQueue::dispatchBlockInMainQueue([page, entry] {
             if (page)
@@ -474,5 +477,6 @@ void PortPageCommands::runDeveloperAction(DeveloperAction action)
     // The entry changed is the one reloaded, whatever the page shows by then.
     const qint64 appID = entry->appID();
     const QPointer<NSDescriptionView> page = m_page;
-    (actions->*action)(entry, [page, appID] { reloadServerAppOfPage(page, appID); });
+    (actions->*action)(entry,
+                       [page, appID, entries = m_catalogueEntries] { reloadServerAppOfPage(page, appID, entries); });
 }

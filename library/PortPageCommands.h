@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class CatalogueEntriesBuffer;
 class NSAppData;
 class NSDescriptionView;
 class NSWineskinEngine;
@@ -78,13 +79,17 @@ public:
     void exportAsWsi2();
     NSWSIConfiguration *wsiConfigurationWindow();
 
+    // Where a reloaded catalogue entry is kept: the library's buffer, handed
+    // by the library that shows the page; none for a page of no library.
+    void setCatalogueEntries(std::shared_ptr<CatalogueEntriesBuffer> entries) { m_catalogueEntries = std::move(entries); }
     // Fetches the shown catalogue entry again, off the main thread, and shows it.
     void reloadServerAppInfo();
     // Any thread: fetches the entry of that id (on the calling thread unless
-    // that is the main one), keeps it in the catalogue-entry buffer (a failed
-    // fetch removes the id) and shows it on the page, if it is still there
-    // (the empty page when the fetch failed).
-    static void reloadServerAppOfPage(const QPointer<NSDescriptionView> &page, qint64 appID);
+    // that is the main one), keeps it in the catalogue-entry buffer, if one
+    // is given (a failed fetch removes the id), and shows it on the page, if
+    // it is still there (the empty page when the fetch failed).
+    static void reloadServerAppOfPage(const QPointer<NSDescriptionView> &page, qint64 appID,
+                                      const std::shared_ptr<CatalogueEntriesBuffer> &entries);
 
     using DeveloperAction = void (PortPageDeveloperActions::*)(const std::shared_ptr<NSAppData> &,
                                                                 const PortPageDeveloperActions::Completion &);
@@ -98,6 +103,7 @@ private:
     void saveExportedDescription(const QString &path, std::optional<NSWineskinPortData> description);
 
     QPointer<NSDescriptionView> m_page;
+    std::shared_ptr<CatalogueEntriesBuffer> m_catalogueEntries;
     QPointer<QMenu> m_moreButtonMenu;
     // A window of its own, with no parent: deleted with the commands.
     QPointer<NSWSIConfiguration> m_wsiConfigurationWindow;

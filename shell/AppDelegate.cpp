@@ -1,6 +1,7 @@
 #include "shell/AppDelegate.h"
 
 #include "publishing/WrapperUploader.h"
+#include "library/CatalogueEntriesBuffer.h"
 #include "library/NSDescriptionView.h"
 #include "library/NSLibraryTabView.h"
 #include "platform/AppInfo.h"
@@ -57,7 +58,8 @@ AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
     : QObject(parent)
     , m_arguments(arguments)
     , m_uploader(std::make_unique<WrapperUploader>())
-    , m_window(std::make_unique<MainWindow>())
+    , m_catalogueEntries(std::make_shared<CatalogueEntriesBuffer>())
+    , m_window(std::make_unique<MainWindow>(m_catalogueEntries))
     , m_installations(std::make_unique<PortInstallations>(m_window.get()))
     , m_documents(std::make_unique<DocumentsAndLinks>(m_window.get(), m_installations.get(),
                                                       [this](const QString &name) { step(name); }))

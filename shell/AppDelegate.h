@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class CatalogueEntriesBuffer;
 class DocumentsAndLinks;
 class FeedbackWindow;
 class MainWindow;
@@ -106,6 +107,8 @@ private:
     NSGoogleAnalytics m_analytics = NSGoogleAnalytics::silent();
     // Made before the window and gone after it: the port pages point at it.
     std::unique_ptr<WrapperUploader> m_uploader;
+    // The library's catalogue entries, shared with the work that may outlive the window.
+    std::shared_ptr<CatalogueEntriesBuffer> m_catalogueEntries;
     std::unique_ptr<MainWindow> m_window;
     // Made after the window and gone before it: they point at it.
     std::unique_ptr<PortInstallations> m_installations;

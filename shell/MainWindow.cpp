@@ -37,12 +37,12 @@ QString MainWindow::plainTitle()
     return AppInfo::applicationName();
 }
 
-MainWindow::MainWindow(QWidget *parent)
+MainWindow::MainWindow(std::shared_ptr<CatalogueEntriesBuffer> catalogueEntries, QWidget *parent)
     : QMainWindow(parent)
     , m_windowView(new QRXView(this))
     , m_mainTabView(new QStackedWidget(m_windowView))
     , m_progressView(new NSProgressView(m_windowView))
-    , m_libraryTabSelector(new NSLibraryTabView)
+    , m_libraryTabSelector(new NSLibraryTabView(std::move(catalogueEntries)))
     , m_newsWebView(new NSMGWebView)
     , m_homeView(new NSHomeView)
     , m_communityView(new NSMGWebView)

@@ -6,6 +6,9 @@
 #include <QList>
 #include <QMainWindow>
 
+#include <memory>
+
+class CatalogueEntriesBuffer;
 class DeveloperAccountController;
 class NSHelpTab;
 class NSHomeView;
@@ -32,7 +35,8 @@ class MainWindow : public QMainWindow
 public:
     enum Tab : int { HomeTab = 0, NewsTab = 1, LibraryTab = 2, RankingsTab = 3, CommunityTab = 4, ToolsTab = 5, HelpTab = 6 };
 
-    explicit MainWindow(QWidget *parent = nullptr);
+    // The library tab keeps its catalogue entries in `catalogueEntries`.
+    explicit MainWindow(std::shared_ptr<CatalogueEntriesBuffer> catalogueEntries, QWidget *parent = nullptr);
     // The title outside the developer mode: the program's name, and whether
     // this run uses the demo catalogue that `make run` serves.
     static QString plainTitle();

@@ -4,6 +4,7 @@
 // one entry's description with its trailer, the engine list, and a trailer
 // address as text. Nothing the server sends may crash a reader or reach
 // undefined behaviour, whatever its numbers.
+#include "library/CatalogueEntriesBuffer.h"
 #include "library/NSAppData.h"
 #include "model/NSWineskinEngine.h"
 #include "model/WrapperFileNames.h"
@@ -61,11 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
 
     if (const Result<QVariantList> entries = NSMarrowgateClient::serverAppsListFromJsonData(bytes)) {
+        const CatalogueEntriesBuffer buffer;
         for (const QVariant &record : *entries) {
             const QVariantMap entry = record.toMap();
             NSAppData::integerOfCatalogueValue(entry.value(QStringLiteral("id")));
             NSAppData::integerOfCatalogueValue(entry.value(QStringLiteral("dependency")));
-            NSAppData::serverAppsBufferObjectForKey(entry.value(QStringLiteral("id")));
+            buffer.entryForID(entry.value(QStringLiteral("id")));
         }
     }
 

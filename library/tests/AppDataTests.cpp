@@ -1,3 +1,4 @@
+#include "library/CatalogueEntriesBuffer.h"
 #include "library/NSAppData.h"
 
 #include "model/NSPortManager.h"
@@ -717,69 +718,71 @@ TEST(AppDataDescription, DescriptionsAreRestyledOnSeveralThreadsAtOnce)
 TEST_F(AppDataTest, TheBufferKeepsOneRecordPerIdUntilItIsCleared)
 {
     reply(12, fullReply());
+    CatalogueEntriesBuffer buffer;
     const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithID(12);
     ASSERT_TRUE(entry);
-    EXPECT_FALSE(NSAppData::serverAppsBufferObjectForKey(12));
-    NSAppData::serverAppsBufferSetObject(entry, QVariant(12));
-    EXPECT_EQ(NSAppData::serverAppsBufferObjectForKey(12), entry);
+    EXPECT_FALSE(buffer.entryForID(12));
+    buffer.setEntry(entry, QVariant(12));
+    EXPECT_EQ(buffer.entryForID(12), entry);
     // A list entry's id as a text or a number, or the port page's number: one key.
-    EXPECT_EQ(NSAppData::serverAppsBufferObjectForKey(QVariant(qs("12"))), entry);
-    EXPECT_EQ(NSAppData::serverAppsBufferObjectForKey(QVariant(12.0)), entry);
-    EXPECT_EQ(NSAppData::serverAppsBufferObjectForKey(QVariant(qint64(12))), entry);
-    EXPECT_EQ(NSAppData::serverAppsBufferCount(), 1);
+    EXPECT_EQ(buffer.entryForID(QVariant(qs("12"))), entry);
+    EXPECT_EQ(buffer.entryForID(QVariant(12.0)), entry);
+    EXPECT_EQ(buffer.entryForID(QVariant(qint64(12))), entry);
+    EXPECT_EQ(buffer.count(), 1);
 
     // A fresh record of the same id replaces the old one.
     const std::shared_ptr<NSAppData> edited = NSAppData::initServerAppWithID(12);
-    NSAppData::serverAppsBufferSetObject(edited, QVariant(qs("12")));
-    EXPECT_EQ(NSAppData::serverAppsBufferObjectForKey(12), edited);
-    EXPECT_EQ(NSAppData::serverAppsBufferCount(), 1);
+    buffer.setEntry(edited, QVariant(qs("12")));
+    EXPECT_EQ(buffer.entryForID(12), edited);
+    EXPECT_EQ(buffer.count(), 1);
 
     // Values that name no catalogue id are no keys.
     for (const QVariant &none : {QVariant(), QVariant(qs("twelve")), QVariant(qs("")), QVariant(0), QVariant(1),
                                  QVariant(12.5), QVariant(true)}) {
-        NSAppData::serverAppsBufferSetObject(entry, none);
-        EXPECT_FALSE(NSAppData::serverAppsBufferObjectForKey(none)) << none.toString().toStdString();
+        buffer.setEntry(entry, none);
+        EXPECT_FALSE(buffer.entryForID(none)) << none.toString().toStdString();
     }
-    EXPECT_EQ(NSAppData::serverAppsBufferCount(), 1);
+    EXPECT_EQ(buffer.count(), 1);
 
-    NSAppData::serverAppsBufferSetObject(nullptr, 12);
-    EXPECT_FALSE(NSAppData::serverAppsBufferObjectForKey(12));
+    buffer.setEntry(nullptr, 12);
+    EXPECT_FALSE(buffer.entryForID(12));
 
-    NSAppData::serverAppsBufferSetObject(entry, 12);
-    NSAppData::clearServerAppsBuffer();
-    EXPECT_EQ(NSAppData::serverAppsBufferCount(), 0);
-    EXPECT_FALSE(NSAppData::serverAppsBufferObjectForKey(12));
-    // The next use starts a new buffer.
-    NSAppData::serverAppsBufferSetObject(edited, 13);
-    EXPECT_EQ(NSAppData::serverAppsBufferObjectForKey(qs("13")), edited);
-    EXPECT_EQ(NSAppData::serverAppsBufferCount(), 1);
+    buffer.setEntry(entry, 12);
+    buffer.clear();
+    EXPECT_EQ(buffer.count(), 0);
+    EXPECT_FALSE(buffer.entryForID(12));
+    // A cleared buffer takes records again.
+    buffer.setEntry(edited, 13);
+    EXPECT_EQ(buffer.entryForID(qs("13")), edited);
+    EXPECT_EQ(buffer.count(), 1);
 }
 
 TEST(AppDataBuffer, InsertsAndLookupsFromSeveralThreadsAtOnce)
 {
     constexpr int threads = 8;
     constexpr int idsEach = 200;
+    CatalogueEntriesBuffer buffer;
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
-        workers.emplace_back([t] {
+        workers.emplace_back([t, &buffer] {
             for (int i = 0; i < idsEach; ++i) {
                 const qint64 own = 1000 + t * idsEach + i;
                 auto entry = std::make_shared<NSAppData>();
                 entry->setAppID(own);
-                NSAppData::serverAppsBufferSetObject(entry, own);
+                buffer.setEntry(entry, own);
                 // Every thread also stores under one shared id, as a text.
-                NSAppData::serverAppsBufferSetObject(entry, QVariant(qs("42")));
-                if (NSAppData::serverAppsBufferObjectForKey(own) != entry)
+                buffer.setEntry(entry, QVariant(qs("42")));
+                if (buffer.entryForID(own) != entry)
                     ADD_FAILURE() << "lost " << own;
                 if (i % 50 == 0)
-                    NSAppData::serverAppsBufferObjectForKey(42);
+                    buffer.entryForID(42);
             }
         });
     }
     for (std::thread &worker : workers)
         worker.join();
-    EXPECT_EQ(NSAppData::serverAppsBufferCount(), threads * idsEach + 1);
-    ASSERT_TRUE(NSAppData::serverAppsBufferObjectForKey(42));
+    EXPECT_EQ(buffer.count(), threads * idsEach + 1);
+    ASSERT_TRUE(buffer.entryForID(42));
 }
 
 // ---------------------------------------------------------------- lazy fields

@@ -1,3 +1,4 @@
+#include "library/CatalogueEntriesBuffer.h"
 #include "library/NSAppsArray.h"
 #include "library/NSLibraryTabView.h"
 #include "model/NSWineRegistry.h"
@@ -931,7 +932,7 @@ TEST(LibraryTab, OnlyWineskinPortsAreOfferedToRunPrograms)
 
     UserDefaults::setObject(QVariantList{entry(QStringLiteral("Wine Game"), wineskin), entry(QStringLiteral("Native"), other)},
                             NSAppsArray::appListKey);
-    NSLibraryTabView library;
+    NSLibraryTabView library(std::make_shared<CatalogueEntriesBuffer>());
     const QVariantList offered = library.wineskinWrappersInLocalTab();
     ASSERT_EQ(offered.size(), 1);
     EXPECT_EQ(offered[0].toMap().value(NSAppsArray::pathKey).toString(), wineskin);

@@ -1,3 +1,4 @@
+#include "library/CatalogueEntriesBuffer.h"
 #include "library/NSAppsArray.h"
 #include "library/NSAppsFoldersList.h"
 #include "library/NSLibraryListModel.h"
@@ -287,7 +288,7 @@ TEST(AppsFoldersListLibrary, EveryChangeOfTheFoldersRescansTheLocalList)
     AlertRecorder alerts;
     const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &) { return QStringList{second}; });
 
-    NSLibraryTabView tab;
+    NSLibraryTabView tab(std::make_shared<CatalogueEntriesBuffer>());
     auto *view = dynamic_cast<NSLibraryListView *>(tab.libraryListView());
     ASSERT_TRUE(view);
     tab.show();

@@ -1,3 +1,4 @@
+#include "library/CatalogueEntriesBuffer.h"
 #include "library/NSDescriptionView.h"
 
 #include "editing/NSDropIconView.h"
@@ -177,7 +178,7 @@ struct LibraryWithInstalledPort
         UserDefaults::setObject(QVariantList{QVariantMap{{NSAppsArray::nameKey, QStringLiteral("Space Pilot")},
                                                          {NSAppsArray::pathKey, installed}}},
                                 NSAppsArray::appListKey);
-        tab = std::make_unique<NSLibraryTabView>();
+        tab = std::make_unique<NSLibraryTabView>(std::make_shared<CatalogueEntriesBuffer>());
         EXPECT_TRUE(processEventsUntil([&] { return tab->appsArray().localAppsArray().size() == 1; }));
     }
     NSDescriptionView *listPage() const { return tab->libraryListView()->gameDescriptionView(); }
@@ -908,7 +909,7 @@ TEST(DescriptionView, WhatApplyChangedInThePropertiesWindowShowsAtOnce)
         UserDefaults::setObject(QVariantList{QVariantMap{{NSAppsArray::nameKey, QStringLiteral("Space Pilot")},
                                                          {NSAppsArray::pathKey, wrapper}}},
                                 NSAppsArray::appListKey);
-        NSLibraryTabView tab;
+        NSLibraryTabView tab(std::make_shared<CatalogueEntriesBuffer>());
         auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());
         ASSERT_TRUE(grid);
         grid->collectionView()->setFixedSize(800, 730);

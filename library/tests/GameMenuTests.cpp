@@ -1,3 +1,4 @@
+#include "library/CatalogueEntriesBuffer.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
@@ -223,7 +224,7 @@ TEST(GameMenu, ServerMenuForPortsNativeEntriesAndTheirDeveloper)
 // The organise menu marks the stored automatic order, and only one it offers.
 TEST(GameMenu, OrganiseMenuMarksTheStoredAutomaticOrder)
 {
-    NSLibraryTabView tab;
+    NSLibraryTabView tab(std::make_shared<CatalogueEntriesBuffer>());
     auto *list = dynamic_cast<NSLibraryListView *>(tab.libraryListView());
     ASSERT_TRUE(list);
     const QStringList unmarked{QStringLiteral("Organize by"), QStringLiteral("  Name"), QStringLiteral("  Size"),

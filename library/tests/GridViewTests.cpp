@@ -1,3 +1,4 @@
+#include "library/CatalogueEntriesBuffer.h"
 #include "library/LibraryIconLoader.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
@@ -94,7 +95,7 @@ struct GridLibrary
         // show the local list over the server list the test chose.
         if (!UserDefaults::hasKey(NSAppsArray::appListKey))
             UserDefaults::setObject(QVariantList{}, NSAppsArray::appListKey);
-        tab = std::make_unique<NSLibraryTabView>();
+        tab = std::make_unique<NSLibraryTabView>(std::make_shared<CatalogueEntriesBuffer>());
         grid = dynamic_cast<NSLibraryGridView *>(tab->libraryGridView());
         grid->collectionView()->setFixedSize(area);
         tab->show();
@@ -251,7 +252,7 @@ TEST(GridView, ScaleIsClamped)
     }
     UserDefaults::removeObjectForKey(NSLibraryGridView::iconsScaleKey);
 
-    NSLibraryTabView tab;
+    NSLibraryTabView tab(std::make_shared<CatalogueEntriesBuffer>());
     auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());
     grid->collectionView()->setFixedSize(800, 730);
     tab.show();
@@ -450,7 +451,7 @@ TEST(GridView, TheShelfIsScaledAgainOnlyForAnotherPictureOrScale)
             return shelf;
         },
         {});
-    NSLibraryTabView tab;
+    NSLibraryTabView tab(std::make_shared<CatalogueEntriesBuffer>());
     auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());
     ASSERT_TRUE(grid);
     const qint64 scaled = grid->bgImage().cacheKey();
@@ -484,7 +485,7 @@ TEST(GridView, LocalTilesAndAMissingPort)
                                          QVariantMap{{NSAppsArray::nameKey, QStringLiteral("Here")},
                                                      {NSAppsArray::pathKey, here}}},
                             NSAppsArray::appListKey);
-    NSLibraryTabView tab;
+    NSLibraryTabView tab(std::make_shared<CatalogueEntriesBuffer>());
     auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());
     grid->collectionView()->setFixedSize(800, 730);
     tab.show();
@@ -690,7 +691,7 @@ TEST(GridView, ClickWithTheCatalogueUnreachable)
                                          "internet connection and try again later.")});
     EXPECT_EQ(library.alerts.requests.first().alertType, 2);
     EXPECT_EQ(library.tab->currentIndex(), NSLibraryTabView::GridItem);
-    EXPECT_EQ(NSAppData::serverAppsBufferCount(), 0);
+    EXPECT_EQ(library.tab->catalogueEntries()->count(), 0);
 }
 
 // An icon the server can't give leaves the spinner turning; the next update

@@ -1,4 +1,5 @@
 #include "installation/WrapperCreation.h"
+#include "library/CatalogueEntriesBuffer.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
@@ -103,7 +104,7 @@ TEST(LibraryLayouts, BothLayoutsShowTheListsAndOpenTheChosenEntry)
     NSWebUtilities::setHostResolver([](const QString &) { return true; });
     AlertRecorder alerts;
 
-    NSLibraryTabView tab;
+    NSLibraryTabView tab(std::make_shared<CatalogueEntriesBuffer>());
     tab.resize(1000, 640);
     tab.show();
     auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());
@@ -136,7 +137,7 @@ TEST(LibraryLayouts, BothLayoutsShowTheListsAndOpenTheChosenEntry)
     EXPECT_EQ(rowText(list, 0), QStringLiteral("Game 02"));
     selectRow(list, 3);
     ASSERT_TRUE(processEventsUntil([&] { return list->gameDescriptionView()->appData()->appID() == 5; }));
-    EXPECT_TRUE(NSAppData::serverAppsBufferObjectForKey(qint64(5)));
+    EXPECT_TRUE(tab.catalogueEntries()->entryForID(qint64(5)));
     EXPECT_TRUE(alerts.requests.isEmpty());
     saveWizardScreenshot(tab, QStringLiteral("library-classic-server"));
 }
@@ -152,7 +153,7 @@ TEST(LibraryLayouts, TheOtherLayoutIsBuiltByItsSwitchAndShowsTheList)
     for (const bool classic : {false, true}) {
         SCOPED_TRACE(classic ? "opens with the classic list" : "opens with the grid");
         UserDefaults::setObject(classic, NSLibraryTabView::useOldLibraryKey);
-        NSLibraryTabView tab;
+        NSLibraryTabView tab(std::make_shared<CatalogueEntriesBuffer>());
         tab.resize(1000, 640);
         tab.show();
         NSLibraryTabView::ButtonsTheme theme;
@@ -208,7 +209,7 @@ TEST(LibraryLayouts, TheGridsPortPageIsMadeByTheFirstTileThatOpensIt)
     const QStringList names = storeTwoLocalPorts(TestEnvironment::makeScratchFolder(QStringLiteral("grid-page")));
     UserDefaults::setObject(false, NSLibraryTabView::useOldLibraryKey);
     AlertRecorder alerts;
-    NSLibraryTabView tab;
+    NSLibraryTabView tab(std::make_shared<CatalogueEntriesBuffer>());
     tab.resize(1000, 640);
     tab.show();
     NSLibraryTabView::ButtonsTheme theme;
@@ -269,7 +270,7 @@ TEST(LibraryLayouts, TheRefreshButtonFetchesTheServerListAgain)
         catalogue.setEntries({CatalogueServiceFixture::listEntry(12, QStringLiteral("Zork")),
                               CatalogueServiceFixture::listEntry(13, QStringLiteral("Abe"))});
         UserDefaults::setObject(classic, NSLibraryTabView::useOldLibraryKey);
-        NSLibraryTabView tab;
+        NSLibraryTabView tab(std::make_shared<CatalogueEntriesBuffer>());
         tab.resize(1000, 640);
         tab.show();
         auto *list = dynamic_cast<NSLibraryListView *>(tab.libraryListView());
@@ -344,7 +345,7 @@ TEST(LibraryLayouts, BothLayoutsWithALargeCatalogue)
         {});
     AlertRecorder alerts;
 
-    NSLibraryTabView tab;
+    NSLibraryTabView tab(std::make_shared<CatalogueEntriesBuffer>());
     tab.resize(1200, 820);
     tab.show();
     auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());
@@ -388,7 +389,7 @@ TEST(LibraryLayouts, BothLayoutsWithALargeCatalogue)
 // window is made.
 TEST(LibraryLayouts, EachLayoutsSearchFieldGetsItsClearButtonWithItsFirstText)
 {
-    NSLibraryTabView tab;
+    NSLibraryTabView tab(std::make_shared<CatalogueEntriesBuffer>());
     tab.resize(900, 600);
     for (int index : {0, 1}) {
         SCOPED_TRACE(index);

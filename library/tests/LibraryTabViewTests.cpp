@@ -1,3 +1,4 @@
+#include "library/CatalogueEntriesBuffer.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
@@ -159,7 +160,7 @@ protected:
         // An empty stored list: the tab's own first load scans nothing.
         UserDefaults::setObject(QVariantList(), NSAppsArray::appListKey);
         root = TestEnvironment::makeScratchFolder(QStringLiteral("library-tab"));
-        tab = std::make_unique<NSLibraryTabView>();
+        tab = std::make_unique<NSLibraryTabView>(std::make_shared<CatalogueEntriesBuffer>());
         tab->setLibraryViews(&list, &grid);
         // The first load posted by the tab's own views lands in the grid.
         ASSERT_TRUE(processEventsUntil([this] { return grid.reloads > 0; }));
@@ -183,7 +184,7 @@ protected:
     void setLocalList(const QVariantList &records)
     {
         UserDefaults::setObject(records, NSAppsArray::appListKey);
-        tab = std::make_unique<NSLibraryTabView>();
+        tab = std::make_unique<NSLibraryTabView>(std::make_shared<CatalogueEntriesBuffer>());
         tab->setLibraryViews(&list, &grid);
         RecordingLibraryView &inUse = NSLibraryTabView::isUsingClassicLibraryLayout() ? list : grid;
         ASSERT_TRUE(processEventsUntil([&inUse] { return inUse.reloads > 0; }));
@@ -299,17 +300,17 @@ TEST_F(LibraryTabTest, TheServerListComesFromTheCatalogueAndARefreshForgetsEvery
 
     // Loading again shows the list held; a refresh fetches it anew and drops
     // the buffered entries.
-    NSAppData::serverAppsBufferSetObject(std::make_shared<NSAppData>(), qint64(12));
+    tab->catalogueEntries()->setEntry(std::make_shared<NSAppData>(), qint64(12));
     grid.reloads = 0;
     tab->loadServerApps();
     ASSERT_TRUE(processEventsUntil([this] { return grid.reloads > 0; }));
     EXPECT_EQ(server.requestsTo(CatalogueServiceFixture::kListPath).size(), 1);
-    EXPECT_TRUE(NSAppData::serverAppsBufferObjectForKey(qint64(12)));
+    EXPECT_TRUE(tab->catalogueEntries()->entryForID(qint64(12)));
     grid.reloads = 0;
     tab->refreshList();
     ASSERT_TRUE(processEventsUntil([this] { return grid.reloads > 0; }));
     EXPECT_EQ(server.requestsTo(CatalogueServiceFixture::kListPath).size(), 2);
-    EXPECT_FALSE(NSAppData::serverAppsBufferObjectForKey(qint64(12)));
+    EXPECT_FALSE(tab->catalogueEntries()->entryForID(qint64(12)));
 
     // Back on the local list, the add button is there again.
     tab->localServerSwitchAction(NSAppsArray::TabLocal);
@@ -646,7 +647,7 @@ TEST_F(LibraryTabTest, BundlesCopiedIntoALibraryFolderJoinTheListInItsOrder)
     ASSERT_EQ(stored(), QStringList({alpha, copied, inside, zulu}));
     tab.reset();
     copyIn(echo, library);
-    tab = std::make_unique<NSLibraryTabView>();
+    tab = std::make_unique<NSLibraryTabView>(std::make_shared<CatalogueEntriesBuffer>());
     tab->setLibraryViews(&list, &grid);
     ASSERT_TRUE(processEventsUntil([&] { return names().contains(QStringLiteral("Echo")); }))
         << names().join(QLatin1Char('|')).toStdString();

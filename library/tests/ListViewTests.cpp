@@ -1,3 +1,4 @@
+#include "library/CatalogueEntriesBuffer.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
@@ -69,7 +70,7 @@ struct ClassicLibrary
             records.append(localRecord(name, makeWrapper(root, name)));
         UserDefaults::setObject(records, NSAppsArray::appListKey);
         UserDefaults::setObject(true, NSLibraryTabView::useOldLibraryKey);
-        tab = std::make_unique<NSLibraryTabView>();
+        tab = std::make_unique<NSLibraryTabView>(std::make_shared<CatalogueEntriesBuffer>());
         tab->resize(900, 600);
         list = dynamic_cast<NSLibraryListView *>(tab->libraryListView());
         tab->show();

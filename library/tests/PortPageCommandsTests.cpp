@@ -7,6 +7,7 @@
 #include "installation/WrapperCreation.h"
 #include "installation/tests/CatalogueFixture.h"
 #include "installation/tests/WizardScreenshots.h"
+#include "library/CatalogueEntriesBuffer.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
@@ -180,7 +181,7 @@ struct LibraryShowing
         UserDefaults::setObject(QVariantList{QVariantMap{{NSAppsArray::nameKey, QFileInfo(wrapper).completeBaseName()},
                                                          {NSAppsArray::pathKey, wrapper}}},
                                 NSAppsArray::appListKey);
-        tab = std::make_unique<NSLibraryTabView>();
+        tab = std::make_unique<NSLibraryTabView>(std::make_shared<CatalogueEntriesBuffer>());
         EXPECT_TRUE(processEventsUntil([&] { return tab->appsArray().localAppsArray().size() == 1; }));
         show(*page(), NSAppData::initLocalAppWithPath(wrapper));
     }
@@ -1265,15 +1266,17 @@ TEST(PortPageCommands, TheCompletionReloadsTheEntryFromTheCatalogue)
     catalogue.setDescription(42, CatalogueServiceFixture::listEntry(42, qs("Space Pilot Deluxe")));
 
     RecordingDeveloperActions actions;
+    const auto entries = std::make_shared<CatalogueEntriesBuffer>();
     NSDescriptionView page;
     page.setDeveloperActions(&actions);
+    page.portPageCommands().setCatalogueEntries(entries);
     show(page, serverEntry(42));
     page.portPageCommands().runDeveloperAction(&PortPageDeveloperActions::editDetailsFromApplication);
     ASSERT_EQ(actions.calls.size(), 1);
     actions.calls.first().completion();
     ASSERT_TRUE(processEventsUntil([&] { return page.appData() && page.appData()->appName() == qs("Space Pilot Deluxe"); }));
     EXPECT_EQ(pagePart<QLabel>(&page, "gameName")->text(), qs("Space Pilot Deluxe"));
-    EXPECT_EQ(NSAppData::serverAppsBufferObjectForKey(42), page.appData());
+    EXPECT_EQ(entries->entryForID(42), page.appData());
 
     // From the upload queue's thread.
     catalogue.setDescription(42, CatalogueServiceFixture::listEntry(42, qs("Space Pilot Remastered")));
@@ -1284,18 +1287,19 @@ TEST(PortPageCommands, TheCompletionReloadsTheEntryFromTheCatalogue)
     ASSERT_TRUE(processEventsUntil([&] { return page.appData() && page.appData()->appName() == qs("Space Pilot Remastered"); }));
 
     // The entry gone from the catalogue.
-    NSAppData::serverAppsBufferSetObject(serverEntry(43, qs("Moon Pilot")), 43);
-    show(page, NSAppData::serverAppsBufferObjectForKey(43));
+    entries->setEntry(serverEntry(43, qs("Moon Pilot")), 43);
+    show(page, entries->entryForID(43));
     page.portPageCommands().runDeveloperAction(&PortPageDeveloperActions::removeSourceFromApplication);
     ASSERT_EQ(actions.calls.size(), 3);
     actions.calls.at(2).completion();
     ASSERT_TRUE(processEventsUntil([&] { return !page.appData(); }));
     EXPECT_EQ(pagePart<QLabel>(&page, "gameName")->text(), qs("Marrowgate"));
-    EXPECT_FALSE(NSAppData::serverAppsBufferObjectForKey(43));
+    EXPECT_FALSE(entries->entryForID(43));
 
     // A page closed before the change got through is not shown it; the buffer still learns it.
     auto closing = std::make_unique<NSDescriptionView>();
     closing->setDeveloperActions(&actions);
+    closing->portPageCommands().setCatalogueEntries(entries);
     show(*closing, serverEntry(42));
     closing->portPageCommands().runDeveloperAction(&PortPageDeveloperActions::editPortFromApplication);
     ASSERT_EQ(actions.calls.size(), 4);
@@ -1303,13 +1307,46 @@ TEST(PortPageCommands, TheCompletionReloadsTheEntryFromTheCatalogue)
     catalogue.setDescription(42, CatalogueServiceFixture::listEntry(42, qs("Space Pilot Gold")));
     actions.calls.at(3).completion();
     ASSERT_TRUE(processEventsUntil([&] {
-        const auto buffered = NSAppData::serverAppsBufferObjectForKey(42);
+        const auto buffered = entries->entryForID(42);
         return buffered && buffered->appName() == qs("Space Pilot Gold");
     }));
     // What the change posted for the closed page runs before the resolver goes.
     bool drained = false;
     DispatchQueue::dispatchBlockInMainQueue([&] { drained = true; });
     ASSERT_TRUE(processEventsUntil([&] { return drained; }));
+    NSWebUtilities::setHostResolver({});
+}
+
+// A library's pages, in either layout, keep the reloaded entry where the
+// library's views look for it; another library's entries stay apart.
+TEST(PortPageCommands, TheLibrarysPagesKeepTheReloadedEntryInTheLibrarysBuffer)
+{
+    FixtureHttpServer server;
+    ASSERT_TRUE(server.start());
+    CatalogueServiceFixture catalogue(server);
+    NSWebUtilities::setHostResolver([](const QString &) { return true; });
+    catalogue.setDescription(42, CatalogueServiceFixture::listEntry(42, qs("Space Pilot Deluxe")));
+
+    RecordingDeveloperActions actions;
+    const auto entries = std::make_shared<CatalogueEntriesBuffer>();
+    const auto otherEntries = std::make_shared<CatalogueEntriesBuffer>();
+    NSLibraryTabView tab(entries);
+    NSLibraryTabView other(otherEntries);
+    tab.setPortPagesDeveloperActions(&actions);
+    EXPECT_EQ(tab.catalogueEntries(), entries);
+    for (NSLibraryView *layout : {tab.libraryListView(), tab.libraryGridView()}) {
+        entries->clear();
+        NSDescriptionView *page = layout->gameDescriptionView();
+        show(*page, serverEntry(42));
+        page->portPageCommands().runDeveloperAction(&PortPageDeveloperActions::editDetailsFromApplication);
+        ASSERT_FALSE(actions.calls.isEmpty());
+        actions.calls.last().completion();
+        ASSERT_TRUE(processEventsUntil([&] { return entries->entryForID(42) != nullptr; }));
+        EXPECT_EQ(entries->entryForID(42)->appName(), qs("Space Pilot Deluxe"));
+        ASSERT_TRUE(processEventsUntil([&] { return page->appData() == entries->entryForID(42); }));
+    }
+    EXPECT_EQ(actions.calls.size(), 2);
+    EXPECT_EQ(otherEntries->count(), 0);
     NSWebUtilities::setHostResolver({});
 }
 

@@ -3,6 +3,7 @@
 // through the launcher, the WSI2 export read back, an engine replacement that
 // keeps the prefix, and the removal from the disk.
 #include "editing/NSWSIConfiguration.h"
+#include "library/CatalogueEntriesBuffer.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
 #include "library/NSDescriptionView.h"
@@ -228,7 +229,7 @@ TEST_F(PortPageCommandsWineTest, RemovingARunningPortFromTheDiskEndsItsProcesses
     UserDefaults::setObject(QVariantList{QVariantMap{{NSAppsArray::nameKey, qs("Removed")}, {NSAppsArray::pathKey, removed.wrapper}},
                                          QVariantMap{{NSAppsArray::nameKey, qs("Kept")}, {NSAppsArray::pathKey, kept.wrapper}}},
                             NSAppsArray::appListKey);
-    NSLibraryTabView library;
+    NSLibraryTabView library(std::make_shared<CatalogueEntriesBuffer>());
     ASSERT_TRUE(processEventsUntil([&] { return library.appsArray().localAppsArray().size() == 2; }));
     NSDescriptionView &page = *library.libraryListView()->gameDescriptionView();
     show(page, removed.wrapper);

@@ -1,5 +1,6 @@
 // Installing the entry a port page shows, against the fixture catalogue and
 // the real installation controller (without building a prefix).
+#include "library/CatalogueEntriesBuffer.h"
 #include "library/PortPageInstallation.h"
 
 #include "installation/WrapperCreation.h"
@@ -202,7 +203,7 @@ protected:
         // The library's first scan would find the ports of earlier tests.
         QDir(SystemPaths::applicationsFolder()).removeRecursively();
         QDir().mkpath(SystemPaths::applicationsFolder());
-        library = std::make_unique<NSLibraryTabView>();
+        library = std::make_unique<NSLibraryTabView>(std::make_shared<CatalogueEntriesBuffer>());
         page = library->gameDescriptionView();
         creator = std::make_shared<WrapperCreation>();
         prefixless.attachTo(*creator);
@@ -866,7 +867,7 @@ TEST_F(PortPageInstallationTest, ADescriptionDroppedOnTheGridIsInstalledWithoutH
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         if (!library) {
-            library = std::make_unique<NSLibraryTabView>();
+            library = std::make_unique<NSLibraryTabView>(std::make_shared<CatalogueEntriesBuffer>());
             page = library->gameDescriptionView();
             page->portPageInstallation().setCreator(creator);
         }

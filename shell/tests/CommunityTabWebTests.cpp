@@ -1,6 +1,7 @@
 // The main window's Community tab shows the forum in the web engine, once,
 // whatever the tabs opened in between; the news page nobody opened starts
 // nothing.
+#include "library/CatalogueEntriesBuffer.h"
 #include "shell/MainWindow.h"
 #include "shell/TabsManager.h"
 #include "widgets/NSMGWebView.h"
@@ -32,7 +33,7 @@ TEST(CommunityTab, ShowsTheForumOnceAndStartsNoEngineForTheNewsPage)
     forum.contentType = "text/html; charset=utf-8";
     server.setReply("/smf/index.php", forum);
 
-    MainWindow window;
+    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
     window.show();
     window.tabManager()->openTab(TabsManager::CommunityTab);
     ASSERT_NE(window.communityView()->engineView(), nullptr);
@@ -63,7 +64,7 @@ TEST(CommunityTab, ItsNavigationBarIsMadeWhenTheTabIsFirstShownAndReloads)
     board.contentType = "text/html; charset=utf-8";
     server.setReply("/board.html", board);
 
-    MainWindow window;
+    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
     window.tabManager()->openTab(TabsManager::LibraryTab);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

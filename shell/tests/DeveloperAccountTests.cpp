@@ -3,6 +3,7 @@
 // "Developer" menu, the library's add button) and the logoff that ends it and
 // forgets the remembered credentials.
 #include "installation/tests/WizardScreenshots.h"
+#include "library/CatalogueEntriesBuffer.h"
 #include "library/NSAppsArray.h"
 #include "library/NSLibraryTabView.h"
 #include "platform/ServiceSettings.h"
@@ -129,7 +130,7 @@ protected:
 
     FtpFixtureServer server;
     AlertRecorder alerts;
-    mutable MainWindow window;
+    mutable MainWindow window{std::make_shared<CatalogueEntriesBuffer>()};
 };
 
 } // namespace

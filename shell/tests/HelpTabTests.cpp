@@ -1,3 +1,4 @@
+#include "library/CatalogueEntriesBuffer.h"
 #include "shell/NSHelpTab.h"
 
 #include "platform/AppInfo.h"
@@ -332,7 +333,7 @@ TEST_F(HelpTabTest, TheFaqFitsTheSystemsVersion)
 // tab is first opened, not while the program starts on another tab.
 TEST_F(HelpTabTest, TheQuestionsAreWrittenWhenTheHelpTabIsFirstOpened)
 {
-    MainWindow window;
+    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_NE(window.mainTabView()->currentWidget(), window.helpTab());
@@ -391,7 +392,7 @@ TEST_F(HelpTabTest, PagesAndDonationsOpenTheirSettingsInTheBrowser)
 
 TEST_F(HelpTabTest, TheTabInTheMainWindow)
 {
-    MainWindow window;
+    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
     window.resize(1200, 820);
     window.tabManager()->openTab(MainWindow::HelpTab);
     ASSERT_EQ(window.mainTabView()->currentWidget(), window.helpTab());

@@ -1,3 +1,4 @@
+#include "library/CatalogueEntriesBuffer.h"
 #include "shell/HomeWebView.h"
 #include "shell/NSComputerInformationView.h"
 #include "shell/NSHomePreferencesTableView.h"
@@ -460,7 +461,7 @@ TEST(HomeTab, DoubleClickOnAUrlBlockAsksForAValidAddress)
 
 TEST(HomeTab, MainWindowShowsTheHomeViewAsItsFirstPage)
 {
-    MainWindow window;
+    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
     EXPECT_EQ(window.mainTabView()->widget(MainWindow::HomeTab), window.homeView());
     // The gauges refresh while the home page is shown, and only then.
     NSComputerInformationView *gauges = window.homeView()->computerSpecsView();
@@ -486,7 +487,7 @@ TEST(HomeTab, Screenshots)
         const QRXAppearance::ScopedAppearance scopedAppearance(mode == QLatin1String("dark") ? QRXAppearance::NSAppearanceNameDarkAqua
                                                                               : QRXAppearance::NSAppearanceNameAqua);
         UserDefaults::removeObjectForKey(UserDefaultsKeys::homeComponents);
-        MainWindow window;
+        MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
         const QImage background = MGThemeResources::themeImageNamed(MGThemeResources::windowImageFileName);
         if (!background.isNull())
             window.windowView()->setBackgroundImage(background);

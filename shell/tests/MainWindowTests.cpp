@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "library/CatalogueEntriesBuffer.h"
 #include "platform/QRXVideoCardManager.h"
 #include "platform/UserDefaults.h"
 #include "server/NSGoogleAnalytics.h"
@@ -15,7 +16,7 @@
 
 TEST(MainWindow, IsTitledAfterTheProgramAndMarksTheFirstTab)
 {
-    MainWindow window;
+    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Marrowgate"));
     EXPECT_TRUE(window.isVisible());
@@ -27,10 +28,10 @@ TEST(MainWindow, TheTitleSaysWhenTheRunUsesTheDemoCatalogue)
 {
     // As `make run` gives the demo catalogue's settings for one run.
     UserDefaults::registerDefaults({{QStringLiteral("demoCatalogue"), true}});
-    MainWindow window;
+    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Marrowgate - Demo Catalogue"));
     UserDefaults::registerDefaults({});
-    MainWindow plain;
+    MainWindow plain(std::make_shared<CatalogueEntriesBuffer>());
     EXPECT_EQ(plain.windowTitle(), QStringLiteral("Marrowgate"));
 }
 
@@ -43,7 +44,7 @@ TEST(MainWindow, OpeningATabMarksItsButtonShowsItsPageAndTellsAnalytics)
     UserDefaults::setObject(QStringLiteral("UA-TEST-1"), QStringLiteral("analyticsPropertyID"));
 
     const NSGoogleAnalytics analytics;
-    MainWindow window;
+    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
     window.setAnalytics(analytics);
     TabsManager *tabs = window.tabManager();
     QAbstractButton *library = nullptr;

@@ -1,3 +1,4 @@
+#include "library/CatalogueEntriesBuffer.h"
 #include "shell/NSRankingList.h"
 
 #include "installation/tests/WizardScreenshots.h"
@@ -164,7 +165,7 @@ TEST(RankingListGeometry, TheStretchFillsTheWidthWithinQtsRange)
 
 TEST_F(RankingListTest, ADoubleClickOpensTheSelectedEntrysPortPage)
 {
-    MainWindow window;
+    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
     window.setAnalytics(analytics->analytics());
     window.resize(1024, 680);
     window.show();
@@ -207,7 +208,7 @@ TEST_F(RankingListTest, ADoubleClickOpensTheSelectedEntrysPortPage)
 
 TEST_F(RankingListTest, ADoubleClickWithoutASelectionDoesNothing)
 {
-    MainWindow window;
+    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
     window.resize(1024, 680);
     window.show();
     window.tabManager()->openTab(TabsManager::RankingsTab);
@@ -235,7 +236,7 @@ TEST_F(RankingListTest, ADoubleClickWithoutASelectionDoesNothing)
 TEST_F(RankingListTest, TheRankingsPageShowsThreeListsSideBySide)
 {
     LocaleScope english{QLocale(QStringLiteral("en_US"))};
-    MainWindow window;
+    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
     window.resize(1100, 720);
     window.show();
     fillLists(window);

@@ -1,3 +1,4 @@
+#include "library/CatalogueEntriesBuffer.h"
 #include "shell/TabsManager.h"
 
 #include "platform/QRXComputerInformation.h"
@@ -27,7 +28,7 @@ protected:
         RankingFixture::SetUp();
         // The computer's own cards don't decide what the tests ask for.
         systemRoot.emplace(systemWithCard(QStringLiteral("nvidia-system"), "0x10de"));
-        window = std::make_unique<MainWindow>();
+        window = std::make_unique<MainWindow>(std::make_shared<CatalogueEntriesBuffer>());
         window->setAnalytics(analytics->analytics());
         tabs = window->tabManager();
     }
@@ -152,7 +153,7 @@ TEST_F(TabsManagerTest, TheCommunityTabLoadsTheForumOfTheCatalogueServer)
     EXPECT_EQ(window->communityView()->currentAddress(), server.baseUrl() + QStringLiteral("/smf/index.php?action=forum"));
 
     // Only web addresses are loaded: a catalogue setting of another scheme opens nothing.
-    auto other = std::make_unique<MainWindow>();
+    auto other = std::make_unique<MainWindow>(std::make_shared<CatalogueEntriesBuffer>());
     UserDefaults::setObject(QStringLiteral("file:///etc/"), ServiceSettings::kCatalogueServerURL);
     other->tabManager()->openTab(TabsManager::CommunityTab);
     EXPECT_TRUE(other->communityView()->currentAddress().isEmpty());
@@ -197,7 +198,7 @@ TEST_F(TabsManagerTest, AnUndetectedCardTypeIsToldAndAskedForAsUnknown)
         AlertRecorder alerts;
         alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
         server.clearRequests();
-        auto fresh = std::make_unique<MainWindow>();
+        auto fresh = std::make_unique<MainWindow>(std::make_shared<CatalogueEntriesBuffer>());
         QSignalSpy requested(fresh->tabManager(), &TabsManager::rankingsRequested);
         fresh->tabManager()->openTab(TabsManager::RankingsTab);
         ASSERT_TRUE(requested.wait(10000)) << c.what;

@@ -16,9 +16,6 @@
 #ifdef MG_TEST_HAS_WIDGETS
 #include "widgets/QRXWebView.h"
 #endif
-#ifdef MG_TEST_HAS_LIBRARY
-#include "library/NSAppData.h"
-#endif
 #if defined(MG_TEST_HAS_MODEL) && defined(MG_TEST_HAS_SERVER) && !defined(MG_TEST_HAS_SHELL)
 #include "tests/support/CatalogueWiring.h"
 #endif
@@ -54,9 +51,6 @@ void wireServices()
 
 void resetLayers()
 {
-#ifdef MG_TEST_HAS_LIBRARY
-    NSAppData::clearServerAppsBuffer();
-#endif
     RegisteredHooks::clearAll();
     wireServices();
 }
