@@ -8,6 +8,7 @@
 #include "platform/InstanceChannel.h"
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
+#include "platform/SessionBus.h"
 #include "server/NSGoogleAnalytics.h"
 #include "shell/AppDelegate.h"
 #include "shell/DocumentsAndLinks.h"
@@ -57,6 +58,10 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     QApplication::setApplicationVersion(AppInfo::version());
     QApplication::setOrganizationDomain(QStringLiteral("marrowgate.org"));
     QApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+    // The main window's first widget with a text asks for the session bus;
+    // its connection (a launcher's fork when there is no bus address) is
+    // made meanwhile.
+    SessionBus::connectInBackground();
     LayerServices::registerAll(std::make_shared<NSMarrowgateClient>());
     // Outlives the delegate: the end-of-run hit is sent on the way out.
     const NSGoogleAnalytics analytics;
@@ -66,8 +71,10 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     // itself. It runs in a working folder of its own: documents are named
     // from this start's.
     const QStringList arguments = DocumentsAndLinks::absoluteArguments(QApplication::arguments(), QDir::currentPath());
-    if (InstanceChannel::sendToRunningInstance(arguments.mid(1)))
+    if (InstanceChannel::sendToRunningInstance(arguments.mid(1))) {
+        DispatchQueue::stopAllWorkAndWait(DispatchQueue::exitWaitBound());
         return 0;
+    }
     // Waited for with the rest of the work at the end.
     loadImageFormatsInBackground();
 
