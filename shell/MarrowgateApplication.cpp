@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QFontDatabase>
 #include <QImage>
 #include <QImageWriter>
 #include <QScopeGuard>
@@ -46,6 +47,17 @@ void loadImageFormatsInBackground()
                                          });
 }
 
+// The first text the main window lays out (its search field's) reads the
+// desktop's fonts first, a walk of the font configuration and caches that no
+// earlier step needs: a queue does it while the application's services and
+// the window's first widgets are made, and that text waits for what is left.
+void loadFontsInBackground()
+{
+    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("loadFonts")),
+                                         DispatchQueue::PriorityNormal, false,
+                                         [] { static_cast<void>(QFontDatabase::families()); });
+}
+
 } // namespace
 
 int MarrowgateApplication::run(int argc, char **argv, const std::function<void(AppDelegate &)> &whenShown)
@@ -62,6 +74,7 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     // its connection (a launcher's fork when there is no bus address) is
     // made meanwhile.
     SessionBus::connectInBackground();
+    loadFontsInBackground();
     LayerServices::registerAll(std::make_shared<NSMarrowgateClient>());
     // Outlives the delegate: the end-of-run hit is sent on the way out.
     const NSGoogleAnalytics analytics;
