@@ -15,6 +15,7 @@
 #include "shell/PortInstallations.h"
 #include "server/NSMarrowgateClient.h"
 #include "shell/LayerServices.h"
+#include "shell/MGThemeResources.h"
 #include "shell/MainWindow.h"
 #include "widgets/WebEngineSandbox.h"
 
@@ -58,6 +59,21 @@ void loadFontsInBackground()
                                          [] { static_cast<void>(QFontDatabase::families()); });
 }
 
+// The theme's pictures the main window shows at once (the grid's shelf, the
+// window's background, the port pages' buttons) are decoded on a queue while
+// the window is made: it finds them read, or reads one itself if the queue is
+// behind, never waiting for it.
+void readThemePicturesInBackground()
+{
+    DispatchQueue::dispatchQueueWithName(
+        DispatchQueue::queueLabel(QStringLiteral("readThemePictures")), DispatchQueue::PriorityNormal, false, [] {
+            for (const QString &name : {MGThemeResources::dockImageFileName, MGThemeResources::windowImageFileName,
+                                        MGThemeResources::smallButtonImageFileName,
+                                        MGThemeResources::bigButtonImageFileName})
+                static_cast<void>(MGThemeResources::themeImageNamed(name));
+        });
+}
+
 } // namespace
 
 int MarrowgateApplication::run(int argc, char **argv, const std::function<void(AppDelegate &)> &whenShown)
@@ -76,6 +92,7 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     SessionBus::connectInBackground();
     loadFontsInBackground();
     LayerServices::registerAll(std::make_shared<NSMarrowgateClient>());
+    readThemePicturesInBackground();
     // Outlives the delegate: the end-of-run hit is sent on the way out.
     const NSGoogleAnalytics analytics;
     LayerServices::registerAnalytics(analytics);
