@@ -8,18 +8,21 @@
 #include "platform/InstanceChannel.h"
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
+#include "platform/SessionBus.h"
 #include "server/NSGoogleAnalytics.h"
 #include "shell/AppDelegate.h"
 #include "shell/DocumentsAndLinks.h"
 #include "shell/PortInstallations.h"
 #include "server/NSMarrowgateClient.h"
 #include "shell/LayerServices.h"
+#include "shell/MGThemeResources.h"
 #include "shell/MainWindow.h"
 #include "widgets/WebEngineSandbox.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QFontDatabase>
 #include <QImage>
 #include <QImageWriter>
 #include <QScopeGuard>
@@ -45,6 +48,32 @@ void loadImageFormatsInBackground()
                                          });
 }
 
+// The first text the main window lays out (its search field's) reads the
+// desktop's fonts first, a walk of the font configuration and caches that no
+// earlier step needs: a queue does it while the application's services and
+// the window's first widgets are made, and that text waits for what is left.
+void loadFontsInBackground()
+{
+    DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("loadFonts")),
+                                         DispatchQueue::PriorityNormal, false,
+                                         [] { static_cast<void>(QFontDatabase::families()); });
+}
+
+// The theme's pictures the main window shows at once (the grid's shelf, the
+// window's background, the port pages' buttons) are decoded on a queue while
+// the window is made: it finds them read, or reads one itself if the queue is
+// behind, never waiting for it.
+void readThemePicturesInBackground()
+{
+    DispatchQueue::dispatchQueueWithName(
+        DispatchQueue::queueLabel(QStringLiteral("readThemePictures")), DispatchQueue::PriorityNormal, false, [] {
+            for (const QString &name : {MGThemeResources::dockImageFileName, MGThemeResources::windowImageFileName,
+                                        MGThemeResources::smallButtonImageFileName,
+                                        MGThemeResources::bigButtonImageFileName})
+                static_cast<void>(MGThemeResources::themeImageNamed(name));
+        });
+}
+
 } // namespace
 
 int MarrowgateApplication::run(int argc, char **argv, const std::function<void(AppDelegate &)> &whenShown)
@@ -57,7 +86,13 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     QApplication::setApplicationVersion(AppInfo::version());
     QApplication::setOrganizationDomain(QStringLiteral("marrowgate.org"));
     QApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+    // The main window's first widget with a text asks for the session bus;
+    // its connection (a launcher's fork when there is no bus address) is
+    // made meanwhile.
+    SessionBus::connectInBackground();
+    loadFontsInBackground();
     LayerServices::registerAll(std::make_shared<NSMarrowgateClient>());
+    readThemePicturesInBackground();
     // Outlives the delegate: the end-of-run hit is sent on the way out.
     const NSGoogleAnalytics analytics;
     LayerServices::registerAnalytics(analytics);
@@ -66,8 +101,10 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     // itself. It runs in a working folder of its own: documents are named
     // from this start's.
     const QStringList arguments = DocumentsAndLinks::absoluteArguments(QApplication::arguments(), QDir::currentPath());
-    if (InstanceChannel::sendToRunningInstance(arguments.mid(1)))
+    if (InstanceChannel::sendToRunningInstance(arguments.mid(1))) {
+        DispatchQueue::stopAllWorkAndWait(DispatchQueue::exitWaitBound());
         return 0;
+    }
     // Waited for with the rest of the work at the end.
     loadImageFormatsInBackground();
 
