@@ -1039,8 +1039,10 @@ QVariantMap NSAppsArray::generateDictionaryForWrapper(const QString &path, bool 
         const QString settings = portPath + QStringLiteral("/Contents/Info.plist");
         // Only a regular file is read: a pipe there would hold the scan forever.
         if (QRXFileManager::regularFileExistsAtPath(settings))
-            name = PropertyList::readDictionaryFromFile(settings).valueOr(QVariantMap())
-                       .value(QStringLiteral("CFBundleName")).toString();
+            name = PropertyList::readKeysFromFile(settings, {QStringLiteral("CFBundleName")})
+                       .valueOr(QVariantMap())
+                       .value(QStringLiteral("CFBundleName"))
+                       .toString();
     }
     // A blank name would leave an entry nobody can see or pick.
     if (name.trimmed().isEmpty())

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Localization.h"
+#include "platform/PlainXmlPropertyList.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -282,14 +283,16 @@ Result<QVariantMap> PropertyList::readDictionary(const QByteArray &bytes)
     return value->toMap();
 }
 
-Result<QVariantMap> PropertyList::readDictionaryFromFile(const QString &path)
+namespace {
+
+Result<QByteArray> readFile(const QString &path)
 {
     // The program's own resources (":/…") are only known to Qt.
     if (path.startsWith(QLatin1Char(':'))) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return Failure(MGLocalized("Couldn't read \"%1\": %2").arg(path, file.errorString()));
-        return readDictionary(file.readAll());
+        return file.readAll();
     }
     // Plain reads: a library scan reads one of these for each of its bundles,
     // where QFile's own bookkeeping would cost more than the reading.
@@ -311,7 +314,42 @@ Result<QVariantMap> PropertyList::readDictionaryFromFile(const QString &path)
         ::close(descriptor);
     if (!read)
         return Failure(MGLocalized("Couldn't read \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(failure))));
-    return readDictionary(bytes);
+    return bytes;
+}
+
+}
+
+Result<QVariantMap> PropertyList::readDictionaryFromFile(const QString &path)
+{
+    const Result<QByteArray> bytes = readFile(path);
+    if (!bytes)
+        return Failure(bytes.message());
+    return readDictionary(*bytes);
+}
+
+Result<QVariantMap> PropertyList::readKeys(const QByteArray &bytes, const QStringList &keys)
+{
+    // Most lists are plain XML, read quickly; the rest as a whole.
+    if (std::optional<QVariantMap> texts = PlainXmlPropertyList::readTextsForKeys(bytes, keys))
+        return *std::move(texts);
+    const Result<QVariantMap> dictionary = readDictionary(bytes);
+    if (!dictionary)
+        return dictionary;
+    QVariantMap values;
+    for (const QString &key : keys) {
+        const auto found = dictionary->constFind(key);
+        if (found != dictionary->constEnd())
+            values.insert(key, *found);
+    }
+    return values;
+}
+
+Result<QVariantMap> PropertyList::readKeysFromFile(const QString &path, const QStringList &keys)
+{
+    const Result<QByteArray> bytes = readFile(path);
+    if (!bytes)
+        return Failure(bytes.message());
+    return readKeys(*bytes, keys);
 }
 
 Result<QByteArray> PropertyList::toXml(const QVariant &value)
