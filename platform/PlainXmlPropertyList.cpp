@@ -1,6 +1,10 @@
 #include "platform/PlainXmlPropertyList.h"
 
 #include <QString>
+#include <QUrl>
+
+#include <charconv>
+#include <cmath>
 
 #include <cstring>
 #include <string_view>
@@ -231,7 +235,154 @@ private:
     QVariantMap m_found;
 };
 
+class Writer
+{
+public:
+    bool write(const QVariant &value, int depth)
+    {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+            line(depth, value.toBool() ? "<true/>" : "<false/>");
+            return true;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            return integer(depth, value.toLongLong());
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+            return integer(depth, qint64(value.toULongLong()));
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return real(depth, value.toDouble());
+        case QMetaType::QString:
+            return text(depth, "<string>", value.toString(), "</string>\n");
+        case QMetaType::QUrl:
+            return text(depth, "<string>", value.toUrl().toString(), "</string>\n");
+        case QMetaType::QStringList:
+        case QMetaType::QVariantList:
+            return list(depth, value.toList());
+        case QMetaType::QVariantMap:
+            return dictionary(depth, value.toMap());
+        default:
+            return false;
+        }
+    }
+
+    QByteArray m_xml;
+
+private:
+    void indent(int depth) { m_xml.append(depth, '\t'); }
+
+    void line(int depth, std::string_view what)
+    {
+        indent(depth);
+        m_xml.append(what.data(), qsizetype(what.size()));
+        m_xml.append('\n');
+    }
+
+    bool integer(int depth, qint64 number)
+    {
+        indent(depth);
+        m_xml.append("<integer>").append(QByteArray::number(number)).append("</integer>\n");
+        return true;
+    }
+
+    // Seventeen digits, as the full writer gives them; it writes zero and
+    // the endless numbers its own way.
+    bool real(int depth, double number)
+    {
+        if (!std::isfinite(number))
+            return false;
+        indent(depth);
+        m_xml.append("<real>");
+        if (number == 0) {
+            m_xml.append("0.0");
+        } else {
+            char digits[32];
+            const auto written = std::to_chars(digits, digits + sizeof digits, number, std::chars_format::general, 17);
+            m_xml.append(digits, written.ptr - digits);
+        }
+        m_xml.append("</real>\n");
+        return true;
+    }
+
+    // The full writer takes text up to a NUL and escapes only these three.
+    bool text(int depth, std::string_view open, const QString &value, std::string_view close)
+    {
+        const QByteArray utf8 = value.toUtf8();
+        if (utf8.contains('\0'))
+            return false;
+        indent(depth);
+        m_xml.append(open.data(), qsizetype(open.size()));
+        const char *start = utf8.constData();
+        const char *end = start + utf8.size();
+        for (const char *at = start; at != end; ++at) {
+            const char *entity = *at == '&' ? "&amp;" : *at == '<' ? "&lt;" : *at == '>' ? "&gt;" : nullptr;
+            if (!entity)
+                continue;
+            m_xml.append(start, at - start).append(entity);
+            start = at + 1;
+        }
+        m_xml.append(start, end - start);
+        m_xml.append(close.data(), qsizetype(close.size()));
+        return true;
+    }
+
+    bool list(int depth, const QVariantList &items)
+    {
+        if (items.isEmpty()) {
+            line(depth, "<array/>");
+            return true;
+        }
+        line(depth, "<array>");
+        for (const QVariant &item : items) {
+            if (!write(item, depth + 1))
+                return false;
+        }
+        line(depth, "</array>");
+        return true;
+    }
+
+    bool dictionary(int depth, const QVariantMap &map)
+    {
+        if (map.isEmpty()) {
+            line(depth, "<dict/>");
+            return true;
+        }
+        line(depth, "<dict>");
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            if (!text(depth + 1, "<key>", it.key(), "</key>\n") || !write(it.value(), depth + 1))
+                return false;
+        }
+        line(depth, "</dict>");
+        return true;
+    }
+};
+
 } // namespace
+
+std::optional<QByteArray> PlainXmlPropertyList::toXml(const QVariant &value)
+{
+    const int type = value.typeId();
+    if (type != QMetaType::QVariantMap && type != QMetaType::QVariantList && type != QMetaType::QStringList)
+        return std::nullopt;
+    Writer writer;
+    writer.m_xml.reserve(4096);
+    writer.m_xml.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                        "<plist version=\"1.0\">\n");
+    if (!writer.write(value, 0))
+        return std::nullopt;
+    writer.m_xml.append("</plist>\n");
+    return std::move(writer.m_xml);
+}
 
 std::optional<QVariantMap> PlainXmlPropertyList::readTextsForKeys(const QByteArray &bytes, const QStringList &keys)
 {

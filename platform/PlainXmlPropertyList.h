@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QVariant>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -17,4 +18,10 @@ public:
     // The keys found, each with its text; nothing when the list isn't in
     // the plain form, or a wanted key holds other than text.
     static std::optional<QVariantMap> readTextsForKeys(const QByteArray &bytes, const QStringList &keys);
+
+    // The same text PropertyList::toXml writes for a dictionary or list,
+    // byte for byte, without building the full writer's tree of nodes;
+    // nothing for what it leaves to the full writer (data, dates, endless
+    // numbers, unordered maps, text holding a NUL, values no list holds).
+    static std::optional<QByteArray> toXml(const QVariant &value);
 };

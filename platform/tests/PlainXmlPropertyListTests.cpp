@@ -3,8 +3,13 @@
 
 #include "tests/support/TestEnvironment.h"
 
+#include <QDateTime>
 #include <QFile>
-#include <QStringDecoder>
+#include <QSize>
+#include <QTimeZone>
+#include <QUrl>
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +167,74 @@ TEST(PlainXmlPropertyListTests, readsTheKeysOfAFile)
     ASSERT_TRUE(read.ok()) << qPrintable(read.message());
     EXPECT_EQ(*read, (QVariantMap{{QStringLiteral("CFBundleName"), QStringLiteral("From & File")}}));
     EXPECT_FALSE(PropertyList::readKeysFromFile(folder + QStringLiteral("/Missing.plist"), kKeys).ok());
+}
+
+} // namespace
+
+namespace {
+
+struct Written
+{
+    const char *what;
+    QVariant value;
+    // Whether the quick writer writes it, rather than leaving it to the full one.
+    bool quick;
+};
+
+std::vector<Written> written()
+{
+    const QVariantList apps{QVariantMap{{QStringLiteral("name"), QStringLiteral("Game 1")},
+                                        {QStringLiteral("path"), QStringLiteral("/home/me/Games/Game 1.app")}},
+                            QVariantMap{{QStringLiteral("name"), QStringLiteral("Tom & Jerry <2> \"x\" 'y'")},
+                                        {QStringLiteral("path"), QStringLiteral("/home/me/Games/ゲーム.app")}}};
+    return {
+        {"a settings file", QVariantMap{{QStringLiteral("App List"), apps},
+                                        {QStringLiteral("Main Folder"), QStringList{QStringLiteral("/home/me/Games/")}},
+                                        {QStringLiteral("Developer Mode"), true},
+                                        {QStringLiteral("Off"), false},
+                                        {QStringLiteral("Order"), 1},
+                                        {QStringLiteral("Negative"), -7},
+                                        {QStringLiteral("Big"), qint64(1) << 40},
+                                        {QStringLiteral("Largest"), std::numeric_limits<qulonglong>::max()},
+                                        {QStringLiteral("Small"), QVariant::fromValue<short>(-3)},
+                                        {QStringLiteral("Address"), QUrl(QStringLiteral("https://example.com/a?b=c&d"))},
+                                        {QStringLiteral("Escapes <&>"), QStringLiteral("\t tab\nline\r\x01 end")},
+                                        {QString(), QStringLiteral("empty key")},
+                                        {QStringLiteral("Empty"), QString()},
+                                        {QStringLiteral("Nothing"), QVariantMap()},
+                                        {QStringLiteral("None"), QVariantList()},
+                                        {QStringLiteral("Deep"), QVariantList{QVariantList{QVariantMap{{QStringLiteral("k"), 1}}}}}},
+         true},
+        {"a list at the top", QVariantList{QStringLiteral("one"), 2, false}, true},
+        {"an empty list", QVariantList(), true},
+        {"an empty dictionary", QVariantMap(), true},
+        {"reals", QVariantList{2.5, 0.1, 1e20, -3.0, 1.0 / 3.0, 0.0, -0.0, 1e-7, 1e16, 1e17, 5e-324, 1e300, 100.0,
+                               QVariant::fromValue(0.25f)},
+         true},
+        {"an endless real", QVariantList{std::numeric_limits<double>::infinity()}, false},
+        {"not a number", QVariantList{std::numeric_limits<double>::quiet_NaN()}, false},
+        {"data", QVariantMap{{QStringLiteral("Data"), QByteArray("\x00\x01", 2)}}, false},
+        {"a date", QVariantMap{{QStringLiteral("Day"), QDateTime::fromSecsSinceEpoch(1600000000, QTimeZone::utc())}},
+         false},
+        {"an unordered map", QVariantList{QVariantHash{{QStringLiteral("a"), 1}, {QStringLiteral("b"), 2}}}, false},
+        {"text holding a NUL", QVariantList{QStringLiteral("before") + QChar(0) + QStringLiteral("after")}, false},
+        {"a value no list holds", QVariantMap{{QStringLiteral("Point"), QVariant::fromValue(QSize(1, 2))}}, false},
+        {"a lone value", QStringLiteral("alone"), false},
+    };
+}
+
+TEST(PlainXmlPropertyListTests, writesWhatTheFullWriterWritesOrLeavesItToIt)
+{
+    for (const Written &w : written()) {
+        SCOPED_TRACE(w.what);
+        const std::optional<QByteArray> quick = PlainXmlPropertyList::toXml(w.value);
+        EXPECT_EQ(quick.has_value(), w.quick);
+        if (quick) {
+            const Result<QByteArray> full = PropertyList::toXml(w.value);
+            ASSERT_TRUE(full.ok()) << qPrintable(full.message());
+            EXPECT_EQ(*quick, *full);
+        }
+    }
 }
 
 } // namespace
