@@ -1,5 +1,6 @@
 #include "platform/PlainXmlPropertyList.h"
 
+#include <QByteArrayList>
 #include <QString>
 #include <QUrl>
 
@@ -22,6 +23,8 @@ public:
         , m_end(bytes.constData() + bytes.size())
         , m_keys(keys)
     {
+        for (const QString &key : keys)
+            m_encodedKeys.append(key.toUtf8());
     }
 
     std::optional<QVariantMap> read()
@@ -215,23 +218,39 @@ private:
             if (!key)
                 return false;
             skipSpace();
-            const QString name = depth == 1 ? QString::fromUtf8(*key) : QString();
-            const bool wanted = depth == 1 && m_keys.contains(name);
+            const qsizetype wantedAt = depth == 1 ? indexOfWanted(*key) : -1;
+            const bool wanted = wantedAt >= 0;
             std::optional<QByteArray> text;
             if (!readValue(depth, wanted ? &text : nullptr))
                 return false;
             if (!wanted)
                 continue;
             // Another kind of value, or a key given twice, is the full reader's.
+            const QString &name = m_keys.at(wantedAt);
             if (!text || m_found.contains(name))
                 return false;
             m_found.insert(name, QString::fromUtf8(*text));
         }
     }
 
+    // Which wanted key a key is, by its bytes; a key that isn't plain ASCII
+    // is compared as the full reader compares it, as decoded text.
+    qsizetype indexOfWanted(const QByteArray &key) const
+    {
+        const qsizetype at = m_encodedKeys.indexOf(key);
+        if (at >= 0)
+            return at;
+        for (const char c : key) {
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return m_keys.indexOf(QString::fromUtf8(key));
+        }
+        return -1;
+    }
+
     const char *m_at;
     const char *m_end;
     const QStringList &m_keys;
+    QByteArrayList m_encodedKeys;
     QVariantMap m_found;
 };
 

@@ -13,6 +13,7 @@
 #include <plist/plist.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -285,7 +286,10 @@ Result<QVariantMap> PropertyList::readDictionary(const QByteArray &bytes)
 
 namespace {
 
-Result<QByteArray> readFile(const QString &path)
+// With `regularOnly`, whatever isn't a regular file is refused unread: a
+// pipe there would hold the reader forever. It is opened without waiting and
+// then looked at, which spares the scans a look-up of the path of their own.
+Result<QByteArray> readFile(const QString &path, bool regularOnly = false)
 {
     // The program's own resources (":/…") are only known to Qt.
     if (path.startsWith(QLatin1Char(':'))) {
@@ -296,9 +300,15 @@ Result<QByteArray> readFile(const QString &path)
     }
     // Plain reads: a library scan reads one of these for each of its bundles,
     // where QFile's own bookkeeping would cost more than the reading.
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = ::open(QFile::encodeName(path).constData(),
+                                  O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK | O_NOCTTY : 0));
     QByteArray bytes;
     bool read = descriptor >= 0;
+    struct stat status;
+    if (read && regularOnly && (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
+        ::close(descriptor);
+        return Failure(MGLocalized("\"%1\" isn't a file.").arg(path));
+    }
     while (read) {
         char buffer[16384];
         const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
@@ -346,7 +356,7 @@ Result<QVariantMap> PropertyList::readKeys(const QByteArray &bytes, const QStrin
 
 Result<QVariantMap> PropertyList::readKeysFromFile(const QString &path, const QStringList &keys)
 {
-    const Result<QByteArray> bytes = readFile(path);
+    const Result<QByteArray> bytes = readFile(path, true);
     if (!bytes)
         return Failure(bytes.message());
     return readKeys(*bytes, keys);

@@ -11,6 +11,8 @@
 
 #include <limits>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -166,7 +168,11 @@ TEST(PlainXmlPropertyListTests, readsTheKeysOfAFile)
     const Result<QVariantMap> read = PropertyList::readKeysFromFile(path, kKeys);
     ASSERT_TRUE(read.ok()) << qPrintable(read.message());
     EXPECT_EQ(*read, (QVariantMap{{QStringLiteral("CFBundleName"), QStringLiteral("From & File")}}));
-    EXPECT_FALSE(PropertyList::readKeysFromFile(folder + QStringLiteral("/Missing.plist"), kKeys).ok());
+    // Only a regular file is read: nothing waits on a pipe that nobody writes.
+    const QString pipe = folder + QStringLiteral("/Piped.plist");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    for (const QString &unread : {folder + QStringLiteral("/Missing.plist"), pipe, folder})
+        EXPECT_FALSE(PropertyList::readKeysFromFile(unread, kKeys).ok()) << qPrintable(unread);
 }
 
 } // namespace
