@@ -305,9 +305,14 @@ Result<QByteArray> readFile(const QString &path, bool regularOnly = false)
     QByteArray bytes;
     bool read = descriptor >= 0;
     struct stat status;
-    if (read && regularOnly && (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
-        ::close(descriptor);
-        return Failure(MGLocalized("\"%1\" isn't a file.").arg(path));
+    if (read && regularOnly) {
+        if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+            ::close(descriptor);
+            return Failure(MGLocalized("\"%1\" isn't a file.").arg(path));
+        }
+        // Reads wait again: a file system that took the flag for files too
+        // would answer "try again" where the data is slow to come.
+        ::fcntl(descriptor, F_SETFL, 0);
     }
     while (read) {
         char buffer[16384];
