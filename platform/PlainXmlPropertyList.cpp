@@ -65,53 +65,63 @@ private:
             ++m_at;
     }
 
+    // Names, values in quotes that close, and spaces between: all a plain
+    // declaration, document type or list tag holds. Anything else (a quote
+    // left open, a bracket, a character outside these) is the full reader's.
+    static bool plainAttributes(const char *at, const char *end)
+    {
+        char quote = 0;
+        for (; at != end; ++at) {
+            const char c = *at;
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+                else if (c == '<' || c == '>' || c == '&' || static_cast<unsigned char>(c) < 0x20
+                         || static_cast<unsigned char>(c) >= 0x80)
+                    return false;
+                continue;
+            }
+            if (c == '"' || c == '\'') {
+                quote = c;
+                continue;
+            }
+            const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' '
+                               || c == '\t' || c == '\n' || c == '=' || c == '.' || c == '-' || c == '_' || c == ':';
+            if (!plain)
+                return false;
+        }
+        return quote == 0;
+    }
+
+    // The rest of a tag up to its `close`, when it is plain.
+    bool skipPlainTag(std::string_view close)
+    {
+        const char *found = static_cast<const char *>(memmem(m_at, size_t(m_end - m_at), close.data(), close.size()));
+        if (!found || !plainAttributes(m_at, found))
+            return false;
+        m_at = found + close.size();
+        return true;
+    }
+
     // `<?xml version="1.0" encoding="UTF-8"?>`: any other encoding is the
     // full reader's.
     bool skipDeclaration()
     {
-        const char *close = static_cast<const char *>(memmem(m_at, size_t(m_end - m_at), "?>", 2));
-        if (!close)
+        const char *start = m_at;
+        if (m_at == m_end || *m_at != ' ' || !skipPlainTag("?>"))
             return false;
-        const QByteArray declaration = QByteArray(m_at, close - m_at).toLower();
-        m_at = close + 2;
+        const QByteArray declaration = QByteArray(start, m_at - start).toLower();
         const qsizetype encoding = declaration.indexOf("encoding");
         if (encoding < 0)
-            return !declaration.contains('<');
+            return true;
         const QByteArray rest = declaration.mid(encoding + 8).trimmed();
-        return (rest.startsWith("=\"utf-8\"") || rest.startsWith("='utf-8'")) && !declaration.contains('<');
+        return rest.startsWith("=\"utf-8\"") || rest.startsWith("='utf-8'");
     }
 
     // A document type without an internal subset.
-    bool skipDocumentType()
-    {
-        for (; m_at != m_end; ++m_at) {
-            if (*m_at == '[' || *m_at == '<')
-                return false;
-            if (*m_at == '>') {
-                ++m_at;
-                return true;
-            }
-        }
-        return false;
-    }
+    bool skipDocumentType() { return m_at != m_end && (*m_at == ' ' || *m_at == '\n') && skipPlainTag(">"); }
 
-    bool skipPlistAttributes()
-    {
-        if (m_at == m_end || (*m_at != '>' && *m_at != ' '))
-            return false;
-        for (; m_at != m_end; ++m_at) {
-            const char c = *m_at;
-            if (c == '>') {
-                ++m_at;
-                return true;
-            }
-            const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' '
-                               || c == '=' || c == '"' || c == '.';
-            if (!plain)
-                return false;
-        }
-        return false;
-    }
+    bool skipPlistAttributes() { return m_at != m_end && (*m_at == '>' || *m_at == ' ') && skipPlainTag(">"); }
 
     // The text up to the next tag, its entities decoded; nothing for an
     // entity other than the five named ones, or a byte the full reader may
