@@ -97,7 +97,7 @@ struct Item
     ItemKind kind;
 };
 
-ItemKind kindOfItem(const QByteArray &path, unsigned char type)
+ItemKind kindOfItem(const QByteArray &folder, const char *name, unsigned char type)
 {
     switch (type) {
     case DT_LNK:
@@ -110,6 +110,7 @@ ItemKind kindOfItem(const QByteArray &path, unsigned char type)
         return ItemKind::Other;
     }
     // Some file systems don't say in the listing; lstat never follows the link.
+    const QByteArray path = folder + '/' + name;
     struct stat status;
     if (::lstat(path.constData(), &status) != 0)
         return ItemKind::Other;
@@ -132,9 +133,7 @@ std::vector<Item> itemsOfFolder(const QString &folder, const QString &prefix)
         const char *name = entry->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
-        const QString decoded = QFile::decodeName(name);
-        const QByteArray full = encoded + '/' + name;
-        items.push_back({prefix + decoded, kindOfItem(full, entry->d_type)});
+        items.push_back({prefix + QFile::decodeName(name), kindOfItem(encoded, name, entry->d_type)});
     }
     ::closedir(directory);
     return items;
@@ -1036,11 +1035,11 @@ QVariantMap NSAppsArray::generateDictionaryForWrapper(const QString &path, bool 
     // wrapper, for every bundle of a scan.
     QString portPath;
     if (!path.isEmpty() && NSPortManager::typeOfPortAtPath(path, &portPath) == PortManagerTypeWrapper) {
-        const QString settings = portPath + QStringLiteral("/Contents/Info.plist");
         // Only a regular file is read: a pipe there would hold the scan forever.
-        if (QRXFileManager::regularFileExistsAtPath(settings))
-            name = PropertyList::readDictionaryFromFile(settings).valueOr(QVariantMap())
-                       .value(QStringLiteral("CFBundleName")).toString();
+        name = PropertyList::readKeysFromFile(portPath + QStringLiteral("/Contents/Info.plist"), {QStringLiteral("CFBundleName")})
+                   .valueOr(QVariantMap())
+                   .value(QStringLiteral("CFBundleName"))
+                   .toString();
     }
     // A blank name would leave an entry nobody can see or pick.
     if (name.trimmed().isEmpty())

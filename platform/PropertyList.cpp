@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Localization.h"
+#include "platform/PlainXmlPropertyList.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <plist/plist.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -282,20 +284,36 @@ Result<QVariantMap> PropertyList::readDictionary(const QByteArray &bytes)
     return value->toMap();
 }
 
-Result<QVariantMap> PropertyList::readDictionaryFromFile(const QString &path)
+namespace {
+
+// With `regularOnly`, whatever isn't a regular file is refused unread: a
+// pipe there would hold the reader forever. It is opened without waiting and
+// then looked at, which spares the scans a look-up of the path of their own.
+Result<QByteArray> readFile(const QString &path, bool regularOnly = false)
 {
     // The program's own resources (":/…") are only known to Qt.
     if (path.startsWith(QLatin1Char(':'))) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return Failure(MGLocalized("Couldn't read \"%1\": %2").arg(path, file.errorString()));
-        return readDictionary(file.readAll());
+        return file.readAll();
     }
     // Plain reads: a library scan reads one of these for each of its bundles,
     // where QFile's own bookkeeping would cost more than the reading.
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = ::open(QFile::encodeName(path).constData(),
+                                  O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK | O_NOCTTY : 0));
     QByteArray bytes;
     bool read = descriptor >= 0;
+    struct stat status;
+    if (read && regularOnly) {
+        if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+            ::close(descriptor);
+            return Failure(MGLocalized("\"%1\" isn't a file.").arg(path));
+        }
+        // Reads wait again: a file system that took the flag for files too
+        // would answer "try again" where the data is slow to come.
+        ::fcntl(descriptor, F_SETFL, 0);
+    }
     while (read) {
         char buffer[16384];
         const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
@@ -311,7 +329,42 @@ Result<QVariantMap> PropertyList::readDictionaryFromFile(const QString &path)
         ::close(descriptor);
     if (!read)
         return Failure(MGLocalized("Couldn't read \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(failure))));
-    return readDictionary(bytes);
+    return bytes;
+}
+
+}
+
+Result<QVariantMap> PropertyList::readDictionaryFromFile(const QString &path)
+{
+    const Result<QByteArray> bytes = readFile(path);
+    if (!bytes)
+        return Failure(bytes.message());
+    return readDictionary(*bytes);
+}
+
+Result<QVariantMap> PropertyList::readKeys(const QByteArray &bytes, const QStringList &keys)
+{
+    // Most lists are plain XML, read quickly; the rest as a whole.
+    if (std::optional<QVariantMap> texts = PlainXmlPropertyList::readTextsForKeys(bytes, keys))
+        return *std::move(texts);
+    const Result<QVariantMap> dictionary = readDictionary(bytes);
+    if (!dictionary)
+        return dictionary;
+    QVariantMap values;
+    for (const QString &key : keys) {
+        const auto found = dictionary->constFind(key);
+        if (found != dictionary->constEnd())
+            values.insert(key, *found);
+    }
+    return values;
+}
+
+Result<QVariantMap> PropertyList::readKeysFromFile(const QString &path, const QStringList &keys)
+{
+    const Result<QByteArray> bytes = readFile(path, true);
+    if (!bytes)
+        return Failure(bytes.message());
+    return readKeys(*bytes, keys);
 }
 
 Result<QByteArray> PropertyList::toXml(const QVariant &value)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -22,6 +23,11 @@ public:
     static Result<QVariant> readValue(const QByteArray &bytes);
     static Result<QVariantMap> readDictionary(const QByteArray &bytes);
     static Result<QVariantMap> readDictionaryFromFile(const QString &path);
+    // Of the top dictionary, only the values under these keys (those it
+    // holds), as readDictionary gives them; quicker for plain XML lists.
+    static Result<QVariantMap> readKeys(const QByteArray &bytes, const QStringList &keys);
+    // Reads only a regular file, refusing a pipe or a device without waiting on it.
+    static Result<QVariantMap> readKeysFromFile(const QString &path, const QStringList &keys);
 
     // A dictionary or list as XML text; the reason when it holds a value no
     // property list can carry.

@@ -1,6 +1,7 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/Localization.h"
+#include "platform/PlainXmlPropertyList.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemPaths.h"
 
@@ -30,6 +31,10 @@ bool writePlist(QIODevice &device, const QSettings::SettingsMap &map)
     QVariantMap dictionary;
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         dictionary.insert(it.key(), it.value());
+    // The store holds the whole library list: written without the full
+    // writer's tree of nodes where the quick writer gives the same text.
+    if (const std::optional<QByteArray> quick = PlainXmlPropertyList::toXml(dictionary))
+        return device.write(*quick) == quick->size();
     const auto xml = PropertyList::toXml(dictionary);
     return xml && device.write(*xml) == xml->size();
 }
