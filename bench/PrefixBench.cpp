@@ -91,7 +91,8 @@ int main(int argc, char **argv)
             return fail("the wrapper couldn't be made");
         const auto port = NSPortManager::managerForWrapperAtPath(wrapper);
         const auto start = std::chrono::steady_clock::now();
-        port->launcherRun().runWithArguments({QStringLiteral("WSS-wineprefixcreate")}, true);
+        [[maybe_unused]] const Outcome<QString> log
+            = port->launcherRun().runWithArguments({QStringLiteral("WSS-wineprefixcreate")}, true);
         const double seconds = secondsSince(start);
         if (!QFileInfo(wrapper + QStringLiteral("/Contents/Resources/system.reg")).isFile())
             return fail("our launcher made no prefix");

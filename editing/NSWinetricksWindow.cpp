@@ -334,7 +334,7 @@ void NSWinetricksWindow::installWinetricks()
         const std::unique_ptr<NSPortManager> port = NSPortManager::managerForWrapperAtPath(wrapper);
         // The launcher writes the log it was given: no log, no run.
         const bool refused = !port
-                             || (port->winetricks().installWinetrick(verbs.join(QLatin1Char(' '))).isNull()
+                             || (port->winetricks().installWinetrick(verbs.join(QLatin1Char(' '))).value().isNull()
                                  && !QFile::exists(winetricksLogPathOfWrapper(wrapper)));
         DispatchQueue::dispatchBlockInMainQueue([window, refused, verbs] {
             if (!window)

@@ -240,9 +240,7 @@ bool EnginePreparation::runEngineSetupSteps(const QString &wrapperPath)
     const auto port = NSPortManager::managerForPortAtPath(wrapperPath);
     if (!port)
         return false;
-    bool iceDone = false;
-    bool booted = false;
-    port->launcherRun().runWithArguments({QStringLiteral("WSS-InstallICE")}, false, &iceDone);
-    port->launcherRun().runWithArguments({QStringLiteral("WSS-wineboot")}, false, &booted);
+    const bool iceDone = port->launcherRun().runWithArguments({QStringLiteral("WSS-InstallICE")}, false).ok();
+    const bool booted = port->launcherRun().runWithArguments({QStringLiteral("WSS-wineboot")}, false).ok();
     return iceDone && booted;
 }

@@ -242,8 +242,9 @@ std::optional<QStringList> ExtraFilesInstallation::download(const QVariantList &
             if (!endsWithOneOf(info.fileName(), kRunnableSuffixes) || !info.isFile() || info.isSymLink())
                 continue;
             m_controller.setProgressTitle(MGLocalized("Running %1...").arg(candidate));
-            runPaths += m_controller.installerRun().runAlwaysFrontInstaller(candidate, std::nullopt, std::nullopt, port,
-                                                                            QString(), false);
+            runPaths += m_controller.installerRun()
+                            .runAlwaysFrontInstaller(candidate, std::nullopt, std::nullopt, port, QString(), false)
+                            .value();
         }
     }
     return runPaths;

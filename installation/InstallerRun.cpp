@@ -123,24 +123,21 @@ std::optional<QStringList> InstallerRun::runInstallerNamed(const QString &name, 
                                                            const std::optional<NSWineskinPortData> &portData)
 {
     std::optional<NSWineskinPortData> copy = portData;
-    return runInstaller(name, source, port, copy ? &*copy : nullptr, nullptr);
+    // Its callers go on the same whether the installer ended well or not.
+    return runInstaller(name, source, port, copy ? &*copy : nullptr).value();
 }
 
-std::optional<QStringList> InstallerRun::runInstallerNamed(const QString &name, const QString &source,
-                                                           NSPortManager &port, NSWineskinPortData &portData,
-                                                           QString *failure)
+Outcome<std::optional<QStringList>> InstallerRun::runInstallerNamed(const QString &name, const QString &source,
+                                                                    NSPortManager &port, NSWineskinPortData &portData)
 {
     if (const auto hook = m_runHook.get())
-        return (*hook)(name, source, port, portData, failure,
-                       [&] { return runInstaller(name, source, port, &portData, failure); });
-    return runInstaller(name, source, port, &portData, failure);
+        return (*hook)(name, source, port, portData, [&] { return runInstaller(name, source, port, &portData); });
+    return runInstaller(name, source, port, &portData);
 }
 
-std::optional<QStringList> InstallerRun::runInstaller(const QString &name, const QString &source, NSPortManager &port,
-                                                      NSWineskinPortData *portData, QString *failure)
+Outcome<std::optional<QStringList>> InstallerRun::runInstaller(const QString &name, const QString &source,
+                                                               NSPortManager &port, NSWineskinPortData *portData)
 {
-    if (failure)
-        *failure = QString();
     const QString portName = portData ? m_session.portNameFor(*portData) : QString();
     QString installer;
     if (name.isEmpty()) {
@@ -156,7 +153,7 @@ std::optional<QStringList> InstallerRun::runInstaller(const QString &name, const
     if (installer.isEmpty())
         installer = askForInstaller(source, portName);
     if (installer.isEmpty())
-        return std::nullopt;
+        return std::optional<QStringList>();
 
     const QString fileName = QFileInfo(installer).fileName();
     m_controller.setProgressTitle(MGLocalized("Running %1...").arg(fileName));
@@ -165,12 +162,12 @@ std::optional<QStringList> InstallerRun::runInstaller(const QString &name, const
             ? MGLocalized("The GOG game setup will appear. Press \"Exit\" after the installation is finished.")
             : MGLocalized("The game setup will appear. Accept the EULA, click Next, click Install, then close the setup "
                           "after install."));
-    bool succeeded = false;
-    const QStringList runPaths = runAlwaysFrontInstaller(installer, std::nullopt, std::nullopt, port, source,
-                                                         portData && portData->originalInstallerAutomaticWindows(),
-                                                         &succeeded);
-    if (!succeeded && failure)
-        *failure = MGLocalized("The installer \"%1\" couldn't start or ended with an error.").arg(fileName);
+    const Outcome<QStringList> run = runAlwaysFrontInstaller(installer, std::nullopt, std::nullopt, port, source,
+                                                             portData && portData->originalInstallerAutomaticWindows());
+    const QStringList &runPaths = run.value();
+    Result<void> ran;
+    if (!run.ok())
+        ran = Failure(MGLocalized("The installer \"%1\" couldn't start or ended with an error.").arg(fileName));
 
     if (portData && portData->mainExeHasInvalidPath()) {
         m_controller.attachNextModalToWindow();
@@ -178,7 +175,7 @@ std::optional<QStringList> InstallerRun::runInstaller(const QString &name, const
         if (!picked.isEmpty())
             portData->setMainExePath(picked);
     }
-    return runPaths;
+    return {runPaths, ran};
 }
 
 QString InstallerRun::askForInstaller(const QString &source, const QString &mainExeName)
@@ -233,16 +230,16 @@ QString InstallerRun::askForInstaller(const QString &source, const QString &main
     return {};
 }
 
-QStringList InstallerRun::runAlwaysFrontInstaller(const QString &installerPath, const std::optional<QString> &flags,
-                                                  const std::optional<QVariantMap> &closingApplicationWindowsWithSize,
-                                                  NSPortManager &port, const QString &fromSource,
-                                                  bool forcingAutomaticWindows, bool *succeeded)
+Outcome<QStringList> InstallerRun::runAlwaysFrontInstaller(const QString &installerPath, const std::optional<QString> &flags,
+                                                           const std::optional<QVariantMap> &closingApplicationWindowsWithSize,
+                                                           NSPortManager &port, const QString &fromSource,
+                                                           bool forcingAutomaticWindows)
 {
     InstallerWindowKeeper keeper;
     keeper.start(InstallerWindowKeeper::userInfo(port.path(), closingApplicationWindowsWithSize, fromSource));
     // The flags reach the installer only through the port's own batch line,
     // which refuses what would make cmd run anything else.
-    const QStringList runPaths = port.launcherRun().runEXEInstaller(installerPath, flags, forcingAutomaticWindows, succeeded);
+    Outcome<QStringList> runPaths = port.launcherRun().runEXEInstaller(installerPath, flags, forcingAutomaticWindows);
     keeper.stop();
     DispatchQueue::runThreadSafeBlock([this] {
         if (NSInstallerWindow *window = m_controller.installerWizard()) {

@@ -2,6 +2,7 @@
 
 #include "model/NSWineskinPortData.h"
 #include "platform/RegisteredHook.h"
+#include "platform/Result.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,27 +28,27 @@ public:
     // The run paths of the shortcuts the installer made (possibly none), or
     // nullopt when the user went on without an installer. A main EXE the user
     // picks among them goes into the description passed by reference; a
-    // description passed as an optional is a copy, and keeps nothing. An
-    // installer that couldn't start or ended with an error is told in
-    // `failure` when given (null otherwise).
+    // description passed as an optional is a copy, and keeps nothing. With
+    // the description passed by reference, an installer that couldn't start
+    // or ended with an error fails with a message; its shortcuts are kept.
     std::optional<QStringList> runInstallerNamed(const QString &name, const QString &source, NSPortManager &port,
                                                  const std::optional<NSWineskinPortData> &portData);
-    std::optional<QStringList> runInstallerNamed(const QString &name, const QString &source, NSPortManager &port,
-                                                 NSWineskinPortData &portData, QString *failure = nullptr);
+    Outcome<std::optional<QStringList>> runInstallerNamed(const QString &name, const QString &source, NSPortManager &port,
+                                                          NSWineskinPortData &portData);
     // Stands in for the run of the description's installer (tests): the hook
     // is given the piece's own work to run if it wants. Set between
     // installations.
-    using RunSignature = std::optional<QStringList>(const QString &name, const QString &source, NSPortManager &port,
-                                                    NSWineskinPortData &portData, QString *failure,
-                                                    const std::function<std::optional<QStringList>()> &own);
+    using RunSignature = Outcome<std::optional<QStringList>>(
+        const QString &name, const QString &source, NSPortManager &port, NSWineskinPortData &portData,
+        const std::function<Outcome<std::optional<QStringList>>()> &own);
     using RunHook = std::function<RunSignature>;
     void setRunHook(RunHook hook) { m_runHook.set(std::move(hook)); }
-    // What the port's installer run returns: the run paths of its shortcuts;
-    // whether it started and ended with status 0 goes to `succeeded`.
-    QStringList runAlwaysFrontInstaller(const QString &installerPath, const std::optional<QString> &flags,
-                                        const std::optional<QVariantMap> &closingApplicationWindowsWithSize,
-                                        NSPortManager &port, const QString &fromSource, bool forcingAutomaticWindows,
-                                        bool *succeeded = nullptr);
+    // What the port's installer run returns: the run paths of its shortcuts,
+    // failing without words unless it started and ended with status 0.
+    Outcome<QStringList> runAlwaysFrontInstaller(const QString &installerPath, const std::optional<QString> &flags,
+                                                 const std::optional<QVariantMap> &closingApplicationWindowsWithSize,
+                                                 NSPortManager &port, const QString &fromSource,
+                                                 bool forcingAutomaticWindows);
 
     // The file-name pattern of a description's installer name: its last
     // component, null when that is no single file name (so nothing is
@@ -64,8 +65,8 @@ public:
     static QString autorunInstallerOfVolumes(const QStringList &volumes);
 
 private:
-    std::optional<QStringList> runInstaller(const QString &name, const QString &source, NSPortManager &port,
-                                            NSWineskinPortData *portData, QString *failure);
+    Outcome<std::optional<QStringList>> runInstaller(const QString &name, const QString &source, NSPortManager &port,
+                                                     NSWineskinPortData *portData);
     // Asks until the user picks an acceptable installer; null when the user
     // goes on without one.
     QString askForInstaller(const QString &source, const QString &mainExeName);

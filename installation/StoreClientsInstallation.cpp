@@ -190,8 +190,9 @@ std::optional<QStringList> StoreClientsInstallation::installFile(const QVariantM
                                                  : MGLocalized("Please wait..."));
             if (m_session.cancelled())
                 return std::nullopt;
-            runPaths += m_controller.installerRun().runAlwaysFrontInstaller(installer, flags, windowSize, port, QString(),
-                                                                            false);
+            runPaths += m_controller.installerRun()
+                            .runAlwaysFrontInstaller(installer, flags, windowSize, port, QString(), false)
+                            .value();
         }
         if (runnable && !installed()) {
             if (m_session.cancelled())
@@ -202,8 +203,9 @@ std::optional<QStringList> StoreClientsInstallation::installFile(const QVariantM
                             "(don't change the install path) and close the setup after install.")
                     .arg(fromDrm));
             if (QRXFileManager::regularFileExistsAtPath(installer))
-                runPaths += m_controller.installerRun().runAlwaysFrontInstaller(installer, std::nullopt, windowSize, port,
-                                                                                QString(), false);
+                runPaths += m_controller.installerRun()
+                                .runAlwaysFrontInstaller(installer, std::nullopt, windowSize, port, QString(), false)
+                                .value();
             m_controller.setProgressSubtitle(QString());
             if (!installed()
                 && m_controller.askYesNo(AlertTypeError,

@@ -245,13 +245,13 @@ bool WinetricksInstallation::install(const QStringList &entries, NSPortManager &
         const bool attended = attendedWinetricks().contains(name);
         if (attended && !setWinetricksSilent(false, wrapper))
             addFailure(MGLocalized("The winetricks script of \"%1\" couldn't be changed.").arg(wrapper));
-        bool succeeded = false;
-        const QString log = port.winetricks().installWinetrick(name, &succeeded);
+        const Outcome<QString> installed = port.winetricks().installWinetrick(name);
+        const QString &log = installed.value();
         if (!log.isNull() && !port.addToPortCreationLog(log))
             addFailure(MGLocalized("The installation log of \"%1\" couldn't be written.").arg(wrapper));
         if (attended && !setWinetricksSilent(true, wrapper))
             addFailure(MGLocalized("The winetricks script of \"%1\" couldn't be changed.").arg(wrapper));
-        if (!succeeded)
+        if (!installed.ok())
             addFailure(MGLocalized("The winetrick \"%1\" failed to install; its log is in the installation log.").arg(name));
     }
     m_controller.setProgressSubtitle(QString());

@@ -409,7 +409,7 @@ QString WrapperBuilder::createWinePrefixAtPort(NSPortManager &port, const std::o
             }
         }
     }
-    const QString log = port.launcherRun().runWithArguments({QStringLiteral("WSS-wineprefixcreate")}, true);
+    const QString log = port.launcherRun().runWithArguments({QStringLiteral("WSS-wineprefixcreate")}, true).value();
     closer->stop();
     return log;
 }

@@ -415,12 +415,12 @@ bool WrapperConfiguration::configure(NSPortManager &port, const QString &atPath,
             // Without a main EXE the run itself asks about its shortcuts: the
             // answer, even a No, is not asked for again at the end.
             const bool runAsksForRunPath = portData.mainExeHasInvalidPath();
-            QString failure;
-            found = m_controller.installerRun().runInstallerNamed(portData.originalInstallerName(), portData.source(),
-                                                                  port, portData, &failure);
+            const Outcome<std::optional<QStringList>> run = m_controller.installerRun().runInstallerNamed(
+                portData.originalInstallerName(), portData.source(), port, portData);
+            found = run.value();
             noteNotDone(found.has_value(), MGLocalized("The installer of \"%1\" wasn't run.").arg(portName));
-            if (!failure.isEmpty())
-                noteNotDone(failure);
+            if (!run.message().isEmpty())
+                noteNotDone(run.message());
             if (!runAsksForRunPath)
                 addPossibleMainExes(found);
         }

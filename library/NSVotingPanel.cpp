@@ -163,7 +163,7 @@ std::optional<QString> NSVotingPanel::sendVote(qint64 appID, qint64 vote, const 
     if (!address.isValid() || !NSWebUtilities::isSecureForCredentials(address))
         return std::nullopt;
     // A redirect could carry the password somewhere else.
-    return NSWebUtilities::launchURL(address, voteBody(user, password), VoteTimeout, false);
+    return NSWebUtilities::launchURL(address, voteBody(user, password), VoteTimeout, false).value();
 }
 
 void NSVotingPanel::applyVote(QObject *)

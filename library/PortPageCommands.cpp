@@ -292,7 +292,7 @@ void PortPageCommands::runSelectedWrapperWithFlag(const QString &flag)
         return;
     runOnQueue(DispatchQueue::queueLabel(QStringLiteral("listViewRunWrapperWithFlag")), [path, flag] {
         if (const auto port = NSPortManager::managerForPortAtPath(path))
-            port->launcherRun().runWithArguments({flag}, false);
+            [[maybe_unused]] const Outcome<QString> ran = port->launcherRun().runWithArguments({flag}, false);
     });
 }
 

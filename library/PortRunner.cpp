@@ -336,8 +336,7 @@ void PortRunner::updateWindowsVersionIfNeededOnPort(const std::shared_ptr<NSPort
         runOnQueue(QStringLiteral("descriptionViewUpdateWindowsVersion"), [self, port, completionHandler] {
             showProgress(MGLocalized("Installing %1...").arg(MGLocalized("winetrick %1").arg(QStringLiteral("win7"))),
                          MGLocalized("Please wait..."));
-            bool succeeded = false;
-            port->winetricks().installWinetrick(QStringLiteral("win7"), &succeeded);
+            const bool succeeded = port->winetricks().installWinetrick(QStringLiteral("win7")).ok();
             closeProgress();
             if (!succeeded)
                 QRXAlert::showAlertOfType(AlertTypeWarning,

@@ -25,6 +25,13 @@ QString readAsciiFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
 }
 
+// A run that didn't end well has no words of its own: its callers tell the
+// user what didn't happen.
+Result<void> runStatus(bool succeeded)
+{
+    return succeeded ? Result<void>() : Result<void>(Failure(QString()));
+}
+
 // A program that wasn't started says why; nothing of it ran.
 void reportUnstartedRun(const QString &program, const QString &reason)
 {
@@ -33,34 +40,31 @@ void reportUnstartedRun(const QString &program, const QString &reason)
 
 }
 
-QString WrapperLauncherRun::runWithArguments(const QStringList &arguments, bool forcingLogReturn, bool *succeeded)
+Outcome<QString> WrapperLauncherRun::runWithArguments(const QStringList &arguments, bool forcingLogReturn)
 {
-    if (succeeded)
-        *succeeded = false;
     const QString wrapper = m_port.path();
     if (wrapper.isEmpty())
-        return {};
+        return {QString(), runStatus(false)};
     if (forcingLogReturn) {
         m_port.setPlistObject(1, QStringLiteral("Debug Mode"));
         // Without the switch on disk there would be no log to answer.
         if (!m_port.synchronizePlist())
-            return {};
+            return {QString(), runStatus(false)};
     }
     const QString launcher = NSPathUtilities::wineskinLauncherBinForPortAtPath(wrapper);
     QRXTaskResult result = QRXTask::run(QStringList{launcher} + arguments);
-    if (succeeded)
-        *succeeded = result.succeeded();
+    const Result<void> ran = runStatus(result.succeeded());
     QString output = result.started ? result.output : QString();
     if (forcingLogReturn) {
         m_port.setPlistObject(QVariant(), QStringLiteral("Debug Mode"));
         // A wrapper left in debug mode would log every later run: that is a failure too.
         if (!m_port.synchronizePlist())
-            return {};
+            return {QString(), ran};
         const QString log = m_port.path() + QStringLiteral("/Contents/Resources/Logs/LastRunWine.log");
         if (output.size() <= 9 && QRXFileManager::regularFileExistsAtPath(log))
             output = readAsciiFile(log);
     }
-    return output;
+    return {output, ran};
 }
 
 std::optional<QString> WrapperLauncherRun::batchLauncherLine(const QString &windowsPath, const QString &flags)
@@ -72,14 +76,13 @@ std::optional<QString> WrapperLauncherRun::batchLauncherLine(const QString &wind
     return *quotedProgram + QLatin1Char(' ') + *escapedFlags;
 }
 
-QString WrapperLauncherRun::runEXE(const QString &programPath, const std::optional<QString> &flags, bool forcingAutomaticWindows,
-                                   bool *succeeded)
+Outcome<QString> WrapperLauncherRun::runEXE(const QString &programPath, const std::optional<QString> &flags,
+                                            bool forcingAutomaticWindows)
 {
-    if (succeeded)
-        *succeeded = false;
+    const Outcome<QString> nothingRan(QString(), runStatus(false));
     const QString wrapper = m_port.path();
     if (wrapper.isEmpty())
-        return {};
+        return nothingRan;
     QString windowsPath = programPath.startsWith(QLatin1Char('/'))
         ? NSPathUtilities::getWindowsPathForMacPath(programPath, wrapper)
         : programPath;
@@ -90,21 +93,21 @@ QString WrapperLauncherRun::runEXE(const QString &programPath, const std::option
     if (flags) {
         const auto line = BatchLine::startLine(windowsPath, *flags);
         if (!line)
-            return {};
+            return nothingRan;
         // Numbers are tried upwards until one is free; the drive holds finitely many files.
         for (int number = 0; batchFile.isEmpty() && number < 100000; ++number) {
             const QString candidate = NSPathUtilities::getMacPathForWindowsPath(
                 QStringLiteral("C:/marrowgateTemp%1.bat").arg(number), wrapper);
             if (candidate.isEmpty())
-                return {}; // no C: drive to put it on
+                return nothingRan; // no C: drive to put it on
             if (!QRXFileManager::regularFileExistsAtPath(candidate))
                 batchFile = candidate;
         }
         if (batchFile.isEmpty())
-            return {};
+            return nothingRan;
         if (const Result<void> written = AtomicFile::writeData(batchFile, BatchLine::fileContents(*line)); !written) {
             reportUnstartedRun(windowsPath, written.message());
-            return {};
+            return nothingRan;
         }
         runPath = batchFile;
     } else {
@@ -120,24 +123,23 @@ QString WrapperLauncherRun::runEXE(const QString &programPath, const std::option
             if (!batchFile.isEmpty())
                 QFile::remove(batchFile);
             reportUnstartedRun(windowsPath, MGLocalized("the wrapper's settings couldn't be written"));
-            return {};
+            return nothingRan;
         }
         arguments.prepend(QStringLiteral("WSS-installer"));
     }
-    const QString output = runWithArguments(arguments, false, succeeded);
+    Outcome<QString> output = runWithArguments(arguments, false);
     if (!batchFile.isEmpty())
         QFile::remove(batchFile);
     return output;
 }
 
-QStringList WrapperLauncherRun::runEXEInstaller(const QString &programPath, const std::optional<QString> &flags,
-                                                bool forcingAutomaticWindows, bool *succeeded)
+Outcome<QStringList> WrapperLauncherRun::runEXEInstaller(const QString &programPath, const std::optional<QString> &flags,
+                                                         bool forcingAutomaticWindows)
 {
-    if (succeeded)
-        *succeeded = false;
+    const Outcome<QStringList> nothingRan(QStringList(), runStatus(false));
     const QString wrapper = m_port.path();
     if (wrapper.isEmpty())
-        return {};
+        return nothingRan;
     // A prefix whose drives don't reach the user's folders (no Z:) would be
     // handed a path Wine can't open: the installer runs from a copy on C:.
     QString program = programPath;
@@ -152,10 +154,11 @@ QStringList WrapperLauncherRun::runEXEInstaller(const QString &programPath, cons
             program = copyFolder->path() + QLatin1Char('/') + QFileInfo(programPath).fileName();
         if (!copyFolder || !copyFolder->isValid() || !QFile::copy(programPath, program)) {
             reportUnstartedRun(programPath, MGLocalized("it couldn't be copied into the wrapper"));
-            return {};
+            return nothingRan;
         }
     }
+    Result<void> ran = runStatus(false);
     const auto paths = DesktopShortcutHarvest::removeUselessDesktopFilesCreatedOnBlock(
-        [&] { runEXE(program, flags, forcingAutomaticWindows, succeeded); }, wrapper);
-    return paths.value_or(QStringList());
+        [&] { ran = runEXE(program, flags, forcingAutomaticWindows).status(); }, wrapper);
+    return {paths.value_or(QStringList()), ran};
 }

@@ -98,9 +98,7 @@ bool mergeInfoPlist(const QString &master, const QString &wrapper, const QString
 
 bool runLauncher(NSPortManager &port, const QString &flag)
 {
-    bool succeeded = false;
-    port.launcherRun().runWithArguments({flag}, false, &succeeded);
-    return succeeded;
+    return port.launcherRun().runWithArguments({flag}, false).ok();
 }
 
 // The engine leaves the copy only while its Frameworks folder is replaced,

@@ -130,18 +130,19 @@ QStringList WrapperWinetricks::undeclaredWinetricks(const QStringList &verbs) co
     return WinetricksVerbs::undeclaredWords(copy.isEmpty() ? QString() : readUtf8File(copy), verbs);
 }
 
-QString WrapperWinetricks::installWinetrick(const QString &verb, bool *succeeded)
+Outcome<QString> WrapperWinetricks::installWinetrick(const QString &verb)
 {
-    if (succeeded)
-        *succeeded = false;
+    // Refused verbs have no words of their own: the callers tell the user.
+    const Outcome<QString> nothingRan{QString(), Failure(QString())};
     if (verb.isNull())
-        return {};
+        return nothingRan;
     // Verbs come from port descriptions and from the user: a word winetricks
     // takes besides its verbs ("prefix=NAME", "annihilate", an option) acts on
     // other prefixes or outside Wine and must never reach it.
     const QStringList verbs = verb.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (verbs.isEmpty() || !undeclaredWinetricks(verbs).isEmpty())
-        return {};
-    m_port.launcherRun().runWithArguments(QStringList{QStringLiteral("WSS-winetricks")} + verbs, false, succeeded);
-    return readAsciiFile(m_port.path() + QStringLiteral("/Contents/Resources/Logs/Winetricks.log"));
+        return nothingRan;
+    const Result<void> ran
+        = m_port.launcherRun().runWithArguments(QStringList{QStringLiteral("WSS-winetricks")} + verbs, false).status();
+    return {readAsciiFile(m_port.path() + QStringLiteral("/Contents/Resources/Logs/Winetricks.log")), ran};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -32,9 +34,9 @@ public:
     QStringList undeclaredWinetricks(const QStringList &verbs) const;
     // Runs the verbs (blank-separated) through the launcher and answers the
     // whole winetricks log, earlier runs included; null for no verb or for a
-    // word the copy doesn't declare, which is never run. Whether the run
-    // succeeded goes to `succeeded` when given.
-    QString installWinetrick(const QString &verb, bool *succeeded = nullptr);
+    // word the copy doesn't declare, which is never run. It fails, without
+    // words, unless the run succeeded; the log is kept either way.
+    Outcome<QString> installWinetrick(const QString &verb);
     // The shared cache of the script, in the wrapper tool's support folder.
     static QString winetricksCachePath();
 

@@ -58,3 +58,38 @@ private:
     bool m_failed = false;
     QString m_message;
 };
+
+// What a piece of work made and, when the work failed, why: for work whose
+// output matters even when it failed (a launcher's log, the shortcuts an
+// installer left, a server's reply text), which a Result would drop. A failure
+// may come without words where the caller tells the user in its own. No
+// conversion to bool: the value (an optional, a null text) is often tested
+// itself, and the two are easily taken for each other.
+template <typename T>
+class [[nodiscard]] Outcome
+{
+public:
+    Outcome(T value) : m_value(std::move(value)) {}
+    Outcome(T value, Failure failure) : m_value(std::move(value)), m_failed(true), m_message(std::move(failure.message)) {}
+    // The work's value with the status of the step it hangs on.
+    Outcome(T value, Result<void> status)
+        : m_value(std::move(value)), m_failed(!status.ok()), m_message(status.message())
+    {
+    }
+
+    bool ok() const { return !m_failed; }
+
+    const T &value() const & { return m_value; }
+    T &value() & { return m_value; }
+    T &&value() && { return std::move(m_value); }
+
+    // Empty when it worked, and for a failure told without words.
+    const QString &message() const { return m_message; }
+    // For callers that only pass the reason on.
+    Result<void> status() const { return m_failed ? Result<void>(Failure(m_message)) : Result<void>(); }
+
+private:
+    T m_value;
+    bool m_failed = false;
+    QString m_message;
+};

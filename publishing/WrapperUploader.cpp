@@ -220,13 +220,12 @@ Result<QString> WrapperUploader::sendDeveloperRequest(const QString &path, const
     // Checked again at each request: the fields always carry the password.
     if (base.isEmpty() || !NSWebUtilities::isSecureForCredentials(url))
         return fail(MGLocalized("the request couldn't be sent."));
-    bool succeeded = false;
-    const std::optional<QString> reply = NSWebUtilities::launchURL(url, fields, kRequestTimeout, false, &succeeded);
-    if (!succeeded)
+    const Outcome<std::optional<QString>> reply = NSWebUtilities::launchURL(url, fields, kRequestTimeout, false);
+    if (!reply.ok())
         return fail(MGLocalized("the request couldn't be sent."));
-    if (const std::optional<QString> error = errorTextOfReply(reply.value_or(QString())))
+    if (const std::optional<QString> error = errorTextOfReply(reply.value().value_or(QString())))
         return fail(*error);
-    return reply.value_or(QString());
+    return reply.value().value_or(QString());
 }
 
 Result<void> WrapperUploader::updateServerSources(const QVariantList &sources, qint64 appID)

@@ -31,12 +31,12 @@ bool MailFormClient::isAllowedMailFormAddress(const QUrl &url)
 
 bool MailFormClient::sendMailWithPostValues(const QVariantMap &postValues)
 {
-    return postToMailForm([&](const QUrl &url) { return NSWebUtilities::launchURL(url, postValues, kMailTimeout, false); });
+    return postToMailForm([&](const QUrl &url) { return NSWebUtilities::launchURL(url, postValues, kMailTimeout, false).value(); });
 }
 
 bool MailFormClient::sendMailWithPostString(const QString &postString)
 {
-    return postToMailForm([&](const QUrl &url) { return NSWebUtilities::launchURL(url, postString, kMailTimeout, false); });
+    return postToMailForm([&](const QUrl &url) { return NSWebUtilities::launchURL(url, postString, kMailTimeout, false).value(); });
 }
 
 bool MailFormClient::postToMailForm(const std::function<std::optional<QString>(const QUrl &)> &post)

@@ -175,7 +175,8 @@ void NSGoogleAnalytics::sendInteractionWithVideoCardName(const QString &videoCar
     if (!postValues.isEmpty())
         parts.append(NSWebUtilities::encodeToStringGetOrPostValues(postValues));
     parts.append(NSWebUtilities::encodeToStringGetOrPostValues(buster));
-    NSWebUtilities::launchURL(QUrl(endpoint), parts.join(QLatin1Char('&')), kPostTimeout);
+    [[maybe_unused]] const Outcome<std::optional<QString>> sent
+        = NSWebUtilities::launchURL(QUrl(endpoint), parts.join(QLatin1Char('&')), kPostTimeout);
 }
 
 void NSGoogleAnalytics::sendInteractionWithPostValues(const QVariantMap &postValues) const

@@ -65,7 +65,7 @@ bool NSMGUserClient::loginWithStoredUsernameAndPassword()
     }
 
     const QVariantMap fields{{QStringLiteral("user"), username()}, {QStringLiteral("password"), password()}};
-    const std::optional<QString> reply = NSWebUtilities::launchURL(url, fields, kLoginTimeout, false);
+    const std::optional<QString> reply = NSWebUtilities::launchURL(url, fields, kLoginTimeout, false).value();
     if (!reply) {
         showLoginError(MGLocalized("Unknown error during login. Please, try again."));
         return concludeLogin(false);

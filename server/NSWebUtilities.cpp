@@ -68,11 +68,9 @@ QString NSWebUtilities::encodeToStringGetOrPostValues(const QVariantMap &values)
     return pairs.join(QLatin1Char('&'));
 }
 
-std::optional<QString> NSWebUtilities::launchURL(const QUrl &url, const QString &postString, double timeout,
-                                                 bool followRedirects, bool *succeeded)
+Outcome<std::optional<QString>> NSWebUtilities::launchURL(const QUrl &url, const QString &postString, double timeout,
+                                                          bool followRedirects)
 {
-    if (succeeded)
-        *succeeded = false;
     const QString address = url.toString(QUrl::FullyEncoded);
     HttpRequest request;
     request.url = QUrl(address + (address.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?"))
@@ -91,20 +89,20 @@ std::optional<QString> NSWebUtilities::launchURL(const QUrl &url, const QString 
         QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
         const QString text = decoder.decode(reply.data);
         if (decoder.hasError())
-            return std::nullopt;
-        if (succeeded)
-            *succeeded = true;
-        return text;
+            return {std::nullopt, Failure(QString())};
+        return std::optional<QString>(text);
     }
-    if (reply.transferCode != 0 || reply.status == 0)
-        return reply.error;
-    return MGLocalized("Received invalid status code: %1.").arg(reply.status);
+    // The error text is the reply too: callers read it as they read a body.
+    const QString error = reply.transferCode != 0 || reply.status == 0
+        ? reply.error
+        : MGLocalized("Received invalid status code: %1.").arg(reply.status);
+    return {error, Failure(error)};
 }
 
-std::optional<QString> NSWebUtilities::launchURL(const QUrl &url, const QVariantMap &postValues, double timeout,
-                                                 bool followRedirects, bool *succeeded)
+Outcome<std::optional<QString>> NSWebUtilities::launchURL(const QUrl &url, const QVariantMap &postValues, double timeout,
+                                                          bool followRedirects)
 {
-    return launchURL(url, encodeToStringGetOrPostValues(postValues), timeout, followRedirects, succeeded);
+    return launchURL(url, encodeToStringGetOrPostValues(postValues), timeout, followRedirects);
 }
 
 bool NSWebUtilities::isSecureForCredentials(const QUrl &url)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -26,11 +28,12 @@ public:
     // 2xx status (nothing when it isn't UTF-8); otherwise the transfer's error
     // text or "Received invalid status code: %d.". Posts that carry secrets
     // don't follow redirects: a redirect answers with its own status.
-    // `succeeded`, when given, tells a 2xx body from an error text.
-    static std::optional<QString> launchURL(const QUrl &url, const QString &postString, double timeout,
-                                            bool followRedirects = true, bool *succeeded = nullptr);
-    static std::optional<QString> launchURL(const QUrl &url, const QVariantMap &postValues, double timeout,
-                                            bool followRedirects = true, bool *succeeded = nullptr);
+    // Anything but a 2xx body fails, with the error text as its message
+    // (none for a body that isn't UTF-8).
+    static Outcome<std::optional<QString>> launchURL(const QUrl &url, const QString &postString, double timeout,
+                                                     bool followRedirects = true);
+    static Outcome<std::optional<QString>> launchURL(const QUrl &url, const QVariantMap &postValues, double timeout,
+                                                     bool followRedirects = true);
 
     // Whether credentials may be sent to the address: https anywhere, plain
     // http only to this machine (localhost or a loopback address).

@@ -123,12 +123,13 @@ bool DocumentsAndLinks::shouldRunExeFile(const QString &exePath, const QString &
                                              if (!port)
                                                  return;
                                              if (!port->mainExeHasInvalidPath()) {
-                                                 port->launcherRun().runEXE(exePath, std::nullopt, false);
+                                                 [[maybe_unused]] const Outcome<QString> ran
+                                                     = port->launcherRun().runEXE(exePath, std::nullopt, false);
                                                  return;
                                              }
                                              // A port without its program yet: this is its installer,
                                              // and a shortcut it leaves may name the program.
-                                             const QStringList runPaths = port->launcherRun().runEXEInstaller(exePath, std::nullopt, true);
+                                             const QStringList runPaths = port->launcherRun().runEXEInstaller(exePath, std::nullopt, true).value();
                                              const QString chosen = DesktopShortcutHarvest::chooseNewMainExePathFromList(runPaths);
                                              if (chosen.isNull())
                                                  return;

@@ -483,7 +483,7 @@ TEST_F(InstallerRunTest, FlagsReachTheBatchFileOnlyThroughItsEscaping)
         SCOPED_TRACE(test.flags);
         QFile::remove(record);
         const QStringList runPaths = offTheMainThread([&] {
-            return creator.installerRun().runAlwaysFrontInstaller(setup, qs(test.flags), std::nullopt, *port, qs("Other"), false);
+            return creator.installerRun().runAlwaysFrontInstaller(setup, qs(test.flags), std::nullopt, *port, qs("Other"), false).value();
         });
         EXPECT_TRUE(runPaths.isEmpty());
         const QString calls = readText(record);

@@ -167,7 +167,7 @@ TEST_F(InstallerRunWineTest, TheInstallerFoundInDownloadsRunsInFrontAndItsShortc
     X11WineWindows windows;
     ASSERT_TRUE(windows.isAvailable());
     Background<std::optional<QStringList>> run([&] {
-        return creator.installerRun().runInstallerNamed(qs("installers/setup_test_game*.exe"), qs("Other"), *port, portData);
+        return creator.installerRun().runInstallerNamed(qs("installers/setup_test_game*.exe"), qs("Other"), *port, portData).value();
     });
 
     qint64 installer = 0;
@@ -213,7 +213,7 @@ TEST_F(InstallerRunWineTest, AnApplicationIsClosedByTheSizeOfItsWindowAndNoOther
     Background<QStringList> run([&] {
         return creator.installerRun().runAlwaysFrontInstaller(driveC + qs("testinstaller.exe"), qs("\"Closed Game\" 333 177 60000"),
                                                QVariantMap{{qs("width"), 333}, {qs("height"), 177}}, *port,
-                                               qs("Other"), false);
+                                               qs("Other"), false).value();
     });
     const QStringList runPaths = run.result();
     EXPECT_LT(clock.elapsed(), 45000) << "the installer was closed long before its window would have gone";
@@ -238,7 +238,7 @@ TEST_F(InstallerRunWineTest, AGogInstallersSetupWindowsAreClickedEverySecond)
         const QString flags = qs("\"GOG Game\" %1 %2 3500").arg(test.size.width()).arg(test.size.height());
         Background<QStringList> run([&] {
             return creator.installerRun().runAlwaysFrontInstaller(driveC + qs("testinstaller.exe"), flags, std::nullopt, *port,
-                                                   qs("gog"), false);
+                                                   qs("gog"), false).value();
         });
         run.result();
         const QStringList lines = readText(clicks).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -269,7 +269,7 @@ TEST_F(InstallerRunWineTest, TheHarvestedGameBecomesTheMainExeAndRunsThroughTheL
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer(ModalResponseFirstButton); });
 
     Background<std::optional<QStringList>> run(
-        [&] { return creator.installerRun().runInstallerNamed(qs("setup_test_game.exe"), qs("Other"), *port, portData); });
+        [&] { return creator.installerRun().runInstallerNamed(qs("setup_test_game.exe"), qs("Other"), *port, portData).value(); });
     const std::optional<QStringList> runPaths = run.result();
     ASSERT_TRUE(runPaths.has_value());
     ASSERT_EQ(runPaths->size(), 1) << runPaths->join(QLatin1Char('|')).toStdString();
@@ -290,7 +290,7 @@ TEST_F(InstallerRunWineTest, TheHarvestedGameBecomesTheMainExeAndRunsThroughTheL
     const QString marker = driveC + qs("testinstaller-game-ran.txt");
     ASSERT_FALSE(QFileInfo::exists(marker));
     ASSERT_TRUE(processEventsUntil([&] { return !NSWorkspaceWineskin::isApplicationRunning(wrapper); }, 60000));
-    Background<QString> launch([&] { return NSPortManager::managerForPortAtPath(wrapper)->launcherRun().runWithArguments({}, false); });
+    Background<QString> launch([&] { return NSPortManager::managerForPortAtPath(wrapper)->launcherRun().runWithArguments({}, false).value(); });
     const QString output = launch.result();
     EXPECT_TRUE(processEventsUntil([&] { return QFileInfo::exists(marker); }, 60000))
         << "the game ran: " << output.toStdString()

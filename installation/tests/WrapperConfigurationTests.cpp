@@ -63,9 +63,9 @@ public:
                 return record(qs("extras ") + names.join(QLatin1Char(' ')));
             });
         creation.installerRun().setRunHook([this](const QString &name, const QString &, NSPortManager &,
-                                                  NSWineskinPortData &, QString *,
-                                                  const std::function<std::optional<QStringList>()> &) {
-            return record(qs("installer ") + name);
+                                                  NSWineskinPortData &,
+                                                  const std::function<Outcome<std::optional<QStringList>>()> &) {
+            return Outcome<std::optional<QStringList>>(record(qs("installer ") + name));
         });
         creation.storeClients().setInstallHook(
             [this](const QVariantMap &dependency, NSPortManager &, const QString &, const std::optional<QRXVideoCard> &,

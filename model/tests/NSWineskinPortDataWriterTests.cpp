@@ -197,7 +197,7 @@ TEST(WriterFilesTest, ABatchFileThatCantBeWrittenIsToldAndNothingRuns)
     {
         FileSizeLimit full(0);
         ASSERT_TRUE(full.isSet());
-        output = port->launcherRun().runEXE(qs("C:/game.exe"), qs("-w"), false);
+        output = port->launcherRun().runEXE(qs("C:/game.exe"), qs("-w"), false).value();
     }
     EXPECT_TRUE(output.isNull()) << qPrintable(output);
     ASSERT_EQ(alerts.requests.size(), 1);

@@ -84,7 +84,8 @@ TEST_F(PortWineTest, AProgramWithFlagsRunsThroughANumberedBatchFileThatGoesAway)
     ASSERT_TRUE(AtomicFile::writeData(driveC + QStringLiteral("marrowgateTemp1.bat"), "rem\r\n"));
 
     auto handle = NSPortManager::managerForPortAtPath(wrapper);
-    handle->launcherRun().runEXE(driveC + QStringLiteral("writefile.exe"), QStringLiteral("C:\\flags.txt -w \"two words\" 50%"), false);
+    [[maybe_unused]] const Outcome<QString> withFlags
+        = handle->launcherRun().runEXE(driveC + QStringLiteral("writefile.exe"), QStringLiteral("C:\\flags.txt -w \"two words\" 50%"), false);
 
     const QStringList written = lines(driveC + QStringLiteral("flags.txt"));
     EXPECT_TRUE(written.contains(QStringLiteral("arg=-w"))) << qPrintable(written.join(QLatin1Char('|')));
@@ -95,7 +96,7 @@ TEST_F(PortWineTest, AProgramWithFlagsRunsThroughANumberedBatchFileThatGoesAway)
     EXPECT_TRUE(QFile::exists(driveC + QStringLiteral("marrowgateTemp1.bat")));
 
     // Without flags the program runs by its own path.
-    handle->launcherRun().runEXE(QStringLiteral("C:/writefile.exe"), std::nullopt, false);
+    [[maybe_unused]] const Outcome<QString> withoutFlags = handle->launcherRun().runEXE(QStringLiteral("C:/writefile.exe"), std::nullopt, false);
     EXPECT_FALSE(lines(driveC + QStringLiteral("writefile.txt")).isEmpty());
 }
 
@@ -120,7 +121,8 @@ TEST_F(PortWineTest, AProgramRunsInItsOwnFolderWithOrWithoutFlagsWhateverTheFold
         const QString program = c.givenAsHostPath ? driveC + c.folder + QStringLiteral("/writefile.exe")
                                                   : QStringLiteral("C:/") + c.folder + QStringLiteral("/writefile.exe");
 
-        handle->launcherRun().runEXE(program, QStringLiteral("C:\\out\\flags.txt -w \"déjà vu\""), false);
+        [[maybe_unused]] const Outcome<QString> flagged
+            = handle->launcherRun().runEXE(program, QStringLiteral("C:\\out\\flags.txt -w \"déjà vu\""), false);
         const QStringList withFlags = lines(driveC + QStringLiteral("out/flags.txt"));
         EXPECT_TRUE(withFlags.contains(QStringLiteral("cwd=") + windowsFolder)) << qPrintable(withFlags.join(QLatin1Char('|')));
         EXPECT_TRUE(withFlags.contains(QStringLiteral("arg=-w")));
@@ -128,14 +130,14 @@ TEST_F(PortWineTest, AProgramRunsInItsOwnFolderWithOrWithoutFlagsWhateverTheFold
         EXPECT_FALSE(QFile::exists(driveC + QStringLiteral("marrowgateTemp0.bat")));
 
         // Without flags it writes its file into its working folder.
-        handle->launcherRun().runEXE(program, std::nullopt, false);
+        [[maybe_unused]] const Outcome<QString> unflagged = handle->launcherRun().runEXE(program, std::nullopt, false);
         const QStringList withoutFlags = lines(driveC + c.folder + QStringLiteral("/writefile.txt"));
         EXPECT_TRUE(withoutFlags.contains(QStringLiteral("cwd=") + windowsFolder)) << qPrintable(withoutFlags.join(QLatin1Char('|')));
         QFile::remove(driveC + QStringLiteral("out/flags.txt"));
     }
 
     // A program that isn't there: the run says it couldn't start.
-    const QString output = handle->launcherRun().runEXE(QStringLiteral("C:/Jeu été/absent.exe"), QStringLiteral("-w"), false);
+    const QString output = handle->launcherRun().runEXE(QStringLiteral("C:/Jeu été/absent.exe"), QStringLiteral("-w"), false).value();
     EXPECT_TRUE(output.contains(QStringLiteral("C:\\Jeu été\\absent.exe"))) << qPrintable(output);
 }
 
@@ -144,7 +146,7 @@ TEST_F(PortWineTest, AForcedLogRunAnswersTheLogAndDropsDebugMode)
     const QString wrapper = makePort(folder, QStringLiteral("Log"), {{QStringLiteral("Debug Mode"), 0}});
     ASSERT_FALSE(wrapper.isEmpty());
     auto handle = NSPortManager::managerForPortAtPath(wrapper);
-    const QString answer = handle->launcherRun().runWithArguments({QStringLiteral("WSS-wineboot")}, true);
+    const QString answer = handle->launcherRun().runWithArguments({QStringLiteral("WSS-wineboot")}, true).value();
     const QString log = wrapper + QStringLiteral("/Contents/Resources/Logs/LastRunWine.log");
     ASSERT_TRUE(QFile::exists(log));
     QFile file(log);
@@ -223,7 +225,7 @@ TEST_F(PortWineTest, AnInstallersDesktopShortcutBecomesTheRunPathAndLeavesTheDes
     // The stand-in installer copies itself to Program Files and puts a
     // shortcut to it on the Desktop, the way an installer does.
     auto handle = NSPortManager::managerForPortAtPath(wrapper);
-    const QStringList runPaths = handle->launcherRun().runEXEInstaller(driveC + QStringLiteral("makeshortcut.exe"), std::nullopt, true);
+    const QStringList runPaths = handle->launcherRun().runEXEInstaller(driveC + QStringLiteral("makeshortcut.exe"), std::nullopt, true).value();
     EXPECT_EQ(runPaths, QStringList{QStringLiteral("\"C:\\Program Files\\Shortcut Test\\game.exe\" -windowed")});
     EXPECT_TRUE(QFile::exists(driveC + QStringLiteral("Program Files/Shortcut Test/game.exe")));
     EXPECT_EQ(entriesOf(desktop), before) << "the shortcut and its menu entry are gone, the user's own file stays";
@@ -290,7 +292,7 @@ TEST_F(PortWineTest, ASharedDesktopShortcutIsFoundInThePrefixWhereItStays)
     const QStringList runPaths = handle->launcherRun().runEXEInstaller(
         QStringLiteral("C:/makeshortcut.exe"),
         QStringLiteral("commondesktop:Shared \"C:\\Program Files\\Shortcut Test\\game.exe\" -fast \"C:\\Program Files\\Shortcut Test\""),
-        false);
+        false).value();
     EXPECT_EQ(runPaths, QStringList{QStringLiteral("\"C:\\Program Files\\Shortcut Test\\game.exe\" -fast")});
     EXPECT_EQ(entriesOf(SystemPaths::desktopFolder()), before);
     EXPECT_TRUE(QFile::exists(driveC + QStringLiteral("users/Public/Desktop/Shared.lnk"))) << "the prefix's own shortcut stays";

@@ -289,7 +289,7 @@ TEST(WinetricksPort, OnlyVerbsTheWrappersScriptDeclaresAreEverRun)
     auto port = NSPortManager::managerForPortAtPath(wrapper);
     EXPECT_TRUE(port->winetricks().getAvailableWinetricksList().isEmpty());
     EXPECT_FALSE(port->winetricks().isWinetrickAvailableForInstalling(qs("winxp")));
-    EXPECT_TRUE(port->winetricks().installWinetrick(QString()).isNull());
+    EXPECT_TRUE(port->winetricks().installWinetrick(QString()).value().isNull());
 
     // The launcher here writes a mark when it runs at all.
     const QString mark = wrapper + qs("/ran");
@@ -298,9 +298,9 @@ TEST(WinetricksPort, OnlyVerbsTheWrappersScriptDeclaresAreEverRun)
     ASSERT_TRUE(QFile::setPermissions(wrapper + qs("/Contents/MacOS/WineskinLauncher"), QFileDevice::Permissions(0x7700)));
     // Without a script nothing is declared.
     EXPECT_EQ(port->winetricks().undeclaredWinetricks({qs("winxp"), qs("csmt=on")}), (QStringList{qs("winxp"), qs("csmt=on")}));
-    bool succeeded = true;
-    EXPECT_TRUE(port->winetricks().installWinetrick(qs("winxp"), &succeeded).isNull());
-    EXPECT_FALSE(succeeded);
+    const Outcome<QString> withoutScript = port->winetricks().installWinetrick(qs("winxp"));
+    EXPECT_TRUE(withoutScript.value().isNull());
+    EXPECT_FALSE(withoutScript.ok());
     EXPECT_FALSE(QFile::exists(mark));
 
     ASSERT_TRUE(AtomicFile::writeData(wrapper + qs("/Contents/Resources/winetricks"),
@@ -308,16 +308,14 @@ TEST(WinetricksPort, OnlyVerbsTheWrappersScriptDeclaresAreEverRun)
                                       "w_metadata csmt=on settings \\\n    title=\"CSMT\"\n"));
     for (const char *verb : {"--self-update", "winxp -q", "../../etc", "a;b", "$(id)", "prefix=steam annihilate",
                              "winxp annihilate", "shell", "WINXP", ""}) {
-        succeeded = true;
-        EXPECT_TRUE(port->winetricks().installWinetrick(qs(verb), &succeeded).isNull()) << verb;
-        EXPECT_FALSE(succeeded);
+        const Outcome<QString> refused = port->winetricks().installWinetrick(qs(verb));
+        EXPECT_TRUE(refused.value().isNull()) << verb;
+        EXPECT_FALSE(refused.ok());
     }
     EXPECT_FALSE(QFile::exists(mark));
     EXPECT_EQ(port->winetricks().undeclaredWinetricks({qs("winxp"), qs("prefix=steam"), qs("annihilate"), qs("prefix=steam")}),
               (QStringList{qs("prefix=steam"), qs("annihilate")}));
-    succeeded = false;
-    port->winetricks().installWinetrick(qs("winxp csmt=on"), &succeeded);
-    EXPECT_TRUE(succeeded);
+    EXPECT_TRUE(port->winetricks().installWinetrick(qs("winxp csmt=on")).ok());
     EXPECT_EQ(readAll(mark), QByteArray("WSS-winetricks winxp csmt=on\n"));
 }
 

@@ -51,9 +51,9 @@ TEST(WinetricksWine, AnInstalledSettingsVerbChangesTheWindowsVersion)
     auto port = NSPortManager::managerForPortAtPath(wrapper);
     ASSERT_TRUE(port->winetricks().updateWinetricksList());
     ASSERT_TRUE(port->winetricks().isWinetrickAvailableForInstalling(QStringLiteral("winxp")));
-    bool succeeded = false;
-    const QString log = port->winetricks().installWinetrick(QStringLiteral("winxp"), &succeeded);
-    EXPECT_TRUE(succeeded) << log.toStdString();
+    const Outcome<QString> installed = port->winetricks().installWinetrick(QStringLiteral("winxp"));
+    const QString &log = installed.value();
+    EXPECT_TRUE(installed.ok()) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("winetricks ended with status 0"))) << log.toStdString();
     // Winetricks sets Windows XP x64 (5.2) in a 64-bit prefix, XP (5.1) in a 32-bit one.
     QFile system(prefix + QStringLiteral("/system.reg"));

@@ -71,11 +71,11 @@ TEST(WrapperUpdaterWine, TheUpdatedWrapperRunsItsProgramWithItsSettingsAndOverri
     EXPECT_EQ(entriesOf(folder), QStringList{qs("Game.app")});
 
     QFile::remove(wrapper + qs("/Contents/Frameworks/wswine.bundle/used.txt"));
-    bool ran = false;
-    const QString output = offTheMainThread([&] {
-        return NSPortManager::managerForWrapperAtPath(wrapper)->launcherRun().runWithArguments({}, false, &ran);
+    const Outcome<QString> run = offTheMainThread([&] {
+        return NSPortManager::managerForWrapperAtPath(wrapper)->launcherRun().runWithArguments({}, false);
     }, 300000);
-    EXPECT_TRUE(ran) << qPrintable(output);
+    const QString &output = run.value();
+    EXPECT_TRUE(run.ok()) << qPrintable(output);
     const QString written = QString::fromUtf8(contentsOf(driveC + qs("ran.txt")));
     EXPECT_TRUE(written.contains(qs("arg=-windowed"))) << qPrintable(written) << qPrintable(output)
         << qPrintable(QString::fromUtf8(contentsOf(wrapper + qs("/Contents/Resources/Logs/LastRunWine.log"))));

@@ -21,9 +21,11 @@ TEST_F(WebUtilitiesTest, PostsCarryARandomFieldAndTheirBody)
 {
     server.setReply("/form", FixtureHttpServer::Reply::text("<!-- Success -->"));
     const QVariantMap values{{QStringLiteral("name"), QStringLiteral("Zoë & Co")}, {QStringLiteral("comment"), QStringLiteral("a=b+c d")}};
-    EXPECT_EQ(NSWebUtilities::launchURL(QUrl(server.urlFor(QStringLiteral("/form"))), values, 5),
-              std::optional<QString>(QStringLiteral("<!-- Success -->")));
-    EXPECT_TRUE(NSWebUtilities::launchURL(QUrl(server.urlFor(QStringLiteral("/form?lang=en"))), values, 5));
+    const Outcome<std::optional<QString>> posted = NSWebUtilities::launchURL(QUrl(server.urlFor(QStringLiteral("/form"))), values, 5);
+    EXPECT_EQ(posted.value(), std::optional<QString>(QStringLiteral("<!-- Success -->")));
+    EXPECT_TRUE(posted.ok());
+    EXPECT_TRUE(posted.message().isEmpty());
+    EXPECT_TRUE(NSWebUtilities::launchURL(QUrl(server.urlFor(QStringLiteral("/form?lang=en"))), values, 5).value());
 
     const auto requests = server.requestsTo("/form");
     ASSERT_EQ(requests.size(), 2);
@@ -47,12 +49,17 @@ TEST_F(WebUtilitiesTest, PostOutcomes)
     slow.delayMs = 3000;
     server.setReply("/slow", slow);
 
-    EXPECT_EQ(NSWebUtilities::launchURL(QUrl(server.urlFor(QStringLiteral("/missing"))), QString(), 5),
-              std::optional<QString>(QStringLiteral("Received invalid status code: 404.")));
-    EXPECT_EQ(NSWebUtilities::launchURL(QUrl(server.urlFor(QStringLiteral("/broken"))), QString(), 5),
+    // A failed post still answers its error text, and fails with it.
+    const Outcome<std::optional<QString>> missing = NSWebUtilities::launchURL(QUrl(server.urlFor(QStringLiteral("/missing"))), QString(), 5);
+    EXPECT_EQ(missing.value(), std::optional<QString>(QStringLiteral("Received invalid status code: 404.")));
+    EXPECT_FALSE(missing.ok());
+    EXPECT_EQ(missing.message(), QStringLiteral("Received invalid status code: 404."));
+    EXPECT_EQ(NSWebUtilities::launchURL(QUrl(server.urlFor(QStringLiteral("/broken"))), QString(), 5).value(),
               std::optional<QString>(QStringLiteral("Received invalid status code: 500.")));
-    EXPECT_FALSE(NSWebUtilities::launchURL(QUrl(server.urlFor(QStringLiteral("/latin1"))), QString(), 5));
-    const auto timedOut = NSWebUtilities::launchURL(QUrl(server.urlFor(QStringLiteral("/slow"))), QString(), 0.3);
+    const Outcome<std::optional<QString>> latin1 = NSWebUtilities::launchURL(QUrl(server.urlFor(QStringLiteral("/latin1"))), QString(), 5);
+    EXPECT_FALSE(latin1.value());
+    EXPECT_FALSE(latin1.ok());
+    const auto timedOut = NSWebUtilities::launchURL(QUrl(server.urlFor(QStringLiteral("/slow"))), QString(), 0.3).value();
     ASSERT_TRUE(timedOut);
     EXPECT_EQ(*timedOut, QStringLiteral("The request timed out."));
 
@@ -60,12 +67,12 @@ TEST_F(WebUtilitiesTest, PostOutcomes)
     ASSERT_TRUE(closed.start());
     const QUrl gone(closed.urlFor(QStringLiteral("/x")));
     closed.stop();
-    const auto unreachable = NSWebUtilities::launchURL(gone, QString(), 2);
+    const auto unreachable = NSWebUtilities::launchURL(gone, QString(), 2).value();
     ASSERT_TRUE(unreachable);
     EXPECT_FALSE(unreachable->startsWith(QStringLiteral("Received invalid status code")));
 
     // Only web addresses are posted to.
-    const auto refused = NSWebUtilities::launchURL(QUrl(QStringLiteral("file:///etc/passwd")), QString(), 2);
+    const auto refused = NSWebUtilities::launchURL(QUrl(QStringLiteral("file:///etc/passwd")), QString(), 2).value();
     ASSERT_TRUE(refused);
     EXPECT_TRUE(refused->contains(QStringLiteral("isn't a web address")));
 }
@@ -164,9 +171,9 @@ TEST_F(WebUtilitiesTest, APostThatMustNotFollowRedirectsAnswersWithTheRedirect)
     server.setReply("/moved", FixtureHttpServer::Reply::redirect("/elsewhere", 307));
     server.setReply("/elsewhere", FixtureHttpServer::Reply::text("took the body along"));
     const QUrl moved(server.urlFor(QStringLiteral("/moved")));
-    EXPECT_EQ(NSWebUtilities::launchURL(moved, QStringLiteral("secret=1"), 5, false),
+    EXPECT_EQ(NSWebUtilities::launchURL(moved, QStringLiteral("secret=1"), 5, false).value(),
               std::optional<QString>(QStringLiteral("Received invalid status code: 307.")));
     EXPECT_TRUE(server.requestsTo("/elsewhere").isEmpty());
-    EXPECT_EQ(NSWebUtilities::launchURL(moved, QStringLiteral("public=1"), 5),
+    EXPECT_EQ(NSWebUtilities::launchURL(moved, QStringLiteral("public=1"), 5).value(),
               std::optional<QString>(QStringLiteral("took the body along")));
 }
