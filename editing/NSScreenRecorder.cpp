@@ -231,7 +231,7 @@ void NSScreenRecorder::captureOutputDidFinishRecording(const QString &path, cons
                                       MGLocalized("Something went wrong while recording the video at %1: %2. Please, try "
                                                   "again. If the problem persists, contact us.")
                                           .arg(path, error));
-            NSGoogleAnalytics::registered().sendErrorDuringAction(error, QStringLiteral("App -> Screen recording error"));
+            m_analytics.sendErrorDuringAction(error, QStringLiteral("App -> Screen recording error"));
         } else {
             QRXAlert::showAlertOfType(AlertTypeInformation, MGLocalized("The video was saved at %1").arg(path));
         }

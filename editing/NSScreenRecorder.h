@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/NSGoogleAnalytics.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,6 +36,8 @@ public:
     void setQualityBox(QComboBox *box) { m_qualityBox = box; }
     QCheckBox *recordMouse() const { return m_recordMouse; }
     void setRecordMouse(QCheckBox *box) { m_recordMouse = box; }
+    // Where a failed recording is told; nowhere until handed.
+    void setAnalytics(const NSGoogleAnalytics &analytics) { m_analytics = analytics; }
 
     bool isRecording() const { return m_isRecording; }
     bool isRecordingWithKeyShortcut() const { return m_isRecordingWithKeyShortcut; }
@@ -73,6 +77,7 @@ private:
     QPointer<QWidget> m_saveVideoView;
     QPointer<QComboBox> m_qualityBox;
     QPointer<QCheckBox> m_recordMouse;
+    NSGoogleAnalytics m_analytics = NSGoogleAnalytics::silent();
     // The button that started the recording, retitled when the capture ends by itself.
     QPointer<QAbstractButton> m_button;
     QProcess *m_session = nullptr;

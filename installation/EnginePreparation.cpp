@@ -175,7 +175,7 @@ bool EnginePreparation::prepare(const std::optional<NSWineskinEngine>& engine,
         const QString refused = insecureEngineSource(*engine, address);
         m_session.setStatusDetails(refused.isEmpty() ? MGLocalized("The engine isn't available.")
                                                      : AddressSecurity::insecureProgramAddressMessage(refused));
-        NSGoogleAnalytics::registered().sendErrorDuringAction(
+        m_analytics.sendErrorDuringAction(
             QStringLiteral("Engine unavailable (%1) for port \"%2\"").arg(name, forPortNamed),
             QStringLiteral("Wrapper creation -> Engine unavailable"));
         return false;

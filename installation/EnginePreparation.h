@@ -2,6 +2,7 @@
 
 #include "model/NSWineskinEngine.h"
 #include "platform/RegisteredHook.h"
+#include "server/NSGoogleAnalytics.h"
 
 #include <QString>
 
@@ -45,6 +46,9 @@ public:
     // ICE, then wineboot, each waited for. YES when both succeeded.
     static bool runEngineSetupSteps(const QString &wrapperPath);
 
+    // What the installation tells; nothing until the controller hands it one.
+    void setAnalytics(const NSGoogleAnalytics &analytics) { m_analytics = analytics; }
+
 private:
     bool prepare(const std::optional<NSWineskinEngine> &engine, const QString &usingCustomEngineLink,
                  const QString &forPortNamed);
@@ -55,5 +59,6 @@ private:
 
     WrapperCreation &m_controller;
     InstallationSession &m_session;
+    NSGoogleAnalytics m_analytics = NSGoogleAnalytics::silent();
     RegisteredHook<PrepareSignature> m_prepareHook;
 };

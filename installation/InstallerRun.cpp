@@ -213,12 +213,12 @@ QString InstallerRun::askForInstaller(const QString &source, const QString &main
         }
         if (!file.isEmpty()) {
             if (acceptedAgainstName)
-                NSGoogleAnalytics::registered().sendErrorDuringAction(
+                m_analytics.sendErrorDuringAction(
                     QStringLiteral("\"%1\" for \"%2\"").arg(QFileInfo(file).fileName(), mainExeName),
                     QStringLiteral("Wrapper creation -> Other installer"));
             return file;
         }
-        NSGoogleAnalytics::registered().sendErrorDuringAction(mainExeName, QStringLiteral("Wrapper creation -> No installer"));
+        m_analytics.sendErrorDuringAction(mainExeName, QStringLiteral("Wrapper creation -> No installer"));
         if (m_controller.askYesNo(
                 AlertTypeWarning,
                 MGLocalized("That port requires an installer in order to work. If you don't provide an installer, "

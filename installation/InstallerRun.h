@@ -3,6 +3,7 @@
 #include "model/NSWineskinPortData.h"
 #include "platform/RegisteredHook.h"
 #include "platform/Result.h"
+#include "server/NSGoogleAnalytics.h"
 
 #include <QString>
 #include <QStringList>
@@ -64,6 +65,9 @@ public:
     // opens; null when none.
     static QString autorunInstallerOfVolumes(const QStringList &volumes);
 
+    // What the installation tells; nothing until the controller hands it one.
+    void setAnalytics(const NSGoogleAnalytics &analytics) { m_analytics = analytics; }
+
 private:
     Outcome<std::optional<QStringList>> runInstaller(const QString &name, const QString &source, NSPortManager &port,
                                                      NSWineskinPortData *portData);
@@ -73,5 +77,6 @@ private:
 
     WrapperCreation &m_controller;
     InstallationSession &m_session;
+    NSGoogleAnalytics m_analytics = NSGoogleAnalytics::silent();
     RegisteredHook<RunSignature> m_runHook;
 };

@@ -141,7 +141,7 @@ QString MainExeConfirmation::confirm(NSPortManager &port, const QString &ofSourc
     const QString portName = m_session.portNameFor(withPortData);
     if (!found.isEmpty() && QRXFileManager::regularFileExistsAtPath(found)) {
         if (fromCatalogue)
-            NSGoogleAnalytics::registered().sendErrorDuringAction(
+            m_analytics.sendErrorDuringAction(
                 QStringLiteral("\"%1\" for \"%2\"")
                     .arg(NSPathUtilities::getWindowsPathForMacPath(found, port.path()), portName),
                 QStringLiteral("Wrapper creation -> Other Main EXE"));
@@ -149,6 +149,6 @@ QString MainExeConfirmation::confirm(NSPortManager &port, const QString &ofSourc
     }
     m_session.setStatusDetails(MGLocalized("%1 main EXE couldn't be found!").arg(portName));
     if (fromCatalogue)
-        NSGoogleAnalytics::registered().sendErrorDuringAction(portName, QStringLiteral("Wrapper creation -> Main EXE not found"));
+        m_analytics.sendErrorDuringAction(portName, QStringLiteral("Wrapper creation -> Main EXE not found"));
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "model/NSWineskinPortData.h"
 #include "platform/RegisteredHook.h"
+#include "server/NSGoogleAnalytics.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,9 @@ public:
     using ConfirmHook = std::function<ConfirmSignature>;
     void setConfirmHook(ConfirmHook hook) { m_confirmHook.set(std::move(hook)); }
 
+    // What the installation tells; nothing until the controller hands it one.
+    void setAnalytics(const NSGoogleAnalytics &analytics) { m_analytics = analytics; }
+
 private:
     QString confirm(NSPortManager &port, const QString &ofSource, const NSWineskinPortData &withPortData,
                     const QStringList &withPossibleAlternatives);
@@ -48,5 +52,6 @@ private:
 
     WrapperCreation &m_controller;
     InstallationSession &m_session;
+    NSGoogleAnalytics m_analytics = NSGoogleAnalytics::silent();
     RegisteredHook<ConfirmSignature> m_confirmHook;
 };

@@ -110,7 +110,7 @@ bool MasterWrapperUpdate::update()
                                                      WrapperCreation::DownloadDialogPriority);
         if (!QRXFileManager::regularFileExistsAtPath(archive)) {
             m_session.setStatusDetails(MGLocalized("Wineskin Master Wrapper download failed."));
-            NSGoogleAnalytics::registered().sendErrorDuringAction(
+            m_analytics.sendErrorDuringAction(
                 QStringLiteral("Wineskin Master Wrapper download failed"),
                 QStringLiteral("Wrapper creation -> Master Wrapper download failed"));
             return false;
@@ -143,8 +143,8 @@ bool MasterWrapperUpdate::update()
             true);
         if (!replace) {
             m_session.setStatusDetails(MGLocalized("The Wineskin Master Wrapper is corrupted."));
-            NSGoogleAnalytics::registered().sendErrorDuringAction(QStringLiteral("Wineskin Master Wrapper is corrupted"),
-                                                                  QStringLiteral("Wrapper creation -> Master wrapper corrupted"));
+            m_analytics.sendErrorDuringAction(QStringLiteral("Wineskin Master Wrapper is corrupted"),
+                                              QStringLiteral("Wrapper creation -> Master wrapper corrupted"));
             return false;
         }
         for (const QString &entry : made) {

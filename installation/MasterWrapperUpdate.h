@@ -2,6 +2,7 @@
 
 #include <QString>
 #include "platform/RegisteredHook.h"
+#include "server/NSGoogleAnalytics.h"
 
 #include <QStringList>
 
@@ -36,9 +37,13 @@ public:
     using UpdateHook = std::function<UpdateSignature>;
     void setUpdateHook(UpdateHook hook) { m_updateHook.set(std::move(hook)); }
 
+    // What the installation tells; nothing until the controller hands it one.
+    void setAnalytics(const NSGoogleAnalytics &analytics) { m_analytics = analytics; }
+
 private:
     bool update();
     WrapperCreation &m_controller;
     InstallationSession &m_session;
+    NSGoogleAnalytics m_analytics = NSGoogleAnalytics::silent();
     RegisteredHook<UpdateSignature> m_updateHook;
 };

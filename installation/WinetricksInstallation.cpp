@@ -460,7 +460,7 @@ void WinetricksInstallation::downloadWDownloadManualWinetrick(const QString &win
         downloadWDownloadManualWinetrick(winetrick, section);
         return;
     }
-    NSGoogleAnalytics::registered().sendErrorDuringAction(
+    m_analytics.sendErrorDuringAction(
         QStringLiteral("Wrong checksum for \"%1\" of winetrick \"%2\" (manual)").arg(name, winetrick),
         QStringLiteral("Wrapper creation -> Checksum invalid"));
 }
@@ -510,12 +510,12 @@ bool WinetricksInstallation::downloadFileAtURL(const QString &url, const QString
         addFailure(MGLocalized("The checksum of \"%1\" from the winetrick \"%2\" doesn't match with the one specified "
                                "in the winetricks.sh file.")
                        .arg(name, winetrick));
-        NSGoogleAnalytics::registered().sendErrorDuringAction(QStringLiteral("Wrong checksum for \"%1\" of winetrick \"%2\"").arg(name, winetrick),
-                                                              QStringLiteral("Wrapper creation -> Checksum invalid"));
+        m_analytics.sendErrorDuringAction(QStringLiteral("Wrong checksum for \"%1\" of winetrick \"%2\"").arg(name, winetrick),
+                                          QStringLiteral("Wrapper creation -> Checksum invalid"));
     } else {
         addFailure(MGLocalized("The \"%1\" file from the winetrick \"%2\" couldn't be downloaded.").arg(name, winetrick));
-        NSGoogleAnalytics::registered().sendErrorDuringAction(QStringLiteral("\"%1\" of winetrick \"%2\"").arg(name, winetrick),
-                                                              QStringLiteral("Wrapper creation -> Winetrick download failed"));
+        m_analytics.sendErrorDuringAction(QStringLiteral("\"%1\" of winetrick \"%2\"").arg(name, winetrick),
+                                          QStringLiteral("Wrapper creation -> Winetrick download failed"));
     }
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/QRXVideoCardManager.h"
 #include "platform/RegisteredHook.h"
+#include "server/NSGoogleAnalytics.h"
 
 #include <QSet>
 #include <QString>
@@ -91,6 +92,9 @@ public:
     // The winetricks whose unattended mode is turned off while they run.
     static const QStringList &attendedWinetricks();
 
+    // What the installation tells; nothing until the controller hands it one.
+    void setAnalytics(const NSGoogleAnalytics &analytics) { m_analytics = analytics; }
+
 private:
     bool install(const QStringList &entries, NSPortManager &port, const QString &portName,
                  const std::optional<QRXVideoCard> &videoCard);
@@ -99,6 +103,7 @@ private:
 
     WrapperCreation &m_controller;
     InstallationSession &m_session;
+    NSGoogleAnalytics m_analytics = NSGoogleAnalytics::silent();
     std::chrono::milliseconds m_downloadRoundPause = std::chrono::seconds(1);
     // What is being walked now, so a cycle of calls ends.
     QSet<QString> m_walkedWinetricks;

@@ -53,8 +53,8 @@ bool WrapperBuilder::copyMasterWrapperToPath(const QString &path)
             AlertTypeCritical,
             MGLocalized("Something strange happened. The master wrapper was there a second ago, but now "
                         "it's gone! Download Wineskin Winery and press the Update button."));
-        NSGoogleAnalytics::registered().sendErrorDuringAction(QStringLiteral("Wineskin Master Wrapper disappeared"),
-                                                              QStringLiteral("Wrapper creation -> Master Wrapper copy failed"));
+        m_analytics.sendErrorDuringAction(QStringLiteral("Wineskin Master Wrapper disappeared"),
+                                          QStringLiteral("Wrapper creation -> Master Wrapper copy failed"));
         return false;
     }
     // The first installation on a fresh home may go to a folder that isn't
@@ -86,7 +86,7 @@ bool WrapperBuilder::copyMasterWrapperToPath(const QString &path)
                             "Probably your master wrapper is corrupted. Remove all the files from "
                             "that folder and try again:\n%1")
                     .arg(MasterWrapperUpdate::masterWrapperFolder()));
-            NSGoogleAnalytics::registered().sendErrorDuringAction(
+            m_analytics.sendErrorDuringAction(
                 QStringLiteral("Wineskin Master Wrapper couldn't be copied to Desktop"),
                 QStringLiteral("Wrapper creation -> Master Wrapper copy failed"));
         } else {
@@ -190,7 +190,7 @@ std::shared_ptr<NSPortManager> WrapperBuilder::createPort(const QString &path, c
     if (!QRXFileManager::regularFileExistsAtPath(NSPathUtilities::wineskinLauncherBinForPortAtPath(path))) {
         if (lastTry) {
             m_session.setStatusDetails(MGLocalized("Framework binary missing."));
-            NSGoogleAnalytics::registered().sendErrorDuringAction(
+            m_analytics.sendErrorDuringAction(
                 QStringLiteral("Wineskin Master Wrapper %1 without Framework binary").arg(masterVersion),
                 QStringLiteral("Wrapper creation -> Framework binary missing"));
         }
@@ -209,8 +209,8 @@ std::shared_ptr<NSPortManager> WrapperBuilder::createPort(const QString &path, c
     if (extracted == 0) {
         if (lastTry) {
             m_session.setStatusDetails(MGLocalized("Engine extraction failed."));
-            NSGoogleAnalytics::registered().sendErrorDuringAction(engineName,
-                                                                  QStringLiteral("Wrapper creation -> Engine corrupted"));
+            m_analytics.sendErrorDuringAction(engineName,
+                                              QStringLiteral("Wrapper creation -> Engine corrupted"));
         }
         noteFailedTry(MGLocalized("Engine extraction failed."));
         discardPiecesOfFailedTry(engineName, !lastTry, false);
@@ -336,7 +336,7 @@ std::shared_ptr<NSPortManager> WrapperBuilder::createPort(const QString &path, c
 
     if (lastTry) {
         m_session.setStatusDetails(MGLocalized("Wine Prefix creation failed."));
-        NSGoogleAnalytics::registered().sendErrorDuringAction(QStringLiteral("Master wrapper %1 and engine %2 on port \"%3\"")
+        m_analytics.sendErrorDuringAction(QStringLiteral("Master wrapper %1 and engine %2 on port \"%3\"")
                                                                   .arg(masterVersion, engineName, name),
                                                               QStringLiteral("Wrapper creation -> Wine prefix creation fail"));
     }

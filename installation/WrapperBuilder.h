@@ -3,6 +3,7 @@
 #include "model/NSWineskinEngine.h"
 #include "platform/RegisteredHook.h"
 #include "platform/Result.h"
+#include "server/NSGoogleAnalytics.h"
 
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,9 @@ public:
     // has let go after a second.
     void setMoveRetryPause(std::chrono::milliseconds pause) { m_moveRetryPause = pause; }
 
+    // What the installation tells; nothing until the controller hands it one.
+    void setAnalytics(const NSGoogleAnalytics &analytics) { m_analytics = analytics; }
+
 private:
     std::shared_ptr<NSPortManager> createPort(const QString &path, const QString &engineName, const QString &name);
     bool isLastWinePrefixCreationTry() const;
@@ -60,6 +64,7 @@ private:
 
     WrapperCreation &m_controller;
     InstallationSession &m_session;
+    NSGoogleAnalytics m_analytics = NSGoogleAnalytics::silent();
     std::chrono::milliseconds m_moveRetryPause = std::chrono::seconds(1);
     // The failed tries of the running installation, oldest first.
     QStringList m_failedTries;

@@ -99,6 +99,17 @@ WrapperCreation::~WrapperCreation()
 
 // --- State ---------------------------------------------------------------------
 
+void WrapperCreation::setAnalytics(const NSGoogleAnalytics &analytics)
+{
+    m_analytics = analytics;
+    m_masterWrapperUpdate.setAnalytics(analytics);
+    m_enginePreparation.setAnalytics(analytics);
+    m_builder.setAnalytics(analytics);
+    m_winetricks.setAnalytics(analytics);
+    m_installerRun.setAnalytics(analytics);
+    m_mainExeConfirmation.setAnalytics(analytics);
+}
+
 NSCustomPortView *WrapperCreation::customPortView()
 {
     if (!m_customPortView)
@@ -141,12 +152,12 @@ QUrl WrapperCreation::installServerWsiAtUrl(const QUrl &url, const QString &name
         return {};
     QElapsedTimer elapsed;
     elapsed.start();
-    NSGoogleAnalytics::registered().sendPortInstallationStartForPortNamed(name);
+    m_analytics.sendPortInstallationStartForPortNamed(name);
     const QUrl wrapper = build(name, icon, dependencyID, source, std::nullopt, url, advancedMode);
     if (!wrapper.isEmpty())
-        NSGoogleAnalytics::registered().sendPortInstallationEndForPortNamed(name, int(elapsed.elapsed() / 1000));
+        m_analytics.sendPortInstallationEndForPortNamed(name, int(elapsed.elapsed() / 1000));
     else
-        NSGoogleAnalytics::registered().sendErrorDuringAction(name, QStringLiteral("Wrapper creation -> Termination request"));
+        m_analytics.sendErrorDuringAction(name, QStringLiteral("Wrapper creation -> Termination request"));
     return wrapper;
 }
 
@@ -209,14 +220,14 @@ void WrapperCreation::createBlankPortWithCompletionHandler(CompletionHandler com
             }
             QElapsedTimer elapsed;
             elapsed.start();
-            NSGoogleAnalytics::registered().sendCustomPortInstallationStart();
+            m_analytics.sendCustomPortInstallationStart();
             const QUrl wrapper = build(name, QImage(), 0, QString(), blank, QUrl(), true);
             if (!wrapper.isEmpty()) {
-                NSGoogleAnalytics::registered().sendCustomPortInstallationEndWithDuration(int(elapsed.elapsed() / 1000));
+                m_analytics.sendCustomPortInstallationEndWithDuration(int(elapsed.elapsed() / 1000));
                 complete(false, wrapper.toLocalFile());
             } else {
-                NSGoogleAnalytics::registered().sendErrorDuringAction(QStringLiteral("Requested termination of custom port"),
-                                                                      QStringLiteral("Wrapper creation -> Termination request"));
+                m_analytics.sendErrorDuringAction(QStringLiteral("Requested termination of custom port"),
+                                                  QStringLiteral("Wrapper creation -> Termination request"));
                 complete(true, QString());
             }
         });
@@ -555,8 +566,8 @@ std::optional<NSWineskinPortData> WrapperCreation::downloadWsiFile(const QString
         return remembered;
     }
     m_session.setStatusDetails(text("The WSI download failed."));
-    NSGoogleAnalytics::registered().sendErrorDuringAction(QStringLiteral("WSI of \"%1\" is corrupted").arg(portName),
-                                                          QStringLiteral("Client -> WSI corrupted"));
+    m_analytics.sendErrorDuringAction(QStringLiteral("WSI of \"%1\" is corrupted").arg(portName),
+                                      QStringLiteral("Client -> WSI corrupted"));
     return std::nullopt;
 }
 

@@ -14,6 +14,7 @@
 #include "installation/WrapperConfiguration.h"
 #include "model/NSWineskinEngine.h"
 #include "model/NSWineskinPortData.h"
+#include "server/NSGoogleAnalytics.h"
 #include "server/NSDownloadManager.h"
 
 #include <QDateTime>
@@ -191,6 +192,9 @@ public:
     QWidget *licenseAgreementTextView();
     NSMGUserClient *mgUserClient() const { return m_mgUserClient; }
     void setMgUserClient(NSMGUserClient *client) { m_mgUserClient = client; }
+    // What the installations tell, the pieces' own reports included; nothing
+    // until it is handed one. Set between installations.
+    void setAnalytics(const NSGoogleAnalytics &analytics);
 
     // --- Questions and progress, in the running installation's window ---------
     // The pieces ask theirs here too, so that every question of an
@@ -242,6 +246,7 @@ private:
     std::unique_ptr<NSCustomPortView> m_customPortView;
     std::unique_ptr<QTextEdit> m_licenseAgreementTextView;
     NSMGUserClient *m_mgUserClient = nullptr;
+    NSGoogleAnalytics m_analytics = NSGoogleAnalytics::silent();
     // From a Cancel's Yes to the main thread's part after its clean-up.
     std::atomic<bool> m_cancelling{false};
     // What a block posted to the main thread checks: the controller is still there.

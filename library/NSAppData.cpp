@@ -140,7 +140,7 @@ std::shared_ptr<NSAppData> NSAppData::initServerAppWithID(qint64 appID)
 {
     if (appID < 2)
         return nullptr;
-    const std::optional<QVariantMap> dictionary = NSMarrowgateClient::completeDictionaryForAppID(appID);
+    const std::optional<QVariantMap> dictionary = NSMarrowgateClient::completeDictionaryForAppID(appID, NSGoogleAnalytics::registered());
     return dictionary ? initServerAppWithDictionary(appID, *dictionary) : nullptr;
 }
 
@@ -307,7 +307,7 @@ void NSAppData::loadRankingIndicatorValues()
         return;
     if (!NSWebUtilities::isWebsiteAvailable(QUrl(ServiceSettings::catalogueServerURL()).host()))
         return;
-    const std::optional<QVariantMap> ratings = NSMarrowgateClient::ratingsForAppID(m_appID);
+    const std::optional<QVariantMap> ratings = NSMarrowgateClient::ratingsForAppID(m_appID, NSGoogleAnalytics::registered());
     setRatingsWithDictionary(ratings ? QVariant(*ratings) : QVariant());
 }
 

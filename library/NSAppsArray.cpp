@@ -703,7 +703,7 @@ void NSAppsArray::loadServerAppsBlock(const Block &block)
 {
     StatePointer state = m_state;
     DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("loadServerApps")),
-                                         DispatchQueue::PriorityNormal, false, [state, block] {
+                                         DispatchQueue::PriorityNormal, false, [state, block, analytics = m_analytics] {
         bool missing = true;
         {
             QMutexLocker locker(&state->mutex);
@@ -712,7 +712,7 @@ void NSAppsArray::loadServerAppsBlock(const Block &block)
         if (missing) {
             const QString host = QUrl(ServiceSettings::catalogueServerURL()).host();
             if (NSWebUtilities::isWebsiteAvailable(host)) {
-                Result<QVariantList> list = NSMarrowgateClient::serverAppsList();
+                Result<QVariantList> list = NSMarrowgateClient::serverAppsList(analytics);
                 QMutexLocker locker(&state->mutex);
                 state->serverFailure = list.message();
                 state->server = list ? std::optional<QVariantList>(std::move(list).value()) : std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/NSGoogleAnalytics.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -124,6 +126,8 @@ public:
     // empty and the catalogue host is reachable; the completion runs on the
     // main thread.
     void loadServerAppsBlock(const Block &block);
+    // Where the catalogue list's fetch is told; nowhere until handed.
+    void setAnalytics(const NSGoogleAnalytics &analytics) { m_analytics = analytics; }
     // Fills array() from the server list (tab 1) or the local list (any other
     // tab), keeping the entries whose name holds every search term. The
     // completion runs later on the main thread.
@@ -203,4 +207,5 @@ private:
     static void removeStaleTrackersOfPorts(const QVariantList &records);
 
     std::shared_ptr<State> m_state;
+    NSGoogleAnalytics m_analytics = NSGoogleAnalytics::silent();
 };

@@ -29,6 +29,7 @@
 #include "platform/QRXTask.h"
 #include "platform/QRXWorkspace.h"
 #include "platform/AppInfo.h"
+#include "server/NSGoogleAnalytics.h"
 #include "platform/SystemPaths.h"
 #include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
@@ -225,6 +226,12 @@ void NSDescriptionView::installWinetricks(QObject *)
 }
 
 // --- Installing from the page ---
+
+void NSDescriptionView::setAnalytics(const NSGoogleAnalytics &analytics)
+{
+    portPageInstallation().setAnalytics(analytics);
+    m_votingPanel->setAnalytics(analytics);
+}
 
 PortPageInstallation &NSDescriptionView::portPageInstallation()
 {

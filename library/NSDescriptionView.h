@@ -15,6 +15,7 @@
 #include <memory>
 
 class NSColoredButton;
+class NSGoogleAnalytics;
 class NSLibraryView;
 class NSJoysticksManager;
 class NSMGWebView;
@@ -190,6 +191,8 @@ public:
     // The developer uploader the developer commands go to; not owned.
     void setDeveloperActions(PortPageDeveloperActions *actions) { m_developerActions = actions; }
     PortPageDeveloperActions *developerActions() const { return m_developerActions; }
+    // What the page's installation and its voting panel tell.
+    void setAnalytics(const NSGoogleAnalytics &analytics);
 
 private:
     // Made on first use; shared with the tasks it starts.

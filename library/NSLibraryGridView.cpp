@@ -243,7 +243,7 @@ bool NSLibraryGridView::safeUpdateContent()
         return true;
     } catch (const std::exception &exception) {
         const bool range = dynamic_cast<const std::out_of_range *>(&exception) != nullptr;
-        NSGoogleAnalytics::registered().sendErrorDuringAction(
+        m_analytics.sendErrorDuringAction(
             QStringLiteral("Grid View (%1): %2")
                 .arg(range ? QStringLiteral("NSRangeException") : QStringLiteral("NSGenericException"),
                      QString::fromLocal8Bit(exception.what())),

@@ -2,6 +2,7 @@
 
 #include "library/NSLibraryViewBase.h"
 #include "library/NSPageSelector.h"
+#include "server/NSGoogleAnalytics.h"
 
 #include <QHash>
 #include <QImage>
@@ -58,6 +59,8 @@ public:
 
     // The tab item that shows the grid's port page.
     QWidget *descriptionPage() const { return m_descriptionPage; }
+    // Where a failed layout of the tiles is told; nowhere until handed.
+    void setAnalytics(const NSGoogleAnalytics &analytics) { m_analytics = analytics; }
     // A trailer playing on the port page stops.
     void stopTrailer();
 
@@ -147,6 +150,7 @@ private:
     void answerFileDrag(QDragMoveEvent *event) const;
 
     NSLibraryTabView *m_controller;
+    NSGoogleAnalytics m_analytics = NSGoogleAnalytics::silent();
     QWidget *m_descriptionPage;
     QVBoxLayout *m_pageLayout = nullptr;
     QWidget *m_collectionView;

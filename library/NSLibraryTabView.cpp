@@ -219,6 +219,7 @@ NSLibraryView *NSLibraryTabView::buildGridView()
 {
     m_collectionBottomButton = new NSColoredButton(MGLocalized("New Custom Port"));
     auto *grid = new NSLibraryGridView(this, m_collectionBottomButton);
+    grid->setAnalytics(m_analytics);
     putInStack(GridItem, grid);
     putInStack(GridDescriptionItem, grid->descriptionPage());
     m_gridView = grid;
@@ -256,6 +257,7 @@ void NSLibraryTabView::wirePage(NSDescriptionView *page)
         page->portPageInstallation().setCreator(m_portPagesCreator);
     if (m_portPagesDeveloperActions)
         page->setDeveloperActions(m_portPagesDeveloperActions);
+    page->setAnalytics(m_analytics);
     themePage(page);
 }
 
@@ -303,6 +305,16 @@ void NSLibraryTabView::setPortPagesCreator(std::shared_ptr<WrapperCreation> crea
     m_portPagesCreator = std::move(creator);
     for (NSDescriptionView *page : builtPages())
         page->portPageInstallation().setCreator(m_portPagesCreator);
+}
+
+void NSLibraryTabView::setAnalytics(const NSGoogleAnalytics &analytics)
+{
+    m_analytics = analytics;
+    m_appsArray->setAnalytics(analytics);
+    if (auto *grid = dynamic_cast<NSLibraryGridView *>(m_gridView))
+        grid->setAnalytics(analytics);
+    for (NSDescriptionView *page : builtPages())
+        page->setAnalytics(analytics);
 }
 
 void NSLibraryTabView::setPortPagesDeveloperActions(PortPageDeveloperActions *actions)

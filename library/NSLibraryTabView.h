@@ -154,8 +154,9 @@ public:
         QColor bigTextColor;
     };
     void setButtonsTheme(const ButtonsTheme &theme);
-    // Where a file the library can't take is reported; nowhere until handed.
-    void setAnalytics(const NSGoogleAnalytics &analytics) { m_analytics = analytics; }
+    // Where a file the library can't take is reported, and what its views and
+    // port pages tell; nowhere until handed.
+    void setAnalytics(const NSGoogleAnalytics &analytics);
 
 private:
     // The view in use shows the list of the type it is switched to.

@@ -170,7 +170,7 @@ void NSVotingPanel::applyVote(QObject *)
 {
     const std::optional<QRXVideoCard> card = m_videoCard;
     if (!card || card->type().isEmpty()) {
-        NSGoogleAnalytics::registered().sendVideoCardTypeErrorForVideoCard(card);
+        m_analytics.sendVideoCardTypeErrorForVideoCard(card);
         alertWhenRequired(MGLocalized("Your video card type could not be detected."),
                           MGLocalized("We couldn't detect your video card type."));
         return;
@@ -179,11 +179,11 @@ void NSVotingPanel::applyVote(QObject *)
     const bool noVendor = card->vendorID().isEmpty();
     if (noDevice || noVendor) {
         if (noDevice && noVendor)
-            NSGoogleAnalytics::registered().sendVideoCardVendorAndDeviceIDErrorForVideoCard(card);
+            m_analytics.sendVideoCardVendorAndDeviceIDErrorForVideoCard(card);
         else if (noDevice)
-            NSGoogleAnalytics::registered().sendVideoCardDeviceIDErrorForVideoCard(card);
+            m_analytics.sendVideoCardDeviceIDErrorForVideoCard(card);
         else
-            NSGoogleAnalytics::registered().sendVideoCardVendorIDErrorForVideoCard(card);
+            m_analytics.sendVideoCardVendorIDErrorForVideoCard(card);
         alertWhenRequired(MGLocalized("Your video card vendor and/or device ID could not be detected."),
                           MGLocalized("We couldn't detect your video card vendor and/or device ID."));
         return;

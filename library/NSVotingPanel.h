@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/QRXVideoCardManager.h"
+#include "server/NSGoogleAnalytics.h"
 
 #include <QDialog>
 #include <QString>
@@ -39,6 +40,8 @@ public:
     // panel keeps a client of its own.
     NSMGUserClient *mgUserClient() const;
     void setMgUserClient(NSMGUserClient *client, NSMGUserLoginWindow *loginWindow);
+    // Where a card a vote can't name is told; nowhere until handed.
+    void setAnalytics(const NSGoogleAnalytics &analytics) { m_analytics = analytics; }
 
     std::optional<QRXVideoCard> videoCard() const { return m_videoCard; }
     void setVideoCard(const std::optional<QRXVideoCard> &card) { m_videoCard = card; }
@@ -80,6 +83,7 @@ private:
     NSMGUserLoginWindow *m_loginWindow = nullptr;
     std::unique_ptr<NSMGUserClient> m_ownClient;
     std::unique_ptr<NSMGUserLoginWindow> m_ownLoginWindow;
+    NSGoogleAnalytics m_analytics = NSGoogleAnalytics::silent();
     std::optional<QRXVideoCard> m_videoCard;
     qint64 m_appID = 0;
     int m_requirementChecks = 0;

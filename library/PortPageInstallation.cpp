@@ -105,8 +105,8 @@ void PortPageInstallation::openBuyingLinkForNativeGame()
     if (QRXString::isAValidURL(link) && openWebLinkOutside(link))
         return;
     QRXAlert::showAlertOfType(AlertTypeError, MGLocalized("There is no buying link for that game!"));
-    NSGoogleAnalytics::registered().sendErrorDuringAction(QStringLiteral("No valid buying link for \"%1\"").arg(entry->appName()),
-                                                          QStringLiteral("Client -> No source link"));
+    m_analytics.sendErrorDuringAction(QStringLiteral("No valid buying link for \"%1\"").arg(entry->appName()),
+                                      QStringLiteral("Client -> No source link"));
 }
 
 void PortPageInstallation::showCrossOverAlternative()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/NSGoogleAnalytics.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -48,6 +50,8 @@ public:
     void setCreator(std::shared_ptr<WrapperCreation> creator) { m_creator = std::move(creator); }
     NSLibraryTabView *libraryTabView() const;
     void setLibraryTabView(NSLibraryTabView *library);
+    // Where a game without a buying link is told; nowhere until handed.
+    void setAnalytics(const NSGoogleAnalytics &analytics) { m_analytics = analytics; }
 
     // The commands, main thread. The action button's: a native title opens
     // its buying link, anything else is played or installed.
@@ -113,6 +117,7 @@ private:
     QPointer<NSDescriptionView> m_page;
     QPointer<NSLibraryTabView> m_library;
     std::shared_ptr<WrapperCreation> m_creator;
+    NSGoogleAnalytics m_analytics = NSGoogleAnalytics::silent();
     // Main thread; made on first use.
     std::unique_ptr<QComboBox> m_downloadSaveCombo;
 };

@@ -15,8 +15,9 @@
 // Analytics API" is set or while no endpoint is configured, and a failed send
 // is never reported.
 //
-// The program's wiring makes one and registers it for the parts that are
-// handed none; a test makes its own. Copies share one client id and one card
+// The program's wiring makes one and hands it to what tells it; it registers
+// it too for the library entries' own catalogue requests, the last parts that
+// are handed none. A test makes its own. Copies share one client id and one card
 // provider, so that work queued by a copy outlives the copy it came from.
 class NSGoogleAnalytics
 {

@@ -67,7 +67,8 @@ std::shared_ptr<NSMarrowgateClient> wiredClient;
 // The body of a service reply. A failed fetch, or one that brought no data, is
 // reported and gives nothing; `answered` tells whether the service answered at
 // all. No address (no server set) gives nothing without a report.
-std::optional<QByteArray> serviceData(const QString &link, double timeout, bool *answered = nullptr)
+std::optional<QByteArray> serviceData(const QString &link, double timeout, const NSGoogleAnalytics &analytics,
+                                      bool *answered = nullptr)
 {
     if (link.isEmpty())
         return std::nullopt;
@@ -78,15 +79,16 @@ std::optional<QByteArray> serviceData(const QString &link, double timeout, bool 
     if (answered)
         *answered = reply.succeeded();
     if (!reply.succeeded() || reply.data.isEmpty()) {
-        NSGoogleAnalytics::registered().sendError(reply.failure, reply.error, link, reply.status);
+        analytics.sendError(reply.failure, reply.error, link, reply.status);
         return std::nullopt;
     }
     return reply.data;
 }
 
-std::optional<QVariantMap> objectReply(const QString &urlPath, const QVariantMap &getValues)
+std::optional<QVariantMap> objectReply(const QString &urlPath, const QVariantMap &getValues,
+                                       const NSGoogleAnalytics &analytics)
 {
-    const std::optional<QVariant> reply = NSMarrowgateClient::appsListFromURLPath(urlPath, getValues);
+    const std::optional<QVariant> reply = NSMarrowgateClient::appsListFromURLPath(urlPath, getValues, analytics);
     if (!reply || reply->typeId() != QMetaType::QVariantMap)
         return std::nullopt;
     return reply->toMap();
@@ -222,7 +224,7 @@ QByteArray fileBytes(const QString &path)
 // Tries the sources in order; the bytes of the first catalogue become the new
 // disk copy. A service that answers with something else is reported, and the
 // disk copy stays as it was.
-QVariantList loadDependencies()
+QVariantList loadDependencies(const NSGoogleAnalytics &analytics)
 {
     QList<QByteArray> sources;
     const QString service = NSMarrowgateClient::dependencyServiceAddress();
@@ -234,7 +236,7 @@ QVariantList loadDependencies()
                 answered = error.isEmpty() && status >= 200 && status < 300;
             });
         if (answered && !NSMarrowgateClient::portsDependenciesFromJsonData(reply))
-            NSGoogleAnalytics::registered().sendErrorDuringAction(service, QStringLiteral("Dependencies list - Not a list of dependencies"));
+            analytics.sendErrorDuringAction(service, QStringLiteral("Dependencies list - Not a list of dependencies"));
         sources.append(reply);
     }
     sources.append(fileBytes(NSMarrowgateClient::dependencyCachePath()));
@@ -256,6 +258,13 @@ QVariantList loadDependencies()
 
 struct NSMarrowgateClient::State
 {
+    explicit State(const NSGoogleAnalytics &told)
+        : analytics(told)
+    {
+    }
+
+    // Where the client's failed requests and loaded entries are told.
+    const NSGoogleAnalytics analytics;
     SharedFetch<QVariantList> dependencies;
     SharedFetch<QString> newestWrapper;
     SharedFetch<QVariantMap> requirementsDocument;
@@ -269,7 +278,7 @@ struct NSMarrowgateClient::State
 
     QVariantList portsDependencies()
     {
-        return dependencies.value([] { return SharedFetch<QVariantList>::Answer{loadDependencies(), true}; });
+        return dependencies.value([told = analytics] { return SharedFetch<QVariantList>::Answer{loadDependencies(told), true}; });
     }
 
     QDateTime currentDate()
@@ -279,8 +288,8 @@ struct NSMarrowgateClient::State
     }
 };
 
-NSMarrowgateClient::NSMarrowgateClient()
-    : m_state(std::make_shared<State>())
+NSMarrowgateClient::NSMarrowgateClient(const NSGoogleAnalytics &analytics)
+    : m_state(std::make_shared<State>(analytics))
 {
 }
 
@@ -335,7 +344,7 @@ QMap<QString, QString> NSMarrowgateClient::wineskinEnginesAvailableForDownloadAt
     return engineListAt(ServiceSettings::wrapperToolSiteURL());
 }
 
-QMap<QString, QString> NSMarrowgateClient::wineskinEnginesAvailableForDownloadAtMarrowgateWebsite()
+QMap<QString, QString> NSMarrowgateClient::wineskinEnginesAvailableForDownloadAtMarrowgateWebsite(const NSGoogleAnalytics &analytics)
 {
     QMap<QString, QString> table;
     const QString server = ServiceSettings::catalogueServerURL();
@@ -347,8 +356,7 @@ QMap<QString, QString> NSMarrowgateClient::wineskinEnginesAvailableForDownloadAt
     HttpReply failure;
     const std::optional<QString> text = fetchListing(address, query, &failure);
     if (!text) {
-        NSGoogleAnalytics::registered().sendError(failure.failure, failure.error,
-                                                  address, failure.status);
+        analytics.sendError(failure.failure, failure.error, address, failure.status);
         return table;
     }
     const QString folder = server + QStringLiteral("wineskin/engines/");
@@ -362,7 +370,7 @@ QMap<QString, QString> NSMarrowgateClient::wineskinEnginesAvailableForDownloadAt
 
 QMap<QString, QString> NSMarrowgateClient::wineskinEnginesAvailableForDownload()
 {
-    return m_state->engineTable.value([]() -> SharedFetch<QMap<QString, QString>>::Answer {
+    return m_state->engineTable.value([analytics = m_state->analytics]() -> SharedFetch<QMap<QString, QString>>::Answer {
         const bool siteReachable = reachable(ServiceSettings::wrapperToolSiteURL());
         const bool catalogueReachable = reachable(ServiceSettings::catalogueServerURL());
         if (!siteReachable && !catalogueReachable)
@@ -377,7 +385,7 @@ QMap<QString, QString> NSMarrowgateClient::wineskinEnginesAvailableForDownload()
         if (siteReachable)
             merge(wineskinEnginesAvailableForDownloadAtWineskinWebsite());
         if (catalogueReachable)
-            merge(wineskinEnginesAvailableForDownloadAtMarrowgateWebsite());
+            merge(wineskinEnginesAvailableForDownloadAtMarrowgateWebsite(analytics));
         return {table, true};
     });
 }
@@ -495,9 +503,10 @@ QString NSMarrowgateClient::pathForURLPath(const QString &urlPath, const QVarian
     return server + urlPath + QLatin1Char('?') + NSWebUtilities::encodeToStringGetOrPostValues(getValues);
 }
 
-std::optional<QVariant> NSMarrowgateClient::appsListFromJsonLink(const QString &link, double timeout)
+std::optional<QVariant> NSMarrowgateClient::appsListFromJsonLink(const QString &link, double timeout,
+                                                                  const NSGoogleAnalytics &analytics)
 {
-    const std::optional<QByteArray> data = serviceData(link, timeout);
+    const std::optional<QByteArray> data = serviceData(link, timeout, analytics);
     if (!data)
         return std::nullopt;
     const Result<QVariant> parsed = QRXJson::objectWithJsonData(*data);
@@ -506,34 +515,35 @@ std::optional<QVariant> NSMarrowgateClient::appsListFromJsonLink(const QString &
     return parsed.value();
 }
 
-std::optional<QVariant> NSMarrowgateClient::appsListFromURLPath(const QString &urlPath, const QVariantMap &getValues)
+std::optional<QVariant> NSMarrowgateClient::appsListFromURLPath(const QString &urlPath, const QVariantMap &getValues,
+                                                                 const NSGoogleAnalytics &analytics)
 {
-    return appsListFromJsonLink(pathForURLPath(urlPath, getValues));
+    return appsListFromJsonLink(pathForURLPath(urlPath, getValues), kServiceTimeout, analytics);
 }
 
 QVariantMap NSMarrowgateClient::appsGenres()
 {
     // Windows built at once share one request.
-    return m_state->genres.value([]() -> SharedFetch<QVariantMap>::Answer {
-        const std::optional<QVariant> reply = appsListFromJsonLink(pathForURLPath(kGenresPath, {}), kGenresTimeout);
+    return m_state->genres.value([analytics = m_state->analytics]() -> SharedFetch<QVariantMap>::Answer {
+        const std::optional<QVariant> reply = appsListFromJsonLink(pathForURLPath(kGenresPath, {}), kGenresTimeout, analytics);
         if (!reply || reply->typeId() != QMetaType::QVariantMap)
             return {{}, false};
         return {reply->toMap(), true};
     });
 }
 
-Result<QVariantList> NSMarrowgateClient::serverAppsList()
+Result<QVariantList> NSMarrowgateClient::serverAppsList(const NSGoogleAnalytics &analytics)
 {
     const QString link = pathForURLPath(
         kListPath, {{QStringLiteral("developer"), QString::number(UserDefaults::integerForKey(kDeveloperModeKey, 0))},
                     {QStringLiteral("country"), QRXComputerInformation::countryCode()}});
     bool answered = false;
-    const std::optional<QByteArray> data = serviceData(link, kServiceTimeout, &answered);
+    const std::optional<QByteArray> data = serviceData(link, kServiceTimeout, analytics, &answered);
     if (!data)
         return Failure(answered ? unreadableListText() : catalogueFailureText());
     Result<QVariantList> entries = serverAppsListFromJsonData(*data);
     if (entries)
-        NSGoogleAnalytics::registered().sendLoadServerAppsEvent();
+        analytics.sendLoadServerAppsEvent();
     return entries;
 }
 
@@ -559,29 +569,33 @@ Result<QVariantList> NSMarrowgateClient::serverAppsListFromJsonData(const QByteA
     return entries;
 }
 
-std::optional<QVariantMap> NSMarrowgateClient::completeDictionaryForAppID(qint64 appID)
+std::optional<QVariantMap> NSMarrowgateClient::completeDictionaryForAppID(qint64 appID, const NSGoogleAnalytics &analytics)
 {
-    const std::optional<QVariantMap> record = objectReply(kDescriptionPath, {{QStringLiteral("id"), QString::number(appID)}});
+    const std::optional<QVariantMap> record
+        = objectReply(kDescriptionPath, {{QStringLiteral("id"), QString::number(appID)}}, analytics);
     if (record)
-        NSGoogleAnalytics::registered().sendLoadServerAppEventWithID(int(appID));
+        analytics.sendLoadServerAppEventWithID(int(appID));
     return record;
 }
 
-std::optional<QVariantMap> NSMarrowgateClient::simpleDictionaryForAppID(qint64 appID)
+std::optional<QVariantMap> NSMarrowgateClient::simpleDictionaryForAppID(qint64 appID, const NSGoogleAnalytics &analytics)
 {
-    return objectReply(kDescriptionPath, {{QStringLiteral("id"), QString::number(appID)}, {QStringLiteral("brief"), QStringLiteral("true")}});
+    return objectReply(kDescriptionPath, {{QStringLiteral("id"), QString::number(appID)}, {QStringLiteral("brief"), QStringLiteral("true")}},
+                       analytics);
 }
 
-std::optional<QVariantMap> NSMarrowgateClient::ratingsForAppID(qint64 appID)
+std::optional<QVariantMap> NSMarrowgateClient::ratingsForAppID(qint64 appID, const NSGoogleAnalytics &analytics)
 {
-    return objectReply(kRatingPath, {{QStringLiteral("game"), QString::number(appID)}});
+    return objectReply(kRatingPath, {{QStringLiteral("game"), QString::number(appID)}}, analytics);
 }
 
-std::optional<QVariantList> NSMarrowgateClient::rankingOfType(const QString &type, int numberOfResults, const QString &forVideoCard)
+std::optional<QVariantList> NSMarrowgateClient::rankingOfType(const QString &type, int numberOfResults, const QString &forVideoCard,
+                                                              const NSGoogleAnalytics &analytics)
 {
     const std::optional<QVariant> reply = appsListFromURLPath(
         kRankingPath, {{QStringLiteral("type"), type}, {QStringLiteral("num"), QString::number(numberOfResults)},
-                       {QStringLiteral("card"), forVideoCard}});
+                       {QStringLiteral("card"), forVideoCard}},
+        analytics);
     if (!reply || reply->typeId() != QMetaType::QVariantList)
         return std::nullopt;
     const QVariantList entries = reply->toList();
@@ -711,7 +725,7 @@ QString NSMarrowgateClient::requirementKeyForKeyPath(const QStringList &keyPath)
 QVariant NSMarrowgateClient::marrowgateRequirement(const QStringList &keyPath)
 {
     // Concurrent first callers share the client's one fetch.
-    const QVariantMap document = m_state->requirementsDocument.value([]() -> SharedFetch<QVariantMap>::Answer {
+    const QVariantMap document = m_state->requirementsDocument.value([analytics = m_state->analytics]() -> SharedFetch<QVariantMap>::Answer {
         const QString address = requirementsDocumentAddress();
         if (address.isEmpty()) {
             qCInfo(serverLog, "No requirements document: %s isn't set, so every requirement gate passes in this run.",
@@ -725,7 +739,7 @@ QVariant NSMarrowgateClient::marrowgateRequirement(const QStringList &keyPath)
         QString why;
         QVariantMap read;
         if (!reply.succeeded() || reply.data.isEmpty()) {
-            NSGoogleAnalytics::registered().sendError(reply.failure, reply.error, address, reply.status);
+            analytics.sendError(reply.failure, reply.error, address, reply.status);
             why = reply.succeeded()      ? QStringLiteral("an empty reply")
                 : !reply.error.isEmpty() ? reply.error
                                          : QStringLiteral("status %1").arg(reply.status);
@@ -733,7 +747,7 @@ QVariant NSMarrowgateClient::marrowgateRequirement(const QStringList &keyPath)
             read = *parsed;
         } else {
             why = parsed.message();
-            NSGoogleAnalytics::registered().sendError(HttpFailure::Other, QStringLiteral("Invalid JSON"), address, reply.status);
+            analytics.sendError(HttpFailure::Other, QStringLiteral("Invalid JSON"), address, reply.status);
         }
         // Every gate then passes: an unreadable document must never lock
         // anyone out of the program.

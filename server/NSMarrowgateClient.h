@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Result.h"
+#include "server/NSGoogleAnalytics.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -23,10 +24,14 @@ class QObject;
 // what a client loads once it keeps for its life, and callers that ask while
 // it is being fetched share that one fetch. The program wires one client for
 // its run; a test makes its own, which forgets everything with it.
+//
+// Failed requests and the entries loaded are told to the analytics the
+// client was made with, or that a static request is handed; without one,
+// nowhere.
 class NSMarrowgateClient
 {
 public:
-    NSMarrowgateClient();
+    explicit NSMarrowgateClient(const NSGoogleAnalytics &analytics = NSGoogleAnalytics::silent());
     ~NSMarrowgateClient();
     NSMarrowgateClient(const NSMarrowgateClient &) = delete;
     NSMarrowgateClient &operator=(const NSMarrowgateClient &) = delete;
@@ -69,7 +74,7 @@ public:
     std::optional<QMap<QString, QString>> loadedWineskinEnginesAvailableForDownload();
     static QMap<QString, QString> wineskinEnginesAvailableForDownloadAtYorlenServer();
     static QMap<QString, QString> wineskinEnginesAvailableForDownloadAtWineskinWebsite();
-    static QMap<QString, QString> wineskinEnginesAvailableForDownloadAtMarrowgateWebsite();
+    static QMap<QString, QString> wineskinEnginesAvailableForDownloadAtMarrowgateWebsite(const NSGoogleAnalytics &analytics);
     // Engine name -> archive address in `folder` for each line of an engine
     // list ("EngineList.txt").
     static QMap<QString, QString> engineTableFromListing(const QString &listing, const QString &folder);
@@ -103,7 +108,7 @@ public:
     // The catalogue list: its entries sorted by "name". When the service
     // fails or its reply is not an array of entries, why, in the system's
     // words.
-    static Result<QVariantList> serverAppsList();
+    static Result<QVariantList> serverAppsList(const NSGoogleAnalytics &analytics);
     // The check and order of a catalogue list reply on its own: every element
     // must be an entry (an object with an "id" and a text "name").
     static Result<QVariantList> serverAppsListFromJsonData(const QByteArray &data);
@@ -114,13 +119,14 @@ public:
     static QString connectionFailureText();
 
     // One catalogue entry's full description (a CatalogueAppRecord), or nothing.
-    static std::optional<QVariantMap> completeDictionaryForAppID(qint64 appID);
+    static std::optional<QVariantMap> completeDictionaryForAppID(qint64 appID, const NSGoogleAnalytics &analytics);
     // The same entry's brief description.
-    static std::optional<QVariantMap> simpleDictionaryForAppID(qint64 appID);
+    static std::optional<QVariantMap> simpleDictionaryForAppID(qint64 appID, const NSGoogleAnalytics &analytics);
     // "ATI/AMD", "Intel HD", "Intel Iris", "NVIDIA" -> a number each.
-    static std::optional<QVariantMap> ratingsForAppID(qint64 appID);
+    static std::optional<QVariantMap> ratingsForAppID(qint64 appID, const NSGoogleAnalytics &analytics);
     // A ranking list ("latest", "popular", "highrated") for a video-card type.
-    static std::optional<QVariantList> rankingOfType(const QString &type, int numberOfResults, const QString &forVideoCard);
+    static std::optional<QVariantList> rankingOfType(const QString &type, int numberOfResults, const QString &forVideoCard,
+                                                     const NSGoogleAnalytics &analytics);
 
     // An entry's icon, from the disk cache while it is fresh (two days), else
     // downloaded (three attempts) and cached. A null image when none can be
@@ -137,8 +143,10 @@ public:
     static QString pathForURLPath(const QString &urlPath, const QVariantMap &getValues);
     // A service reply parsed as JSON, of whatever kind; nothing when the fetch
     // fails (reported to analytics) or the reply does not parse.
-    static std::optional<QVariant> appsListFromJsonLink(const QString &link, double timeout = 10.0);
-    static std::optional<QVariant> appsListFromURLPath(const QString &urlPath, const QVariantMap &getValues);
+    static std::optional<QVariant> appsListFromJsonLink(const QString &link, double timeout,
+                                                        const NSGoogleAnalytics &analytics);
+    static std::optional<QVariant> appsListFromURLPath(const QString &urlPath, const QVariantMap &getValues,
+                                                       const NSGoogleAnalytics &analytics);
     // The address the installation downloads an entry's port description
     // from, for one download source; built, not fetched. Null while no
     // catalogue server is set.

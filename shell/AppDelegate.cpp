@@ -81,6 +81,7 @@ void AppDelegate::setAnalytics(const NSGoogleAnalytics &analytics)
     m_analytics = analytics;
     m_window->setAnalytics(analytics);
     m_uploader->setAnalytics(analytics);
+    m_installations->setAnalytics(analytics);
 }
 
 FeedbackWindow *AppDelegate::feedbackWindow()
@@ -112,7 +113,7 @@ void AppDelegate::applicationWillFinishLaunching()
     // Decided before the start goes on: a crash in key capture keeps the
     // keyboards unobserved from this start on. Only its sending waits for
     // the network and the user.
-    m_startChecks.reportCrashLog(CrashLogCheck::crashLogToReport());
+    m_startChecks.reportCrashLog(CrashLogCheck::crashLogToReport(), m_analytics);
 
     if (AppInfo::isAppTranslocationActive()) {
         step(QStringLiteral("appTranslocation"));

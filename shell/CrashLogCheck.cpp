@@ -94,10 +94,10 @@ void CrashLogCheck::removeOldCrashLogs(const QString &folder)
         QFile::remove(folder + QLatin1Char('/') + names.at(i));
 }
 
-void CrashLogCheck::lookForCrashLogs()
+void CrashLogCheck::lookForCrashLogs(const NSGoogleAnalytics &analytics)
 {
     if (const std::optional<CrashLog> log = crashLogToReport())
-        reportCrashLog(*log);
+        reportCrashLog(*log, analytics);
 }
 
 std::optional<CrashLogCheck::CrashLog> CrashLogCheck::crashLogToReport()
@@ -124,7 +124,7 @@ std::optional<CrashLogCheck::CrashLog> CrashLogCheck::crashLogToReport()
     return CrashLog{name, report};
 }
 
-void CrashLogCheck::reportCrashLog(const CrashLog &log)
+void CrashLogCheck::reportCrashLog(const CrashLog &log, const NSGoogleAnalytics &analytics)
 {
     const bool sendLogs = UserDefaults::boolForKey(UserDefaultsKeys::automaticallySendCrashLogs, true);
     // Dealt with at a later start, when it can be sent.
@@ -132,7 +132,7 @@ void CrashLogCheck::reportCrashLog(const CrashLog &log)
         return;
     if (sendLogs)
         sendCrashLog(log.report);
-    sendToAnalyticsReportOfCrashLog(log.report);
+    sendToAnalyticsReportOfCrashLog(log.report, analytics);
     rememberCrashLog(log.name);
 }
 
@@ -241,7 +241,7 @@ QString CrashLogCheck::analyticsSummaryOfCrashLog(const QString &report)
     return entries.join(QStringLiteral("; "));
 }
 
-void CrashLogCheck::sendToAnalyticsReportOfCrashLog(const QString &report)
+void CrashLogCheck::sendToAnalyticsReportOfCrashLog(const QString &report, const NSGoogleAnalytics &analytics)
 {
-    NSGoogleAnalytics::registered().sendErrorDuringAction(analyticsSummaryOfCrashLog(report), crashLogAnalyticsAction);
+    analytics.sendErrorDuringAction(analyticsSummaryOfCrashLog(report), crashLogAnalyticsAction);
 }

@@ -5,10 +5,13 @@
 
 #include <optional>
 
+class NSGoogleAnalytics;
+
 // The crash report of the previous run, dealt with at the next start: two
 // crashes that are not the program's own fault are explained to the user;
 // for the others the user is asked what happened and the report is mailed to
-// the makers, and a short summary goes to analytics. Each report counts once.
+// the makers, and a short summary goes to the analytics handed in. Each
+// report counts once.
 class CrashLogCheck
 {
 public:
@@ -21,7 +24,7 @@ public:
     };
 
     // Both steps below, one after the other; blocks.
-    static void lookForCrashLogs();
+    static void lookForCrashLogs(const NSGoogleAnalytics &analytics);
     // The newest report not dealt with yet, when it is the program's own
     // fault. One of a known outside cause is told (key capture turned off
     // for a crash in it) and counted as dealt with here. Reads local files
@@ -30,12 +33,12 @@ public:
     // Mails it as the setting says and sends its summary, then counts it as
     // dealt with; offline it is left for a later start. Blocks on the
     // network and on the user: never on the main thread.
-    static void reportCrashLog(const CrashLog &log);
+    static void reportCrashLog(const CrashLog &log, const NSGoogleAnalytics &analytics);
 
     // NO, after telling the user, for the crashes of known outside causes.
     static bool isCrashMarrowgateFault(const QString &report);
     static void sendCrashLog(const QString &report);
-    static void sendToAnalyticsReportOfCrashLog(const QString &report);
+    static void sendToAnalyticsReportOfCrashLog(const QString &report, const NSGoogleAnalytics &analytics);
 
     // The report names in the folder in the order they are dealt with: the
     // last is the newest, as their names carry the time of the crash.

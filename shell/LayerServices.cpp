@@ -23,29 +23,9 @@ void LayerServices::registerAll(const std::shared_ptr<NSMarrowgateClient> &clien
     PlatformUi::registerServices();
 
     registerCatalogueClient(client);
-    ModelServices::setVideoCardProblemReporter(
-        [](ModelServices::VideoCardProblem problem, const std::optional<QRXVideoCard> &card) {
-            switch (problem) {
-            case ModelServices::VideoCardProblem::MemorySize:
-                NSGoogleAnalytics::registered().sendVideoCardMemorySizeErrorForVideoCard(card);
-                break;
-            case ModelServices::VideoCardProblem::VendorAndDeviceID:
-                NSGoogleAnalytics::registered().sendVideoCardVendorAndDeviceIDErrorForVideoCard(card);
-                break;
-            case ModelServices::VideoCardProblem::VendorID:
-                NSGoogleAnalytics::registered().sendVideoCardVendorIDErrorForVideoCard(card);
-                break;
-            case ModelServices::VideoCardProblem::DeviceID:
-                NSGoogleAnalytics::registered().sendVideoCardDeviceIDErrorForVideoCard(card);
-                break;
-            }
-        });
     ModelServices::setRunPathChooser(&RunPathChooserAlert::choose);
     ModelServices::setCurrentEngineBaseVersion(&NSMarrowgateClient::currentEngineBaseVersion);
     ModelServices::setHostReachability(&NSWebUtilities::isWebsiteAvailable);
-    ModelServices::setCatalogueFailureReporter([](const QString &error, const QString &address, int status) {
-        NSGoogleAnalytics::registered().sendError(status > 0 ? HttpFailure::None : HttpFailure::Other, error, address, status);
-    });
 
     // A page's form posted to the mail form is sent as the help tab sends its mail.
     NSMGWebView::setMailPostHandler([](const QString &postString) { MailFormClient::sendMailWithPostString(postString); });
@@ -79,7 +59,28 @@ void LayerServices::registerCatalogueClient(const std::shared_ptr<NSMarrowgateCl
 
 void LayerServices::registerAnalytics(const NSGoogleAnalytics &analytics)
 {
+    // The library's entries fetch their details and ratings without one handed.
     NSGoogleAnalytics::setRegistered([analytics] { return analytics; });
+    ModelServices::setVideoCardProblemReporter(
+        [analytics](ModelServices::VideoCardProblem problem, const std::optional<QRXVideoCard> &card) {
+            switch (problem) {
+            case ModelServices::VideoCardProblem::MemorySize:
+                analytics.sendVideoCardMemorySizeErrorForVideoCard(card);
+                break;
+            case ModelServices::VideoCardProblem::VendorAndDeviceID:
+                analytics.sendVideoCardVendorAndDeviceIDErrorForVideoCard(card);
+                break;
+            case ModelServices::VideoCardProblem::VendorID:
+                analytics.sendVideoCardVendorIDErrorForVideoCard(card);
+                break;
+            case ModelServices::VideoCardProblem::DeviceID:
+                analytics.sendVideoCardDeviceIDErrorForVideoCard(card);
+                break;
+            }
+        });
+    ModelServices::setCatalogueFailureReporter([analytics](const QString &error, const QString &address, int status) {
+        analytics.sendError(status > 0 ? HttpFailure::None : HttpFailure::Other, error, address, status);
+    });
 }
 
 void LayerServices::takeProgramLinks(DocumentsAndLinks *documents)

@@ -18,8 +18,9 @@ public:
     static void registerAll(const std::shared_ptr<NSMarrowgateClient> &client);
     // What asks the catalogue, answered by `client` from now on.
     static void registerCatalogueClient(const std::shared_ptr<NSMarrowgateClient> &client);
-    // The analytics of the parts that are handed none, the port model's
-    // reports among them: `analytics`, shared, until another is registered.
+    // What the port model tells (a video card it can't describe, a failed
+    // catalogue request), and the library entries' own requests, go to
+    // `analytics` from now on; before, nowhere.
     static void registerAnalytics(const NSGoogleAnalytics &analytics);
     // Who takes an "mgid" link of a page in the program's web views: the
     // documents part while it takes links, as a link of a later start would;

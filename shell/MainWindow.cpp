@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "editing/NSScreenRecorder.h"
 #include "library/NSLibraryTabView.h"
 #include "model/ui/NSWineskinEngineBuilder.h"
 #include "platform/AppInfo.h"
@@ -127,6 +128,11 @@ void MainWindow::setAnalytics(const NSGoogleAnalytics &analytics)
     m_analytics = analytics;
     m_tabManager->setAnalytics(analytics);
     m_libraryTabSelector->setAnalytics(analytics);
+    m_toolsController->screenRecorder()->setAnalytics(analytics);
+    for (NSRankingList *list : {m_rankingListLatest, m_rankingListPopular, m_rankingListHighrated}) {
+        if (list)
+            list->setAnalytics(analytics);
+    }
     if (m_videoCardsWindow)
         m_videoCardsWindow->setAnalytics(analytics);
 }
@@ -174,6 +180,7 @@ void MainWindow::makeRankingLists()
         column->addWidget(label);
         auto *list = new NSRankingList;
         list->setTableType(type);
+        list->setAnalytics(m_analytics);
         column->addWidget(list, 1);
         layout->addLayout(column, 1);
         return list;

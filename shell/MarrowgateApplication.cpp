@@ -91,10 +91,10 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     // made meanwhile.
     SessionBus::connectInBackground();
     loadFontsInBackground();
-    LayerServices::registerAll(std::make_shared<NSMarrowgateClient>());
-    readThemePicturesInBackground();
     // Outlives the delegate: the end-of-run hit is sent on the way out.
     const NSGoogleAnalytics analytics;
+    LayerServices::registerAll(std::make_shared<NSMarrowgateClient>(analytics));
+    readThemePicturesInBackground();
     LayerServices::registerAnalytics(analytics);
 
     // A program already running takes what this start was given, and shows
@@ -117,8 +117,9 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     // stays where the installation put it, out of the library, and the
     // program ends with the installation's window.
     std::shared_ptr<WrapperCreation> automaticCreator;
-    delegate.setAutomaticInstaller([&delegate, &automaticCreator](const QString &descriptionPath) {
+    delegate.setAutomaticInstaller([&delegate, &automaticCreator, analytics](const QString &descriptionPath) {
         automaticCreator = std::make_shared<WrapperCreation>();
+        automaticCreator->setAnalytics(analytics);
         delegate.installations()->setAutomaticCreator(automaticCreator);
         const auto end = [&delegate] {
             DispatchQueue::dispatchBlockInMainQueue([&delegate] { emit delegate.terminationRequested(); });

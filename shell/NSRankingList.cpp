@@ -74,10 +74,10 @@ void NSRankingList::loadRankingListForVideoCard(const QString &videoCardType)
     QPointer<NSRankingList> self = this;
     DispatchQueue::dispatchQueueWithName(
         DispatchQueue::queueLabel(QStringLiteral("loadRankingList")), DispatchQueue::PriorityNormal, false,
-        [self, fetch, type, videoCardType] {
+        [self, fetch, type, videoCardType, analytics = m_analytics] {
             std::optional<QVariantList> entries;
             if (fetch && isCatalogueServerReachable())
-                entries = NSMarrowgateClient::rankingOfType(type, numberOfResults, videoCardType);
+                entries = NSMarrowgateClient::rankingOfType(type, numberOfResults, videoCardType, analytics);
             DispatchQueue::dispatchBlockInMainQueue([self, fetch, entries] {
                 if (!self)
                     return;

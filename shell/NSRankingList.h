@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/NSGoogleAnalytics.h"
+
 #include <QFont>
 #include <QScrollArea>
 #include <QString>
@@ -30,6 +32,8 @@ public:
 
     void setTabsManager(TabsManager *tabsManager) { m_tabsManager = tabsManager; }
     void setLibraryTabManager(NSLibraryTabView *libraryTabManager) { m_libraryTabManager = libraryTabManager; }
+    // Where the ranking's fetch is told; nowhere until handed.
+    void setAnalytics(const NSGoogleAnalytics &analytics) { m_analytics = analytics; }
 
     // Fetches the ranking on a queue of its own while none is held and the
     // catalogue server can be reached, then reloads the table on the main
@@ -85,6 +89,7 @@ private:
     QString m_tableType;
     std::optional<QVariantList> m_appsMenuArray;
     bool m_fetching = false;
+    NSGoogleAnalytics m_analytics = NSGoogleAnalytics::silent();
     // Of the same window: they live as long as the list.
     TabsManager *m_tabsManager = nullptr;
     NSLibraryTabView *m_libraryTabManager = nullptr;

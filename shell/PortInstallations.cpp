@@ -26,6 +26,12 @@ PortInstallations::PortInstallations(MainWindow *window, QObject *parent)
 
 PortInstallations::~PortInstallations() = default;
 
+void PortInstallations::setAnalytics(const NSGoogleAnalytics &analytics)
+{
+    if (m_creator)
+        m_creator->setAnalytics(analytics);
+}
+
 // The library and the port pages install through the installation controller;
 // it never calls back into them: they add the finished port themselves.
 void PortInstallations::wireInstallations()

@@ -7,6 +7,7 @@
 #include <memory>
 
 class MainWindow;
+class NSGoogleAnalytics;
 class NSWineskinPortData;
 class WrapperCreation;
 
@@ -27,6 +28,8 @@ public:
     void setCreator(std::shared_ptr<WrapperCreation> creator) { m_creator = std::move(creator); }
     // The controller of a description given at launch; Quit asks while it installs too.
     void setAutomaticCreator(std::shared_ptr<WrapperCreation> creator) { m_automaticCreator = std::move(creator); }
+    // What the installations of the controller tell.
+    void setAnalytics(const NSGoogleAnalytics &analytics);
 
     void createBlankWrapper();
     void createBlankWrapperWithHelper();

@@ -30,11 +30,12 @@ bool hasEnded(const std::shared_future<void> &work)
 
 } // namespace
 
-void QueuedStartChecks::reportCrashLog(const std::optional<CrashLogCheck::CrashLog> &crashLog)
+void QueuedStartChecks::reportCrashLog(const std::optional<CrashLogCheck::CrashLog> &crashLog,
+                                       const NSGoogleAnalytics &analytics)
 {
-    m_crashLogCheck = runOnQueue(QStringLiteral("lookForCrashLogs"), [crashLog] {
+    m_crashLogCheck = runOnQueue(QStringLiteral("lookForCrashLogs"), [crashLog, analytics] {
         if (crashLog)
-            CrashLogCheck::reportCrashLog(*crashLog);
+            CrashLogCheck::reportCrashLog(*crashLog, analytics);
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/NSGoogleAnalytics.h"
 #include "shell/CrashLogCheck.h"
 
 #include <functional>
@@ -14,7 +15,8 @@
 class QueuedStartChecks
 {
 public:
-    void reportCrashLog(const std::optional<CrashLogCheck::CrashLog> &crashLog);
+    // Its summary goes to `analytics`.
+    void reportCrashLog(const std::optional<CrashLogCheck::CrashLog> &crashLog, const NSGoogleAnalytics &analytics);
     // `showFeedbackWindow` is called, from the queue, on the feedback days.
     void runDayProcedures(std::function<void()> showFeedbackWindow);
     // The questions it may raise are modal wherever they come from.

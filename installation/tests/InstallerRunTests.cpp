@@ -315,7 +315,7 @@ TEST_F(InstallerRunTest, TheAnalyticsHearOfAnotherInstallerAndOfNone)
     const NSGoogleAnalytics analytics([] {
         return std::optional<QRXVideoCard>(QRXVideoCard(QVariantMap{{qs("name"), qs("Test GPU")}, {qs("type"), qs("NVIDIA")}}));
     });
-    NSGoogleAnalytics::setRegistered([analytics] { return analytics; });
+    creator.setAnalytics(analytics);
     NSWineskinPortData portData;
     portData.setExes({QVariantMap{{qs("name"), qs("Test Game")}, {qs("path"), qs("C:/Game/game.exe")}, {qs("main"), true}}});
     const QString wrong = installer(folder + qs("/wrong_game.exe"));

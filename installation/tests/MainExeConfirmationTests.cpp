@@ -56,6 +56,7 @@ protected:
     {
         ASSERT_TRUE(server.start());
         endpoint.emplace(server);
+        creator.setAnalytics(endpoint->analytics());
     }
     AnalyticsEndpoint &analytics() { return *endpoint; }
 

@@ -21,6 +21,7 @@
 #include "platform/SystemTexts.h"
 #include "platform/UserDefaults.h"
 #include "server/NSMarrowgateClient.h"
+#include "server/tests/AnalyticsEndpoint.h"
 #include "widgets/NSSegmentedControl.h"
 #include "widgets/NSUtilities.h"
 
@@ -735,6 +736,8 @@ TEST_F(PortPageInstallationTest, OnlyWebAddressesFromTheServerAreOpened)
 
 TEST_F(PortPageInstallationTest, TheBuyingLinkOfANativeTitleOrItsError)
 {
+    const AnalyticsEndpoint analytics(server);
+    library->setAnalytics(analytics.analytics());
     std::shared_ptr<NSAppData> native = entry(51, {source(qs("Steam"), qs("https://store.example/51"))});
     native->setIsNative(true);
     show(native);
@@ -751,6 +754,17 @@ TEST_F(PortPageInstallationTest, TheBuyingLinkOfANativeTitleOrItsError)
         EXPECT_TRUE(links.opened.isEmpty());
         EXPECT_EQ(alerts.messages(), QStringList{qs("There is no buying link for that game!")});
     }
+    // Each missing link is told to the analytics the library was handed.
+    const auto noLinkHits = [&analytics] {
+        QStringList labels;
+        for (const auto &hit : analytics.hits()) {
+            if (hit.value(qs("ea")) == qs("Client -> No source link"))
+                labels.append(hit.value(qs("el")));
+        }
+        return labels;
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return noLinkHits().size() == 2; }));
+    EXPECT_EQ(noLinkHits(), QStringList(2, qs("No valid buying link for \"Fixture Game\"")));
 }
 
 TEST_F(PortPageInstallationTest, TheCrossOverHandOffCarriesOnlyAnHttpsAddress)

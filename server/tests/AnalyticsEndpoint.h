@@ -12,8 +12,8 @@
 
 // An analytics of the test's own, with a described video card so that every
 // event is sent as itself rather than as a report of a card that can't be
-// described. While the endpoint lives, hits go to the fixture server and the
-// analytics is the one registered for the parts that are handed none.
+// described. While the endpoint lives, hits go to the fixture server; only
+// the parts the test hands the analytics tell it.
 class AnalyticsEndpoint
 {
 public:
@@ -28,11 +28,9 @@ public:
         m_server.setReply("/collect", FixtureHttpServer::Reply::text(""));
         UserDefaults::setObject(m_server.urlFor(QStringLiteral("/collect")), QStringLiteral("analyticsCollectURL"));
         UserDefaults::setObject(QStringLiteral("UA-TEST-1"), QStringLiteral("analyticsPropertyID"));
-        NSGoogleAnalytics::setRegistered([analytics = m_analytics] { return analytics; });
     }
     ~AnalyticsEndpoint()
     {
-        NSGoogleAnalytics::setRegistered({});
         UserDefaults::removeObjectForKey(QStringLiteral("analyticsCollectURL"));
         UserDefaults::removeObjectForKey(QStringLiteral("analyticsPropertyID"));
     }

@@ -101,13 +101,13 @@ TEST_F(CatalogueClientTest, EveryRequestIsAGetOfItsServicePathWithItsFields)
     catalogue.setRatings(42, kRatings);
     catalogue.setRanking(QStringLiteral("popular"), rankingEntries(3));
 
-    ASSERT_TRUE(NSMarrowgateClient::serverAppsList());
+    ASSERT_TRUE(NSMarrowgateClient::serverAppsList(NSGoogleAnalytics::silent()));
     EXPECT_EQ(fieldsOfOnlyRequestTo(CatalogueServiceFixture::kListPath),
               (QMap<QString, QString>{{QStringLiteral("developer"), QStringLiteral("0")},
                                       {QStringLiteral("country"), QRXComputerInformation::countryCode()}}));
     server.clearRequests();
     UserDefaults::setObject(1, QStringLiteral("Developer Mode"));
-    ASSERT_TRUE(NSMarrowgateClient::serverAppsList());
+    ASSERT_TRUE(NSMarrowgateClient::serverAppsList(NSGoogleAnalytics::silent()));
     EXPECT_EQ(fieldsOfOnlyRequestTo(CatalogueServiceFixture::kListPath).value(QStringLiteral("developer")), QStringLiteral("1"));
 
     EXPECT_EQ(client->appsGenres().value(QStringLiteral("Action")).toInt(), 1);
@@ -115,23 +115,23 @@ TEST_F(CatalogueClientTest, EveryRequestIsAGetOfItsServicePathWithItsFields)
     EXPECT_TRUE(requestsTo(CatalogueServiceFixture::kGenresPath).first().query.isEmpty());
     EXPECT_EQ(requestsTo(CatalogueServiceFixture::kGenresPath).first().method, QByteArray("GET"));
 
-    ASSERT_TRUE(NSMarrowgateClient::completeDictionaryForAppID(42));
+    ASSERT_TRUE(NSMarrowgateClient::completeDictionaryForAppID(42, NSGoogleAnalytics::silent()));
     EXPECT_EQ(fieldsOfOnlyRequestTo(CatalogueServiceFixture::kDescriptionPath),
               (QMap<QString, QString>{{QStringLiteral("id"), QStringLiteral("42")}}));
     server.clearRequests();
-    const std::optional<QVariantMap> brief = NSMarrowgateClient::simpleDictionaryForAppID(42);
+    const std::optional<QVariantMap> brief = NSMarrowgateClient::simpleDictionaryForAppID(42, NSGoogleAnalytics::silent());
     ASSERT_TRUE(brief);
     EXPECT_EQ(*brief, (QVariantMap{{QStringLiteral("name"), QStringLiteral("Answer")}}));
     EXPECT_EQ(fieldsOfOnlyRequestTo(CatalogueServiceFixture::kDescriptionPath),
               (QMap<QString, QString>{{QStringLiteral("id"), QStringLiteral("42")}, {QStringLiteral("brief"), QStringLiteral("true")}}));
 
-    const std::optional<QVariantMap> ratings = NSMarrowgateClient::ratingsForAppID(42);
+    const std::optional<QVariantMap> ratings = NSMarrowgateClient::ratingsForAppID(42, NSGoogleAnalytics::silent());
     ASSERT_TRUE(ratings);
     EXPECT_EQ(ratings->value(QStringLiteral("NVIDIA")).toInt(), 4);
     EXPECT_EQ(fieldsOfOnlyRequestTo(CatalogueServiceFixture::kRatingPath),
               (QMap<QString, QString>{{QStringLiteral("game"), QStringLiteral("42")}}));
 
-    const std::optional<QVariantList> ranking = NSMarrowgateClient::rankingOfType(QStringLiteral("popular"), 2, QStringLiteral("Intel Iris"));
+    const std::optional<QVariantList> ranking = NSMarrowgateClient::rankingOfType(QStringLiteral("popular"), 2, QStringLiteral("Intel Iris"), NSGoogleAnalytics::silent());
     ASSERT_TRUE(ranking);
     EXPECT_EQ(namesOf(*ranking), (QStringList{QStringLiteral("Ranked 1"), QStringLiteral("Ranked 2")}));
     EXPECT_EQ(fieldsOfOnlyRequestTo(CatalogueServiceFixture::kRankingPath),
@@ -158,8 +158,8 @@ TEST_F(CatalogueClientTest, AddressesAreTheServerThePathAndTheQueryOnlyWithField
     UserDefaults::removeObjectForKey(ServiceSettings::kCatalogueServerURL);
     EXPECT_TRUE(NSMarrowgateClient::pathForURLPath(QStringLiteral("api/x.php"), {}).isNull());
     EXPECT_TRUE(NSMarrowgateClient::downloadLinkForPortWithID(5, QStringLiteral("Steam")).isNull());
-    EXPECT_FALSE(NSMarrowgateClient::appsListFromURLPath(QStringLiteral("api/x.php"), {}));
-    const Result<QVariantList> list = NSMarrowgateClient::serverAppsList();
+    EXPECT_FALSE(NSMarrowgateClient::appsListFromURLPath(QStringLiteral("api/x.php"), {}, NSGoogleAnalytics::silent()));
+    const Result<QVariantList> list = NSMarrowgateClient::serverAppsList(NSGoogleAnalytics::silent());
     EXPECT_FALSE(list);
     EXPECT_EQ(list.message(), ServiceSettings::notSetMessage(ServiceSettings::kCatalogueServerURL));
     EXPECT_TRUE(client->appsGenres().isEmpty());
@@ -175,10 +175,10 @@ TEST_F(CatalogueClientTest, RepliesOfTheWrongKindGiveNothingAndNoEvent)
         QByteArray body;
         std::function<bool()> answered;
     };
-    auto description = [] { return NSMarrowgateClient::completeDictionaryForAppID(7).has_value(); };
-    auto brief = [] { return NSMarrowgateClient::simpleDictionaryForAppID(7).has_value(); };
-    auto ratings = [] { return NSMarrowgateClient::ratingsForAppID(7).has_value(); };
-    auto ranking = [] { return NSMarrowgateClient::rankingOfType(QStringLiteral("latest"), 10, QStringLiteral("NVIDIA")).has_value(); };
+    auto description = [&analytics] { return NSMarrowgateClient::completeDictionaryForAppID(7, analytics.analytics()).has_value(); };
+    auto brief = [&analytics] { return NSMarrowgateClient::simpleDictionaryForAppID(7, analytics.analytics()).has_value(); };
+    auto ratings = [&analytics] { return NSMarrowgateClient::ratingsForAppID(7, analytics.analytics()).has_value(); };
+    auto ranking = [&analytics] { return NSMarrowgateClient::rankingOfType(QStringLiteral("latest"), 10, QStringLiteral("NVIDIA"), analytics.analytics()).has_value(); };
     auto genres = [this] { return !client->appsGenres().isEmpty(); };
     const Case cases[] = {
         {CatalogueServiceFixture::kDescriptionPath, R"([{"name":"x"}])", description},
@@ -193,7 +193,7 @@ TEST_F(CatalogueClientTest, RepliesOfTheWrongKindGiveNothingAndNoEvent)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.body.toStdString());
-        client = std::make_shared<NSMarrowgateClient>();
+        client = std::make_shared<NSMarrowgateClient>(analytics.analytics());
         catalogue.setRawReply(c.path, Reply::text(c.body));
         EXPECT_FALSE(c.answered());
         catalogue.removeRawReply(c.path);
@@ -202,7 +202,7 @@ TEST_F(CatalogueClientTest, RepliesOfTheWrongKindGiveNothingAndNoEvent)
 
     // The right kind: an entry's description is answered and counted with its id.
     catalogue.setDescription(7, record(7, QStringLiteral("Seven")));
-    const std::optional<QVariantMap> entry = NSMarrowgateClient::completeDictionaryForAppID(7);
+    const std::optional<QVariantMap> entry = NSMarrowgateClient::completeDictionaryForAppID(7, analytics.analytics());
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->value(QStringLiteral("name")).toString(), QStringLiteral("Seven"));
     ASSERT_TRUE(processEventsUntil([&] { return analytics.actions().contains(QStringLiteral("LoadServerLibraryApp")); }));
@@ -229,7 +229,7 @@ TEST_F(CatalogueClientTest, AFailedFetchIsReportedOnceWithItsFullAddress)
         SCOPED_TRACE(c.action);
         server.clearRequests();
         catalogue.setRawReply(CatalogueServiceFixture::kRatingPath, c.reply);
-        EXPECT_FALSE(NSMarrowgateClient::ratingsForAppID(31));
+        EXPECT_FALSE(NSMarrowgateClient::ratingsForAppID(31, analytics.analytics()));
         const QString address = NSMarrowgateClient::pathForURLPath(QStringLiteral("api/appRating1.0.php"), {{QStringLiteral("game"), 31}});
         ASSERT_TRUE(processEventsUntil([&] { return analytics.actions().contains(QLatin1String(c.action)); }));
         int reports = 0;
@@ -270,7 +270,7 @@ TEST_F(CatalogueClientTest, ADamagedListGivesNothingAMessageAndNoEvent)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         catalogue.setRawReply(CatalogueServiceFixture::kListPath, Reply::text(c.body));
-        const Result<QVariantList> list = NSMarrowgateClient::serverAppsList();
+        const Result<QVariantList> list = NSMarrowgateClient::serverAppsList(analytics.analytics());
         EXPECT_FALSE(list);
         EXPECT_EQ(list.message(), unreadable);
         const Result<QVariantList> direct = NSMarrowgateClient::serverAppsListFromJsonData(c.body);
@@ -285,7 +285,7 @@ TEST_F(CatalogueClientTest, ADamagedListGivesNothingAMessageAndNoEvent)
     QVariantList entries = CatalogueServiceFixture::generatedEntries(12);
     entries.append(QVariantMap{{QStringLiteral("id"), QStringLiteral("900")}, {QStringLiteral("name"), QStringLiteral("Alpha")}});
     catalogue.setEntries(entries);
-    const Result<QVariantList> list = NSMarrowgateClient::serverAppsList();
+    const Result<QVariantList> list = NSMarrowgateClient::serverAppsList(analytics.analytics());
     ASSERT_TRUE(list);
     EXPECT_TRUE(list.message().isEmpty());
     ASSERT_EQ(list->size(), 13);
@@ -303,22 +303,23 @@ TEST_F(CatalogueClientTest, ADamagedListGivesNothingAMessageAndNoEvent)
 TEST_F(CatalogueClientTest, AnUnreachableListIsToldApartFromADamagedOne)
 {
     catalogue.setRawReply(CatalogueServiceFixture::kListPath, Reply::text("down", 500));
-    const Result<QVariantList> refused = NSMarrowgateClient::serverAppsList();
+    const Result<QVariantList> refused = NSMarrowgateClient::serverAppsList(NSGoogleAnalytics::silent());
     EXPECT_FALSE(refused);
     EXPECT_EQ(refused.message(), NSMarrowgateClient::catalogueFailureText());
 
     server.stop();
-    const Result<QVariantList> unreachable = NSMarrowgateClient::serverAppsList();
+    const Result<QVariantList> unreachable = NSMarrowgateClient::serverAppsList(NSGoogleAnalytics::silent());
     EXPECT_FALSE(unreachable);
     EXPECT_EQ(unreachable.message(), NSMarrowgateClient::catalogueFailureText());
     EXPECT_NE(unreachable.message(), QStringLiteral("The catalogue's list of ports couldn't be read. Try again later."));
     // Asked again, the same.
-    EXPECT_FALSE(NSMarrowgateClient::serverAppsList());
+    EXPECT_FALSE(NSMarrowgateClient::serverAppsList(NSGoogleAnalytics::silent()));
 }
 
 TEST_F(CatalogueClientTest, GenresAreKeptOnceParsedAndAskedAgainAfterAFailure)
 {
     const AnalyticsEndpoint analytics(server);
+    client = std::make_shared<NSMarrowgateClient>(analytics.analytics());
     const QVariantMap genres{{QStringLiteral("Action"), 1}, {QStringLiteral("Puzzle"), 2}};
 
     Reply late = Reply::text(QJsonDocument::fromVariant(genres).toJson());
@@ -537,7 +538,7 @@ TEST_F(CatalogueClientTest, AListOfThousandsOfEntriesIsCheckedToItsLastElement)
 {
     QVariantList entries = CatalogueServiceFixture::generatedEntries(5000);
     catalogue.setEntries(entries);
-    const Result<QVariantList> list = NSMarrowgateClient::serverAppsList();
+    const Result<QVariantList> list = NSMarrowgateClient::serverAppsList(NSGoogleAnalytics::silent());
     ASSERT_TRUE(list);
     ASSERT_EQ(list->size(), 5000);
     EXPECT_EQ(list->first().toMap().value(QStringLiteral("id")).toLongLong(), 2);
@@ -545,7 +546,7 @@ TEST_F(CatalogueClientTest, AListOfThousandsOfEntriesIsCheckedToItsLastElement)
 
     entries.append(QVariantMap{{QStringLiteral("id"), 9999}});
     catalogue.setEntries(entries);
-    const Result<QVariantList> damaged = NSMarrowgateClient::serverAppsList();
+    const Result<QVariantList> damaged = NSMarrowgateClient::serverAppsList(NSGoogleAnalytics::silent());
     EXPECT_FALSE(damaged);
     EXPECT_FALSE(damaged.message().isEmpty());
 }

@@ -110,10 +110,10 @@ TEST_F(ListingsTest, AnEmptyReplyIsAnEmptyListingAndNoFailure)
 {
     const AnalyticsEndpoint analytics(server);
     server.setReply("/catalogueServerURL/api/enginesList1.0.php", FixtureHttpServer::Reply::text(""));
-    EXPECT_TRUE(NSMarrowgateClient::wineskinEnginesAvailableForDownloadAtMarrowgateWebsite().isEmpty());
+    EXPECT_TRUE(NSMarrowgateClient::wineskinEnginesAvailableForDownloadAtMarrowgateWebsite(analytics.analytics()).isEmpty());
     // A failing list is reported; once its report is in, the empty one has sent none.
     server.setReply("/catalogueServerURL/api/enginesList1.0.php", FixtureHttpServer::Reply::text("gone", 503));
-    EXPECT_TRUE(NSMarrowgateClient::wineskinEnginesAvailableForDownloadAtMarrowgateWebsite().isEmpty());
+    EXPECT_TRUE(NSMarrowgateClient::wineskinEnginesAvailableForDownloadAtMarrowgateWebsite(analytics.analytics()).isEmpty());
     ASSERT_TRUE(processEventsUntil([&] { return analytics.actions().contains(QStringLiteral("Access error - Status Code 503")); }));
     EXPECT_EQ(analytics.actions(), QStringList{QStringLiteral("Access error - Status Code 503")});
 }

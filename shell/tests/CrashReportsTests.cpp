@@ -112,8 +112,8 @@ protected:
 
     void lookForCrashLogs()
     {
-        offTheMainThread([] {
-            CrashLogCheck::lookForCrashLogs();
+        offTheMainThread([this] {
+            CrashLogCheck::lookForCrashLogs(analytics);
             return true;
         });
     }
@@ -652,6 +652,7 @@ TEST_F(CrashReportsTest, TheStartTurnsKeyCaptureOffBeforeItObservesTheKeyboardsA
     writeReport(QStringLiteral("Marrowgate_2026-12-19-100000-000.crash"), report);
     {
         AppDelegate delegate({QStringLiteral("/usr/bin/marrowgate")});
+        delegate.setAnalytics(analytics);
         delegate.applicationWillFinishLaunching();
         // Told during the first phase, before anything of the second.
         EXPECT_EQ(UserDefaults::integerForKey(UserDefaultsKeys::disableKeyCapture, 0), 1);
@@ -669,6 +670,7 @@ TEST_F(CrashReportsTest, TheStartTurnsKeyCaptureOffBeforeItObservesTheKeyboardsA
     recorder.clear();
     writeReport(QStringLiteral("Marrowgate_2026-12-20-100000-000.crash"), reportText(AppInfo::version()));
     AppDelegate delegate({QStringLiteral("/usr/bin/marrowgate")});
+    delegate.setAnalytics(analytics);
     delegate.applicationWillFinishLaunching();
     delegate.applicationDidFinishLaunching();
     EXPECT_EQ(QRXDeviceObserver::sharedObserver().observedTypesForDelegate(delegate.hotKeys()), (QList<int>{HIDUsageKeyboard, HIDUsageKeypad}));

@@ -29,7 +29,6 @@
 #include "platform/QRXVideoCardManager.h"
 #include "platform/UserDefaults.h"
 #include "server/NSGoogleAnalytics.h"
-#include "shell/LayerServices.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -664,9 +663,8 @@ TEST(ScreenRecorder, AFailedRecordingIsToldAndLeavesTheRecorderReady)
         return std::optional<QRXVideoCard>(QRXVideoCard(QVariantMap{{QStringLiteral("name"), QStringLiteral("Test GPU")},
                                                                     {QStringLiteral("type"), QStringLiteral("NVIDIA")}}));
     });
-    LayerServices::registerAnalytics(hits);
-    const auto forgetAnalytics = qScopeGuard([] { NSGoogleAnalytics::setRegistered({}); });
     NSToolsController tools;
+    tools.screenRecorder()->setAnalytics(hits);
     PanelAnswers panels;
     AlertRecorder alerts;
     panels.path = SystemPaths::moviesFolder() + QStringLiteral("/failed.mov");

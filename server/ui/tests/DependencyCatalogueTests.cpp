@@ -126,7 +126,7 @@ TEST_F(DependencyCatalogueTest, AReplyThatIsNoCatalogueKeepsTheCacheAndIsReporte
     };
     for (const QByteArray &reply : replies) {
         SCOPED_TRACE(reply.toStdString());
-        client = std::make_shared<NSMarrowgateClient>();
+        client = std::make_shared<NSMarrowgateClient>(analytics.analytics());
         server.clearRequests();
         ASSERT_TRUE(AtomicFile::writeData(NSMarrowgateClient::dependencyCachePath(), cached));
         server.setReply("/api/mgDependencies1.0.json", FixtureHttpServer::Reply::text(reply));

@@ -92,7 +92,7 @@ TEST_F(DemoCatalogue, ItsSettingsNameEveryServiceAnInstallationUsesAndMarkTheDem
 
 TEST_F(DemoCatalogue, TheListGenresAndEntriesAreReadWithTheirIconsAndSources)
 {
-    const Result<QVariantList> list = NSMarrowgateClient::serverAppsList();
+    const Result<QVariantList> list = NSMarrowgateClient::serverAppsList(NSGoogleAnalytics::silent());
     ASSERT_TRUE(list) << list.message().toStdString();
     QStringList names;
     for (const QVariant &entry : *list)
