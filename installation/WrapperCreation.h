@@ -30,6 +30,7 @@
 class NSCustomPortView;
 class NSInstallerWindow;
 class NSMGUserClient;
+class NSMarrowgateClient;
 class NSPortManager;
 class QTextEdit;
 class QWidget;
@@ -84,7 +85,10 @@ public:
     // Downloads of an installation ask their questions with this priority.
     static constexpr int DownloadDialogPriority = 256;
 
+    // Its parts ask this catalogue client (dependencies, engines, the master
+    // wrapper); without one, the program's.
     WrapperCreation();
+    explicit WrapperCreation(std::shared_ptr<NSMarrowgateClient> client);
     ~WrapperCreation() override;
 
     // --- Entry points -------------------------------------------------------
@@ -191,6 +195,10 @@ public:
     QWidget *licenseAgreementTextView();
     NSMGUserClient *mgUserClient() const { return m_mgUserClient; }
     void setMgUserClient(NSMGUserClient *client) { m_mgUserClient = client; }
+    NSMarrowgateClient &catalogue() const { return *m_catalogue; }
+    const std::shared_ptr<NSMarrowgateClient> &catalogueClient() const { return m_catalogue; }
+    // Main thread, between installations: the parts ask it while they run.
+    void setCatalogueClient(std::shared_ptr<NSMarrowgateClient> client) { m_catalogue = std::move(client); }
 
     // --- Questions and progress, in the running installation's window ---------
     // The pieces ask theirs here too, so that every question of an
@@ -242,6 +250,7 @@ private:
     std::unique_ptr<NSCustomPortView> m_customPortView;
     std::unique_ptr<QTextEdit> m_licenseAgreementTextView;
     NSMGUserClient *m_mgUserClient = nullptr;
+    std::shared_ptr<NSMarrowgateClient> m_catalogue;
     // From a Cancel's Yes to the main thread's part after its clean-up.
     std::atomic<bool> m_cancelling{false};
     // What a block posted to the main thread checks: the controller is still there.

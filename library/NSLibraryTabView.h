@@ -17,6 +17,7 @@ class NSAppData;
 class NSAppsArray;
 class NSColoredButton;
 class NSDescriptionView;
+class NSMarrowgateClient;
 class NSLibraryView;
 class NSSegmentedControl;
 class NSWineskinPortData;
@@ -38,10 +39,14 @@ public:
     enum : int { ClassicLayoutItem = 0, GridItem = 1, GridDescriptionItem = 2 };
     enum : int { ClassicSegment = 0, GridSegment = 1 };
 
+    // The tab, its views and its port pages ask `client` of the catalogue;
+    // without one, the program's.
     explicit NSLibraryTabView(QWidget *parent = nullptr);
+    explicit NSLibraryTabView(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent = nullptr);
     ~NSLibraryTabView() override;
 
     NSAppsArray &appsArray() const { return *m_appsArray; }
+    const std::shared_ptr<NSMarrowgateClient> &catalogueClient() const { return m_catalogue; }
     // The layout the stored setting doesn't pick is built when first asked for.
     NSLibraryView *libraryListView() const;
     NSLibraryView *libraryGridView() const;
@@ -181,6 +186,7 @@ private:
     QList<NSDescriptionView *> builtPages() const;
 
     // Shared with background work that may outlive a tab being closed.
+    const std::shared_ptr<NSMarrowgateClient> m_catalogue;
     std::shared_ptr<NSAppsArray> m_appsArray;
     NSSegmentedControl *m_layoutSwitch = nullptr;
     QPushButton *m_addApplicationButton = nullptr;

@@ -110,6 +110,7 @@ void setProgressSubtitle(const QString &subtitle)
 
 PortPageCommands::PortPageCommands(NSDescriptionView *page)
     : m_page(page)
+    , m_catalogue(page->catalogueClient())
 {
 }
 
@@ -369,7 +370,7 @@ bool PortPageCommands::downloadEngine(WrapperCreation &creator, const NSWineskin
     if (!engine.localPath().isNull())
         return true;
     const QString address
-        = NSMarrowgateClient::programClient()->wineskinEnginesAvailableForDownload().value(engine.engineName());
+        = creator.catalogue().wineskinEnginesAvailableForDownload().value(engine.engineName());
     if (address.isEmpty())
         return false;
     // The engine is the Wine every program of the port runs in.
@@ -396,7 +397,7 @@ bool PortPageCommands::configureEngineOfWrapper(const QString &wrapperPath)
 NSWSIConfiguration *PortPageCommands::wsiConfigurationWindow()
 {
     if (!m_wsiConfigurationWindow)
-        m_wsiConfigurationWindow = new NSWSIConfiguration();
+        m_wsiConfigurationWindow = new NSWSIConfiguration(m_catalogue);
     return m_wsiConfigurationWindow;
 }
 

@@ -13,6 +13,7 @@
 
 class NSAppData;
 class NSDescriptionView;
+class NSMarrowgateClient;
 class NSWineskinEngine;
 class QObject;
 class QWidget;
@@ -98,6 +99,7 @@ private:
     void saveExportedDescription(const QString &path, std::optional<NSWineskinPortData> description);
 
     QPointer<NSDescriptionView> m_page;
+    const std::shared_ptr<NSMarrowgateClient> m_catalogue;
     QPointer<QMenu> m_moreButtonMenu;
     // A window of its own, with no parent: deleted with the commands.
     QPointer<NSWSIConfiguration> m_wsiConfigurationWindow;

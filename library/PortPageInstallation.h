@@ -11,6 +11,7 @@
 
 class NSAppData;
 class NSDescriptionView;
+class NSMarrowgateClient;
 class NSLibraryTabView;
 class NSPortManager;
 class QComboBox;
@@ -111,6 +112,8 @@ private:
     void showEntry(const std::shared_ptr<NSAppData> &entry);
 
     QPointer<NSDescriptionView> m_page;
+    // The page's catalogue client; asked off the main thread.
+    const std::shared_ptr<NSMarrowgateClient> m_catalogue;
     QPointer<NSLibraryTabView> m_library;
     std::shared_ptr<WrapperCreation> m_creator;
     // Main thread; made on first use.

@@ -10,6 +10,7 @@
 
 class NSAppData;
 class NSAppGenresMatrix;
+class NSMarrowgateClient;
 class NSDropIconView;
 class NSFunctionalTextView;
 class NSWineskinPortData;
@@ -36,7 +37,9 @@ public:
                                                       const QVariantMap &app, const QVariantMap &sources,
                                                       const QVariantMap &genres)>;
 
+    // The genres are `client`'s; without one, the program's.
     explicit NSAppConfiguration(QWidget *parent = nullptr);
+    explicit NSAppConfiguration(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent = nullptr);
 
     static bool cancelled() { return s_cancelled; }
 

@@ -132,6 +132,12 @@ std::optional<QString> errorTextOfReply(const QString &reply)
 } // namespace
 
 WrapperUploader::WrapperUploader()
+    : WrapperUploader(NSMarrowgateClient::programClient())
+{
+}
+
+WrapperUploader::WrapperUploader(std::shared_ptr<NSMarrowgateClient> client)
+    : m_catalogue(std::move(client))
 {
     // Descriptions fetched back for editing report only through the panel.
     setInstallerWindow(nullptr);
@@ -142,7 +148,7 @@ WrapperUploader::~WrapperUploader() = default;
 NSWSIConfiguration *WrapperUploader::wsiConfigurationWindow()
 {
     if (!m_wsiConfigurationWindow) {
-        m_wsiConfigurationWindow = std::make_unique<NSWSIConfiguration>();
+        m_wsiConfigurationWindow = std::make_unique<NSWSIConfiguration>(m_catalogue);
         m_wsiConfigurationWindow->setChecksSourceAsFileName(true);
     }
     return m_wsiConfigurationWindow.get();
@@ -151,7 +157,7 @@ NSWSIConfiguration *WrapperUploader::wsiConfigurationWindow()
 NSAppConfiguration *WrapperUploader::appConfigurationWindow()
 {
     if (!m_appConfigurationWindow)
-        m_appConfigurationWindow = std::make_unique<NSAppConfiguration>();
+        m_appConfigurationWindow = std::make_unique<NSAppConfiguration>(m_catalogue);
     return m_appConfigurationWindow.get();
 }
 

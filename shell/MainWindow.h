@@ -6,10 +6,13 @@
 #include <QList>
 #include <QMainWindow>
 
+#include <memory>
+
 class DeveloperAccountController;
 class NSHelpTab;
 class NSHomeView;
 class NSLibraryTabView;
+class NSMarrowgateClient;
 class NSMGWebView;
 class NSWineskinEngineBuilder;
 class NSProgressView;
@@ -32,7 +35,10 @@ class MainWindow : public QMainWindow
 public:
     enum Tab : int { HomeTab = 0, NewsTab = 1, LibraryTab = 2, RankingsTab = 3, CommunityTab = 4, ToolsTab = 5, HelpTab = 6 };
 
+    // Its tabs and windows ask `client` of the catalogue; without one, the
+    // program's.
     explicit MainWindow(QWidget *parent = nullptr);
+    explicit MainWindow(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent = nullptr);
     // The title outside the developer mode: the program's name, and whether
     // this run uses the demo catalogue that `make run` serves.
     static QString plainTitle();
@@ -84,6 +90,7 @@ private:
     // rankings page; once.
     void makeRankingLists();
 
+    const std::shared_ptr<NSMarrowgateClient> m_catalogue;
     QRXView *m_windowView = nullptr;
     QStackedWidget *m_mainTabView = nullptr;
     TabsManager *m_tabManager = nullptr;

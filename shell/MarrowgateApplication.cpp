@@ -57,7 +57,9 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     QApplication::setApplicationVersion(AppInfo::version());
     QApplication::setOrganizationDomain(QStringLiteral("marrowgate.org"));
     QApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
-    LayerServices::registerAll(std::make_shared<NSMarrowgateClient>());
+    // The run's one catalogue client: the model's hooks and every window ask it.
+    const auto catalogue = std::make_shared<NSMarrowgateClient>();
+    LayerServices::registerAll(catalogue);
     // Outlives the delegate: the end-of-run hit is sent on the way out.
     const NSGoogleAnalytics analytics;
     LayerServices::registerAnalytics(analytics);
@@ -71,7 +73,7 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     // Waited for with the rest of the work at the end.
     loadImageFormatsInBackground();
 
-    AppDelegate delegate(arguments);
+    AppDelegate delegate(arguments, catalogue);
     delegate.setAnalytics(analytics);
     QObject::connect(&delegate, &AppDelegate::terminationRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
@@ -80,8 +82,8 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     // stays where the installation put it, out of the library, and the
     // program ends with the installation's window.
     std::shared_ptr<WrapperCreation> automaticCreator;
-    delegate.setAutomaticInstaller([&delegate, &automaticCreator](const QString &descriptionPath) {
-        automaticCreator = std::make_shared<WrapperCreation>();
+    delegate.setAutomaticInstaller([&delegate, &automaticCreator, catalogue](const QString &descriptionPath) {
+        automaticCreator = std::make_shared<WrapperCreation>(catalogue);
         delegate.installations()->setAutomaticCreator(automaticCreator);
         const auto end = [&delegate] {
             DispatchQueue::dispatchBlockInMainQueue([&delegate] { emit delegate.terminationRequested(); });

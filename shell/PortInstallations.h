@@ -7,6 +7,7 @@
 #include <memory>
 
 class MainWindow;
+class NSMarrowgateClient;
 class NSWineskinPortData;
 class WrapperCreation;
 
@@ -20,7 +21,8 @@ class PortInstallations : public QObject
     Q_OBJECT
 
 public:
-    explicit PortInstallations(MainWindow *window, QObject *parent = nullptr);
+    // Its controller asks `client` of the catalogue.
+    PortInstallations(MainWindow *window, std::shared_ptr<NSMarrowgateClient> client, QObject *parent = nullptr);
     ~PortInstallations() override;
 
     WrapperCreation *creator() const { return m_creator.get(); }
@@ -49,6 +51,7 @@ private:
     static bool installing(const std::shared_ptr<WrapperCreation> &creator);
 
     MainWindow *m_window;
+    const std::shared_ptr<NSMarrowgateClient> m_catalogue;
     std::shared_ptr<WrapperCreation> m_creator;
     std::shared_ptr<WrapperCreation> m_automaticCreator;
     HelperRecorder m_helperRecorder;

@@ -119,7 +119,7 @@ TEST_F(PortBuildingTest, TheMasterWrapperUpdateLeavesOnlyTheNewestWrapper)
         = QRXFileManager::removeItemAtPath(folder + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app"));
     ASSERT_TRUE(makeMasterWrapper(folder + QStringLiteral("/Wineskin-2.8.0.app"), QStringLiteral("Wineskin-2.8.0")));
     UserDefaults::setObject(1, QStringLiteral("Disable Master Wrapper integrity check"));
-    useNewCatalogueClient();
+    creator.setCatalogueClient(useNewCatalogueClient());
     catalogue.server().clearRequests();
     EXPECT_TRUE(offTheMainThreadWithWine([this] { return creator.masterWrapperUpdate().updateWineskin(); }));
     EXPECT_TRUE(catalogue.server().requests().isEmpty());
@@ -147,7 +147,7 @@ TEST_F(PortBuildingTest, AMasterWrapperArchiveOfAnotherNameIsCorrupted)
     // and the listings' unset addresses are named.
     for (const char *key : {"wrapperToolSiteURL", "listingMirrorURL"})
         UserDefaults::removeObjectForKey(QLatin1String(key));
-    useNewCatalogueClient();
+    creator.setCatalogueClient(useNewCatalogueClient());
     QDir(MasterWrapperUpdate::masterWrapperFolder()).removeRecursively();
     EXPECT_FALSE(offTheMainThreadWithWine([this] { return creator.masterWrapperUpdate().updateWineskin(); }));
     EXPECT_EQ(creator.session().statusDetails(),
@@ -360,7 +360,7 @@ TEST_F(PortBuildingTest, AnEngineListedOnASiteThatIsntHttpsIsRefusedUnfetched)
     // Only the mirror offers the engine, from an address in the clear.
     catalogue.server().setReply("/listingMirrorURL/Engines/EngineList.txt", FixtureHttpServer::Reply::text("", 404));
     UserDefaults::setObject(elsewhere.baseUrl() + QLatin1Char('/'), ServiceSettings::kListingMirrorURL);
-    useNewCatalogueClient();
+    creator.setCatalogueClient(useNewCatalogueClient());
     const auto engine = NSWineskinEngine::wineskinEngineWithString(kEngine);
     ASSERT_TRUE(engine);
 
@@ -388,7 +388,7 @@ TEST_F(PortBuildingTest, AMasterWrapperThatIsntServedOverHttpsIsRefusedUnfetched
     wrapper.bodyFile = archives().masterWrapper;
     elsewhere.setReply(archivePath, wrapper);
     UserDefaults::setObject(elsewhere.baseUrl() + QLatin1Char('/'), ServiceSettings::kListingMirrorURL);
-    useNewCatalogueClient();
+    creator.setCatalogueClient(useNewCatalogueClient());
 
     EXPECT_FALSE(offTheMainThreadWithWine([this] { return creator.masterWrapperUpdate().updateWineskin(); }));
     EXPECT_EQ(creator.session().statusDetails(),

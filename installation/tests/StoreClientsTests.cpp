@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(server.start());
         UserDefaults::setObject(server.baseUrl() + qs("/"), ServiceSettings::kCatalogueServerURL);
         QFile::remove(NSMarrowgateClient::dependencyCachePath());
-        useNewCatalogueClient();
+        creator.setCatalogueClient(useNewCatalogueClient());
         installer.body = "MZ client setup";
         installer.lastModified = QDateTime(QDate(2020, 1, 1), QTime(0, 0), QTimeZone::utc());
         server.setReply("/files/ClientSetup.exe", installer);
@@ -64,7 +64,7 @@ protected:
     void TearDown() override
     {
         QFile::remove(NSMarrowgateClient::dependencyCachePath());
-        useNewCatalogueClient();
+        creator.setCatalogueClient(useNewCatalogueClient());
     }
     QVariantMap file(const QVariantMap &extra = {}) const
     {
@@ -81,7 +81,7 @@ protected:
         server.setReply("/api/mgDependencies1.0.json",
                         FixtureHttpServer::Reply::text(QJsonDocument::fromVariant(records).toJson()));
         QFile::remove(NSMarrowgateClient::dependencyCachePath());
-        useNewCatalogueClient();
+        creator.setCatalogueClient(useNewCatalogueClient());
     }
     QString startupEntries() const
     {

@@ -588,7 +588,7 @@ TEST_P(GogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsks, EachCase)
     const QByteArray catalogueJson = R"([{"name": "GOG Galaxy"}])";
     QDir().mkpath(QFileInfo(NSMarrowgateClient::dependencyCachePath()).absolutePath());
     ASSERT_TRUE(AtomicFile::writeData(NSMarrowgateClient::dependencyCachePath(), catalogueJson));
-    useNewCatalogueClient();
+    creator.setCatalogueClient(useNewCatalogueClient());
     catalogue.server().setReply("/catalogueServerURL/api/mgDependencies1.0.json",
                                 FixtureHttpServer::Reply::text(catalogueJson));
     const QString driveC = wrapper + qs("/Contents/Resources/drive_c");

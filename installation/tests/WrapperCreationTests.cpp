@@ -665,7 +665,7 @@ TEST_F(WrapperCreationTest, NextOnTheAdvancedSettingsCommitsTheOptionsPanel)
     };
     QDir().mkpath(QFileInfo(NSMarrowgateClient::dependencyCachePath()).absolutePath());
     EXPECT_TRUE(AtomicFile::writeData(NSMarrowgateClient::dependencyCachePath(), QJsonDocument::fromVariant(catalogue).toJson()));
-    useNewCatalogueClient();
+    creator.setCatalogueClient(useNewCatalogueClient());
 
     DescriptionOptions options;
     options.needsInstaller = true;

@@ -3,6 +3,7 @@
 #include "model/NSPortManager.h"
 #include "model/WrapperCatalogueDescription.h"
 #include "platform/AtomicFile.h"
+#include "server/NSMarrowgateClient.h"
 #include "platform/LegacyAttributedText.h"
 #include "platform/PropertyList.h"
 #include "platform/QRXAttributedString.h"
@@ -796,7 +797,7 @@ TEST_F(LocalAppDataTest, ALocalIconIsTheBundlesLoadedOnceAndANullOneIsAskedAgain
     const std::shared_ptr<NSAppData> entry = NSAppData::initLocalAppWithPath(path);
     ASSERT_TRUE(entry);
     // Asked from a view's background queue while the main thread reads the record.
-    auto fromBackground = std::async(std::launch::async, [entry] { return entry->appIcon(); });
+    auto fromBackground = std::async(std::launch::async, [entry] { return entry->appIcon(*NSMarrowgateClient::programClient()); });
     const QString name = entry->appName();
     ASSERT_TRUE(processEventsUntil(
         [&fromBackground] { return fromBackground.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
@@ -806,16 +807,16 @@ TEST_F(LocalAppDataTest, ALocalIconIsTheBundlesLoadedOnceAndANullOneIsAskedAgain
     EXPECT_EQ(centreOf(first), QColor(Qt::red));
 
     paint(Qt::blue);
-    EXPECT_EQ(centreOf(entry->appIcon()), QColor(Qt::red)) << "kept from the first request";
+    EXPECT_EQ(centreOf(entry->appIcon(*NSMarrowgateClient::programClient())), QColor(Qt::red)) << "kept from the first request";
     entry->setAppIcon(QImage());
-    EXPECT_EQ(centreOf(entry->appIcon()), QColor(Qt::blue)) << "no icon kept: loaded again";
+    EXPECT_EQ(centreOf(entry->appIcon(*NSMarrowgateClient::programClient())), QColor(Qt::blue)) << "no icon kept: loaded again";
 
     const QString boxer = folder + qs("/Game.boxer");
     ASSERT_TRUE(QDir().mkpath(boxer));
     const std::shared_ptr<NSAppData> boxerEntry = NSAppData::initLocalAppWithPath(boxer);
     ASSERT_TRUE(boxerEntry);
     boxerEntry->setIsNative(true);
-    EXPECT_FALSE(boxerEntry->appIcon().isNull());
+    EXPECT_FALSE(boxerEntry->appIcon(*NSMarrowgateClient::programClient()).isNull());
     EXPECT_FALSE(boxerEntry->isNative());
 }
 
@@ -863,7 +864,7 @@ TEST_F(AppDataTest, AServerEntrysIconIsTheOneInItsFolderAndANullOneIsAskedAgain)
     const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithID(2001);
     ASSERT_TRUE(entry);
     const auto iconFromBackground = [entry] {
-        return inBackground([entry] { return entry->appIcon(); });
+        return inBackground([entry] { return entry->appIcon(*NSMarrowgateClient::programClient()); });
     };
     const QByteArray iconPath = "/wsis/porter/space-game/Icon.png";
     server.setReply(iconPath, FixtureHttpServer::Reply::text("", 404));

@@ -833,7 +833,7 @@ TEST_F(EngineReplacementTest, TheEngineIsDownloadedOnlyWhenTheStoreLacksIt)
     archive.bodyFile = CatalogueFixture::archives().engine;
     elsewhere.setReply(clearPath, archive);
     UserDefaults::setObject(elsewhere.baseUrl() + QLatin1Char('/'), ServiceSettings::kListingMirrorURL);
-    useNewCatalogueClient();
+    creator.setCatalogueClient(useNewCatalogueClient());
     alerts.clear();
     EXPECT_FALSE(offTheMainThread([&] { return PortPageCommands::downloadEngine(creator, *missing); }));
     EXPECT_TRUE(elsewhere.requestsTo(clearPath).isEmpty());

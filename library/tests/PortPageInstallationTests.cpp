@@ -579,7 +579,7 @@ TEST_F(PortPageInstallationTest, AnInstalledPortKeepsTheIconOfItsCatalogueEntry)
              {qs("sources"), QVariantList{source(qs("Steam"), qs("https://store.example/50"))}}});
     ASSERT_TRUE(listed);
     // What the catalogue grid shows for the entry.
-    ASSERT_TRUE(looksLike(listed->appIcon(), served));
+    ASSERT_TRUE(looksLike(listed->appIcon(*NSMarrowgateClient::programClient()), served));
 
     auto *grid = dynamic_cast<NSLibraryGridView *>(library->libraryGridView());
     ASSERT_TRUE(grid);
@@ -590,7 +590,7 @@ TEST_F(PortPageInstallationTest, AnInstalledPortKeepsTheIconOfItsCatalogueEntry)
 
     // The library's entry for the installed port, and its tile in the grid.
     ASSERT_TRUE(processEventsUntil([&] { return page->appData() && page->appData()->appPath() == wrapper; }));
-    EXPECT_TRUE(looksLike(page->appData()->appIcon(), served));
+    EXPECT_TRUE(looksLike(page->appData()->appIcon(*NSMarrowgateClient::programClient()), served));
     grid->localServerSwitch()->segmentActivated(NSAppsArray::TabLocal);
     NSLibraryGridItem *tile = nullptr;
     ASSERT_TRUE(processEventsUntil([&] {

@@ -2,6 +2,7 @@
 // windows on a display of their own: each is kept as a picture (with
 // MG_SCREENSHOT_DIR) and answered by pressing its buttons.
 
+#include "server/NSMarrowgateClient.h"
 #include "shell/CustomPortHelper.h"
 
 #include "installation/tests/WizardScreenshots.h"
@@ -80,7 +81,7 @@ TEST(CustomPortHelperDialogs, EachQuestionIsShownInItsOwnWindow)
     });
     answerer.start();
     const std::optional<NSWineskinPortData> description
-        = offTheMainThread([] { return CustomPortHelper::portDataFromAnswers(); });
+        = offTheMainThread([] { return CustomPortHelper::portDataFromAnswers(*NSMarrowgateClient::programClient()); });
     answerer.stop();
 
     ASSERT_TRUE(description.has_value()) << seen.join(QLatin1Char('|')).toStdString();

@@ -64,7 +64,7 @@ void resetLayers()
 }
 
 #ifdef MG_TEST_HAS_SERVER
-void useNewCatalogueClient()
+std::shared_ptr<NSMarrowgateClient> useNewCatalogueClient()
 {
     const auto client = std::make_shared<NSMarrowgateClient>();
 #ifdef MG_TEST_HAS_SHELL
@@ -74,6 +74,7 @@ void useNewCatalogueClient()
 #else
     NSMarrowgateClient::setProgramClient(client);
 #endif
+    return client;
 }
 #endif
 
