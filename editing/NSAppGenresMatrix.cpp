@@ -5,11 +5,6 @@
 
 #include <QPointer>
 
-NSAppGenresMatrix::NSAppGenresMatrix(QWidget *parent)
-    : NSAppGenresMatrix(NSMarrowgateClient::programClient(), parent)
-{
-}
-
 NSAppGenresMatrix::NSAppGenresMatrix(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent)
     : NSButtonsMatrix(parent)
     , m_catalogue(std::move(client))

@@ -16,8 +16,7 @@ class NSAppGenresMatrix : public NSButtonsMatrix
     Q_OBJECT
 
 public:
-    // The genres of `client`'s catalogue; without one, the program's.
-    explicit NSAppGenresMatrix(QWidget *parent = nullptr);
+    // The genres of `client`'s catalogue.
     explicit NSAppGenresMatrix(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent = nullptr);
 
     // The genre names of the last fetch that gave any.

@@ -23,11 +23,6 @@ bool isDownloadAddress(const QString &text)
 
 } // namespace
 
-NSWSIWinetricksTable::NSWSIWinetricksTable(QWidget *parent)
-    : NSWSIWinetricksTable(NSMarrowgateClient::programClient(), parent)
-{
-}
-
 NSWSIWinetricksTable::NSWSIWinetricksTable(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent)
     : NSEditableTableView(parent)
     , m_engines([client] { return client->wineskinEnginesAvailableForDownload(); })

@@ -20,8 +20,7 @@ class NSWSIWinetricksTable : public NSEditableTableView
 public:
     using EngineList = std::function<QMap<QString, QString>()>;
 
-    // The engines on offer are `client`'s; without one, the program's.
-    explicit NSWSIWinetricksTable(QWidget *parent = nullptr);
+    // The engines on offer are `client`'s.
     explicit NSWSIWinetricksTable(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent = nullptr);
 
     NSWSIWinetricksTableModel &tableModel() { return m_model; }

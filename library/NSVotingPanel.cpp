@@ -27,11 +27,6 @@ const QString kVoteSuccess = QStringLiteral("Success!");
 
 } // namespace
 
-NSVotingPanel::NSVotingPanel(QWidget *parent)
-    : NSVotingPanel(NSMarrowgateClient::programClient(), parent)
-{
-}
-
 NSVotingPanel::NSVotingPanel(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent)
     : QDialog(parent)
     , m_catalogue(std::move(client))

@@ -28,8 +28,7 @@ class NSVotingPanel : public QDialog
 public:
     static constexpr double VoteTimeout = 10.0;
 
-    // The requirements are `client`'s; without one, the program's.
-    explicit NSVotingPanel(QWidget *parent = nullptr);
+    // The requirements are `client`'s.
     explicit NSVotingPanel(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent = nullptr);
     ~NSVotingPanel() override;
 

@@ -131,11 +131,6 @@ std::optional<QString> errorTextOfReply(const QString &reply)
 
 } // namespace
 
-WrapperUploader::WrapperUploader()
-    : WrapperUploader(NSMarrowgateClient::programClient())
-{
-}
-
 WrapperUploader::WrapperUploader(std::shared_ptr<NSMarrowgateClient> client)
     : m_catalogue(std::move(client))
 {

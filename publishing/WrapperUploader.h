@@ -37,8 +37,7 @@ class WrapperUploader : public NSDownloadManager, public PortPageDeveloperAction
 public:
     using PortDataHandler = std::function<void(NSWineskinPortData &portData)>;
 
-    // Its editors' lists are `client`'s; without one, the program's.
-    WrapperUploader();
+    // Its editors' lists are `client`'s.
     explicit WrapperUploader(std::shared_ptr<NSMarrowgateClient> client);
     ~WrapperUploader() override;
 

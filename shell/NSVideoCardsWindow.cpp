@@ -76,11 +76,6 @@ HelpAction alertWith(const QString &message, int alertType)
 
 } // namespace
 
-NSVideoCardsWindow::NSVideoCardsWindow(QWidget *parent)
-    : NSVideoCardsWindow(NSMarrowgateClient::programClient(), parent)
-{
-}
-
 NSVideoCardsWindow::NSVideoCardsWindow(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_catalogue(std::move(client))

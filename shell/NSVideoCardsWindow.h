@@ -22,9 +22,7 @@ class NSVideoCardsWindow : public QWidget
     Q_OBJECT
 
 public:
-    // The cards it can't describe are followed up by `client`'s rules; without
-    // one, the program's.
-    explicit NSVideoCardsWindow(QWidget *parent = nullptr);
+    // The cards it can't describe are followed up by `client`'s rules.
     explicit NSVideoCardsWindow(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent = nullptr);
     // Where the cards that can't be described are reported; nowhere until handed.
     void setAnalytics(const NSGoogleAnalytics &analytics) { m_analytics = analytics; }

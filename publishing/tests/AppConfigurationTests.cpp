@@ -14,6 +14,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestStrings.h"
 #include "tests/support/WidgetLayout.h"
+#include "server/NSMarrowgateClient.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -566,7 +567,7 @@ TEST(AppConfiguration, AnExistingDescriptionIsShownUnchanged)
 
 TEST(AppConfiguration, TheGenreAndSourceMatrices)
 {
-    NSAppGenresMatrix genres;
+    NSAppGenresMatrix genres(std::make_shared<NSMarrowgateClient>());
     genres.setGenres({{qs("Action"), 3}, {qs("Puzzle"), 7}});
     genres.setSelectedCheckBoxesWithItemsArray({qs("Puzzle"), qs("Action")});
     EXPECT_EQ(genres.selectedCheckBoxesGenresIndexes(), (QVariantList{3, 7}));

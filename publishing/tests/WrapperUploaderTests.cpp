@@ -31,6 +31,7 @@
 #include "tests/support/FtpFixtureServer.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStrings.h"
+#include "server/NSMarrowgateClient.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -231,7 +232,7 @@ protected:
     }
 
     FixtureHttpServer http;
-    WrapperUploader uploader;
+    WrapperUploader uploader{std::make_shared<NSMarrowgateClient>()};
 };
 
 const QByteArray kAdd = "/api/addApplication1.0.php";
