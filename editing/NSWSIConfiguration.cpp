@@ -46,11 +46,6 @@ QWidget *scrolled(QWidget *content)
 
 } // namespace
 
-NSWSIConfiguration::NSWSIConfiguration(QWidget *parent)
-    : NSWSIConfiguration(NSMarrowgateClient::programClient(), parent)
-{
-}
-
 NSWSIConfiguration::NSWSIConfiguration(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent)
     : QDialog(parent)
 {

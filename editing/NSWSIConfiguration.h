@@ -28,9 +28,7 @@ class NSWSIConfiguration : public QDialog
 {
     Q_OBJECT
 public:
-    // Its lists (genres, dependencies, engines) are `client`'s; without one,
-    // the program's.
-    explicit NSWSIConfiguration(QWidget *parent = nullptr);
+    // Its lists (genres, dependencies, engines) are `client`'s.
     explicit NSWSIConfiguration(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent = nullptr);
 
     // How the last run ended; read right after it.

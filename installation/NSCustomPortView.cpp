@@ -23,11 +23,6 @@
 
 #include <algorithm>
 
-NSCustomPortView::NSCustomPortView(QWidget *parent)
-    : NSCustomPortView(*NSMarrowgateClient::programClient(), parent)
-{
-}
-
 NSCustomPortView::NSCustomPortView(NSMarrowgateClient &client, QWidget *parent)
     : QWidget(parent)
     , m_engineBox(new QComboBox(this))

@@ -19,9 +19,7 @@ class NSCustomPortView : public QWidget
     Q_OBJECT
 
 public:
-    // The dependencies are those of this client's catalogue; without one, the
-    // program's.
-    explicit NSCustomPortView(QWidget *parent = nullptr);
+    // The dependencies are those of this client's catalogue.
     explicit NSCustomPortView(NSMarrowgateClient &client, QWidget *parent = nullptr);
 
     // Main thread. Refills the engine list (showing the best engine), turns

@@ -68,11 +68,6 @@ QVariantMap sourceRecord(const QString &name, const QString &url)
 
 } // namespace
 
-NSAppConfiguration::NSAppConfiguration(QWidget *parent)
-    : NSAppConfiguration(NSMarrowgateClient::programClient(), parent)
-{
-}
-
 NSAppConfiguration::NSAppConfiguration(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent)
     : QDialog(parent)
 {

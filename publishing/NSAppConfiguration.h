@@ -37,8 +37,7 @@ public:
                                                       const QVariantMap &app, const QVariantMap &sources,
                                                       const QVariantMap &genres)>;
 
-    // The genres are `client`'s; without one, the program's.
-    explicit NSAppConfiguration(QWidget *parent = nullptr);
+    // The genres are `client`'s.
     explicit NSAppConfiguration(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent = nullptr);
 
     static bool cancelled() { return s_cancelled; }

@@ -833,7 +833,7 @@ TEST(WinetricksTable, ChangeEngineAsksOnceTheEnginesArriveWithoutRunningTheMainL
             answer.text = qs("WS11Wine5.0");
             return answer;
         });
-        auto editor = std::make_unique<NSWSIConfiguration>();
+        auto editor = std::make_unique<NSWSIConfiguration>(std::make_shared<NSMarrowgateClient>());
         NSWSIWinetricksTable *table = editor->winetricksTable;
         std::promise<void> arrive;
         // Every copy of the list's source is gone once the fetch has handed
