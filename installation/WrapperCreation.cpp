@@ -69,11 +69,6 @@ QStringList WrapperCreation::actionNames()
             text("Wrapper Preparation"), text("Wrapper Configure"),   text("Summary")};
 }
 
-WrapperCreation::WrapperCreation()
-    : WrapperCreation(NSMarrowgateClient::programClient())
-{
-}
-
 WrapperCreation::WrapperCreation(std::shared_ptr<NSMarrowgateClient> client)
     : m_steps(*this, m_session)
     , m_masterWrapperUpdate(*this, m_session)

@@ -86,8 +86,7 @@ public:
     static constexpr int DownloadDialogPriority = 256;
 
     // Its parts ask this catalogue client (dependencies, engines, the master
-    // wrapper); without one, the program's.
-    WrapperCreation();
+    // wrapper).
     explicit WrapperCreation(std::shared_ptr<NSMarrowgateClient> client);
     ~WrapperCreation() override;
 

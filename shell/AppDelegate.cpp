@@ -54,11 +54,6 @@ QString marrowgateText(const char *text)
 
 } // namespace
 
-AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
-    : AppDelegate(arguments, NSMarrowgateClient::programClient(), parent)
-{
-}
-
 AppDelegate::AppDelegate(const QStringList &arguments, std::shared_ptr<NSMarrowgateClient> client, QObject *parent)
     : QObject(parent)
     , m_arguments(arguments)

@@ -33,9 +33,7 @@ public:
     static inline const QString disableKeyCaptureKey = QStringLiteral("Disable key capture");
 
     // `arguments` are the process's, the program's own path first.
-    // Its windows and controllers ask `client` of the catalogue; without one,
-    // the program's.
-    explicit AppDelegate(const QStringList &arguments, QObject *parent = nullptr);
+    // Its windows and controllers ask `client` of the catalogue.
     AppDelegate(const QStringList &arguments, std::shared_ptr<NSMarrowgateClient> client, QObject *parent = nullptr);
     ~AppDelegate() override;
 

@@ -38,11 +38,6 @@ QString MainWindow::plainTitle()
     return AppInfo::applicationName();
 }
 
-MainWindow::MainWindow(QWidget *parent)
-    : MainWindow(NSMarrowgateClient::programClient(), parent)
-{
-}
-
 MainWindow::MainWindow(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent)
     : QMainWindow(parent)
     , m_catalogue(std::move(client))

@@ -35,9 +35,7 @@ class MainWindow : public QMainWindow
 public:
     enum Tab : int { HomeTab = 0, NewsTab = 1, LibraryTab = 2, RankingsTab = 3, CommunityTab = 4, ToolsTab = 5, HelpTab = 6 };
 
-    // Its tabs and windows ask `client` of the catalogue; without one, the
-    // program's.
-    explicit MainWindow(QWidget *parent = nullptr);
+    // Its tabs and windows ask `client` of the catalogue.
     explicit MainWindow(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent = nullptr);
     // The title outside the developer mode: the program's name, and whether
     // this run uses the demo catalogue that `make run` serves.

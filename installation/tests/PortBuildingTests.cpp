@@ -82,7 +82,7 @@ TEST_F(PortBuildingTest, TheDescriptionIsCheckedBeforeAnythingIsBuilt)
 TEST_F(PortBuildingTest, TwoControllersUpdatingAtOnceDownloadTheMasterWrapperOnce)
 {
     const QString folder = MasterWrapperUpdate::masterWrapperFolder();
-    WrapperCreation other;
+    WrapperCreation other{useNewCatalogueClient()};
     const auto [first, second] = offTheMainThreadWithWine([this, &other] {
         std::atomic<bool> otherUpdated{false};
         std::thread parallel([&] { otherUpdated = other.masterWrapperUpdate().updateWineskin(); });
@@ -173,7 +173,7 @@ TEST_F(PortBuildingTest, NamesFromTheListingsStayInsideTheStore)
     EXPECT_FALSE(offTheMainThreadWithWine([this] { return creator.masterWrapperUpdate().updateWineskin(); }));
     EXPECT_EQ(creator.session().statusDetails(),
               QStringLiteral("Internet connection is required to download the Wineskin Master Wrapper!"));
-    EXPECT_EQ(NSMarrowgateClient::programClient()->urlForNewestWineskinWrapperVersion().indexOf(QStringLiteral("..")), -1);
+    EXPECT_EQ(creator.catalogue().urlForNewestWineskinWrapperVersion().indexOf(QStringLiteral("..")), -1);
     // Nor does an engine of such a name count among the engines there are.
     EXPECT_EQ(NSWineskinEngine::getListOfAvailableEngines(), QStringList{kEngine});
 
@@ -590,7 +590,7 @@ TEST_P(CancelBetweenThePartsOfThePreparationStopsThePartsAfterIt, EachCase)
                                   kWrapperVersion));
     catalogue.server().clearRequests();
     HeldPreparation held(test.point);
-    WrapperCreation heldCreation;
+    WrapperCreation heldCreation{useNewCatalogueClient()};
     held.attachTo(heldCreation);
     WizardDriver heldDriver(heldCreation);
     InstallationRun run([&] {

@@ -93,7 +93,7 @@ protected:
     FixtureHttpServer server;
     FixtureHttpServer::Reply installer;
     AlertRecorder alerts;
-    WrapperCreation creator;
+    WrapperCreation creator{useNewCatalogueClient()};
     QString wrapper;
     std::unique_ptr<NSPortManager> port;
 };
@@ -114,7 +114,7 @@ TEST_F(StoreClientsTest, AClientFromTheCatalogueIsInstalledThroughItsFilesAndReg
                      {qs("system"), QVariantMap{{kMachineHeader, QVariantMap{{qs("Path"), qs("\"C:\\\\Client\"")}}}}},
                      {qs("../../../escaped"), QVariantMap{{kClientHeader, QVariantMap{{qs("X"), qs("\"y\"")}}}}}}},
     }});
-    const auto record = NSMarrowgateClient::programClient()->portsDependencyOfName(qs("Client"));
+    const auto record = creator.catalogue().portsDependencyOfName(qs("Client"));
     ASSERT_TRUE(record);
     setOnRun(wrapper, installingInto("Program Files (x86)"));
 
@@ -306,7 +306,7 @@ TEST_F(StoreClientsTest, AnInstallerThatIsntServedOverHttpsIsRefusedUnfetched)
     elsewhere.setReply("/files/ClientSetup.exe", installer);
     const QString address = elsewhere.urlFor(qs("/files/ClientSetup.exe"));
     serveCatalogue({QVariantMap{{qs("name"), qs("Client")}, {qs("files"), QVariantList{file({{qs("url"), address}})}}}});
-    const auto record = NSMarrowgateClient::programClient()->portsDependencyOfName(qs("Client"));
+    const auto record = creator.catalogue().portsDependencyOfName(qs("Client"));
     ASSERT_TRUE(record);
     setOnRun(wrapper, installingInto("Program Files (x86)"));
 

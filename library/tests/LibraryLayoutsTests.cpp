@@ -21,6 +21,7 @@
 
 #include "library/NSLibraryGridItem.h"
 #include "library/NSLibraryListModel.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QAbstractButton>
 #include <QDate>
@@ -214,7 +215,7 @@ TEST(LibraryLayouts, TheGridsPortPageIsMadeByTheFirstTileThatOpensIt)
     NSLibraryTabView::ButtonsTheme theme;
     theme.smallTextColor = QColor(QStringLiteral("#123456"));
     tab.setButtonsTheme(theme);
-    const auto creator = std::make_shared<WrapperCreation>();
+    const auto creator = std::make_shared<WrapperCreation>(useNewCatalogueClient());
     tab.setPortPagesCreator(creator);
     auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());
     ASSERT_TRUE(grid);

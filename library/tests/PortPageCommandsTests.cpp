@@ -671,7 +671,7 @@ protected:
     }
 
     QString root;
-    WrapperCreation creator;
+    WrapperCreation creator{useNewCatalogueClient()};
     AlertRecorder alerts;
 };
 

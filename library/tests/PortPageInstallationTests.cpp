@@ -25,6 +25,7 @@
 
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/CatalogueServiceFixture.h"
+#include "tests/support/NewCatalogueClient.h"
 #include "tests/support/OfflineWrapperCreation.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStrings.h"
@@ -204,7 +205,7 @@ protected:
         QDir().mkpath(SystemPaths::applicationsFolder());
         library = std::make_unique<NSLibraryTabView>();
         page = library->gameDescriptionView();
-        creator = std::make_shared<WrapperCreation>();
+        creator = std::make_shared<WrapperCreation>(useNewCatalogueClient());
         prefixless.attachTo(*creator);
         page->portPageInstallation().setCreator(creator);
         clock.install();

@@ -11,6 +11,7 @@
 
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -32,7 +33,7 @@ TEST(CommunityTab, ShowsTheForumOnceAndStartsNoEngineForTheNewsPage)
     forum.contentType = "text/html; charset=utf-8";
     server.setReply("/smf/index.php", forum);
 
-    MainWindow window;
+    MainWindow window{useNewCatalogueClient()};
     window.show();
     window.tabManager()->openTab(TabsManager::CommunityTab);
     ASSERT_NE(window.communityView()->engineView(), nullptr);
@@ -63,7 +64,7 @@ TEST(CommunityTab, ItsNavigationBarIsMadeWhenTheTabIsFirstShownAndReloads)
     board.contentType = "text/html; charset=utf-8";
     server.setReply("/board.html", board);
 
-    MainWindow window;
+    MainWindow window{useNewCatalogueClient()};
     window.tabManager()->openTab(TabsManager::LibraryTab);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -16,6 +16,7 @@
 #include "tests/support/Eventually.h"
 #include "tests/support/FtpFixtureServer.h"
 #include "tests/support/KeychainAnswers.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QAction>
 #include <QDir>
@@ -129,7 +130,7 @@ protected:
 
     FtpFixtureServer server;
     AlertRecorder alerts;
-    mutable MainWindow window;
+    mutable MainWindow window{useNewCatalogueClient()};
 };
 
 } // namespace

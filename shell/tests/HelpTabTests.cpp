@@ -16,6 +16,7 @@
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WebLinkCatcher.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -332,7 +333,7 @@ TEST_F(HelpTabTest, TheFaqFitsTheSystemsVersion)
 // tab is first opened, not while the program starts on another tab.
 TEST_F(HelpTabTest, TheQuestionsAreWrittenWhenTheHelpTabIsFirstOpened)
 {
-    MainWindow window;
+    MainWindow window{useNewCatalogueClient()};
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_NE(window.mainTabView()->currentWidget(), window.helpTab());
@@ -391,7 +392,7 @@ TEST_F(HelpTabTest, PagesAndDonationsOpenTheirSettingsInTheBrowser)
 
 TEST_F(HelpTabTest, TheTabInTheMainWindow)
 {
-    MainWindow window;
+    MainWindow window{useNewCatalogueClient()};
     window.resize(1200, 820);
     window.tabManager()->openTab(MainWindow::HelpTab);
     ASSERT_EQ(window.mainTabView()->currentWidget(), window.helpTab());

@@ -18,6 +18,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QDir>
 #include <QLabel>
@@ -460,7 +461,7 @@ TEST(HomeTab, DoubleClickOnAUrlBlockAsksForAValidAddress)
 
 TEST(HomeTab, MainWindowShowsTheHomeViewAsItsFirstPage)
 {
-    MainWindow window;
+    MainWindow window{useNewCatalogueClient()};
     EXPECT_EQ(window.mainTabView()->widget(MainWindow::HomeTab), window.homeView());
     // The gauges refresh while the home page is shown, and only then.
     NSComputerInformationView *gauges = window.homeView()->computerSpecsView();
@@ -486,7 +487,7 @@ TEST(HomeTab, Screenshots)
         const QRXAppearance::ScopedAppearance scopedAppearance(mode == QLatin1String("dark") ? QRXAppearance::NSAppearanceNameDarkAqua
                                                                               : QRXAppearance::NSAppearanceNameAqua);
         UserDefaults::removeObjectForKey(UserDefaultsKeys::homeComponents);
-        MainWindow window;
+        MainWindow window{useNewCatalogueClient()};
         const QImage background = MGThemeResources::themeImageNamed(MGThemeResources::windowImageFileName);
         if (!background.isNull())
             window.windowView()->setBackgroundImage(background);

@@ -45,6 +45,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnvironment.h"
 #include "server/NSMarrowgateClient.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -313,7 +314,7 @@ struct Walk
             ++panels;
             return panelAnswers.isEmpty() ? QStringList() : QStringList{panelAnswers.takeFirst()};
         });
-        delegate = std::make_unique<AppDelegate>(QStringList{QStringLiteral("/usr/bin/marrowgate")});
+        delegate = std::make_unique<AppDelegate>(QStringList{QStringLiteral("/usr/bin/marrowgate")}, useNewCatalogueClient());
         port = installPort();
         library()->addPort(port);
         entry = NSAppData::initLocalAppWithPath(port);

@@ -7,6 +7,7 @@
 
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QAbstractButton>
 #include <QStackedWidget>
@@ -15,7 +16,7 @@
 
 TEST(MainWindow, IsTitledAfterTheProgramAndMarksTheFirstTab)
 {
-    MainWindow window;
+    MainWindow window{useNewCatalogueClient()};
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Marrowgate"));
     EXPECT_TRUE(window.isVisible());
@@ -27,10 +28,10 @@ TEST(MainWindow, TheTitleSaysWhenTheRunUsesTheDemoCatalogue)
 {
     // As `make run` gives the demo catalogue's settings for one run.
     UserDefaults::registerDefaults({{QStringLiteral("demoCatalogue"), true}});
-    MainWindow window;
+    MainWindow window{useNewCatalogueClient()};
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Marrowgate - Demo Catalogue"));
     UserDefaults::registerDefaults({});
-    MainWindow plain;
+    MainWindow plain{useNewCatalogueClient()};
     EXPECT_EQ(plain.windowTitle(), QStringLiteral("Marrowgate"));
 }
 
@@ -43,7 +44,7 @@ TEST(MainWindow, OpeningATabMarksItsButtonShowsItsPageAndTellsAnalytics)
     UserDefaults::setObject(QStringLiteral("UA-TEST-1"), QStringLiteral("analyticsPropertyID"));
 
     const NSGoogleAnalytics analytics;
-    MainWindow window;
+    MainWindow window{useNewCatalogueClient()};
     window.setAnalytics(analytics);
     TabsManager *tabs = window.tabManager();
     QAbstractButton *library = nullptr;

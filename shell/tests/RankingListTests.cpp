@@ -7,6 +7,7 @@
 #include "shell/MainWindow.h"
 #include "shell/TabsManager.h"
 #include "shell/tests/RankingFixture.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -164,7 +165,7 @@ TEST(RankingListGeometry, TheStretchFillsTheWidthWithinQtsRange)
 
 TEST_F(RankingListTest, ADoubleClickOpensTheSelectedEntrysPortPage)
 {
-    MainWindow window;
+    MainWindow window{useNewCatalogueClient()};
     window.setAnalytics(analytics->analytics());
     window.resize(1024, 680);
     window.show();
@@ -207,7 +208,7 @@ TEST_F(RankingListTest, ADoubleClickOpensTheSelectedEntrysPortPage)
 
 TEST_F(RankingListTest, ADoubleClickWithoutASelectionDoesNothing)
 {
-    MainWindow window;
+    MainWindow window{useNewCatalogueClient()};
     window.resize(1024, 680);
     window.show();
     window.tabManager()->openTab(TabsManager::RankingsTab);
@@ -235,7 +236,7 @@ TEST_F(RankingListTest, ADoubleClickWithoutASelectionDoesNothing)
 TEST_F(RankingListTest, TheRankingsPageShowsThreeListsSideBySide)
 {
     LocaleScope english{QLocale(QStringLiteral("en_US"))};
-    MainWindow window;
+    MainWindow window{useNewCatalogueClient()};
     window.resize(1100, 720);
     window.show();
     fillLists(window);

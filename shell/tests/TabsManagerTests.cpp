@@ -27,7 +27,7 @@ protected:
         RankingFixture::SetUp();
         // The computer's own cards don't decide what the tests ask for.
         systemRoot.emplace(systemWithCard(QStringLiteral("nvidia-system"), "0x10de"));
-        window = std::make_unique<MainWindow>();
+        window = std::make_unique<MainWindow>(useNewCatalogueClient());
         window->setAnalytics(analytics->analytics());
         tabs = window->tabManager();
     }
@@ -152,7 +152,7 @@ TEST_F(TabsManagerTest, TheCommunityTabLoadsTheForumOfTheCatalogueServer)
     EXPECT_EQ(window->communityView()->currentAddress(), server.baseUrl() + QStringLiteral("/smf/index.php?action=forum"));
 
     // Only web addresses are loaded: a catalogue setting of another scheme opens nothing.
-    auto other = std::make_unique<MainWindow>();
+    auto other = std::make_unique<MainWindow>(useNewCatalogueClient());
     UserDefaults::setObject(QStringLiteral("file:///etc/"), ServiceSettings::kCatalogueServerURL);
     other->tabManager()->openTab(TabsManager::CommunityTab);
     EXPECT_TRUE(other->communityView()->currentAddress().isEmpty());
@@ -193,11 +193,10 @@ TEST_F(TabsManagerTest, AnUndetectedCardTypeIsToldAndAskedForAsUnknown)
     };
     for (const Case &c : cases) {
         const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(c.root);
-        useNewCatalogueClient();
         AlertRecorder alerts;
         alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
         server.clearRequests();
-        auto fresh = std::make_unique<MainWindow>();
+        auto fresh = std::make_unique<MainWindow>(useNewCatalogueClient());
         QSignalSpy requested(fresh->tabManager(), &TabsManager::rankingsRequested);
         fresh->tabManager()->openTab(TabsManager::RankingsTab);
         ASSERT_TRUE(requested.wait(10000)) << c.what;
