@@ -128,7 +128,7 @@ int main(int argc, char **argv)
     UserDefaults::setObject(false, NSLibraryTabView::useOldLibraryKey);
     const QVariantList catalogue = makeCatalogue();
 
-    NSLibraryTabView tab;
+    NSLibraryTabView tab(std::make_shared<NSMarrowgateClient>());
     tab.resize(1200, 820);
     tab.show();
     auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());

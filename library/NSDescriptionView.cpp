@@ -234,11 +234,6 @@ PortPageInstallation &NSDescriptionView::portPageInstallation()
     return *m_installation;
 }
 
-NSDescriptionView::NSDescriptionView(QWidget *parent)
-    : NSDescriptionView(NSMarrowgateClient::programClient(), parent)
-{
-}
-
 NSDescriptionView::NSDescriptionView(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent)
     : NSColoredBox(parent)
     , m_catalogue(std::move(client))

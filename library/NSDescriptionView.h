@@ -41,9 +41,7 @@ class NSDescriptionView : public NSColoredBox
     Q_OBJECT
 
 public:
-    // The page and its commands ask `client` of the catalogue; without one,
-    // the program's.
-    explicit NSDescriptionView(QWidget *parent = nullptr);
+    // The page and its commands ask `client` of the catalogue.
     explicit NSDescriptionView(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent = nullptr);
     ~NSDescriptionView() override;
 

@@ -108,11 +108,6 @@ const QStringList kShortcutExtensions{QStringLiteral("lnk"), QStringLiteral("des
 
 } // namespace
 
-NSLibraryTabView::NSLibraryTabView(QWidget *parent)
-    : NSLibraryTabView(NSMarrowgateClient::programClient(), parent)
-{
-}
-
 NSLibraryTabView::NSLibraryTabView(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent)
     : QStackedWidget(parent)
     , m_catalogue(std::move(client))

@@ -39,9 +39,7 @@ public:
     enum : int { ClassicLayoutItem = 0, GridItem = 1, GridDescriptionItem = 2 };
     enum : int { ClassicSegment = 0, GridSegment = 1 };
 
-    // The tab, its views and its port pages ask `client` of the catalogue;
-    // without one, the program's.
-    explicit NSLibraryTabView(QWidget *parent = nullptr);
+    // The tab, its views and its port pages ask `client` of the catalogue.
     explicit NSLibraryTabView(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent = nullptr);
     ~NSLibraryTabView() override;
 

@@ -16,7 +16,8 @@ class LayerServices
 {
 public:
     static void registerAll(const std::shared_ptr<NSMarrowgateClient> &client);
-    // What asks the catalogue, answered by `client` from now on.
+    // The lower layers' questions of the catalogue, answered by `client` from
+    // now on; the windows are handed it by whoever makes them.
     static void registerCatalogueClient(const std::shared_ptr<NSMarrowgateClient> &client);
     // The analytics of the parts that are handed none, the port model's
     // reports among them: `analytics`, shared, until another is registered.

@@ -24,6 +24,7 @@
 #include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QDate>
 #include <QDir>
@@ -94,7 +95,7 @@ struct GridLibrary
         // show the local list over the server list the test chose.
         if (!UserDefaults::hasKey(NSAppsArray::appListKey))
             UserDefaults::setObject(QVariantList{}, NSAppsArray::appListKey);
-        tab = std::make_unique<NSLibraryTabView>();
+        tab = std::make_unique<NSLibraryTabView>(useNewCatalogueClient());
         grid = dynamic_cast<NSLibraryGridView *>(tab->libraryGridView());
         grid->collectionView()->setFixedSize(area);
         tab->show();
@@ -251,7 +252,7 @@ TEST(GridView, ScaleIsClamped)
     }
     UserDefaults::removeObjectForKey(NSLibraryGridView::iconsScaleKey);
 
-    NSLibraryTabView tab;
+    NSLibraryTabView tab{useNewCatalogueClient()};
     auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());
     grid->collectionView()->setFixedSize(800, 730);
     tab.show();
@@ -450,7 +451,7 @@ TEST(GridView, TheShelfIsScaledAgainOnlyForAnotherPictureOrScale)
             return shelf;
         },
         {});
-    NSLibraryTabView tab;
+    NSLibraryTabView tab{useNewCatalogueClient()};
     auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());
     ASSERT_TRUE(grid);
     const qint64 scaled = grid->bgImage().cacheKey();
@@ -484,7 +485,7 @@ TEST(GridView, LocalTilesAndAMissingPort)
                                          QVariantMap{{NSAppsArray::nameKey, QStringLiteral("Here")},
                                                      {NSAppsArray::pathKey, here}}},
                             NSAppsArray::appListKey);
-    NSLibraryTabView tab;
+    NSLibraryTabView tab{useNewCatalogueClient()};
     auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());
     grid->collectionView()->setFixedSize(800, 730);
     tab.show();

@@ -104,7 +104,7 @@ TEST(LibraryLayouts, BothLayoutsShowTheListsAndOpenTheChosenEntry)
     NSWebUtilities::setHostResolver([](const QString &) { return true; });
     AlertRecorder alerts;
 
-    NSLibraryTabView tab;
+    NSLibraryTabView tab{useNewCatalogueClient()};
     tab.resize(1000, 640);
     tab.show();
     auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());
@@ -153,7 +153,7 @@ TEST(LibraryLayouts, TheOtherLayoutIsBuiltByItsSwitchAndShowsTheList)
     for (const bool classic : {false, true}) {
         SCOPED_TRACE(classic ? "opens with the classic list" : "opens with the grid");
         UserDefaults::setObject(classic, NSLibraryTabView::useOldLibraryKey);
-        NSLibraryTabView tab;
+        NSLibraryTabView tab{useNewCatalogueClient()};
         tab.resize(1000, 640);
         tab.show();
         NSLibraryTabView::ButtonsTheme theme;
@@ -209,7 +209,7 @@ TEST(LibraryLayouts, TheGridsPortPageIsMadeByTheFirstTileThatOpensIt)
     const QStringList names = storeTwoLocalPorts(TestEnvironment::makeScratchFolder(QStringLiteral("grid-page")));
     UserDefaults::setObject(false, NSLibraryTabView::useOldLibraryKey);
     AlertRecorder alerts;
-    NSLibraryTabView tab;
+    NSLibraryTabView tab{useNewCatalogueClient()};
     tab.resize(1000, 640);
     tab.show();
     NSLibraryTabView::ButtonsTheme theme;
@@ -270,7 +270,7 @@ TEST(LibraryLayouts, TheRefreshButtonFetchesTheServerListAgain)
         catalogue.setEntries({CatalogueServiceFixture::listEntry(12, QStringLiteral("Zork")),
                               CatalogueServiceFixture::listEntry(13, QStringLiteral("Abe"))});
         UserDefaults::setObject(classic, NSLibraryTabView::useOldLibraryKey);
-        NSLibraryTabView tab;
+        NSLibraryTabView tab{useNewCatalogueClient()};
         tab.resize(1000, 640);
         tab.show();
         auto *list = dynamic_cast<NSLibraryListView *>(tab.libraryListView());
@@ -345,7 +345,7 @@ TEST(LibraryLayouts, BothLayoutsWithALargeCatalogue)
         {});
     AlertRecorder alerts;
 
-    NSLibraryTabView tab;
+    NSLibraryTabView tab{useNewCatalogueClient()};
     tab.resize(1200, 820);
     tab.show();
     auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());
@@ -389,7 +389,7 @@ TEST(LibraryLayouts, BothLayoutsWithALargeCatalogue)
 // window is made.
 TEST(LibraryLayouts, EachLayoutsSearchFieldGetsItsClearButtonWithItsFirstText)
 {
-    NSLibraryTabView tab;
+    NSLibraryTabView tab{useNewCatalogueClient()};
     tab.resize(900, 600);
     for (int index : {0, 1}) {
         SCOPED_TRACE(index);

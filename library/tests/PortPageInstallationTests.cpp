@@ -203,7 +203,7 @@ protected:
         // The library's first scan would find the ports of earlier tests.
         QDir(SystemPaths::applicationsFolder()).removeRecursively();
         QDir().mkpath(SystemPaths::applicationsFolder());
-        library = std::make_unique<NSLibraryTabView>();
+        library = std::make_unique<NSLibraryTabView>(useNewCatalogueClient());
         page = library->gameDescriptionView();
         creator = std::make_shared<WrapperCreation>(useNewCatalogueClient());
         prefixless.attachTo(*creator);
@@ -580,7 +580,7 @@ TEST_F(PortPageInstallationTest, AnInstalledPortKeepsTheIconOfItsCatalogueEntry)
              {qs("sources"), QVariantList{source(qs("Steam"), qs("https://store.example/50"))}}});
     ASSERT_TRUE(listed);
     // What the catalogue grid shows for the entry.
-    ASSERT_TRUE(looksLike(listed->appIcon(*NSMarrowgateClient::programClient()), served));
+    ASSERT_TRUE(looksLike(listed->appIcon(*library->catalogueClient()), served));
 
     auto *grid = dynamic_cast<NSLibraryGridView *>(library->libraryGridView());
     ASSERT_TRUE(grid);
@@ -591,7 +591,7 @@ TEST_F(PortPageInstallationTest, AnInstalledPortKeepsTheIconOfItsCatalogueEntry)
 
     // The library's entry for the installed port, and its tile in the grid.
     ASSERT_TRUE(processEventsUntil([&] { return page->appData() && page->appData()->appPath() == wrapper; }));
-    EXPECT_TRUE(looksLike(page->appData()->appIcon(*NSMarrowgateClient::programClient()), served));
+    EXPECT_TRUE(looksLike(page->appData()->appIcon(*library->catalogueClient()), served));
     grid->localServerSwitch()->segmentActivated(NSAppsArray::TabLocal);
     NSLibraryGridItem *tile = nullptr;
     ASSERT_TRUE(processEventsUntil([&] {
@@ -867,7 +867,7 @@ TEST_F(PortPageInstallationTest, ADescriptionDroppedOnTheGridIsInstalledWithoutH
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         if (!library) {
-            library = std::make_unique<NSLibraryTabView>();
+            library = std::make_unique<NSLibraryTabView>(useNewCatalogueClient());
             page = library->gameDescriptionView();
             page->portPageInstallation().setCreator(creator);
         }

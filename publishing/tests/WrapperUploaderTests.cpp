@@ -32,6 +32,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStrings.h"
 #include "server/NSMarrowgateClient.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -1358,7 +1359,7 @@ protected:
 
     std::unique_ptr<CatalogueServiceFixture> catalogue;
     FtpFixtureServer ftp;
-    NSDescriptionView page;
+    NSDescriptionView page{useNewCatalogueClient()};
 };
 
 const QByteArray kServerIcon = CatalogueServiceFixture::iconPng(Qt::red, 128);

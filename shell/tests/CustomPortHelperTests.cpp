@@ -155,7 +155,7 @@ protected:
     {
         offered.clear();
         alerts.answerWith([this, answers](const QRXAlertRequest &request) { return answer(answers, request, &offered); });
-        return offTheMainThread([] { return CustomPortHelper::portDataFromAnswers(*NSMarrowgateClient::programClient()); });
+        return offTheMainThread([catalogue = useNewCatalogueClient()] { return CustomPortHelper::portDataFromAnswers(*catalogue); });
     }
 
     std::optional<QRXComputerInformation::ScopedMacOsVersion> macOsVersion;

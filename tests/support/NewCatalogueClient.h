@@ -4,9 +4,8 @@
 
 class NSMarrowgateClient;
 
-// Wires a new catalogue client, which has loaded nothing, in place of the
-// test's: for a test that changes the servers and must not be answered from
-// what the client loaded before. The parts that ask the wiring's client ask
-// the new one from now on; it is returned to be handed to the parts the test
-// made before.
+// A new catalogue client, which has loaded nothing, with the model's
+// questions wired to it for the rest of the test: for a test that changes the
+// servers and must not be answered from what a client loaded before. The test
+// hands it to the parts it makes.
 std::shared_ptr<NSMarrowgateClient> useNewCatalogueClient();

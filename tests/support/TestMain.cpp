@@ -46,8 +46,6 @@ void wireServices()
     PlatformUi::registerServices();
 #if defined(MG_TEST_HAS_MODEL) && defined(MG_TEST_HAS_SERVER)
     wireModelToCatalogueClient(std::make_shared<NSMarrowgateClient>());
-#elif defined(MG_TEST_HAS_SERVER)
-    NSMarrowgateClient::setProgramClient(std::make_shared<NSMarrowgateClient>());
 #endif
 #endif
 }
@@ -71,8 +69,6 @@ std::shared_ptr<NSMarrowgateClient> useNewCatalogueClient()
     LayerServices::registerCatalogueClient(client);
 #elif defined(MG_TEST_HAS_MODEL)
     wireModelToCatalogueClient(client);
-#else
-    NSMarrowgateClient::setProgramClient(client);
 #endif
     return client;
 }
