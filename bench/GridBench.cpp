@@ -129,7 +129,7 @@ int main(int argc, char **argv)
     UserDefaults::setObject(false, NSLibraryTabView::useOldLibraryKey);
     const QVariantList catalogue = makeCatalogue();
 
-    NSLibraryTabView tab(std::make_shared<CatalogueEntriesBuffer>());
+    NSLibraryTabView tab(std::make_shared<NSMarrowgateClient>(), std::make_shared<CatalogueEntriesBuffer>());
     tab.resize(1200, 820);
     tab.show();
     auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());

@@ -90,7 +90,7 @@ bool stockTheStores(const QString &folder)
                         EnginePreparation::localPathForOfficialEngine(kEngine));
 }
 
-int ours(const QString &installer, const QString &folder)
+int ours(const std::shared_ptr<NSMarrowgateClient> &catalogue, const QString &installer, const QString &folder)
 {
     FixtureHttpServer server;
     if (!server.start())
@@ -114,7 +114,7 @@ int ours(const QString &installer, const QString &folder)
                                                       : QRXAlertAnswer{ModalResponseFirstButton};
     });
 
-    WrapperCreation creator;
+    WrapperCreation creator(catalogue);
     std::atomic<bool> finished{false};
     QUrl wrapper;
     const auto start = BenchTiming::Clock::now();
@@ -180,8 +180,9 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "ours") == 0) {
-        LayerServices::registerAll(std::make_shared<NSMarrowgateClient>());
-        return ours(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        const auto catalogue = std::make_shared<NSMarrowgateClient>();
+        LayerServices::registerAll(catalogue);
+        return ours(catalogue, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
     if (argc == 4 && std::strcmp(argv[1], "bare") == 0)
         return bare(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));

@@ -5,8 +5,9 @@
 
 #include <QPointer>
 
-NSAppGenresMatrix::NSAppGenresMatrix(QWidget *parent)
+NSAppGenresMatrix::NSAppGenresMatrix(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent)
     : NSButtonsMatrix(parent)
+    , m_catalogue(std::move(client))
 {
 }
 
@@ -17,8 +18,8 @@ void NSAppGenresMatrix::loadGenres()
     m_loading = true;
     QPointer<NSAppGenresMatrix> self(this);
     DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("loadAppGenres")),
-                                         DispatchQueue::PriorityNormal, false, [self] {
-        const QVariantMap genres = NSMarrowgateClient::programClient()->appsGenres();
+                                         DispatchQueue::PriorityNormal, false, [self, catalogue = m_catalogue] {
+        const QVariantMap genres = catalogue->appsGenres();
         DispatchQueue::dispatchBlockInMainQueue([self, genres] {
             if (!self)
                 return;

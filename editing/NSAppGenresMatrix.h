@@ -4,6 +4,10 @@
 
 #include <QVariantMap>
 
+#include <memory>
+
+class NSMarrowgateClient;
+
 // One check box per genre of the catalogue server. The genre list is fetched
 // off the main thread; the boxes are built again when it arrives, keeping the
 // ticks asked for before it did.
@@ -12,7 +16,8 @@ class NSAppGenresMatrix : public NSButtonsMatrix
     Q_OBJECT
 
 public:
-    explicit NSAppGenresMatrix(QWidget *parent = nullptr);
+    // The genres of `client`'s catalogue.
+    explicit NSAppGenresMatrix(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent = nullptr);
 
     // The genre names of the last fetch that gave any.
     QStringList checkBoxesItems() const override { return m_genres.keys(); }
@@ -34,6 +39,7 @@ signals:
     void genresLoaded();
 
 private:
+    const std::shared_ptr<NSMarrowgateClient> m_catalogue;
     QVariantMap m_genres;
     QStringList m_wanted;
     bool m_loading = false;

@@ -10,6 +10,7 @@
 #include "model/NSWineskinPortData.h"
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
+#include "server/NSMarrowgateClient.h"
 #include "platform/QRXString.h"
 #include "server/NSWebUtilities.h"
 #include "server/ui/NSDependenciesMatrix.h"
@@ -45,7 +46,7 @@ QWidget *scrolled(QWidget *content)
 
 } // namespace
 
-NSWSIConfiguration::NSWSIConfiguration(QWidget *parent)
+NSWSIConfiguration::NSWSIConfiguration(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(MGLocalized("Port Description"));
@@ -94,10 +95,10 @@ NSWSIConfiguration::NSWSIConfiguration(QWidget *parent)
     connect(removeFile, &QPushButton::clicked, extraFilesTable, &NSEditableTableView::removeItem);
     connect(autorun, &QPushButton::clicked, extraFilesTable, &NSWSIExtraFilesTable::setAutorunOnOffForFileAction);
 
-    genresMatrix = new NSAppGenresMatrix;
-    dependenciesMatrix = new NSDependenciesMatrix;
+    genresMatrix = new NSAppGenresMatrix(client);
+    dependenciesMatrix = new NSDependenciesMatrix(*client);
 
-    winetricksTable = new NSWSIWinetricksTable(this);
+    winetricksTable = new NSWSIWinetricksTable(client, this);
     QPushButton *addWinetrick = smallButton(MGLocalized("Add"), nullptr);
     QPushButton *addEngine = smallButton(MGLocalized("Change Engine"), nullptr);
     QPushButton *removeWinetrick = smallButton(MGLocalized("Remove"), nullptr);

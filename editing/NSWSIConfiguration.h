@@ -4,11 +4,13 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <memory>
 #include <optional>
 
 class NSAdvancedWSIConfiguration;
 class NSAppGenresMatrix;
 class NSDependenciesMatrix;
+class NSMarrowgateClient;
 class NSWSIExtraFilesTable;
 class NSWSIRegistryEditor;
 class NSWSIWinetricksTable;
@@ -26,7 +28,8 @@ class NSWSIConfiguration : public QDialog
 {
     Q_OBJECT
 public:
-    explicit NSWSIConfiguration(QWidget *parent = nullptr);
+    // Its lists (genres, dependencies, engines) are `client`'s.
+    explicit NSWSIConfiguration(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent = nullptr);
 
     // How the last run ended; read right after it.
     static bool cancelled() { return s_cancelled; }

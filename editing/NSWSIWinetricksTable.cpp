@@ -23,9 +23,9 @@ bool isDownloadAddress(const QString &text)
 
 } // namespace
 
-NSWSIWinetricksTable::NSWSIWinetricksTable(QWidget *parent)
+NSWSIWinetricksTable::NSWSIWinetricksTable(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent)
     : NSEditableTableView(parent)
-    , m_engines([] { return NSMarrowgateClient::programClient()->wineskinEnginesAvailableForDownload(); })
+    , m_engines([client] { return client->wineskinEnginesAvailableForDownload(); })
 {
     setEditableModel(&m_model);
 

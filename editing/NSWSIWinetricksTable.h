@@ -6,7 +6,9 @@
 #include <QMap>
 
 #include <functional>
+#include <memory>
 
+class NSMarrowgateClient;
 class QCheckBox;
 class QDialog;
 
@@ -18,7 +20,8 @@ class NSWSIWinetricksTable : public NSEditableTableView
 public:
     using EngineList = std::function<QMap<QString, QString>()>;
 
-    explicit NSWSIWinetricksTable(QWidget *parent = nullptr);
+    // The engines on offer are `client`'s.
+    explicit NSWSIWinetricksTable(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent = nullptr);
 
     NSWSIWinetricksTableModel &tableModel() { return m_model; }
     QStringList array() const { return m_model.array(); }

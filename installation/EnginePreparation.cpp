@@ -122,7 +122,7 @@ bool EnginePreparation::prepare(const std::optional<NSWineskinEngine>& engine,
         return true;
     const QString name = engine->engineName();
     const QString official = localPathForOfficialEngine(name);
-    const QString address = NSMarrowgateClient::programClient()->wineskinEnginesAvailableForDownload().value(name);
+    const QString address = m_controller.catalogue().wineskinEnginesAvailableForDownload().value(name);
     if (downloadEngine(*engine, address)) {
         if (QFileInfo(official).size() > WrapperCreation::EngineArchiveMinimumBytes)
             return true;

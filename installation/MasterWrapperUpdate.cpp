@@ -81,7 +81,7 @@ bool MasterWrapperUpdate::update()
     if (!present.isEmpty()
         && UserDefaults::integerForKey(UserDefaultsKeys::disableMasterWrapperIntegrityCheck, 0) != 0)
         return true;
-    const QString newest = NSMarrowgateClient::programClient()->newestWineskinWrapperVersion();
+    const QString newest = m_controller.catalogue().newestWineskinWrapperVersion();
     if (!present.isEmpty() && (newest.isEmpty() || newest == present))
         return true;
     if (newest.isEmpty()) {
@@ -100,7 +100,7 @@ bool MasterWrapperUpdate::update()
         m_controller.setProgressTitle(MGLocalized("Updating Wineskin Master Wrapper..."));
         const QString archive = folder + QLatin1Char('/') + newest + QStringLiteral(".tar.7z");
         // Every new wrapper is copied from it, launcher and all.
-        const QUrl address(NSMarrowgateClient::programClient()->urlForNewestWineskinWrapperVersion());
+        const QUrl address(m_controller.catalogue().urlForNewestWineskinWrapperVersion());
         if (!AddressSecurity::isEncryptedOrFromThisMachine(address)) {
             m_session.setStatusDetails(
                 AddressSecurity::insecureProgramAddressMessage(address.adjusted(QUrl::RemoveQuery).toString()));

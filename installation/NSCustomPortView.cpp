@@ -1,5 +1,7 @@
 #include "installation/NSCustomPortView.h"
 
+#include "server/NSMarrowgateClient.h"
+
 #include "server/ui/NSDependenciesMatrix.h"
 #include "model/NSWineskinEngine.h"
 #include "platform/BackgroundAnswer.h"
@@ -21,12 +23,12 @@
 
 #include <algorithm>
 
-NSCustomPortView::NSCustomPortView(QWidget *parent)
+NSCustomPortView::NSCustomPortView(NSMarrowgateClient &client, QWidget *parent)
     : QWidget(parent)
     , m_engineBox(new QComboBox(this))
     , m_x11RadioButton(new NSRadioButton(MGLocalized("X11"), this))
     , m_macDriverRadioButton(new NSRadioButton(MGLocalized("Mac Driver"), this))
-    , m_dependenciesCheckBoxes(new NSDependenciesMatrix)
+    , m_dependenciesCheckBoxes(new NSDependenciesMatrix(client))
     , m_dependenciesScroll(new QScrollArea(this))
 {
     // Any engine name may be typed, also one that no list offers.

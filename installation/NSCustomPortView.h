@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class NSDependenciesMatrix;
+class NSMarrowgateClient;
 class QAbstractButton;
 class QComboBox;
 class QFormLayout;
@@ -18,7 +19,8 @@ class NSCustomPortView : public QWidget
     Q_OBJECT
 
 public:
-    explicit NSCustomPortView(QWidget *parent = nullptr);
+    // The dependencies are those of this client's catalogue.
+    explicit NSCustomPortView(NSMarrowgateClient &client, QWidget *parent = nullptr);
 
     // Main thread. Refills the engine list (showing the best engine), turns
     // on the driver this computer supports, turns every dependency off, and

@@ -422,7 +422,7 @@ void WizardStepMachine::commitAdvancedSettings()
             // the catalogue gives the main program; only the first 31 entries
             // can, as the catalogue's weights are 32-bit.
             QString runnable;
-            const QVariantList catalogue = NSMarrowgateClient::programClient()->portsDependencies();
+            const QVariantList catalogue = m_controller.catalogue().portsDependencies();
             for (qsizetype index = 0; index < catalogue.size() && index <= 30; ++index) {
                 const QVariantMap record = catalogue.at(index).toMap();
                 const QString path = record.value(QStringLiteral("runnable-path")).toString();

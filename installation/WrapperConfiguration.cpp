@@ -381,13 +381,13 @@ bool WrapperConfiguration::configure(NSPortManager &port, const QString &atPath,
     // 13. Dependencies in the catalogue's order; one the catalogue doesn't list is left out.
     bool skipInstallersAndExtras = false;
     const QVariantList exesBeforeInstallers = portData.exes();
-    for (const QVariant &entry : NSMarrowgateClient::programClient()->portsDependencies()) {
+    for (const QVariant &entry : m_controller.catalogue().portsDependencies()) {
         if (cancelled())
             return false;
         const QString name = entry.toMap().value(QStringLiteral("name")).toString();
         if (name.isEmpty() || !portData.dependencies().contains(name))
             continue;
-        const std::optional<QVariantMap> dependency = NSMarrowgateClient::programClient()->portsDependencyOfName(name);
+        const std::optional<QVariantMap> dependency = m_controller.catalogue().portsDependencyOfName(name);
         if (!dependency)
             continue;
         if (dependency->value(QStringLiteral("ignore-installers-and-extras")).toBool())

@@ -21,6 +21,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/UserDefaultsKeys.h"
 #include "server/NSGoogleAnalytics.h"
+#include "server/NSMarrowgateClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -68,7 +69,7 @@ QStringList WrapperCreation::actionNames()
             text("Wrapper Preparation"), text("Wrapper Configure"),   text("Summary")};
 }
 
-WrapperCreation::WrapperCreation()
+WrapperCreation::WrapperCreation(std::shared_ptr<NSMarrowgateClient> client)
     : m_steps(*this, m_session)
     , m_masterWrapperUpdate(*this, m_session)
     , m_enginePreparation(*this, m_session)
@@ -80,6 +81,7 @@ WrapperCreation::WrapperCreation()
     , m_storeClients(*this, m_session)
     , m_mainExeConfirmation(*this, m_session)
     , m_window(nullptr, &deleteWindowOnMainThread)
+    , m_catalogue(std::move(client))
 {
 }
 
@@ -113,7 +115,7 @@ void WrapperCreation::setAnalytics(const NSGoogleAnalytics &analytics)
 NSCustomPortView *WrapperCreation::customPortView()
 {
     if (!m_customPortView)
-        m_customPortView = std::make_unique<NSCustomPortView>();
+        m_customPortView = std::make_unique<NSCustomPortView>(*m_catalogue);
     return m_customPortView.get();
 }
 

@@ -31,6 +31,7 @@
 class NSCustomPortView;
 class NSInstallerWindow;
 class NSMGUserClient;
+class NSMarrowgateClient;
 class NSPortManager;
 class QTextEdit;
 class QWidget;
@@ -85,7 +86,9 @@ public:
     // Downloads of an installation ask their questions with this priority.
     static constexpr int DownloadDialogPriority = 256;
 
-    WrapperCreation();
+    // Its parts ask this catalogue client (dependencies, engines, the master
+    // wrapper).
+    explicit WrapperCreation(std::shared_ptr<NSMarrowgateClient> client);
     ~WrapperCreation() override;
 
     // --- Entry points -------------------------------------------------------
@@ -195,6 +198,10 @@ public:
     // What the installations tell, the pieces' own reports included; nothing
     // until it is handed one. Set between installations.
     void setAnalytics(const NSGoogleAnalytics &analytics);
+    NSMarrowgateClient &catalogue() const { return *m_catalogue; }
+    const std::shared_ptr<NSMarrowgateClient> &catalogueClient() const { return m_catalogue; }
+    // Main thread, between installations: the parts ask it while they run.
+    void setCatalogueClient(std::shared_ptr<NSMarrowgateClient> client) { m_catalogue = std::move(client); }
 
     // --- Questions and progress, in the running installation's window ---------
     // The pieces ask theirs here too, so that every question of an
@@ -247,6 +254,7 @@ private:
     std::unique_ptr<QTextEdit> m_licenseAgreementTextView;
     NSMGUserClient *m_mgUserClient = nullptr;
     NSGoogleAnalytics m_analytics = NSGoogleAnalytics::silent();
+    std::shared_ptr<NSMarrowgateClient> m_catalogue;
     // From a Cancel's Yes to the main thread's part after its clean-up.
     std::atomic<bool> m_cancelling{false};
     // What a block posted to the main thread checks: the controller is still there.

@@ -19,11 +19,6 @@ qsizetype kilobytesOf(const QImage &image)
 
 } // namespace
 
-LibraryIconLoader::LibraryIconLoader(QObject *parent)
-    : LibraryIconLoader(NSMarrowgateClient::programClient(), parent)
-{
-}
-
 LibraryIconLoader::LibraryIconLoader(std::shared_ptr<NSMarrowgateClient> client, QObject *parent)
     : QObject(parent)
     , m_client(std::move(client))

@@ -23,8 +23,7 @@ class LibraryIconLoader : public QObject
     Q_OBJECT
 
 public:
-    // The icons of the program's catalogue client.
-    explicit LibraryIconLoader(QObject *parent = nullptr);
+    // The icons of this catalogue client.
     explicit LibraryIconLoader(std::shared_ptr<NSMarrowgateClient> client, QObject *parent = nullptr);
     ~LibraryIconLoader() override;
 

@@ -338,7 +338,7 @@ void NSAppData::setNvidiaRankingIndicator(const QVariant &value) { setRankingInd
 void NSAppData::setIntelIrisRankingIndicator(const QVariant &value) { setRankingIndicator(&NSAppData::m_intelIrisRankingIndicator, value); }
 void NSAppData::setIntelHdRankingIndicator(const QVariant &value) { setRankingIndicator(&NSAppData::m_intelHdRankingIndicator, value); }
 
-QImage NSAppData::appIcon()
+QImage NSAppData::appIcon(NSMarrowgateClient &catalogue)
 {
     {
         QMutexLocker locker(&m_lazyMutex);
@@ -347,8 +347,8 @@ QImage NSAppData::appIcon()
     }
     QImage icon;
     if (m_isAppInTheServer) {
-        icon = NSMarrowgateClient::programClient()->serverIconForAppWithID(QVariant(m_appID),
-                                                                           m_appPath + QStringLiteral("Icon.png"));
+        icon = catalogue.serverIconForAppWithID(QVariant(m_appID),
+                                                m_appPath + QStringLiteral("Icon.png"));
     } else if (m_isBoxerWrapper) {
         m_isNative = false;
         icon = workspaceIconForFile(m_appPath);

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class NSMarrowgateClient;
+
 // One entry the library shows: a catalogue entry of the catalogue service (a
 // server entry) or a port installed here (a local entry). Shared by the views
 // and the port page; a null pointer is no entry.
@@ -81,7 +83,7 @@ public:
     void setAppDescription(const QString &html) { m_appDescription = html; }
     // Loaded on the first request (a server entry's from the catalogue
     // service, so never ask on the main thread); a null image is tried again.
-    QImage appIcon();
+    QImage appIcon(NSMarrowgateClient &catalogue);
     // The icon as far as it has been loaded, without loading it: null while it
     // hasn't been, or couldn't be.
     QImage loadedAppIcon() const;

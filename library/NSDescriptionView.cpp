@@ -8,6 +8,7 @@
 #include "library/PortPageCommands.h"
 #include "library/PortPageDeveloperActions.h"
 #include "platform/BackgroundAnswer.h"
+#include "server/NSMarrowgateClient.h"
 #include "library/PortPageInstallation.h"
 #include "library/PortRunner.h"
 #include "library/RunningPorts.h"
@@ -240,8 +241,9 @@ PortPageInstallation &NSDescriptionView::portPageInstallation()
     return *m_installation;
 }
 
-NSDescriptionView::NSDescriptionView(QWidget *parent)
+NSDescriptionView::NSDescriptionView(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent)
     : NSColoredBox(parent)
+    , m_catalogue(std::move(client))
     , m_gameName(new QLabel(this))
     , m_gameDescription(new QTextBrowser(this))
     , m_gameImage(new QLabel(this))
@@ -253,7 +255,7 @@ NSDescriptionView::NSDescriptionView(QWidget *parent)
     , m_intelIrisRankingIndicator(new QLabel(m_ratingsBox))
     , m_intelHdRankingIndicator(new QLabel(m_ratingsBox))
     , m_votingButton(new QPushButton(MGLocalized("Vote"), m_ratingsBox))
-    , m_votingPanel(new NSVotingPanel(this))
+    , m_votingPanel(new NSVotingPanel(m_catalogue, this))
     , m_trailerButton(new NSColoredButton(MGLocalized("Trailer"), this))
     , m_appActionButton(new NSColoredButton(MGLocalized("Install").toUpper(), this))
     , m_moreButton(new NSColoredButton(MGLocalized("More"), this))
@@ -554,8 +556,8 @@ void NSDescriptionView::showEntryIcon(const std::shared_ptr<NSAppData> &entry)
     QPointer<NSDescriptionView> page = this;
     DispatchQueue::dispatchQueueWithName(
         DispatchQueue::queueLabel(QStringLiteral("descriptionViewLoadIcon")), DispatchQueue::PriorityNormal, false,
-        [page, entry] {
-            const QImage icon = entry->appIcon();
+        [page, entry, catalogue = m_catalogue] {
+            const QImage icon = entry->appIcon(*catalogue);
             DispatchQueue::dispatchBlockInMainQueue([page, entry, icon] {
                 if (page && page->m_appData == entry && !icon.isNull())
                     page->m_gameImage->setPixmap(QPixmap::fromImage(icon));

@@ -18,6 +18,7 @@ class NSColoredButton;
 class NSGoogleAnalytics;
 class NSLibraryView;
 class NSJoysticksManager;
+class NSMarrowgateClient;
 class NSMGWebView;
 class NSWineLogView;
 class NSWineLogWindow;
@@ -41,7 +42,8 @@ class NSDescriptionView : public NSColoredBox
     Q_OBJECT
 
 public:
-    explicit NSDescriptionView(QWidget *parent = nullptr);
+    // The page and its commands ask `client` of the catalogue.
+    explicit NSDescriptionView(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent = nullptr);
     ~NSDescriptionView() override;
 
     // The local commands on the shown port; nothing without one.
@@ -150,6 +152,7 @@ private:
     QStringList m_sourceNames;
     bool m_observingTrailerWindow = false;
 
+    const std::shared_ptr<NSMarrowgateClient> m_catalogue;
     QLabel *m_gameName;
     QTextBrowser *m_gameDescription;
     QLabel *m_gameImage;
@@ -175,6 +178,8 @@ private:
 public:
     // Installing the shown entry, and the library the new ports join.
     PortPageInstallation &portPageInstallation();
+    NSMarrowgateClient &catalogue() const { return *m_catalogue; }
+    const std::shared_ptr<NSMarrowgateClient> &catalogueClient() const { return m_catalogue; }
     // The menus' other commands on the shown entry: files, drives, the
     // launcher's tools, engines, the WSI2 export, the developer commands.
     PortPageCommands &portPageCommands();

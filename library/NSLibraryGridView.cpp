@@ -74,7 +74,7 @@ NSLibraryGridView::NSLibraryGridView(NSLibraryTabView *controller, NSColoredButt
     , m_collectionView(new QWidget(this))
     , m_pageSelector(new NSPageSelector(this))
     , m_scaleSlider(new QSlider(Qt::Horizontal, this))
-    , m_iconLoader(new LibraryIconLoader(this))
+    , m_iconLoader(new LibraryIconLoader(controller->catalogueClient(), this))
     , m_threadItemLoadDescription(std::make_unique<DispatchQueue>(
           DispatchQueue::queueLabel(QStringLiteral("gridViewItemLoadDescriptionOnClick")), DispatchQueue::PriorityNormal))
     // The custom port tile's picture, read from the program's resources.

@@ -110,8 +110,10 @@ const QStringList kShortcutExtensions{QStringLiteral("lnk"), QStringLiteral("des
 
 } // namespace
 
-NSLibraryTabView::NSLibraryTabView(std::shared_ptr<CatalogueEntriesBuffer> catalogueEntries, QWidget *parent)
+NSLibraryTabView::NSLibraryTabView(std::shared_ptr<NSMarrowgateClient> client,
+                                   std::shared_ptr<CatalogueEntriesBuffer> catalogueEntries, QWidget *parent)
     : QStackedWidget(parent)
+    , m_catalogue(std::move(client))
     , m_appsArray(std::make_shared<NSAppsArray>())
     , m_catalogueEntries(std::move(catalogueEntries))
     , m_layoutSwitch(new NSSegmentedControl({MGLocalized("List"), MGLocalized("Grid")}))
@@ -529,8 +531,8 @@ void NSLibraryTabView::loadServerApps()
     // where it can tell whether the tab still exists.
     DispatchQueue::dispatchQueueWithName(
         DispatchQueue::queueLabel(QStringLiteral("libraryLoadServerApps")), DispatchQueue::PriorityNormal, false,
-        [self, model = m_appsArray] {
-            const bool supported = NSMarrowgateClient::programClient()->marrowgateVersionMeetsRequirement(
+        [self, model = m_appsArray, catalogue = m_catalogue] {
+            const bool supported = catalogue->marrowgateVersionMeetsRequirement(
                 {QStringLiteral("Server")},
                 MGLocalized("Your Marrowgate version is too outdated for downloading ports from the Marrowgate database. "
                             "In order to install apps from the server tab properly, update the Marrowgate."),

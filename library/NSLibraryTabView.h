@@ -18,6 +18,7 @@ class NSAppData;
 class NSAppsArray;
 class NSColoredButton;
 class NSDescriptionView;
+class NSMarrowgateClient;
 class NSLibraryView;
 class NSSegmentedControl;
 class NSWineskinPortData;
@@ -39,12 +40,15 @@ public:
     enum : int { ClassicLayoutItem = 0, GridItem = 1, GridDescriptionItem = 2 };
     enum : int { ClassicSegment = 0, GridSegment = 1 };
 
-    // The catalogue entries built for its views and pages, kept until the
-    // server list is reloaded.
-    explicit NSLibraryTabView(std::shared_ptr<CatalogueEntriesBuffer> catalogueEntries, QWidget *parent = nullptr);
+    // The tab, its views and its port pages ask `client` of the catalogue,
+    // and keep the catalogue entries built for them in `catalogueEntries`
+    // until the server list is reloaded.
+    NSLibraryTabView(std::shared_ptr<NSMarrowgateClient> client,
+                     std::shared_ptr<CatalogueEntriesBuffer> catalogueEntries, QWidget *parent = nullptr);
     ~NSLibraryTabView() override;
 
     NSAppsArray &appsArray() const { return *m_appsArray; }
+    const std::shared_ptr<NSMarrowgateClient> &catalogueClient() const { return m_catalogue; }
     const std::shared_ptr<CatalogueEntriesBuffer> &catalogueEntries() const { return m_catalogueEntries; }
     // The layout the stored setting doesn't pick is built when first asked for.
     NSLibraryView *libraryListView() const;
@@ -186,6 +190,7 @@ private:
     QList<NSDescriptionView *> builtPages() const;
 
     // Shared with background work that may outlive a tab being closed.
+    const std::shared_ptr<NSMarrowgateClient> m_catalogue;
     std::shared_ptr<NSAppsArray> m_appsArray;
     std::shared_ptr<CatalogueEntriesBuffer> m_catalogueEntries;
     NSSegmentedControl *m_layoutSwitch = nullptr;

@@ -58,7 +58,7 @@ NSDescriptionView *NSLibraryViewBase::buildDescriptionView()
 {
     if (m_descriptionView)
         return m_descriptionView;
-    m_descriptionView = new NSDescriptionView;
+    m_descriptionView = new NSDescriptionView(m_controller->catalogueClient());
     placeDescriptionView(m_descriptionView);
     if (m_descriptionViewWiring)
         m_descriptionViewWiring(m_descriptionView);

@@ -27,8 +27,9 @@ const QString kVoteSuccess = QStringLiteral("Success!");
 
 } // namespace
 
-NSVotingPanel::NSVotingPanel(QWidget *parent)
+NSVotingPanel::NSVotingPanel(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent)
     : QDialog(parent)
+    , m_catalogue(std::move(client))
     , m_picker(new NSVotingStarPicker(this))
     , m_voteButton(new QPushButton(MGLocalized("Vote"), this))
     , m_cancelButton(new QPushButton(MGLocalized("Cancel"), this))
@@ -236,8 +237,7 @@ void NSVotingPanel::alertWhenRequired(const QString &requirementMessage, const Q
     // The alerts wait for the user on the main thread; this queue waits for them.
     DispatchQueue::dispatchQueueWithName(
         DispatchQueue::queueLabel(QStringLiteral("votingPanelCheckRequirement")), DispatchQueue::PriorityNormal, false,
-        [panel, requirementMessage, alertText] {
-            const std::shared_ptr<NSMarrowgateClient> catalogue = NSMarrowgateClient::programClient();
+        [panel, requirementMessage, alertText, catalogue = m_catalogue] {
             if (catalogue->marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(requirementMessage))
                 QRXAlert::showAlertOfType(AlertTypeError, alertText);
             DispatchQueue::dispatchBlockInMainQueue([panel] {

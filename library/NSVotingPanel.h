@@ -12,6 +12,7 @@
 #include <optional>
 
 class NSAppData;
+class NSMarrowgateClient;
 class NSMGUserClient;
 class NSMGUserLoginWindow;
 class NSVotingStarPicker;
@@ -28,7 +29,8 @@ class NSVotingPanel : public QDialog
 public:
     static constexpr double VoteTimeout = 10.0;
 
-    explicit NSVotingPanel(QWidget *parent = nullptr);
+    // The requirements are `client`'s.
+    explicit NSVotingPanel(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent = nullptr);
     ~NSVotingPanel() override;
 
     NSVotingStarPicker *picker() const { return m_picker; }
@@ -76,6 +78,7 @@ private:
     // the main thread, the Vote button off until they answer.
     void alertWhenRequired(const QString &requirementMessage, const QString &alertText);
 
+    const std::shared_ptr<NSMarrowgateClient> m_catalogue;
     NSVotingStarPicker *m_picker;
     QPushButton *m_voteButton;
     QPushButton *m_cancelButton;

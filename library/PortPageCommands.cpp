@@ -111,6 +111,7 @@ void setProgressSubtitle(const QString &subtitle)
 
 PortPageCommands::PortPageCommands(NSDescriptionView *page)
     : m_page(page)
+    , m_catalogue(page->catalogueClient())
 {
 }
 
@@ -370,7 +371,7 @@ bool PortPageCommands::downloadEngine(WrapperCreation &creator, const NSWineskin
     if (!engine.localPath().isNull())
         return true;
     const QString address
-        = NSMarrowgateClient::programClient()->wineskinEnginesAvailableForDownload().value(engine.engineName());
+        = creator.catalogue().wineskinEnginesAvailableForDownload().value(engine.engineName());
     if (address.isEmpty())
         return false;
     // The engine is the Wine every program of the port runs in.
@@ -397,7 +398,7 @@ bool PortPageCommands::configureEngineOfWrapper(const QString &wrapperPath)
 NSWSIConfiguration *PortPageCommands::wsiConfigurationWindow()
 {
     if (!m_wsiConfigurationWindow)
-        m_wsiConfigurationWindow = new NSWSIConfiguration();
+        m_wsiConfigurationWindow = new NSWSIConfiguration(m_catalogue);
     return m_wsiConfigurationWindow;
 }
 

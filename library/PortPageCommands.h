@@ -14,6 +14,7 @@
 class CatalogueEntriesBuffer;
 class NSAppData;
 class NSDescriptionView;
+class NSMarrowgateClient;
 class NSWineskinEngine;
 class QObject;
 class QWidget;
@@ -104,6 +105,7 @@ private:
 
     QPointer<NSDescriptionView> m_page;
     std::shared_ptr<CatalogueEntriesBuffer> m_catalogueEntries;
+    const std::shared_ptr<NSMarrowgateClient> m_catalogue;
     QPointer<QMenu> m_moreButtonMenu;
     // A window of its own, with no parent: deleted with the commands.
     QPointer<NSWSIConfiguration> m_wsiConfigurationWindow;

@@ -57,6 +57,7 @@ bool openHandOff(const QUrl &url)
 
 PortPageInstallation::PortPageInstallation(NSDescriptionView *page)
     : m_page(page)
+    , m_catalogue(page->catalogueClient())
 {
 }
 
@@ -263,7 +264,7 @@ bool PortPageInstallation::shouldInstallGameOrOpenLinkOfGame(const std::shared_p
         if (!developer)
             return false;
     }
-    if (!NSMarrowgateClient::programClient()->marrowgateVersionMeetsRequirement(
+    if (!m_catalogue->marrowgateVersionMeetsRequirement(
             {QStringLiteral("Server"), QStringLiteral("Source"), name},
             MGLocalized("Your Marrowgate version is too outdated for downloading %1 ports from the Marrowgate "
                         "database. In order to install %1 apps from the server tab properly, update the Marrowgate.")
@@ -354,7 +355,7 @@ std::shared_ptr<NSPortManager> PortPageInstallation::installServerWsiAtUrl(const
     if (advancedInstall)
         description.remove(QStringLiteral("ID"));
     const QUrl wrapper
-        = creator->installServerWsiAtUrl(url, entry->appName(), entry->appIcon(), dependency, source, advancedInstall);
+        = creator->installServerWsiAtUrl(url, entry->appName(), entry->appIcon(*m_catalogue), dependency, source, advancedInstall);
     if (wrapper.isEmpty())
         return nullptr;
     const QString path = wrapper.toLocalFile();

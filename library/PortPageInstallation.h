@@ -13,6 +13,7 @@
 
 class NSAppData;
 class NSDescriptionView;
+class NSMarrowgateClient;
 class NSLibraryTabView;
 class NSPortManager;
 class QComboBox;
@@ -115,6 +116,8 @@ private:
     void showEntry(const std::shared_ptr<NSAppData> &entry);
 
     QPointer<NSDescriptionView> m_page;
+    // The page's catalogue client; asked off the main thread.
+    const std::shared_ptr<NSMarrowgateClient> m_catalogue;
     QPointer<NSLibraryTabView> m_library;
     std::shared_ptr<WrapperCreation> m_creator;
     NSGoogleAnalytics m_analytics = NSGoogleAnalytics::silent();

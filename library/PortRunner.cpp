@@ -69,9 +69,9 @@ void runOnQueue(const QString &suffix, std::function<void()> task)
 }
 
 // The newest wrapper version: the listing's, else the installed master wrapper's.
-QString newestWrapperVersion()
+QString newestWrapperVersion(NSMarrowgateClient *catalogue)
 {
-    const QString newest = NSMarrowgateClient::programClient()->newestWineskinWrapperVersion();
+    const QString newest = catalogue ? catalogue->newestWineskinWrapperVersion() : QString();
     return newest.isEmpty() ? MasterWrapperUpdate::currentWineskinWrapperVersion() : newest;
 }
 
@@ -146,6 +146,7 @@ bool copyItemsInto(const QStringList &files, const QString &folder, const QStrin
 
 PortRunner::PortRunner(NSDescriptionView *page)
     : m_page(page)
+    , m_catalogue(page ? page->catalogueClient() : nullptr)
     , m_fnToggleTool(AppInfo::resourcesFolder() + QStringLiteral("/fntoggle"))
 {
     const QPointer<NSJoysticksManager> manager = page ? page->joystickManager() : nullptr;
@@ -264,10 +265,10 @@ void PortRunner::runWineskinPort(const std::shared_ptr<NSPortManager> &port, con
     });
 }
 
-bool PortRunner::needsToUpdateWineskinPort(const NSPortManager &port)
+bool PortRunner::needsToUpdateWineskinPort(const NSPortManager &port, NSMarrowgateClient *catalogue)
 {
     const QString version = port.wineskinWrapperVersion();
-    const QString newest = newestWrapperVersion();
+    const QString newest = newestWrapperVersion(catalogue);
     if (version.isEmpty() || newest.isEmpty() || version == newest)
         return false;
     return QRXAlert::showBooleanAlertOfType(
@@ -285,12 +286,12 @@ void PortRunner::updateMasterWrapperInNeededOnPort(const std::shared_ptr<NSPortM
     const std::shared_ptr<PortRunner> self = shared_from_this();
     // The newest version may be asked of the listing: never on the main thread.
     runOnQueue(QStringLiteral("descriptionViewUpdateOldWrapper"), [self, port, creator, completionHandler] {
-        if (!needsToUpdateWineskinPort(*port)) {
+        if (!needsToUpdateWineskinPort(*port, self->m_catalogue.get())) {
             self->runOnMainThread(completionHandler);
             return;
         }
         const QString path = port->path();
-        const QString newest = newestWrapperVersion();
+        const QString newest = newestWrapperVersion(self->m_catalogue.get());
         const QString installed = MasterWrapperUpdate::currentWineskinWrapperVersion();
         const QString message = MGLocalized("Updating old Wineskin wrapper...");
         const QString wait = MGLocalized("Please wait...");

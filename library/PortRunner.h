@@ -12,6 +12,7 @@
 #include <vector>
 
 class NSDescriptionView;
+class NSMarrowgateClient;
 class NSPortManager;
 
 // How the port page runs an installed port: what to start for each kind of
@@ -47,7 +48,7 @@ public:
     bool runAppAtPath(const QString &path);
     void runWineskinPort(const std::shared_ptr<NSPortManager> &port, const PreparedRun &prepared = {});
     // YES when the user agreed to bring the wrapper to the newest version.
-    static bool needsToUpdateWineskinPort(const NSPortManager &port);
+    static bool needsToUpdateWineskinPort(const NSPortManager &port, NSMarrowgateClient *catalogue);
     void updateMasterWrapperInNeededOnPort(const std::shared_ptr<NSPortManager> &port,
                                            const std::function<void()> &completionHandler);
     void updateWindowsVersionIfNeededOnPort(const std::shared_ptr<NSPortManager> &port,
@@ -79,6 +80,8 @@ private:
     void runOnMainThread(const std::function<void()> &task) const;
 
     QPointer<NSDescriptionView> m_page;
+    // The page's catalogue client; asked off the main thread.
+    const std::shared_ptr<NSMarrowgateClient> m_catalogue;
     std::function<void(const QString &)> m_startJoysticksMapping;
     std::function<void()> m_stopJoysticksMapping;
     QString m_fnToggleTool;

@@ -13,6 +13,7 @@
 #include "platform/QRXString.h"
 #include "platform/SystemTexts.h"
 #include "server/NSMGDeveloperClient.h"
+#include "server/NSMarrowgateClient.h"
 #include "server/NSWebUtilities.h"
 
 #include <QApplication>
@@ -67,7 +68,7 @@ QVariantMap sourceRecord(const QString &name, const QString &url)
 
 } // namespace
 
-NSAppConfiguration::NSAppConfiguration(QWidget *parent)
+NSAppConfiguration::NSAppConfiguration(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(MGLocalized("Catalogue Entry"));
@@ -88,7 +89,7 @@ NSAppConfiguration::NSAppConfiguration(QWidget *parent)
     trailerLink = new QLineEdit(this);
     crossoverLink = new QLineEdit(this);
     description = new NSFunctionalTextView(this);
-    genresMatrix = new NSAppGenresMatrix;
+    genresMatrix = new NSAppGenresMatrix(client);
 
     auto *form = new QFormLayout;
     form->addRow(MGLocalized("Name:"), nameTextField);

@@ -10,6 +10,7 @@
 
 class NSAppData;
 class NSAppGenresMatrix;
+class NSMarrowgateClient;
 class NSDropIconView;
 class NSFunctionalTextView;
 class NSWineskinPortData;
@@ -36,7 +37,8 @@ public:
                                                       const QVariantMap &app, const QVariantMap &sources,
                                                       const QVariantMap &genres)>;
 
-    explicit NSAppConfiguration(QWidget *parent = nullptr);
+    // The genres are `client`'s.
+    explicit NSAppConfiguration(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent = nullptr);
 
     static bool cancelled() { return s_cancelled; }
 

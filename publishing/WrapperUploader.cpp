@@ -131,7 +131,8 @@ std::optional<QString> errorTextOfReply(const QString &reply)
 
 } // namespace
 
-WrapperUploader::WrapperUploader()
+WrapperUploader::WrapperUploader(std::shared_ptr<NSMarrowgateClient> client)
+    : m_catalogue(std::move(client))
 {
     // Descriptions fetched back for editing report only through the panel.
     setInstallerWindow(nullptr);
@@ -142,7 +143,7 @@ WrapperUploader::~WrapperUploader() = default;
 NSWSIConfiguration *WrapperUploader::wsiConfigurationWindow()
 {
     if (!m_wsiConfigurationWindow) {
-        m_wsiConfigurationWindow = std::make_unique<NSWSIConfiguration>();
+        m_wsiConfigurationWindow = std::make_unique<NSWSIConfiguration>(m_catalogue);
         m_wsiConfigurationWindow->setChecksSourceAsFileName(true);
     }
     return m_wsiConfigurationWindow.get();
@@ -151,7 +152,7 @@ NSWSIConfiguration *WrapperUploader::wsiConfigurationWindow()
 NSAppConfiguration *WrapperUploader::appConfigurationWindow()
 {
     if (!m_appConfigurationWindow)
-        m_appConfigurationWindow = std::make_unique<NSAppConfiguration>();
+        m_appConfigurationWindow = std::make_unique<NSAppConfiguration>(m_catalogue);
     return m_appConfigurationWindow.get();
 }
 

@@ -19,6 +19,7 @@
 
 class NSAppConfiguration;
 class NSAppData;
+class NSMarrowgateClient;
 class NSWSIConfiguration;
 class QTemporaryDir;
 
@@ -36,7 +37,8 @@ class WrapperUploader : public NSDownloadManager, public PortPageDeveloperAction
 public:
     using PortDataHandler = std::function<void(NSWineskinPortData &portData)>;
 
-    WrapperUploader();
+    // Its editors' lists are `client`'s.
+    explicit WrapperUploader(std::shared_ptr<NSMarrowgateClient> client);
     ~WrapperUploader() override;
 
     // Where a failed upload is reported; nowhere until handed, before the first upload.
@@ -142,6 +144,7 @@ private:
     static void failUpload(const QString &message);
     void sendUploadError(const QString &error) const;
 
+    const std::shared_ptr<NSMarrowgateClient> m_catalogue;
     std::unique_ptr<NSWSIConfiguration> m_wsiConfigurationWindow;
     std::unique_ptr<NSAppConfiguration> m_appConfigurationWindow;
     std::mutex m_downloadMutex;

@@ -61,9 +61,6 @@ constexpr double kGenresTimeout = 2.0;
 constexpr qint64 kIconFreshness = 172800;
 constexpr int kIconAttempts = 3;
 
-QMutex programClientMutex;
-std::shared_ptr<NSMarrowgateClient> wiredClient;
-
 // The body of a service reply. A failed fetch, or one that brought no data, is
 // reported and gives nothing; `answered` tells whether the service answered at
 // all. No address (no server set) gives nothing without a report.
@@ -294,20 +291,6 @@ NSMarrowgateClient::NSMarrowgateClient(const NSGoogleAnalytics &analytics)
 }
 
 NSMarrowgateClient::~NSMarrowgateClient() = default;
-
-std::shared_ptr<NSMarrowgateClient> NSMarrowgateClient::programClient()
-{
-    QMutexLocker locker(&programClientMutex);
-    if (!wiredClient)
-        wiredClient = std::make_shared<NSMarrowgateClient>();
-    return wiredClient;
-}
-
-void NSMarrowgateClient::setProgramClient(std::shared_ptr<NSMarrowgateClient> client)
-{
-    QMutexLocker locker(&programClientMutex);
-    wiredClient = std::move(client);
-}
 
 bool NSMarrowgateClient::useUnofficialWineskin()
 {

@@ -22,8 +22,9 @@ class QObject;
 // The client of the catalogue service. Calls are synchronous on the caller's
 // thread, so the main thread asks only through the forms that never wait;
 // what a client loads once it keeps for its life, and callers that ask while
-// it is being fetched share that one fetch. The program wires one client for
-// its run; a test makes its own, which forgets everything with it.
+// it is being fetched share that one fetch. The program makes one client for
+// its run and hands it to what asks; a test makes its own, which forgets
+// everything with it.
 //
 // Failed requests and the entries loaded are told to the analytics the
 // client was made with, or that a static request is handed; without one,
@@ -35,12 +36,6 @@ public:
     ~NSMarrowgateClient();
     NSMarrowgateClient(const NSMarrowgateClient &) = delete;
     NSMarrowgateClient &operator=(const NSMarrowgateClient &) = delete;
-
-    // The client the wiring made for the run, for the parts that aren't handed
-    // one yet; made on first use when nothing wired one. Held by the caller
-    // for as long as it asks, so a client replaced meanwhile stays whole.
-    static std::shared_ptr<NSMarrowgateClient> programClient();
-    static void setProgramClient(std::shared_ptr<NSMarrowgateClient> client);
 
     // The dependency catalogue (DependencyRecord dictionaries, in catalogue
     // order): from the service, else its disk copy, else the copy shipped with

@@ -16,6 +16,7 @@
 #include "platform/UserDefaults.h"
 #include "server/NSGoogleAnalytics.h"
 #include "server/NSMGDeveloperClient.h"
+#include "server/NSMarrowgateClient.h"
 #include "shell/CrashLogCheck.h"
 #include "shell/DocumentsAndLinks.h"
 #include "shell/FeedbackWindow.h"
@@ -54,13 +55,14 @@ QString marrowgateText(const char *text)
 
 } // namespace
 
-AppDelegate::AppDelegate(const QStringList &arguments, QObject *parent)
+AppDelegate::AppDelegate(const QStringList &arguments, std::shared_ptr<NSMarrowgateClient> client, QObject *parent)
     : QObject(parent)
     , m_arguments(arguments)
-    , m_uploader(std::make_unique<WrapperUploader>())
+    , m_catalogue(std::move(client))
+    , m_uploader(std::make_unique<WrapperUploader>(m_catalogue))
     , m_catalogueEntries(std::make_shared<CatalogueEntriesBuffer>())
-    , m_window(std::make_unique<MainWindow>(m_catalogueEntries))
-    , m_installations(std::make_unique<PortInstallations>(m_window.get()))
+    , m_window(std::make_unique<MainWindow>(m_catalogue, m_catalogueEntries))
+    , m_installations(std::make_unique<PortInstallations>(m_window.get(), m_catalogue))
     , m_documents(std::make_unique<DocumentsAndLinks>(m_window.get(), m_installations.get(),
                                                       [this](const QString &name) { step(name); }))
     , m_preferences(std::make_unique<PreferencesWindowOpener>(m_window.get()))
@@ -178,7 +180,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // Off the main thread: a server that is down or slow must not hold the
     // window back. The questions it may raise are modal wherever they come from.
     step(QStringLiteral("requirementChecks"));
-    m_startChecks.runRequirementChecks();
+    m_startChecks.runRequirementChecks(m_catalogue);
 
     step(QStringLiteral("setInstanceEqualsToSelf"));
     m_window->progressView()->setThemePropertiesReader(&MGThemeResources::themeProperties);

@@ -15,6 +15,7 @@ class CatalogueEntriesBuffer;
 class DocumentsAndLinks;
 class FeedbackWindow;
 class MainWindow;
+class NSMarrowgateClient;
 class PortInstallations;
 class PreferencesWindowOpener;
 class ScreenCaptureHotKeys;
@@ -33,7 +34,8 @@ public:
     static inline const QString disableKeyCaptureKey = QStringLiteral("Disable key capture");
 
     // `arguments` are the process's, the program's own path first.
-    explicit AppDelegate(const QStringList &arguments, QObject *parent = nullptr);
+    // Its windows and controllers ask `client` of the catalogue.
+    AppDelegate(const QStringList &arguments, std::shared_ptr<NSMarrowgateClient> client, QObject *parent = nullptr);
     ~AppDelegate() override;
 
     // Installs a port description named among the launch arguments in place
@@ -104,6 +106,7 @@ private:
     void finishLaunching();
 
     QStringList m_arguments;
+    const std::shared_ptr<NSMarrowgateClient> m_catalogue;
     NSGoogleAnalytics m_analytics = NSGoogleAnalytics::silent();
     // Made before the window and gone after it: the port pages point at it.
     std::unique_ptr<WrapperUploader> m_uploader;

@@ -35,7 +35,7 @@ QString CustomPortHelper::noDrmsOption()
     return MGLocalized("No DRMs");
 }
 
-std::optional<NSWineskinPortData> CustomPortHelper::portDataFromAnswers()
+std::optional<NSWineskinPortData> CustomPortHelper::portDataFromAnswers(NSMarrowgateClient &catalogue)
 {
     const QString name = QRXAlert::inputDialogWithTitle(
         localizedTitle(), MGLocalized("What's the name of the app that you are going to install with that custom port?"),
@@ -108,7 +108,7 @@ std::optional<NSWineskinPortData> CustomPortHelper::portDataFromAnswers()
     portData->setOriginalInstallerAutomaticWindows(withoutStore);
 
     const QString mainExe
-        = mainExePathForDependencies(portData->dependencies(), NSMarrowgateClient::programClient()->portsDependencies());
+        = mainExePathForDependencies(portData->dependencies(), catalogue.portsDependencies());
     if (!mainExe.isNull())
         portData->setMainExePath(mainExe);
     return portData;

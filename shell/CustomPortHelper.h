@@ -10,6 +10,8 @@
 
 #include <optional>
 
+class NSMarrowgateClient;
+
 // "New Custom Port with Helper...": a chain of plain questions that chooses,
 // for a program the catalogue doesn't know, the Wine engine, the graphics
 // driver, a store client and the main EXE, and builds a blank port
@@ -28,7 +30,7 @@ public:
 
     // Asks every question; the description made from the answers, or nothing
     // when an answer ended the chain (its message already shown).
-    static std::optional<NSWineskinPortData> portDataFromAnswers();
+    static std::optional<NSWineskinPortData> portDataFromAnswers(NSMarrowgateClient &catalogue);
 
     // The engines of that list that can run a program of that bitness (32,
     // 64 or 16), in the list's order.

@@ -47,7 +47,6 @@ void LayerServices::registerAll(const std::shared_ptr<NSMarrowgateClient> &clien
 
 void LayerServices::registerCatalogueClient(const std::shared_ptr<NSMarrowgateClient> &client)
 {
-    NSMarrowgateClient::setProgramClient(client);
     ModelServices::setDependencyRecords([client] { return client->portsDependencies(); });
     ModelServices::setDownloadableEngines([client] { return client->wineskinEnginesAvailableForDownload().keys(); });
     ModelServices::setNewestWineskinWrapperVersion([client] { return client->newestWineskinWrapperVersion(); });

@@ -16,7 +16,8 @@ class LayerServices
 {
 public:
     static void registerAll(const std::shared_ptr<NSMarrowgateClient> &client);
-    // What asks the catalogue, answered by `client` from now on.
+    // The lower layers' questions of the catalogue, answered by `client` from
+    // now on; the windows are handed it by whoever makes them.
     static void registerCatalogueClient(const std::shared_ptr<NSMarrowgateClient> &client);
     // What the port model tells (a video card it can't describe, a failed
     // catalogue request), and the library entries' own requests, go to

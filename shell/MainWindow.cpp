@@ -2,6 +2,7 @@
 
 #include "editing/NSScreenRecorder.h"
 #include "library/NSLibraryTabView.h"
+#include "server/NSMarrowgateClient.h"
 #include "model/ui/NSWineskinEngineBuilder.h"
 #include "platform/AppInfo.h"
 #include "platform/Localization.h"
@@ -38,12 +39,14 @@ QString MainWindow::plainTitle()
     return AppInfo::applicationName();
 }
 
-MainWindow::MainWindow(std::shared_ptr<CatalogueEntriesBuffer> catalogueEntries, QWidget *parent)
+MainWindow::MainWindow(std::shared_ptr<NSMarrowgateClient> client,
+                       std::shared_ptr<CatalogueEntriesBuffer> catalogueEntries, QWidget *parent)
     : QMainWindow(parent)
+    , m_catalogue(std::move(client))
     , m_windowView(new QRXView(this))
     , m_mainTabView(new QStackedWidget(m_windowView))
     , m_progressView(new NSProgressView(m_windowView))
-    , m_libraryTabSelector(new NSLibraryTabView(std::move(catalogueEntries)))
+    , m_libraryTabSelector(new NSLibraryTabView(m_catalogue, std::move(catalogueEntries)))
     , m_newsWebView(new NSMGWebView)
     , m_homeView(new NSHomeView)
     , m_communityView(new NSMGWebView)
@@ -105,7 +108,7 @@ MainWindow::MainWindow(std::shared_ptr<CatalogueEntriesBuffer> catalogueEntries,
     setCentralWidget(m_windowView);
 
     m_homeView->computerSpecsView()->setMainPages(m_mainTabView);
-    m_tabManager = new TabsManager(m_mainTabView, m_toolbarButtons, this);
+    m_tabManager = new TabsManager(m_mainTabView, m_toolbarButtons, m_catalogue, this);
     m_tabManager->setCommunityView(m_communityView);
     // Before the tabs manager hears of the opening, so that it finds the lists to load.
     connect(m_mainTabView, &QStackedWidget::currentChanged, this, [this](int index) {
@@ -117,7 +120,7 @@ MainWindow::MainWindow(std::shared_ptr<CatalogueEntriesBuffer> catalogueEntries,
 NSVideoCardsWindow *MainWindow::videoCardsWindow()
 {
     if (!m_videoCardsWindow) {
-        m_videoCardsWindow = new NSVideoCardsWindow(this);
+        m_videoCardsWindow = new NSVideoCardsWindow(m_catalogue, this);
         m_videoCardsWindow->setAnalytics(m_analytics);
     }
     return m_videoCardsWindow;

@@ -13,6 +13,7 @@ class DeveloperAccountController;
 class NSHelpTab;
 class NSHomeView;
 class NSLibraryTabView;
+class NSMarrowgateClient;
 class NSMGWebView;
 class NSWineskinEngineBuilder;
 class NSProgressView;
@@ -35,8 +36,10 @@ class MainWindow : public QMainWindow
 public:
     enum Tab : int { HomeTab = 0, NewsTab = 1, LibraryTab = 2, RankingsTab = 3, CommunityTab = 4, ToolsTab = 5, HelpTab = 6 };
 
-    // The library tab keeps its catalogue entries in `catalogueEntries`.
-    explicit MainWindow(std::shared_ptr<CatalogueEntriesBuffer> catalogueEntries, QWidget *parent = nullptr);
+    // Its tabs and windows ask `client` of the catalogue; the library tab
+    // keeps its catalogue entries in `catalogueEntries`.
+    MainWindow(std::shared_ptr<NSMarrowgateClient> client, std::shared_ptr<CatalogueEntriesBuffer> catalogueEntries,
+               QWidget *parent = nullptr);
     // The title outside the developer mode: the program's name, and whether
     // this run uses the demo catalogue that `make run` serves.
     static QString plainTitle();
@@ -88,6 +91,7 @@ private:
     // rankings page; once.
     void makeRankingLists();
 
+    const std::shared_ptr<NSMarrowgateClient> m_catalogue;
     QRXView *m_windowView = nullptr;
     QStackedWidget *m_mainTabView = nullptr;
     TabsManager *m_tabManager = nullptr;

@@ -93,7 +93,9 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     loadFontsInBackground();
     // Outlives the delegate: the end-of-run hit is sent on the way out.
     const NSGoogleAnalytics analytics;
-    LayerServices::registerAll(std::make_shared<NSMarrowgateClient>(analytics));
+    // The run's one catalogue client: the model's hooks and every window ask it.
+    const auto catalogue = std::make_shared<NSMarrowgateClient>(analytics);
+    LayerServices::registerAll(catalogue);
     readThemePicturesInBackground();
     LayerServices::registerAnalytics(analytics);
 
@@ -108,7 +110,7 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     // Waited for with the rest of the work at the end.
     loadImageFormatsInBackground();
 
-    AppDelegate delegate(arguments);
+    AppDelegate delegate(arguments, catalogue);
     delegate.setAnalytics(analytics);
     QObject::connect(&delegate, &AppDelegate::terminationRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
@@ -117,8 +119,8 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     // stays where the installation put it, out of the library, and the
     // program ends with the installation's window.
     std::shared_ptr<WrapperCreation> automaticCreator;
-    delegate.setAutomaticInstaller([&delegate, &automaticCreator, analytics](const QString &descriptionPath) {
-        automaticCreator = std::make_shared<WrapperCreation>();
+    delegate.setAutomaticInstaller([&delegate, &automaticCreator, catalogue, analytics](const QString &descriptionPath) {
+        automaticCreator = std::make_shared<WrapperCreation>(catalogue);
         automaticCreator->setAnalytics(analytics);
         delegate.installations()->setAutomaticCreator(automaticCreator);
         const auto end = [&delegate] {

@@ -76,8 +76,9 @@ HelpAction alertWith(const QString &message, int alertType)
 
 } // namespace
 
-NSVideoCardsWindow::NSVideoCardsWindow(QWidget *parent)
+NSVideoCardsWindow::NSVideoCardsWindow(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent)
     : QWidget(parent, Qt::Window)
+    , m_catalogue(std::move(client))
     , m_table(new QTableWidget(0, 2, this))
 {
     setWindowTitle(MGLocalized("Video Cards"));
@@ -221,8 +222,8 @@ void NSVideoCardsWindow::launchWindow()
     reloadTable();
     QPointer<NSVideoCardsWindow> self = this;
     DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("videoCardsWindowReport")),
-                                         DispatchQueue::PriorityNormal, false, [self, cards = m_videoCards, analytics = m_analytics] {
-                                             reportDetectionProblems(cards, analytics);
+                                         DispatchQueue::PriorityNormal, false, [self, cards = m_videoCards, catalogue = m_catalogue, analytics = m_analytics] {
+                                             reportDetectionProblems(cards, *catalogue, analytics);
                                              DispatchQueue::dispatchBlockInMainQueue([self] {
                                                  if (self)
                                                      emit self->detectionProblemsReported();
@@ -230,7 +231,8 @@ void NSVideoCardsWindow::launchWindow()
                                          });
 }
 
-void NSVideoCardsWindow::reportDetectionProblems(const QList<QRXVideoCard> &cards, const NSGoogleAnalytics &analytics)
+void NSVideoCardsWindow::reportDetectionProblems(const QList<QRXVideoCard> &cards, NSMarrowgateClient &catalogue,
+                                                 const NSGoogleAnalytics &analytics)
 {
     for (const QRXVideoCard &card : cards) {
         const std::optional<DetectionProblem> problem = detectionProblemOfVideoCard(card);
@@ -253,7 +255,7 @@ void NSVideoCardsWindow::reportDetectionProblems(const QList<QRXVideoCard> &card
             analytics.sendVideoCardMemorySizeErrorForVideoCard(card);
             break;
         }
-        NSMarrowgateClient::programClient()->marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(problem->message);
+        catalogue.marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(problem->message);
     }
 }
 

@@ -8,8 +8,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class NSMarrowgateClient;
 class QTableWidget;
 
 // Every video card of the computer with a one-line diagnosis. A click on a
@@ -20,7 +22,8 @@ class NSVideoCardsWindow : public QWidget
     Q_OBJECT
 
 public:
-    explicit NSVideoCardsWindow(QWidget *parent = nullptr);
+    // The cards it can't describe are followed up by `client`'s rules.
+    explicit NSVideoCardsWindow(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent = nullptr);
     // Where the cards that can't be described are reported; nowhere until handed.
     void setAnalytics(const NSGoogleAnalytics &analytics) { m_analytics = analytics; }
 
@@ -86,8 +89,10 @@ signals:
 private:
     void reloadTable();
     ComputerFacts computerFacts() const;
-    static void reportDetectionProblems(const QList<QRXVideoCard> &cards, const NSGoogleAnalytics &analytics);
+    static void reportDetectionProblems(const QList<QRXVideoCard> &cards, NSMarrowgateClient &catalogue,
+                                        const NSGoogleAnalytics &analytics);
 
+    const std::shared_ptr<NSMarrowgateClient> m_catalogue;
     QTableWidget *m_table = nullptr;
     QList<QRXVideoCard> m_videoCards;
     bool m_loaded = false;

@@ -13,10 +13,12 @@
 
 #include <QAction>
 
-PortInstallations::PortInstallations(MainWindow *window, QObject *parent)
+PortInstallations::PortInstallations(MainWindow *window, std::shared_ptr<NSMarrowgateClient> client,
+                                     QObject *parent)
     : QObject(parent)
     , m_window(window)
-    , m_creator(std::make_shared<WrapperCreation>())
+    , m_catalogue(std::move(client))
+    , m_creator(std::make_shared<WrapperCreation>(m_catalogue))
 {
     connect(m_window->newCustomPortAction(), &QAction::triggered, this, &PortInstallations::createBlankWrapper);
     connect(m_window->newCustomPortWithHelperAction(), &QAction::triggered, this,
@@ -80,8 +82,8 @@ void PortInstallations::createBlankWrapperWithHelper()
     QPointer<PortInstallations> self = this;
     DispatchQueue::dispatchQueueWithName(
         DispatchQueue::queueLabel(QStringLiteral("createBlankWrapperWithHelper")), DispatchQueue::PriorityNormal, false,
-        [self] {
-            const std::optional<NSWineskinPortData> portData = CustomPortHelper::portDataFromAnswers();
+        [self, catalogue = m_catalogue] {
+            const std::optional<NSWineskinPortData> portData = CustomPortHelper::portDataFromAnswers(*catalogue);
             DispatchQueue::dispatchBlockInMainQueue([self, portData] {
                 if (!self)
                     return;

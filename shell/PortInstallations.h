@@ -8,6 +8,7 @@
 
 class MainWindow;
 class NSGoogleAnalytics;
+class NSMarrowgateClient;
 class NSWineskinPortData;
 class WrapperCreation;
 
@@ -21,7 +22,8 @@ class PortInstallations : public QObject
     Q_OBJECT
 
 public:
-    explicit PortInstallations(MainWindow *window, QObject *parent = nullptr);
+    // Its controller asks `client` of the catalogue.
+    PortInstallations(MainWindow *window, std::shared_ptr<NSMarrowgateClient> client, QObject *parent = nullptr);
     ~PortInstallations() override;
 
     WrapperCreation *creator() const { return m_creator.get(); }
@@ -52,6 +54,7 @@ private:
     static bool installing(const std::shared_ptr<WrapperCreation> &creator);
 
     MainWindow *m_window;
+    const std::shared_ptr<NSMarrowgateClient> m_catalogue;
     std::shared_ptr<WrapperCreation> m_creator;
     std::shared_ptr<WrapperCreation> m_automaticCreator;
     HelperRecorder m_helperRecorder;

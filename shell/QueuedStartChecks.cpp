@@ -48,13 +48,13 @@ void QueuedStartChecks::runDayProcedures(std::function<void()> showFeedbackWindo
                                  });
 }
 
-void QueuedStartChecks::runRequirementChecks()
+void QueuedStartChecks::runRequirementChecks(std::shared_ptr<NSMarrowgateClient> catalogue)
 {
     auto checks = std::make_shared<std::promise<void>>();
     m_requirementChecks = checks->get_future().share();
     DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("requirementChecks")),
-                                         DispatchQueue::PriorityBackground, false, [checks] {
-                                             checkRequirements();
+                                         DispatchQueue::PriorityBackground, false, [checks, catalogue] {
+                                             checkRequirements(*catalogue);
                                              checks->set_value();
                                          });
 }
@@ -74,14 +74,13 @@ bool QueuedStartChecks::hasFinishedRequirementChecks() const
     return hasEnded(m_requirementChecks);
 }
 
-void QueuedStartChecks::checkRequirements()
+void QueuedStartChecks::checkRequirements(NSMarrowgateClient &catalogue)
 {
-    const std::shared_ptr<NSMarrowgateClient> catalogue = NSMarrowgateClient::programClient();
-    const QVariant incompatible = catalogue->marrowgateRequirement(
+    const QVariant incompatible = catalogue.marrowgateRequirement(
         {QStringLiteral("macOS"), QStringLiteral("minimumIncompatibleVersion")});
     // The server's macOS limits say nothing about a system that isn't macOS.
     if (incompatible.isValid() && QRXComputerInformation::isMac()
-        && catalogue->macOsVersionMeetsRequirement({QStringLiteral("macOS"),
+        && catalogue.macOsVersionMeetsRequirement({QStringLiteral("macOS"),
                                                     QStringLiteral("minimumIncompatibleVersion")})) {
         QRXAlert::showAlertOfType(AlertTypeWarning,
                                   MGLocalized("Marrowgate is incompatible with your macOS version. You should be "
@@ -89,7 +88,7 @@ void QueuedStartChecks::checkRequirements()
                                                  "older version or the Marrowgate will not work properly.")
                                       .arg(incompatible.toString()));
     }
-    const QVariant broken = catalogue->marrowgateRequirement({QStringLiteral("BrokenVersions")});
+    const QVariant broken = catalogue.marrowgateRequirement({QStringLiteral("BrokenVersions")});
     if (broken.typeId() == QMetaType::QVariantList && broken.toList().contains(AppInfo::version())) {
         NSMarrowgateClient::showUpdateDialogWithMessage(
             MGLocalized("Your Marrowgate version was labeled has broken. It means that it has some bug that makes the "
@@ -97,7 +96,7 @@ void QueuedStartChecks::checkRequirements()
                            "them. In order to avoid problems, please, update the Marrowgate to the latest version."));
     }
     // The program's own minimum version, straight to the update dialog.
-    catalogue->marrowgateVersionMeetsRequirement(
+    catalogue.marrowgateVersionMeetsRequirement(
         {},
         MGLocalized("Your Marrowgate version is too outdated and no longer is supported. In order to use our latest "
                        "features and avoid bugs and crashes, update the Marrowgate."),

@@ -5,7 +5,10 @@
 
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
+
+class NSMarrowgateClient;
 
 // The start's work that tests the server's reachability, posts mail or waits
 // for the user, each on a queue of its own so that the window never waits:
@@ -20,14 +23,14 @@ public:
     // `showFeedbackWindow` is called, from the queue, on the feedback days.
     void runDayProcedures(std::function<void()> showFeedbackWindow);
     // The questions it may raise are modal wherever they come from.
-    void runRequirementChecks();
+    void runRequirementChecks(std::shared_ptr<NSMarrowgateClient> catalogue);
 
     bool hasFinishedCrashLogCheck() const;
     bool hasFinishedDayProcedures() const;
     bool hasFinishedRequirementChecks() const;
 
     // The requirement checks themselves; block on the network.
-    static void checkRequirements();
+    static void checkRequirements(NSMarrowgateClient &catalogue);
 
 private:
     std::shared_future<void> m_crashLogCheck;

@@ -13,10 +13,12 @@
 #include <QPointer>
 #include <QStackedWidget>
 
-TabsManager::TabsManager(QStackedWidget *mainTabView, QList<QAbstractButton *> toolbarButtons, QObject *parent)
+TabsManager::TabsManager(QStackedWidget *mainTabView, QList<QAbstractButton *> toolbarButtons,
+                         std::shared_ptr<NSMarrowgateClient> catalogue, QObject *parent)
     : QObject(parent)
     , m_mainTabView(mainTabView)
     , m_toolbarButtons(std::move(toolbarButtons))
+    , m_catalogue(std::move(catalogue))
 {
     for (QAbstractButton *button : m_toolbarButtons)
         connect(button, &QAbstractButton::clicked, this, [this, button] { toolbarButtonClick(button); });
@@ -73,14 +75,14 @@ void TabsManager::loadRankings()
     // The reachability check, the card's detection and the question that may
     // follow it all wait on the network: kept off the main thread.
     DispatchQueue::dispatchQueueWithName(
-        DispatchQueue::queueLabel(QStringLiteral("loadRankings")), DispatchQueue::PriorityNormal, false, [self, analytics = m_analytics] {
+        DispatchQueue::queueLabel(QStringLiteral("loadRankings")), DispatchQueue::PriorityNormal, false, [self, catalogue = m_catalogue, analytics = m_analytics] {
             QString type;
             if (NSRankingList::isCatalogueServerReachable()) {
                 const std::optional<QRXVideoCard> card = QRXVideoCardManager::bestVideoCard();
                 type = card ? card->type() : QString();
                 if (type.isEmpty()) {
                     analytics.sendVideoCardTypeErrorForVideoCard(card);
-                    NSMarrowgateClient::programClient()->marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(
+                    catalogue->marrowgateVersionMeetsVideoCardRequirementAlertWithMessage(
                         MGLocalized("Your video card type could not be detected."));
                     type = unknownVideoCardType();
                 }

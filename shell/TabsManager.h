@@ -6,6 +6,9 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class NSMarrowgateClient;
 class NSMGWebView;
 class NSRankingList;
 class QAbstractButton;
@@ -21,7 +24,9 @@ class TabsManager : public QObject
 public:
     enum : int { LibraryTab = 2, RankingsTab = 3, CommunityTab = 4 };
 
-    TabsManager(QStackedWidget *mainTabView, QList<QAbstractButton *> toolbarButtons, QObject *parent = nullptr);
+    // A card the rankings can't name is followed up by `catalogue`'s rules.
+    TabsManager(QStackedWidget *mainTabView, QList<QAbstractButton *> toolbarButtons,
+                std::shared_ptr<NSMarrowgateClient> catalogue, QObject *parent = nullptr);
 
     static int tagOfButton(const QAbstractButton *button);
 
@@ -56,6 +61,7 @@ private:
 
     QStackedWidget *m_mainTabView;
     QList<QAbstractButton *> m_toolbarButtons;
+    const std::shared_ptr<NSMarrowgateClient> m_catalogue;
     // Pages of the same window: they live as long as this object.
     NSRankingList *m_rankingListLatest = nullptr;
     NSRankingList *m_rankingListPopular = nullptr;

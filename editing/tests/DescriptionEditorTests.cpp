@@ -19,6 +19,7 @@
 #include "tests/support/MainLoopGapMeter.h"
 #include "tests/support/SilentServer.h"
 #include "tests/support/TestStrings.h"
+#include "server/NSMarrowgateClient.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -115,7 +116,7 @@ EditorRun runEditor(NSWSIConfiguration &editor, NSWineskinPortData &data, const 
 
 TEST(DescriptionEditor, CancelAtFirstShowingReturnsNothingAndLeavesTheDescription)
 {
-    NSWSIConfiguration editor;
+    NSWSIConfiguration editor(std::make_shared<NSMarrowgateClient>());
     NSWineskinPortData data = validDescription();
     const NSWineskinPortData before = data;
     const EditorRun run = runEditor(editor, data, QString(), {[&] {
@@ -152,7 +153,7 @@ TEST(DescriptionEditor, TheEngineCheckKeepsTheWindowOpenUntilTheNameIsAnEngine)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.engine);
         AlertRecorder alerts;
-        NSWSIConfiguration editor;
+        NSWSIConfiguration editor(std::make_shared<NSMarrowgateClient>());
         NSWineskinPortData data = validDescription();
         const EditorRun run = runEditor(editor, data, QString(),
                                         {[&] {
@@ -185,7 +186,7 @@ TEST(DescriptionEditor, TheEngineCheckKeepsTheWindowOpenUntilTheNameIsAnEngine)
 TEST(DescriptionEditor, InvalidRegistriesAlertAfterTheEngineAndAreCorrectedInPlace)
 {
     AlertRecorder alerts;
-    NSWSIConfiguration editor;
+    NSWSIConfiguration editor(std::make_shared<NSMarrowgateClient>());
     NSWineskinPortData data = validDescription();
     const EditorRun run = runEditor(editor, data, QString(),
                                     {[&] {
@@ -214,7 +215,7 @@ TEST(DescriptionEditor, InvalidRegistriesAlertAfterTheEngineAndAreCorrectedInPla
 TEST(DescriptionEditor, FinishWritesEveryFieldAndTheNextFillingShowsIt)
 {
     AlertRecorder alerts;
-    NSWSIConfiguration editor;
+    NSWSIConfiguration editor(std::make_shared<NSMarrowgateClient>());
     editor.genresMatrix->setGenres({{qs("Action"), 1}, {qs("Puzzle"), 7}, {qs("Strategy"), 9}});
     NSWineskinPortData data = validDescription();
     data.setDependencies({});
@@ -298,7 +299,7 @@ TEST(DescriptionEditor, FinishWritesEveryFieldAndTheNextFillingShowsIt)
 
 TEST(DescriptionEditor, TheInstallerFieldsFollowTheNeededAndNameBoxes)
 {
-    NSWSIConfiguration editor;
+    NSWSIConfiguration editor(std::make_shared<NSMarrowgateClient>());
     struct Case
     {
         bool needed;
@@ -402,7 +403,7 @@ TEST(DescriptionEditor, ADependencyIdOrEngineLinkThatIsNoneIsRefusedAndStaysInIt
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         AlertRecorder alerts;
-        NSWSIConfiguration editor;
+        NSWSIConfiguration editor(std::make_shared<NSMarrowgateClient>());
         NSWineskinPortData data = validDescription();
         data.setDependencyID(12);
         data.setEngineCustomLink(qs("https://example.org/old.tar.7z"));
@@ -436,7 +437,7 @@ TEST(DescriptionEditor, ADependencyIdOrEngineLinkThatIsNoneIsRefusedAndStaysInIt
     }
     // An empty engine link is no link at all, and passes.
     AlertRecorder alerts;
-    NSWSIConfiguration editor;
+    NSWSIConfiguration editor(std::make_shared<NSMarrowgateClient>());
     NSWineskinPortData data = validDescription();
     const EditorRun run = runEditor(editor, data, QString(), {[&] {
         editor.engineLinkField->clear();
@@ -448,7 +449,7 @@ TEST(DescriptionEditor, ADependencyIdOrEngineLinkThatIsNoneIsRefusedAndStaysInIt
 
 TEST(DescriptionEditor, EverySourceOfferedCanBePublishedAndAPublishingEditorChecksTheTypedOne)
 {
-    NSWSIConfiguration editor;
+    NSWSIConfiguration editor(std::make_shared<NSMarrowgateClient>());
     ASSERT_GT(editor.sourceNameField->count(), 0);
     for (int i = 0; i < editor.sourceNameField->count(); ++i) {
         SCOPED_TRACE(editor.sourceNameField->itemText(i).toStdString());
@@ -498,7 +499,7 @@ TEST(DescriptionEditor, ADependencyIdTooLargeToKeepIsRefusedAndTheWindowStaysOpe
     for (const char *tooLarge : {"99999999999999999999999", "9223372036854775808"}) {
         SCOPED_TRACE(tooLarge);
         AlertRecorder alerts;
-        NSWSIConfiguration editor;
+        NSWSIConfiguration editor(std::make_shared<NSMarrowgateClient>());
         NSWineskinPortData data = validDescription();
         data.setDependencyID(12);
         const EditorRun run = runEditor(editor, data, QString(),
@@ -533,7 +534,7 @@ TEST(DescriptionEditor, ADependencyIdTooLargeToKeepIsRefusedAndTheWindowStaysOpe
 TEST(DescriptionEditor, AdvancedTakesTheModalRunOverAndTheEditorShowsWhatWasWritten)
 {
     AlertRecorder alerts;
-    NSWSIConfiguration editor;
+    NSWSIConfiguration editor(std::make_shared<NSMarrowgateClient>());
     NSWineskinPortData data = validDescription();
     bool advancedWasModal = false;
     bool editorModalAgain = false;
@@ -570,7 +571,7 @@ TEST(DescriptionEditor, AdvancedTakesTheModalRunOverAndTheEditorShowsWhatWasWrit
 
 TEST(DescriptionEditor, AdvancedCancelledLeavesTheAdvancedValuesAndTheEditorGoesOn)
 {
-    NSWSIConfiguration editor;
+    NSWSIConfiguration editor(std::make_shared<NSMarrowgateClient>());
     NSWineskinPortData data = validDescription();
     data.setUseXQuartz(false);
     const EditorRun run = runEditor(editor, data, QString(), {[&] {
@@ -589,7 +590,7 @@ TEST(DescriptionEditor, AdvancedCancelledLeavesTheAdvancedValuesAndTheEditorGoes
 
 TEST(DescriptionEditor, ClosingTheWindowCancels)
 {
-    NSWSIConfiguration editor;
+    NSWSIConfiguration editor(std::make_shared<NSMarrowgateClient>());
     NSWineskinPortData data = validDescription();
     const EditorRun run = runEditor(editor, data, QString(), {[&] { static_cast<QDialog &>(editor).reject(); }});
     EXPECT_EQ(run.result, nullptr);
@@ -599,7 +600,7 @@ TEST(DescriptionEditor, ClosingTheWindowCancels)
 
 TEST(DescriptionEditor, Screenshots)
 {
-    NSWSIConfiguration editor;
+    NSWSIConfiguration editor(std::make_shared<NSMarrowgateClient>());
     editor.genresMatrix->setGenres({{qs("Action"), 1}, {qs("Adventure"), 2}, {qs("Puzzle"), 7}, {qs("RPG"), 8},
                                     {qs("Strategy"), 9}});
     NSWineskinPortData data = validDescription();
@@ -636,7 +637,7 @@ TEST(DescriptionEditor, TheDependenciesTabAnswersWhileTheCatalogueServerHangsAnd
     data.setDependencies({qs("GOG Galaxy")});
 
     MainLoopGapMeter meter;
-    NSWSIConfiguration editor;
+    NSWSIConfiguration editor(std::make_shared<NSMarrowgateClient>());
     const auto showsLoading = [&editor] {
         const QList<QLabel *> labels = editor.dependenciesMatrix->findChildren<QLabel *>();
         return editor.dependenciesMatrix->checkBoxes().isEmpty()

@@ -17,6 +17,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStrings.h"
 #include "platform/UserDefaults.h"
+#include "server/NSMarrowgateClient.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -118,7 +119,7 @@ std::vector<TableUnderTest> editableTables()
          }},
         {"winetricks",
          [] {
-             auto view = std::make_unique<NSWSIWinetricksTable>();
+             auto view = std::make_unique<NSWSIWinetricksTable>(std::make_shared<NSMarrowgateClient>());
              view->setArray({qs("vcrun2010"), qs("d3dx9"), qs("corefonts")}); // and the marker
              return std::unique_ptr<NSEditableTableView>(std::move(view));
          },
@@ -708,7 +709,7 @@ TEST(ExtraFilesTable, RecordsOfNeitherOrderAreKeptAtTheEnd)
 
 TEST(WinetricksTable, TheMarkerIsAlwaysThere)
 {
-    NSWSIWinetricksTable view;
+    NSWSIWinetricksTable view(std::make_shared<NSMarrowgateClient>());
     view.setArray({});
     EXPECT_EQ(view.array(), QStringList({qs("Install App")}));
     view.setArray({qs("Install App"), qs("vcrun2010")});
@@ -745,7 +746,7 @@ TEST(WinetricksTable, TheVideoCardCondition)
     EXPECT_EQ(Model::videoCardFamiliesOfEntry(qs("x")), QList<bool>({true, true, true, true}));
     EXPECT_EQ(Model::videoCardFamiliesOfEntry(qs("x | VC:Intel Iris,NVIDIA")), QList<bool>({false, false, true, true}));
 
-    NSWSIWinetricksTable view;
+    NSWSIWinetricksTable view(std::make_shared<NSMarrowgateClient>());
     view.setArray({qs("d3dx9 | VC:ATI/AMD,NVIDIA")});
     NSWSIWinetricksTableModel &model = view.tableModel();
     EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), qs("d3dx9 | Video Cards:ATI/AMD,NVIDIA"));
@@ -798,7 +799,7 @@ TEST(WinetricksTable, EngineChanges)
                 answer.cancelled = true;
             return answer;
         });
-        NSWSIWinetricksTable view;
+        NSWSIWinetricksTable view(std::make_shared<NSMarrowgateClient>());
         view.setEngineList([] { return QMap<QString, QString>{{qs("WS11Wine5.0"), qs("https://e.example/5.tar.7z")}}; });
         view.setArray(c.start);
         view.selectOnlyRow(c.selected);
@@ -832,7 +833,7 @@ TEST(WinetricksTable, ChangeEngineAsksOnceTheEnginesArriveWithoutRunningTheMainL
             answer.text = qs("WS11Wine5.0");
             return answer;
         });
-        auto editor = std::make_unique<NSWSIConfiguration>();
+        auto editor = std::make_unique<NSWSIConfiguration>(std::make_shared<NSMarrowgateClient>());
         NSWSIWinetricksTable *table = editor->winetricksTable;
         std::promise<void> arrive;
         // Every copy of the list's source is gone once the fetch has handed
@@ -885,7 +886,7 @@ TEST(WinetricksTable, EditingAnEngineChangeReplacesIt)
         answer.text = qs("WS11Wine5.0");
         return answer;
     });
-    NSWSIWinetricksTable view;
+    NSWSIWinetricksTable view(std::make_shared<NSMarrowgateClient>());
     view.setEngineList([] { return QMap<QString, QString>{{qs("WS11Wine5.0"), qs("https://e.example/5.tar.7z")}}; });
     view.setArray({qs("a"), qs("Change Engine: Old | VC:NVIDIA"), qs("Install App")});
     view.selectOnlyRow(1);

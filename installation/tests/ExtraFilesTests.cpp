@@ -15,6 +15,7 @@
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStrings.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +52,7 @@ protected:
 
     FixtureHttpServer server;
     AlertRecorder alerts;
-    WrapperCreation creator;
+    WrapperCreation creator{useNewCatalogueClient()};
     QString wrapper;
     std::unique_ptr<NSPortManager> port;
 };

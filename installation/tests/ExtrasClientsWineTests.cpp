@@ -19,6 +19,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStrings.h"
 #include "tests/support/WineFixture.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,7 +58,7 @@ protected:
 
     FixtureHttpServer server;
     AlertRecorder alerts;
-    WrapperCreation creator;
+    WrapperCreation creator{useNewCatalogueClient()};
     QString wrapper;
     std::unique_ptr<NSPortManager> port;
 };
@@ -108,7 +109,7 @@ TEST_F(ExtrasClientsWineTest, AStoreClientFromTheCatalogueIsInstalledAndProvenBy
     UserDefaults::setObject(server.baseUrl() + qs("/"), ServiceSettings::kCatalogueServerURL);
     server.setReply("/api/mgDependencies1.0.json", FixtureHttpServer::Reply::text(QJsonDocument::fromVariant(catalogue).toJson()));
     forgetDependencyCatalogue();
-    const auto record = NSMarrowgateClient::programClient()->portsDependencyOfName(qs("Client"));
+    const auto record = creator.catalogue().portsDependencyOfName(qs("Client"));
     ASSERT_TRUE(record);
     const QByteArray userdefBefore = ExtrasWrapper::read(NSPathUtilities::winePrefixForPortAtPath(wrapper) + qs("userdef.reg"));
 

@@ -21,6 +21,7 @@
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStrings.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -148,7 +149,7 @@ protected:
     QString wrapper;
     QString record;
     std::shared_ptr<NSPortManager> port;
-    WrapperCreation creator;
+    WrapperCreation creator{useNewCatalogueClient()};
 };
 
 }

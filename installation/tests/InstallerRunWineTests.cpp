@@ -15,6 +15,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStrings.h"
 #include "tests/support/WineFixture.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -146,7 +147,7 @@ protected:
     QString driveC;
     std::shared_ptr<NSPortManager> port;
     AlertRecorder alerts;
-    WrapperCreation creator;
+    WrapperCreation creator{useNewCatalogueClient()};
 };
 
 }

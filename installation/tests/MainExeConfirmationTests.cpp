@@ -13,6 +13,7 @@
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStrings.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -63,7 +64,7 @@ protected:
     FixtureHttpServer server;
     std::optional<AnalyticsEndpoint> endpoint;
     AlertRecorder alerts;
-    WrapperCreation creator;
+    WrapperCreation creator{useNewCatalogueClient()};
 };
 
 }

@@ -13,6 +13,7 @@
 #include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WebLinkCatcher.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -61,7 +62,7 @@ struct SharedPanel
 // A real controller's master-wrapper update, counted, with the thread it ran on.
 struct CountedCreator
 {
-    WrapperCreation controller;
+    WrapperCreation controller{useNewCatalogueClient()};
     std::atomic<int> updates{0};
     std::atomic<bool> updatedOnMainThread{false};
 

@@ -80,7 +80,7 @@ protected:
     {
         server.setReply("/api/mgDependencies1.0.json", FixtureHttpServer::Reply::text(catalogueOf(names)));
         QFile::remove(NSMarrowgateClient::dependencyCachePath());
-        useNewCatalogueClient();
+        client = useNewCatalogueClient();
     }
     void storeEngine(const QString &name)
     {
@@ -96,7 +96,7 @@ protected:
     // A matrix sized as the options panel shows it, once its catalogue is there.
     std::unique_ptr<NSDependenciesMatrix> builtMatrix()
     {
-        auto matrix = std::make_unique<NSDependenciesMatrix>();
+        auto matrix = std::make_unique<NSDependenciesMatrix>(*client);
         matrix->resize(380, 200);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !matrix->isLoading(); }, 20000));
         matrix->reloadButtonsMatrix();
@@ -111,6 +111,8 @@ protected:
     }
 
     FixtureHttpServer server;
+    // The panels' client, new with each change of the catalogue.
+    std::shared_ptr<NSMarrowgateClient> client = useNewCatalogueClient();
 };
 
 } // namespace
@@ -226,7 +228,7 @@ TEST_F(OptionPanelsTest, ReloadOffersTheEnginesBestFirstAndClearsTheChoices)
     const QStringList engines = NSWineskinEngine::getListOfAvailableEngines();
     ASSERT_EQ(engines.size(), 3);
 
-    NSCustomPortView panel;
+    NSCustomPortView panel(*client);
     panel.engineBox()->addItem(QStringLiteral("WS1Wine0.9"));
     reloaded(panel);
     QStringList offered;
@@ -270,7 +272,7 @@ TEST_F(OptionPanelsTest, TheDriversFollowWhatTheComputerSupports)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.version);
         const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(QString::fromLatin1(c.version), QStringLiteral("X"));
-        NSCustomPortView panel;
+        NSCustomPortView panel(*client);
         panel.show();
         reloaded(panel);
         EXPECT_EQ(panel.macDriverRadioButton()->isChecked(), c.macOnAfterReload);
@@ -287,7 +289,7 @@ TEST_F(OptionPanelsTest, PressingADriverTurnsTheOtherOffWhereThePressedOneWorks)
 {
     // Only a Mac offers the choice.
     const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(QStringLiteral("10.13.6"), QStringLiteral("X"));
-    NSCustomPortView panel;
+    NSCustomPortView panel(*client);
     panel.show();
     reloaded(panel);
     ASSERT_TRUE(panel.macDriverRadioButton()->isChecked());
@@ -326,7 +328,7 @@ TEST_F(OptionPanelsTest, AStepOnAWorkerReadsThePanelThroughTheMainThread)
 {
     setCatalogue({"A", "B", "C"});
     storeEngine(QStringLiteral("WS11WineCX64Bit19.0.1"));
-    NSCustomPortView panel;
+    NSCustomPortView panel(*client);
     reloaded(panel);
     panel.dependenciesCheckBoxes()->setSelectedCheckBoxes({"A", "C"});
     panel.x11RadioButton()->click();
@@ -354,7 +356,7 @@ TEST_F(OptionPanelsTest, AStepOnAWorkerReadsThePanelThroughTheMainThread)
 TEST_F(OptionPanelsTest, OnADarkBackgroundTheFieldsTakeTheWindowColour)
 {
     const QRXAppearance::ScopedAppearance scopedAppearance(QRXAppearance::NSAppearanceNameAqua);
-    NSCustomPortView panel;
+    NSCustomPortView panel(*client);
     EXPECT_EQ(panel.palette().color(QPalette::Base), QRXAppearance::lightPalette().color(QPalette::Base));
     QRXAppearance::setApplicationAppearance(QRXAppearance::NSAppearanceNameDarkAqua);
     QCoreApplication::processEvents();
@@ -385,7 +387,7 @@ TEST_F(OptionPanelsTest, ThePanelFitsTheWizardsCustomViewInLightAndDark)
                                            std::pair{QRXAppearance::NSAppearanceNameDarkAqua, "dark"}}) {
         const QRXAppearance::ScopedAppearance scopedAppearance(appearance);
         NoOwner owner;
-        auto panel = std::make_unique<NSCustomPortView>();
+        auto panel = std::make_unique<NSCustomPortView>(*client);
         std::unique_ptr<NSInstallerWindow> window(NSInstallerWindow::newInstallerWindowWithDelegate(&owner));
         window->setWindowTitle(QStringLiteral("Install \"Space Game\" on macOS"));
         window->setActionsList({"Introduction", "Agreement", "WSI Download", "Advanced Settings", "Requirements",
@@ -453,7 +455,7 @@ TEST_F(OptionPanelsTest, TheWizardAnswersWhileTheCatalogueServerHangsAndFillsInO
     NoOwner owner;
     std::unique_ptr<NSInstallerWindow> window(NSInstallerWindow::newInstallerWindowWithDelegate(&owner));
     window->setActionBoxMode(3);
-    auto waiting = std::make_unique<NSCustomPortView>();
+    auto waiting = std::make_unique<NSCustomPortView>(*client);
     window->setActionCustomView(waiting.get());
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -467,8 +469,8 @@ TEST_F(OptionPanelsTest, TheWizardAnswersWhileTheCatalogueServerHangsAndFillsInO
 
     // With a server that answers the panel fills in.
     UserDefaults::setObject(server.baseUrl() + QStringLiteral("/"), QStringLiteral("catalogueServerURL"));
-    useNewCatalogueClient();
-    auto answered = std::make_unique<NSCustomPortView>();
+    client = useNewCatalogueClient();
+    auto answered = std::make_unique<NSCustomPortView>(*client);
     window->setActionCustomView(answered.get());
     answered->reload();
     ASSERT_TRUE(QTest::qWaitFor([&] { return filledIn(*answered, 2); }, 20000));

@@ -26,6 +26,7 @@
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WineFixture.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -224,7 +225,7 @@ protected:
     std::optional<QRXComputerInformation::ScopedSystemRoot> systemRoot;
     Catalogue catalogue;
     AlertRecorder alerts;
-    WrapperCreation creator;
+    WrapperCreation creator{useNewCatalogueClient()};
     WizardDriver driver{creator};
 };
 

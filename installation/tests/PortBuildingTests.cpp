@@ -82,7 +82,7 @@ TEST_F(PortBuildingTest, TheDescriptionIsCheckedBeforeAnythingIsBuilt)
 TEST_F(PortBuildingTest, TwoControllersUpdatingAtOnceDownloadTheMasterWrapperOnce)
 {
     const QString folder = MasterWrapperUpdate::masterWrapperFolder();
-    WrapperCreation other;
+    WrapperCreation other{useNewCatalogueClient()};
     const auto [first, second] = offTheMainThreadWithWine([this, &other] {
         std::atomic<bool> otherUpdated{false};
         std::thread parallel([&] { otherUpdated = other.masterWrapperUpdate().updateWineskin(); });
@@ -119,7 +119,7 @@ TEST_F(PortBuildingTest, TheMasterWrapperUpdateLeavesOnlyTheNewestWrapper)
         = QRXFileManager::removeItemAtPath(folder + QLatin1Char('/') + kWrapperVersion + QStringLiteral(".app"));
     ASSERT_TRUE(makeMasterWrapper(folder + QStringLiteral("/Wineskin-2.8.0.app"), QStringLiteral("Wineskin-2.8.0")));
     UserDefaults::setObject(1, QStringLiteral("Disable Master Wrapper integrity check"));
-    useNewCatalogueClient();
+    creator.setCatalogueClient(useNewCatalogueClient());
     catalogue.server().clearRequests();
     EXPECT_TRUE(offTheMainThreadWithWine([this] { return creator.masterWrapperUpdate().updateWineskin(); }));
     EXPECT_TRUE(catalogue.server().requests().isEmpty());
@@ -147,7 +147,7 @@ TEST_F(PortBuildingTest, AMasterWrapperArchiveOfAnotherNameIsCorrupted)
     // and the listings' unset addresses are named.
     for (const char *key : {"wrapperToolSiteURL", "listingMirrorURL"})
         UserDefaults::removeObjectForKey(QLatin1String(key));
-    useNewCatalogueClient();
+    creator.setCatalogueClient(useNewCatalogueClient());
     QDir(MasterWrapperUpdate::masterWrapperFolder()).removeRecursively();
     EXPECT_FALSE(offTheMainThreadWithWine([this] { return creator.masterWrapperUpdate().updateWineskin(); }));
     EXPECT_EQ(creator.session().statusDetails(),
@@ -173,7 +173,7 @@ TEST_F(PortBuildingTest, NamesFromTheListingsStayInsideTheStore)
     EXPECT_FALSE(offTheMainThreadWithWine([this] { return creator.masterWrapperUpdate().updateWineskin(); }));
     EXPECT_EQ(creator.session().statusDetails(),
               QStringLiteral("Internet connection is required to download the Wineskin Master Wrapper!"));
-    EXPECT_EQ(NSMarrowgateClient::programClient()->urlForNewestWineskinWrapperVersion().indexOf(QStringLiteral("..")), -1);
+    EXPECT_EQ(creator.catalogue().urlForNewestWineskinWrapperVersion().indexOf(QStringLiteral("..")), -1);
     // Nor does an engine of such a name count among the engines there are.
     EXPECT_EQ(NSWineskinEngine::getListOfAvailableEngines(), QStringList{kEngine});
 
@@ -360,7 +360,7 @@ TEST_F(PortBuildingTest, AnEngineListedOnASiteThatIsntHttpsIsRefusedUnfetched)
     // Only the mirror offers the engine, from an address in the clear.
     catalogue.server().setReply("/listingMirrorURL/Engines/EngineList.txt", FixtureHttpServer::Reply::text("", 404));
     UserDefaults::setObject(elsewhere.baseUrl() + QLatin1Char('/'), ServiceSettings::kListingMirrorURL);
-    useNewCatalogueClient();
+    creator.setCatalogueClient(useNewCatalogueClient());
     const auto engine = NSWineskinEngine::wineskinEngineWithString(kEngine);
     ASSERT_TRUE(engine);
 
@@ -388,7 +388,7 @@ TEST_F(PortBuildingTest, AMasterWrapperThatIsntServedOverHttpsIsRefusedUnfetched
     wrapper.bodyFile = archives().masterWrapper;
     elsewhere.setReply(archivePath, wrapper);
     UserDefaults::setObject(elsewhere.baseUrl() + QLatin1Char('/'), ServiceSettings::kListingMirrorURL);
-    useNewCatalogueClient();
+    creator.setCatalogueClient(useNewCatalogueClient());
 
     EXPECT_FALSE(offTheMainThreadWithWine([this] { return creator.masterWrapperUpdate().updateWineskin(); }));
     EXPECT_EQ(creator.session().statusDetails(),
@@ -590,7 +590,7 @@ TEST_P(CancelBetweenThePartsOfThePreparationStopsThePartsAfterIt, EachCase)
                                   kWrapperVersion));
     catalogue.server().clearRequests();
     HeldPreparation held(test.point);
-    WrapperCreation heldCreation;
+    WrapperCreation heldCreation{useNewCatalogueClient()};
     held.attachTo(heldCreation);
     WizardDriver heldDriver(heldCreation);
     InstallationRun run([&] {

@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(server.start());
         UserDefaults::setObject(server.baseUrl() + qs("/"), ServiceSettings::kCatalogueServerURL);
         QFile::remove(NSMarrowgateClient::dependencyCachePath());
-        useNewCatalogueClient();
+        creator.setCatalogueClient(useNewCatalogueClient());
         installer.body = "MZ client setup";
         installer.lastModified = QDateTime(QDate(2020, 1, 1), QTime(0, 0), QTimeZone::utc());
         server.setReply("/files/ClientSetup.exe", installer);
@@ -64,7 +64,7 @@ protected:
     void TearDown() override
     {
         QFile::remove(NSMarrowgateClient::dependencyCachePath());
-        useNewCatalogueClient();
+        creator.setCatalogueClient(useNewCatalogueClient());
     }
     QVariantMap file(const QVariantMap &extra = {}) const
     {
@@ -81,7 +81,7 @@ protected:
         server.setReply("/api/mgDependencies1.0.json",
                         FixtureHttpServer::Reply::text(QJsonDocument::fromVariant(records).toJson()));
         QFile::remove(NSMarrowgateClient::dependencyCachePath());
-        useNewCatalogueClient();
+        creator.setCatalogueClient(useNewCatalogueClient());
     }
     QString startupEntries() const
     {
@@ -93,7 +93,7 @@ protected:
     FixtureHttpServer server;
     FixtureHttpServer::Reply installer;
     AlertRecorder alerts;
-    WrapperCreation creator;
+    WrapperCreation creator{useNewCatalogueClient()};
     QString wrapper;
     std::unique_ptr<NSPortManager> port;
 };
@@ -114,7 +114,7 @@ TEST_F(StoreClientsTest, AClientFromTheCatalogueIsInstalledThroughItsFilesAndReg
                      {qs("system"), QVariantMap{{kMachineHeader, QVariantMap{{qs("Path"), qs("\"C:\\\\Client\"")}}}}},
                      {qs("../../../escaped"), QVariantMap{{kClientHeader, QVariantMap{{qs("X"), qs("\"y\"")}}}}}}},
     }});
-    const auto record = NSMarrowgateClient::programClient()->portsDependencyOfName(qs("Client"));
+    const auto record = creator.catalogue().portsDependencyOfName(qs("Client"));
     ASSERT_TRUE(record);
     setOnRun(wrapper, installingInto("Program Files (x86)"));
 
@@ -306,7 +306,7 @@ TEST_F(StoreClientsTest, AnInstallerThatIsntServedOverHttpsIsRefusedUnfetched)
     elsewhere.setReply("/files/ClientSetup.exe", installer);
     const QString address = elsewhere.urlFor(qs("/files/ClientSetup.exe"));
     serveCatalogue({QVariantMap{{qs("name"), qs("Client")}, {qs("files"), QVariantList{file({{qs("url"), address}})}}}});
-    const auto record = NSMarrowgateClient::programClient()->portsDependencyOfName(qs("Client"));
+    const auto record = creator.catalogue().portsDependencyOfName(qs("Client"));
     ASSERT_TRUE(record);
     setOnRun(wrapper, installingInto("Program Files (x86)"));
 

@@ -13,6 +13,7 @@
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStrings.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -82,7 +83,7 @@ protected:
 
     FixtureHttpServer server;
     std::unique_ptr<CatalogueServiceFixture> catalogue;
-    WrapperCreation creator;
+    WrapperCreation creator{useNewCatalogueClient()};
 };
 
 }

@@ -180,7 +180,7 @@ protected:
     Catalogue catalogue;
     AlertRecorder alerts;
     OperationRecorder recorder;
-    WrapperCreation creator;
+    WrapperCreation creator{useNewCatalogueClient()};
     QString folder;
     QString wrapper;
     QString destination;
@@ -528,7 +528,7 @@ TEST_P(DependenciesGoInCatalogueOrderAndOneMayTakeThePlaceOfInstallerAndExtras, 
     catalogue.server().setReply("/catalogueServerURL/api/mgDependencies1.0.json",
                                 FixtureHttpServer::Reply::text(catalogueJson));
     OperationRecorder recordingSteps;
-    WrapperCreation recording;
+    WrapperCreation recording{useNewCatalogueClient()};
     recordingSteps.attachTo(recording);
     recordingSteps.hook = [](const QString &call) -> std::optional<QStringList> {
         if (call.startsWith(qs("dependency ")))
@@ -588,7 +588,7 @@ TEST_P(GogGalaxyFoldersAreSharedOrRemovedAsTheDependencyAsks, EachCase)
     const QByteArray catalogueJson = R"([{"name": "GOG Galaxy"}])";
     QDir().mkpath(QFileInfo(NSMarrowgateClient::dependencyCachePath()).absolutePath());
     ASSERT_TRUE(AtomicFile::writeData(NSMarrowgateClient::dependencyCachePath(), catalogueJson));
-    useNewCatalogueClient();
+    creator.setCatalogueClient(useNewCatalogueClient());
     catalogue.server().setReply("/catalogueServerURL/api/mgDependencies1.0.json",
                                 FixtureHttpServer::Reply::text(catalogueJson));
     const QString driveC = wrapper + qs("/Contents/Resources/drive_c");
@@ -660,7 +660,7 @@ TEST_P(CancelDuringTheConfigurationStopsItAndDeletesOnlyThisInstallationsWrapper
     ASSERT_TRUE(makeMasterWrapper(other, kWrapperVersion));
     alerts.clear();
     OperationRecorder recordingSteps;
-    WrapperCreation recording;
+    WrapperCreation recording{useNewCatalogueClient()};
     recordingSteps.attachTo(recording);
     std::atomic<bool> held{false};
     std::atomic<bool> released{false};

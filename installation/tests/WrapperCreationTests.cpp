@@ -200,7 +200,7 @@ protected:
     QString games;
     AlertRecorder alerts;
     ScriptedSteps script;
-    WrapperCreation creator;
+    WrapperCreation creator{useNewCatalogueClient()};
     WizardDriver driver{creator};
 };
 
@@ -665,7 +665,7 @@ TEST_F(WrapperCreationTest, NextOnTheAdvancedSettingsCommitsTheOptionsPanel)
     };
     QDir().mkpath(QFileInfo(NSMarrowgateClient::dependencyCachePath()).absolutePath());
     EXPECT_TRUE(AtomicFile::writeData(NSMarrowgateClient::dependencyCachePath(), QJsonDocument::fromVariant(catalogue).toJson()));
-    useNewCatalogueClient();
+    creator.setCatalogueClient(useNewCatalogueClient());
 
     DescriptionOptions options;
     options.needsInstaller = true;
@@ -767,9 +767,8 @@ TEST(WrapperCreationServiceSettings, TheMissingAddressesAreNamedAllAtOnceBeforeT
     for (const QString &setting : missing)
         UserDefaults::removeObjectForKey(setting);
     QDir(MasterWrapperUpdate::masterWrapperFolder()).removeRecursively();
-    useNewCatalogueClient();
 
-    WrapperCreation creator;
+    WrapperCreation creator{useNewCatalogueClient()};
     std::atomic<int> completions{0};
     std::atomic<bool> failed{false};
     creator.createPortFromWSI(makeDescription(), [&](bool didFail, const QString &) {
@@ -796,7 +795,7 @@ TEST(WrapperCreationServiceSettings, TheMissingAddressesAreNamedAllAtOnceBeforeT
 TEST(WrapperCreationMainThread, AnInstallationAskedForOnTheMainThreadDoesntStartAndLeavesTheWayFree)
 {
     AlertRecorder alerts;
-    WrapperCreation creator;
+    WrapperCreation creator{useNewCatalogueClient()};
     EXPECT_TRUE(creator.buildPortWithName(QStringLiteral("Game"), QImage(), 0, QStringLiteral("Other"),
                                           makeDescription(), QUrl(), false)
                     .isEmpty());
@@ -809,7 +808,7 @@ TEST(WrapperCreationMainThread, AnInstallationAskedForOnTheMainThreadDoesntStart
 TEST(WrapperCreationBlankPort, TheNameIsAskedAndAnEmptyOneRefused)
 {
     AlertRecorder alerts;
-    WrapperCreation creator;
+    WrapperCreation creator{useNewCatalogueClient()};
     for (const bool cancel : {true, false}) {
         alerts.clear();
         alerts.answerWith([cancel](const QRXAlertRequest &request) {
@@ -870,7 +869,7 @@ TEST(WrapperCreationValidation, OnlyAnUnsignedCatalogueDescriptionIsAskedAboutIt
     };
     AlertRecorder alerts;
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
-    WrapperCreation creator;
+    WrapperCreation creator{useNewCatalogueClient()};
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
         alerts.clear();
@@ -940,7 +939,7 @@ TEST(WrapperCreationValidation, ADescriptionNamingAnEngineOutsideTheStoreIsDamag
         EXPECT_FALSE(NSWineskinPortData::initWithDictionary(wsi, QString(), fromDatabase, false));
         EXPECT_TRUE(alerts.requests.isEmpty());
     }
-    WrapperCreation creator;
+    WrapperCreation creator{useNewCatalogueClient()};
     EXPECT_FALSE(creator.shouldInstallPortData(std::nullopt));
     EXPECT_EQ(alerts.messages(), QStringList{QStringLiteral("That WSI file is corrupted or the format is invalid.")});
 }
@@ -960,7 +959,7 @@ TEST(WrapperCreationPrefix, TheDefaultsNameTheMacDriverOnlyOnAMac)
         ASSERT_TRUE(AtomicFile::writeText(defaults, defaultsText));
         const std::shared_ptr<NSPortManager> port = NSPortManager::managerForWrapperAtPath(wrapper);
         ASSERT_TRUE(port);
-        WrapperCreation creator;
+        WrapperCreation creator{useNewCatalogueClient()};
         creator.builder().createWinePrefixAtPort(*port, NSWineskinEngine::wineskinEngineWithString(QStringLiteral("WS11WineCX64Bit19.0.1")));
         QFile file(defaults);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -992,7 +991,7 @@ TEST(WrapperCreationPrefix, MonoAndGeckoInstallersAreEndedWhileThePrefixIsMadeWi
     const std::shared_ptr<NSPortManager> port = NSPortManager::managerForWrapperAtPath(wrapper);
     ASSERT_TRUE(port);
 
-    WrapperCreation creator;
+    WrapperCreation creator{useNewCatalogueClient()};
     QSemaphore made;
     std::thread installation([&] {
         creator.builder().createWinePrefixAtPort(*port, NSWineskinEngine::wineskinEngineWithString(QStringLiteral("WS11WineCX64Bit19.0.1")));

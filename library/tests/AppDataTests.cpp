@@ -4,6 +4,7 @@
 #include "model/NSPortManager.h"
 #include "model/WrapperCatalogueDescription.h"
 #include "platform/AtomicFile.h"
+#include "server/NSMarrowgateClient.h"
 #include "platform/LegacyAttributedText.h"
 #include "platform/PropertyList.h"
 #include "platform/QRXAttributedString.h"
@@ -796,10 +797,11 @@ TEST_F(LocalAppDataTest, ALocalIconIsTheBundlesLoadedOnceAndANullOneIsAskedAgain
         ASSERT_TRUE(NSPortManager::managerForPortAtPath(path)->icon().setIconWithImage(image));
     };
     paint(Qt::red);
+    const auto catalogue = std::make_shared<NSMarrowgateClient>();
     const std::shared_ptr<NSAppData> entry = NSAppData::initLocalAppWithPath(path);
     ASSERT_TRUE(entry);
     // Asked from a view's background queue while the main thread reads the record.
-    auto fromBackground = std::async(std::launch::async, [entry] { return entry->appIcon(); });
+    auto fromBackground = std::async(std::launch::async, [entry, catalogue] { return entry->appIcon(*catalogue); });
     const QString name = entry->appName();
     ASSERT_TRUE(processEventsUntil(
         [&fromBackground] { return fromBackground.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
@@ -809,16 +811,16 @@ TEST_F(LocalAppDataTest, ALocalIconIsTheBundlesLoadedOnceAndANullOneIsAskedAgain
     EXPECT_EQ(centreOf(first), QColor(Qt::red));
 
     paint(Qt::blue);
-    EXPECT_EQ(centreOf(entry->appIcon()), QColor(Qt::red)) << "kept from the first request";
+    EXPECT_EQ(centreOf(entry->appIcon(*catalogue)), QColor(Qt::red)) << "kept from the first request";
     entry->setAppIcon(QImage());
-    EXPECT_EQ(centreOf(entry->appIcon()), QColor(Qt::blue)) << "no icon kept: loaded again";
+    EXPECT_EQ(centreOf(entry->appIcon(*catalogue)), QColor(Qt::blue)) << "no icon kept: loaded again";
 
     const QString boxer = folder + qs("/Game.boxer");
     ASSERT_TRUE(QDir().mkpath(boxer));
     const std::shared_ptr<NSAppData> boxerEntry = NSAppData::initLocalAppWithPath(boxer);
     ASSERT_TRUE(boxerEntry);
     boxerEntry->setIsNative(true);
-    EXPECT_FALSE(boxerEntry->appIcon().isNull());
+    EXPECT_FALSE(boxerEntry->appIcon(*catalogue).isNull());
     EXPECT_FALSE(boxerEntry->isNative());
 }
 
@@ -865,8 +867,9 @@ TEST_F(AppDataTest, AServerEntrysIconIsTheOneInItsFolderAndANullOneIsAskedAgain)
     reply(2001, QVariantMap{{qs("creator"), qs("porter")}, {qs("path"), qs("space-game")}});
     const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithID(2001);
     ASSERT_TRUE(entry);
-    const auto iconFromBackground = [entry] {
-        return inBackground([entry] { return entry->appIcon(); });
+    const auto catalogue = std::make_shared<NSMarrowgateClient>();
+    const auto iconFromBackground = [entry, catalogue] {
+        return inBackground([entry, catalogue] { return entry->appIcon(*catalogue); });
     };
     const QByteArray iconPath = "/wsis/porter/space-game/Icon.png";
     server.setReply(iconPath, FixtureHttpServer::Reply::text("", 404));

@@ -14,6 +14,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -932,7 +933,7 @@ TEST(LibraryTab, OnlyWineskinPortsAreOfferedToRunPrograms)
 
     UserDefaults::setObject(QVariantList{entry(QStringLiteral("Wine Game"), wineskin), entry(QStringLiteral("Native"), other)},
                             NSAppsArray::appListKey);
-    NSLibraryTabView library(std::make_shared<CatalogueEntriesBuffer>());
+    NSLibraryTabView library{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     const QVariantList offered = library.wineskinWrappersInLocalTab();
     ASSERT_EQ(offered.size(), 1);
     EXPECT_EQ(offered[0].toMap().value(NSAppsArray::pathKey).toString(), wineskin);

@@ -12,6 +12,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStrings.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -288,7 +289,7 @@ TEST(AppsFoldersListLibrary, EveryChangeOfTheFoldersRescansTheLocalList)
     AlertRecorder alerts;
     const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &) { return QStringList{second}; });
 
-    NSLibraryTabView tab(std::make_shared<CatalogueEntriesBuffer>());
+    NSLibraryTabView tab{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     auto *view = dynamic_cast<NSLibraryListView *>(tab.libraryListView());
     ASSERT_TRUE(view);
     tab.show();

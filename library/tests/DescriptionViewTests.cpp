@@ -35,6 +35,7 @@
 #include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/SilentServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -69,7 +70,7 @@
 // on the main thread later; a page closed meanwhile must not be touched.
 TEST(DescriptionView, AnEntryArrivingAfterThePageIsGoneIsDropped)
 {
-    auto page = std::make_unique<NSDescriptionView>();
+    auto page = std::make_unique<NSDescriptionView>(useNewCatalogueClient());
     bool ended = false;
     const std::shared_ptr<NSAppData> entry
         = NSAppData::initServerAppWithDictionary(
@@ -81,7 +82,7 @@ TEST(DescriptionView, AnEntryArrivingAfterThePageIsGoneIsDropped)
     QCoreApplication::processEvents();
     EXPECT_FALSE(ended) << "the block of a page that is gone doesn't run";
 
-    auto shown = std::make_unique<NSDescriptionView>();
+    auto shown = std::make_unique<NSDescriptionView>(useNewCatalogueClient());
     shown->setAppData(entry, [&] { ended = true; });
     EXPECT_TRUE(processEventsUntil([&] { return ended; }));
     EXPECT_EQ(shown->windowTitle(), QStringLiteral("Space Game"));
@@ -100,7 +101,7 @@ TEST(DescriptionView, APageClosedWhileItsIconLoadsLetsTheProgramEnd)
         45, {{QStringLiteral("name"), QStringLiteral("Slow Icon")}, {QStringLiteral("path"), QStringLiteral("slow-icon")}});
     ASSERT_TRUE(entry);
 
-    auto page = std::make_unique<NSDescriptionView>();
+    auto page = std::make_unique<NSDescriptionView>(useNewCatalogueClient());
     page->show();
     bool ended = false;
     page->setAppData(entry, [&] { ended = true; });
@@ -178,7 +179,7 @@ struct LibraryWithInstalledPort
         UserDefaults::setObject(QVariantList{QVariantMap{{NSAppsArray::nameKey, QStringLiteral("Space Pilot")},
                                                          {NSAppsArray::pathKey, installed}}},
                                 NSAppsArray::appListKey);
-        tab = std::make_unique<NSLibraryTabView>(std::make_shared<CatalogueEntriesBuffer>());
+        tab = std::make_unique<NSLibraryTabView>(useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>());
         EXPECT_TRUE(processEventsUntil([&] { return tab->appsArray().localAppsArray().size() == 1; }));
     }
     NSDescriptionView *listPage() const { return tab->libraryListView()->gameDescriptionView(); }
@@ -245,7 +246,7 @@ TEST(DescriptionView, TheEmptyPageExplainsTheTabOfItsPlaceholder)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        NSDescriptionView page;
+        NSDescriptionView page{useNewCatalogueClient()};
         show(&page, serverEntry(42, {{QStringLiteral("sources"), QVariantList{QVariantMap{{QStringLiteral("name"), QStringLiteral("Steam")}}}}}));
         ASSERT_EQ(sourceButtons(&page).size(), 1);
         show(&page, c.entry);
@@ -443,7 +444,7 @@ TEST(DescriptionView, SourceIconsLineUpFromTheRightOrAroundTheMiddle)
 // Catalogue notes name a "Download" button; the button says "Install".
 TEST(DescriptionView, QuotedDownloadBecomesInstallAndTheTextTakesTheUsersSize)
 {
-    NSDescriptionView page;
+    NSDescriptionView page{useNewCatalogueClient()};
     const QString quotes[] = {QStringLiteral("\u201CDownload\u201D"), QStringLiteral("\u201EDownload\u201D"),
                               QStringLiteral("\u2018Download\u2019"), QStringLiteral("\"Download\"")};
     for (const QString &quoted : quotes) {
@@ -618,7 +619,7 @@ TEST(DescriptionView, SourceLinksOpenOutsideOnlyWhenTheyAreWebPages)
 {
     OpenedLinks links({QStringLiteral("https"), QStringLiteral("http"), QStringLiteral("ftp"), QStringLiteral("file"),
                        QStringLiteral("smb")});
-    NSDescriptionView page;
+    NSDescriptionView page{useNewCatalogueClient()};
     const QVariantList sources{
         QVariantMap{{QStringLiteral("name"), QStringLiteral("Shady")}, {QStringLiteral("url"), QStringLiteral("ftp://files.example.com/setup.exe")}},
         QVariantMap{{QStringLiteral("name"), QStringLiteral("Share")}, {QStringLiteral("url"), QStringLiteral("smb://server.example.com/share")}},
@@ -909,7 +910,7 @@ TEST(DescriptionView, WhatApplyChangedInThePropertiesWindowShowsAtOnce)
         UserDefaults::setObject(QVariantList{QVariantMap{{NSAppsArray::nameKey, QStringLiteral("Space Pilot")},
                                                          {NSAppsArray::pathKey, wrapper}}},
                                 NSAppsArray::appListKey);
-        NSLibraryTabView tab(std::make_shared<CatalogueEntriesBuffer>());
+        NSLibraryTabView tab{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
         auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());
         ASSERT_TRUE(grid);
         grid->collectionView()->setFixedSize(800, 730);
@@ -1003,7 +1004,7 @@ TEST(DescriptionView, TheDebugLogWindowIsMadeWhenFirstShown)
         return count;
     };
     const qsizetype before = logWindows();
-    NSDescriptionView page;
+    NSDescriptionView page{useNewCatalogueClient()};
     EXPECT_EQ(logWindows(), before);
     const QString log = TestEnvironment::makeScratchFolder(QStringLiteral("page-debug-log")) + QStringLiteral("/LastRunWine.log");
     QFile file(log);

@@ -9,6 +9,7 @@
 #include "platform/UserDefaults.h"
 
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,7 +116,7 @@ const QStringList kLocalHead{QStringLiteral("Play"), QStringLiteral("Show in Fil
 // bundle that is no port keeps only the list's own.
 TEST(GameMenu, LocalMenuFollowsTheWrapperKind)
 {
-    NSDescriptionView page;
+    NSDescriptionView page{useNewCatalogueClient()};
     const QString wineskin = makeBundle(QStringLiteral("Quest.app"), QStringLiteral("wineskin"));
     std::unique_ptr<QMenu> menu(NSGameMenu::localListMenuForGame(localEntry(wineskin), true, true, &page));
     ASSERT_TRUE(menu);
@@ -175,7 +176,7 @@ TEST(GameMenu, LocalMenuFollowsTheWrapperKind)
 // creator while signed in, and what a native entry can't do disabled.
 TEST(GameMenu, ServerMenuForPortsNativeEntriesAndTheirDeveloper)
 {
-    NSDescriptionView page;
+    NSDescriptionView page{useNewCatalogueClient()};
     const QStringList common{QStringLiteral("Install"), QStringLiteral("Advanced installation"), QStringLiteral("-"),
                              QStringLiteral("View game page in browser"), QStringLiteral("CrossOver alternative (off)"),
                              QStringLiteral("-"), QStringLiteral("Instructions"), QStringLiteral("Watch trailer"),
@@ -224,7 +225,7 @@ TEST(GameMenu, ServerMenuForPortsNativeEntriesAndTheirDeveloper)
 // The organise menu marks the stored automatic order, and only one it offers.
 TEST(GameMenu, OrganiseMenuMarksTheStoredAutomaticOrder)
 {
-    NSLibraryTabView tab(std::make_shared<CatalogueEntriesBuffer>());
+    NSLibraryTabView tab{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     auto *list = dynamic_cast<NSLibraryListView *>(tab.libraryListView());
     ASSERT_TRUE(list);
     const QStringList unmarked{QStringLiteral("Organize by"), QStringLiteral("  Name"), QStringLiteral("  Size"),

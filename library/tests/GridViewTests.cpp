@@ -25,6 +25,7 @@
 #include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QDate>
 #include <QDir>
@@ -95,7 +96,7 @@ struct GridLibrary
         // show the local list over the server list the test chose.
         if (!UserDefaults::hasKey(NSAppsArray::appListKey))
             UserDefaults::setObject(QVariantList{}, NSAppsArray::appListKey);
-        tab = std::make_unique<NSLibraryTabView>(std::make_shared<CatalogueEntriesBuffer>());
+        tab = std::make_unique<NSLibraryTabView>(useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>());
         grid = dynamic_cast<NSLibraryGridView *>(tab->libraryGridView());
         grid->collectionView()->setFixedSize(area);
         tab->show();
@@ -252,7 +253,7 @@ TEST(GridView, ScaleIsClamped)
     }
     UserDefaults::removeObjectForKey(NSLibraryGridView::iconsScaleKey);
 
-    NSLibraryTabView tab(std::make_shared<CatalogueEntriesBuffer>());
+    NSLibraryTabView tab{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());
     grid->collectionView()->setFixedSize(800, 730);
     tab.show();
@@ -451,7 +452,7 @@ TEST(GridView, TheShelfIsScaledAgainOnlyForAnotherPictureOrScale)
             return shelf;
         },
         {});
-    NSLibraryTabView tab(std::make_shared<CatalogueEntriesBuffer>());
+    NSLibraryTabView tab{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());
     ASSERT_TRUE(grid);
     const qint64 scaled = grid->bgImage().cacheKey();
@@ -485,7 +486,7 @@ TEST(GridView, LocalTilesAndAMissingPort)
                                          QVariantMap{{NSAppsArray::nameKey, QStringLiteral("Here")},
                                                      {NSAppsArray::pathKey, here}}},
                             NSAppsArray::appListKey);
-    NSLibraryTabView tab(std::make_shared<CatalogueEntriesBuffer>());
+    NSLibraryTabView tab{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());
     grid->collectionView()->setFixedSize(800, 730);
     tab.show();

@@ -22,6 +22,7 @@
 
 #include "library/NSLibraryGridItem.h"
 #include "library/NSLibraryListModel.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QAbstractButton>
 #include <QDate>
@@ -104,7 +105,7 @@ TEST(LibraryLayouts, BothLayoutsShowTheListsAndOpenTheChosenEntry)
     NSWebUtilities::setHostResolver([](const QString &) { return true; });
     AlertRecorder alerts;
 
-    NSLibraryTabView tab(std::make_shared<CatalogueEntriesBuffer>());
+    NSLibraryTabView tab{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     tab.resize(1000, 640);
     tab.show();
     auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());
@@ -153,7 +154,7 @@ TEST(LibraryLayouts, TheOtherLayoutIsBuiltByItsSwitchAndShowsTheList)
     for (const bool classic : {false, true}) {
         SCOPED_TRACE(classic ? "opens with the classic list" : "opens with the grid");
         UserDefaults::setObject(classic, NSLibraryTabView::useOldLibraryKey);
-        NSLibraryTabView tab(std::make_shared<CatalogueEntriesBuffer>());
+        NSLibraryTabView tab{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
         tab.resize(1000, 640);
         tab.show();
         NSLibraryTabView::ButtonsTheme theme;
@@ -209,13 +210,13 @@ TEST(LibraryLayouts, TheGridsPortPageIsMadeByTheFirstTileThatOpensIt)
     const QStringList names = storeTwoLocalPorts(TestEnvironment::makeScratchFolder(QStringLiteral("grid-page")));
     UserDefaults::setObject(false, NSLibraryTabView::useOldLibraryKey);
     AlertRecorder alerts;
-    NSLibraryTabView tab(std::make_shared<CatalogueEntriesBuffer>());
+    NSLibraryTabView tab{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     tab.resize(1000, 640);
     tab.show();
     NSLibraryTabView::ButtonsTheme theme;
     theme.smallTextColor = QColor(QStringLiteral("#123456"));
     tab.setButtonsTheme(theme);
-    const auto creator = std::make_shared<WrapperCreation>();
+    const auto creator = std::make_shared<WrapperCreation>(useNewCatalogueClient());
     tab.setPortPagesCreator(creator);
     auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());
     ASSERT_TRUE(grid);
@@ -270,7 +271,7 @@ TEST(LibraryLayouts, TheRefreshButtonFetchesTheServerListAgain)
         catalogue.setEntries({CatalogueServiceFixture::listEntry(12, QStringLiteral("Zork")),
                               CatalogueServiceFixture::listEntry(13, QStringLiteral("Abe"))});
         UserDefaults::setObject(classic, NSLibraryTabView::useOldLibraryKey);
-        NSLibraryTabView tab(std::make_shared<CatalogueEntriesBuffer>());
+        NSLibraryTabView tab{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
         tab.resize(1000, 640);
         tab.show();
         auto *list = dynamic_cast<NSLibraryListView *>(tab.libraryListView());
@@ -345,7 +346,7 @@ TEST(LibraryLayouts, BothLayoutsWithALargeCatalogue)
         {});
     AlertRecorder alerts;
 
-    NSLibraryTabView tab(std::make_shared<CatalogueEntriesBuffer>());
+    NSLibraryTabView tab{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     tab.resize(1200, 820);
     tab.show();
     auto *grid = dynamic_cast<NSLibraryGridView *>(tab.libraryGridView());
@@ -389,7 +390,7 @@ TEST(LibraryLayouts, BothLayoutsWithALargeCatalogue)
 // window is made.
 TEST(LibraryLayouts, EachLayoutsSearchFieldGetsItsClearButtonWithItsFirstText)
 {
-    NSLibraryTabView tab(std::make_shared<CatalogueEntriesBuffer>());
+    NSLibraryTabView tab{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     tab.resize(900, 600);
     for (int index : {0, 1}) {
         SCOPED_TRACE(index);

@@ -21,6 +21,7 @@
 #include "tests/support/FileDialogDriver.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -115,7 +116,7 @@ public:
 private:
     bool m_grid;
     mutable NSSegmentedControl m_switch;
-    mutable NSDescriptionView m_page;
+    mutable NSDescriptionView m_page{useNewCatalogueClient()};
     QObject m_follower;
 };
 
@@ -160,7 +161,7 @@ protected:
         // An empty stored list: the tab's own first load scans nothing.
         UserDefaults::setObject(QVariantList(), NSAppsArray::appListKey);
         root = TestEnvironment::makeScratchFolder(QStringLiteral("library-tab"));
-        tab = std::make_unique<NSLibraryTabView>(std::make_shared<CatalogueEntriesBuffer>());
+        tab = std::make_unique<NSLibraryTabView>(useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>());
         tab->setLibraryViews(&list, &grid);
         // The first load posted by the tab's own views lands in the grid.
         ASSERT_TRUE(processEventsUntil([this] { return grid.reloads > 0; }));
@@ -184,7 +185,7 @@ protected:
     void setLocalList(const QVariantList &records)
     {
         UserDefaults::setObject(records, NSAppsArray::appListKey);
-        tab = std::make_unique<NSLibraryTabView>(std::make_shared<CatalogueEntriesBuffer>());
+        tab = std::make_unique<NSLibraryTabView>(useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>());
         tab->setLibraryViews(&list, &grid);
         RecordingLibraryView &inUse = NSLibraryTabView::isUsingClassicLibraryLayout() ? list : grid;
         ASSERT_TRUE(processEventsUntil([&inUse] { return inUse.reloads > 0; }));
@@ -647,7 +648,7 @@ TEST_F(LibraryTabTest, BundlesCopiedIntoALibraryFolderJoinTheListInItsOrder)
     ASSERT_EQ(stored(), QStringList({alpha, copied, inside, zulu}));
     tab.reset();
     copyIn(echo, library);
-    tab = std::make_unique<NSLibraryTabView>(std::make_shared<CatalogueEntriesBuffer>());
+    tab = std::make_unique<NSLibraryTabView>(useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>());
     tab->setLibraryViews(&list, &grid);
     ASSERT_TRUE(processEventsUntil([&] { return names().contains(QStringLiteral("Echo")); }))
         << names().join(QLatin1Char('|')).toStdString();

@@ -16,6 +16,7 @@
 #include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QDate>
 #include <QDir>
@@ -70,7 +71,7 @@ struct ClassicLibrary
             records.append(localRecord(name, makeWrapper(root, name)));
         UserDefaults::setObject(records, NSAppsArray::appListKey);
         UserDefaults::setObject(true, NSLibraryTabView::useOldLibraryKey);
-        tab = std::make_unique<NSLibraryTabView>(std::make_shared<CatalogueEntriesBuffer>());
+        tab = std::make_unique<NSLibraryTabView>(useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>());
         tab->resize(900, 600);
         list = dynamic_cast<NSLibraryListView *>(tab->libraryListView());
         tab->show();

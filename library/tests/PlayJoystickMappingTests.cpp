@@ -30,6 +30,7 @@
 
 // Last, for the macros of X it brings.
 #include "tests/support/XClientWindow.h"
+#include "tests/support/NewCatalogueClient.h"
 
 TEST(PlayJoystickMappingTest, PlayStartsTheMappingThatTypesIntoTheGameAndStopEndsIt)
 {
@@ -75,7 +76,7 @@ TEST(PlayJoystickMappingTest, PlayStartsTheMappingThatTypesIntoTheGameAndStopEnd
         ASSERT_EQ(::write(stream[1], frame.constData(), size_t(frame.size())), frame.size());
     };
 
-    NSDescriptionView page;
+    NSDescriptionView page{useNewCatalogueClient()};
     const std::shared_ptr<NSAppData> entry = NSAppData::initLocalAppWithPath(wrapper);
     ASSERT_TRUE(entry && entry->isValid());
     bool shown = false;

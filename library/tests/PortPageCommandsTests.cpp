@@ -181,7 +181,7 @@ struct LibraryShowing
         UserDefaults::setObject(QVariantList{QVariantMap{{NSAppsArray::nameKey, QFileInfo(wrapper).completeBaseName()},
                                                          {NSAppsArray::pathKey, wrapper}}},
                                 NSAppsArray::appListKey);
-        tab = std::make_unique<NSLibraryTabView>(std::make_shared<CatalogueEntriesBuffer>());
+        tab = std::make_unique<NSLibraryTabView>(useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>());
         EXPECT_TRUE(processEventsUntil([&] { return tab->appsArray().localAppsArray().size() == 1; }));
         show(*page(), NSAppData::initLocalAppWithPath(wrapper));
     }
@@ -291,7 +291,7 @@ TEST(PortPageCommands, AModOfFoldersAndFilesIsCopiedIntoTheChosenFolder)
             user.clickOpen();
         },
         2);
-    NSDescriptionView page;
+    NSDescriptionView page{useNewCatalogueClient()};
     show(page, NSAppData::initLocalAppWithPath(wrapper));
     std::unique_ptr<QMenu> menu(page.menuForGame(page.appData(), true));
     ASSERT_TRUE(menu);
@@ -321,7 +321,7 @@ TEST(PortPageCommands, ShowInFinderAsksTheFileManagerElseXdgOpen)
     AlertRecorder alerts;
     const QString root = TestEnvironment::makeScratchFolder(qs("reveal"));
     const QString wrapper = makeWineskinWrapper(root, qs("Quest Of Ages.app"));
-    NSDescriptionView page;
+    NSDescriptionView page{useNewCatalogueClient()};
     show(page, NSAppData::initLocalAppWithPath(wrapper));
     StandInXdgOpen xdgOpen;
     {
@@ -382,7 +382,7 @@ TEST(PortPageCommands, WithoutAFileManagerShowInFileManagerSaysSo)
     for (const auto &c : cases) {
         ScopedVariable path("PATH", c.path.toUtf8());
         AlertRecorder alerts;
-        NSDescriptionView page;
+        NSDescriptionView page{useNewCatalogueClient()};
         show(page, NSAppData::initLocalAppWithPath(wrapper));
         page.portPageCommands().showInFinder();
         ASSERT_TRUE(processEventsUntil([&] { return !alerts.requests.isEmpty(); })) << c.what;
@@ -415,7 +415,7 @@ TEST(PortPageCommands, AFileManagerThatXdgOpenKeepsRunningIsLeftToTheUser)
     writeExecutable(folder + qs("/xdg-open"), "#!/bin/sh\necho $$ > \"" + folder.toUtf8() + "/pid\"\n"
                                               "while [ ! -e \"" + folder.toUtf8() + "/closed\" ]; do sleep 0.05; done\n");
     ScopedVariable path("PATH", folder.toUtf8() + ":" + qgetenv("PATH"));
-    NSDescriptionView page;
+    NSDescriptionView page{useNewCatalogueClient()};
     show(page, NSAppData::initLocalAppWithPath(wrapper));
     page.portPageCommands().showInFinder();
     const QString job = DispatchQueue::queueLabel(qs("descriptionViewShowInFileManager"));
@@ -449,7 +449,7 @@ TEST(PortPageCommands, AMissingDriveIsToldWithItsUpperCaseLetter)
         {bare, int('C'), qs("C:\\ drive not found in port.")},
     };
     for (const Case &c : cases) {
-        NSDescriptionView page;
+        NSDescriptionView page{useNewCatalogueClient()};
         show(page, NSAppData::initLocalAppWithPath(c.wrapper));
         alerts.clear();
         QAction drive;
@@ -460,7 +460,7 @@ TEST(PortPageCommands, AMissingDriveIsToldWithItsUpperCaseLetter)
         EXPECT_EQ(alerts.requests.first().alertType, AlertTypeError);
     }
     // A tag that is no drive letter opens nothing and says nothing.
-    NSDescriptionView page;
+    NSDescriptionView page{useNewCatalogueClient()};
     show(page, NSAppData::initLocalAppWithPath(wrapper));
     alerts.clear();
     QAction odd;
@@ -499,7 +499,7 @@ TEST(PortPageCommands, LaunchWineskinOpensThePortsPropertiesWindow)
     for (const auto &c : cases) {
         if (!c.script.isEmpty())
             writeExecutable(binary, c.script);
-        NSDescriptionView page;
+        NSDescriptionView page{useNewCatalogueClient()};
         show(page, NSAppData::initLocalAppWithPath(wrapper));
         std::unique_ptr<QMenu> menu(page.menuForGame(page.appData(), true));
         ASSERT_TRUE(menu);
@@ -572,7 +572,7 @@ TEST(PortPageCommands, PortDetailsTellTheMarkersKindEngineAndWinetricks)
             }
             return QRXAlertAnswer{};
         });
-        NSDescriptionView page;
+        NSDescriptionView page{useNewCatalogueClient()};
         show(page, NSAppData::initLocalAppWithPath(wrapper));
         page.portPageCommands().portInformation();
         ASSERT_TRUE(processEventsUntil([&] { return !alerts.requests.isEmpty(); }));
@@ -607,7 +607,7 @@ TEST(PortPageCommands, TheWindowsToolsRunTheLauncherWithTheirFlag)
 {
     const QString root = TestEnvironment::makeScratchFolder(qs("tools"));
     const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
-    NSDescriptionView page;
+    NSDescriptionView page{useNewCatalogueClient()};
     show(page, NSAppData::initLocalAppWithPath(wrapper));
     const std::pair<QString, QString> tools[] = {{qs("Task Manager"), qs("WSS-taskmgr")},
                                                  {qs("Command Prompt"), qs("WSS-cmd")},
@@ -624,7 +624,7 @@ TEST(PortPageCommands, TheWindowsToolsRunTheLauncherWithTheirFlag)
     // No flag, and a page without a port: a tool run after them is the only
     // new call (a run without a flag would note an empty line).
     page.portPageCommands().runSelectedWrapperWithFlag(QString());
-    NSDescriptionView empty;
+    NSDescriptionView empty{useNewCatalogueClient()};
     empty.portPageCommands().runSelectedWrapperWithFlag(qs("WSS-taskmgr"));
     ASSERT_TRUE(choosePageMenuItem(page, qs("Wine Configuration")));
     expected.append(qs("WSS-winecfg"));
@@ -672,7 +672,7 @@ protected:
     }
 
     QString root;
-    WrapperCreation creator;
+    WrapperCreation creator{useNewCatalogueClient()};
     AlertRecorder alerts;
 };
 
@@ -770,7 +770,7 @@ TEST_F(EngineReplacementTest, AnEngineThatLeadsOutOfItsArchiveIsRefusedAsDamaged
 
     // Through the page's command, as the user replaces the engine.
     const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
-    NSDescriptionView page;
+    NSDescriptionView page{useNewCatalogueClient()};
     page.portPageInstallation().setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
     show(page, NSAppData::initLocalAppWithPath(wrapper));
     bool offered = false;
@@ -801,7 +801,7 @@ TEST_F(EngineReplacementTest, TheEngineIsDownloadedOnlyWhenTheStoreLacksIt)
     CatalogueFixture::Catalogue catalogue;
     ASSERT_TRUE(catalogue.ready());
     NSWebUtilities::setHostResolver([](const QString &) { return true; });
-    NSDescriptionView page;
+    NSDescriptionView page{useNewCatalogueClient()};
     page.portPageInstallation().setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
     const QByteArray archivePath = "/listingMirrorURL/Engines/" + CatalogueFixture::kEngine.toUtf8() + ".tar.7z";
     const auto listed = NSWineskinEngine::wineskinEngineWithString(CatalogueFixture::kEngine);
@@ -818,7 +818,7 @@ TEST_F(EngineReplacementTest, TheEngineIsDownloadedOnlyWhenTheStoreLacksIt)
     const auto missing = NSWineskinEngine::wineskinEngineWithString(kOtherEngine);
     EXPECT_FALSE(offTheMainThread([&] { return PortPageCommands::downloadEngine(creator, *missing); }));
     EXPECT_TRUE(NSWineskinEngine::localPathForEngine(kOtherEngine).isNull());
-    NSDescriptionView withoutInstaller;
+    NSDescriptionView withoutInstaller{useNewCatalogueClient()};
     EXPECT_EQ(withoutInstaller.portPageInstallation().creator(), nullptr) << "nothing to download an engine with";
 
     // An engine a list offers from an address in the clear elsewhere would
@@ -834,7 +834,7 @@ TEST_F(EngineReplacementTest, TheEngineIsDownloadedOnlyWhenTheStoreLacksIt)
     archive.bodyFile = CatalogueFixture::archives().engine;
     elsewhere.setReply(clearPath, archive);
     UserDefaults::setObject(elsewhere.baseUrl() + QLatin1Char('/'), ServiceSettings::kListingMirrorURL);
-    useNewCatalogueClient();
+    creator.setCatalogueClient(useNewCatalogueClient());
     alerts.clear();
     EXPECT_FALSE(offTheMainThread([&] { return PortPageCommands::downloadEngine(creator, *missing); }));
     EXPECT_TRUE(elsewhere.requestsTo(clearPath).isEmpty());
@@ -849,7 +849,7 @@ TEST_F(EngineReplacementTest, TheEngineIsDownloadedOnlyWhenTheStoreLacksIt)
 TEST_F(EngineReplacementTest, AnEmptyEngineListIsExplainedInsteadOfOffered)
 {
     const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
-    NSDescriptionView page;
+    NSDescriptionView page{useNewCatalogueClient()};
     page.portPageInstallation().setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
     show(page, NSAppData::initLocalAppWithPath(wrapper));
     const QString store = NSWineskinEngine::enginesFolder();
@@ -914,7 +914,7 @@ TEST_F(EngineReplacementTest, TheChosenEngineReplacesTheShownPortsEngine)
     stock(cancelledEngine);
     stock(CatalogueFixture::kEngine);
     const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
-    NSDescriptionView page;
+    NSDescriptionView page{useNewCatalogueClient()};
     page.portPageInstallation().setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
     show(page, NSAppData::initLocalAppWithPath(wrapper));
 
@@ -985,7 +985,7 @@ TEST(PortPageCommands, ExportWritesTheEditedDescriptionAsWsi2)
     AlertRecorder alerts;
     const QString root = TestEnvironment::makeScratchFolder(qs("export"));
     const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
-    NSDescriptionView page;
+    NSDescriptionView page{useNewCatalogueClient()};
     show(page, NSAppData::initLocalAppWithPath(wrapper));
 
     QList<QRXFilePanelRequest> panels;
@@ -1222,7 +1222,7 @@ TEST(PortPageCommands, DeveloperCommandsHandTheShownEntryToTheUploader)
          qs("switchNativeAndPort")},
     };
     RecordingDeveloperActions actions;
-    NSDescriptionView page;
+    NSDescriptionView page{useNewCatalogueClient()};
     for (const Command &command : commands)
         page.portPageCommands().runDeveloperAction(command.action);
     page.setDeveloperActions(&actions);
@@ -1267,7 +1267,7 @@ TEST(PortPageCommands, TheCompletionReloadsTheEntryFromTheCatalogue)
 
     RecordingDeveloperActions actions;
     const auto entries = std::make_shared<CatalogueEntriesBuffer>();
-    NSDescriptionView page;
+    NSDescriptionView page{useNewCatalogueClient()};
     page.setDeveloperActions(&actions);
     page.portPageCommands().setCatalogueEntries(entries);
     show(page, serverEntry(42));
@@ -1297,7 +1297,7 @@ TEST(PortPageCommands, TheCompletionReloadsTheEntryFromTheCatalogue)
     EXPECT_FALSE(entries->entryForID(43));
 
     // A page closed before the change got through is not shown it; the buffer still learns it.
-    auto closing = std::make_unique<NSDescriptionView>();
+    auto closing = std::make_unique<NSDescriptionView>(useNewCatalogueClient());
     closing->setDeveloperActions(&actions);
     closing->portPageCommands().setCatalogueEntries(entries);
     show(*closing, serverEntry(42));
@@ -1394,7 +1394,7 @@ TEST_F(EngineReplacementTest, TheDetailsAndTheEngineQuestionInTheirWindows)
     const QString wrapper = makeWineskinWrapper(root, qs("Quest.app"));
     ASSERT_TRUE(AtomicFile::writeText(wrapper + qs("/.marrowgate"), QString()));
     ASSERT_TRUE(AtomicFile::writeText(wrapper + qs("/Contents/Resources/winetricks.log"), qs("vcrun2008\ncorefonts\n")));
-    NSDescriptionView page;
+    NSDescriptionView page{useNewCatalogueClient()};
     page.portPageInstallation().setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
     show(page, NSAppData::initLocalAppWithPath(wrapper));
 

@@ -17,6 +17,7 @@
 #include "installation/tests/PortBuildingFixture.h"
 
 #include "tests/support/TestStrings.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -90,7 +91,7 @@ TEST_F(PortPageCommandsWineTest, EveryHeadlessCommandOnAnInstalledPort)
     const QString wrapper = installPort();
     ASSERT_FALSE(wrapper.isEmpty());
     ASSERT_TRUE(QFileInfo(wrapper + qs("/Contents/Resources/system.reg")).isFile());
-    NSDescriptionView page;
+    NSDescriptionView page{useNewCatalogueClient()};
     page.portPageInstallation().setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
     show(page, wrapper);
 
@@ -229,7 +230,7 @@ TEST_F(PortPageCommandsWineTest, RemovingARunningPortFromTheDiskEndsItsProcesses
     UserDefaults::setObject(QVariantList{QVariantMap{{NSAppsArray::nameKey, qs("Removed")}, {NSAppsArray::pathKey, removed.wrapper}},
                                          QVariantMap{{NSAppsArray::nameKey, qs("Kept")}, {NSAppsArray::pathKey, kept.wrapper}}},
                             NSAppsArray::appListKey);
-    NSLibraryTabView library(std::make_shared<CatalogueEntriesBuffer>());
+    NSLibraryTabView library{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     ASSERT_TRUE(processEventsUntil([&] { return library.appsArray().localAppsArray().size() == 2; }));
     NSDescriptionView &page = *library.libraryListView()->gameDescriptionView();
     show(page, removed.wrapper);

@@ -27,6 +27,7 @@
 
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/CatalogueServiceFixture.h"
+#include "tests/support/NewCatalogueClient.h"
 #include "tests/support/OfflineWrapperCreation.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStrings.h"
@@ -204,9 +205,9 @@ protected:
         // The library's first scan would find the ports of earlier tests.
         QDir(SystemPaths::applicationsFolder()).removeRecursively();
         QDir().mkpath(SystemPaths::applicationsFolder());
-        library = std::make_unique<NSLibraryTabView>(std::make_shared<CatalogueEntriesBuffer>());
+        library = std::make_unique<NSLibraryTabView>(useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>());
         page = library->gameDescriptionView();
-        creator = std::make_shared<WrapperCreation>();
+        creator = std::make_shared<WrapperCreation>(useNewCatalogueClient());
         prefixless.attachTo(*creator);
         page->portPageInstallation().setCreator(creator);
         clock.install();
@@ -581,7 +582,7 @@ TEST_F(PortPageInstallationTest, AnInstalledPortKeepsTheIconOfItsCatalogueEntry)
              {qs("sources"), QVariantList{source(qs("Steam"), qs("https://store.example/50"))}}});
     ASSERT_TRUE(listed);
     // What the catalogue grid shows for the entry.
-    ASSERT_TRUE(looksLike(listed->appIcon(), served));
+    ASSERT_TRUE(looksLike(listed->appIcon(*library->catalogueClient()), served));
 
     auto *grid = dynamic_cast<NSLibraryGridView *>(library->libraryGridView());
     ASSERT_TRUE(grid);
@@ -592,7 +593,7 @@ TEST_F(PortPageInstallationTest, AnInstalledPortKeepsTheIconOfItsCatalogueEntry)
 
     // The library's entry for the installed port, and its tile in the grid.
     ASSERT_TRUE(processEventsUntil([&] { return page->appData() && page->appData()->appPath() == wrapper; }));
-    EXPECT_TRUE(looksLike(page->appData()->appIcon(), served));
+    EXPECT_TRUE(looksLike(page->appData()->appIcon(*library->catalogueClient()), served));
     grid->localServerSwitch()->segmentActivated(NSAppsArray::TabLocal);
     NSLibraryGridItem *tile = nullptr;
     ASSERT_TRUE(processEventsUntil([&] {
@@ -881,7 +882,7 @@ TEST_F(PortPageInstallationTest, ADescriptionDroppedOnTheGridIsInstalledWithoutH
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         if (!library) {
-            library = std::make_unique<NSLibraryTabView>(std::make_shared<CatalogueEntriesBuffer>());
+            library = std::make_unique<NSLibraryTabView>(useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>());
             page = library->gameDescriptionView();
             page->portPageInstallation().setCreator(creator);
         }

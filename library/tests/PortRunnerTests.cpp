@@ -168,7 +168,7 @@ protected:
     AlertRecorder::Rule answer;
     RunLog log;
     QString folder;
-    NSDescriptionView page;
+    NSDescriptionView page{useNewCatalogueClient()};
 };
 
 } // namespace
@@ -506,7 +506,7 @@ TEST_F(PortRunnerTest, WhileThePortRunsItsButtonAndItsMenuStopIt)
                 "here=\"$(dirname \"$0\")/../..\"\nwhile [ ! -e \"$here/release\" ]; do sleep 0.05; done\n");
     const std::shared_ptr<NSAppData> entry = NSAppData::initLocalAppWithPath(wrapper);
     ASSERT_TRUE(entry && entry->isValid());
-    NSDescriptionView other;
+    NSDescriptionView other{useNewCatalogueClient()};
     for (NSDescriptionView *shown : {&page, &other}) {
         bool ended = false;
         shown->setAppData(entry, [&] { ended = true; });

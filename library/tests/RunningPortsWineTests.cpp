@@ -12,6 +12,7 @@
 #include "installation/tests/PortBuildingFixture.h"
 #include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/TestStrings.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QLineEdit>
 #include <QProcess>
@@ -94,7 +95,7 @@ TEST_F(RunningPortsTest, AnInstalledPortPlaysDebugsAndTakesWinetricksThroughItsW
               qs("/Game/game.exe"));
 
     // Played from the library: the launcher runs the main program under Wine.
-    NSDescriptionView page;
+    NSDescriptionView page{useNewCatalogueClient()};
     page.setAppData(NSAppData::initLocalAppWithPath(wrapper), {});
     ASSERT_TRUE(processEventsUntil([&] { return page.selectedGamePath() == wrapper; }));
     const QString marker = NSPathUtilities::getMacPathForWindowsPath(qs("C:/Game/writefile.txt"), wrapper);

@@ -13,6 +13,7 @@
 #include "tests/support/MainLoopGapMeter.h"
 #include "tests/support/SilentServer.h"
 #include "tests/support/TestStrings.h"
+#include "server/NSMarrowgateClient.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -102,7 +103,7 @@ protected:
     std::unique_ptr<CatalogueServiceFixture> catalogue;
     AlertRecorder alerts;
     NSMGUserClient client;
-    NSVotingPanel panel;
+    NSVotingPanel panel{std::make_shared<NSMarrowgateClient>()};
 };
 
 TEST_F(VotingTest, TheVoteCarriesItsFieldsInTheQueryAndTheAccountInTheBody)

@@ -14,6 +14,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestStrings.h"
 #include "tests/support/WidgetLayout.h"
+#include "server/NSMarrowgateClient.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -159,7 +160,7 @@ TEST(AppConfiguration, ANewNativeAppSendsTheFirstUploadDictionaries)
 {
     NSMGDeveloperClient::sharedInstance().setUsername(qs("dev"));
     NSMGDeveloperClient::sharedInstance().setPassword(qs("pässwörd"));
-    NSAppConfiguration window;
+    NSAppConfiguration window(std::make_shared<NSMarrowgateClient>());
     window.genresMatrix->setGenres({{qs("Action"), 3}, {qs("Puzzle"), 7}});
     bool called = false;
     whenShown(window, [&] {
@@ -220,7 +221,7 @@ TEST(AppConfiguration, TheAppDictionaryCarriesEachFieldInItsSentForm)
     NSMGDeveloperClient::sharedInstance().setUsername(qs("dev"));
     NSMGDeveloperClient::sharedInstance().setPassword(qs("secret"));
     for (const Case &c : cases) {
-        NSAppConfiguration window;
+        NSAppConfiguration window(std::make_shared<NSMarrowgateClient>());
         window.nameTextField->setText(qs("Some Game"));
         window.countryField->setText(qs(c.country));
         window.dependencyIDTextField->setText(qs(c.dependency));
@@ -249,7 +250,7 @@ TEST(AppConfiguration, TheAppDictionaryCarriesEachFieldInItsSentForm)
 TEST(AppConfiguration, ConfirmRefusesShortNamesAndShortSourcesWhileTheSourceCanBeEdited)
 {
     AlertRecorder alerts;
-    NSAppConfiguration window;
+    NSAppConfiguration window(std::make_shared<NSMarrowgateClient>());
     NSWineskinPortData data = portWithMainExe("Game");
     int steps = 0;
     bool called = false;
@@ -330,7 +331,7 @@ TEST(AppConfiguration, ConfirmRefusesEachFieldThatIsNoneOfItsKindAndKeepsWhatWas
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         AlertRecorder alerts;
-        NSAppConfiguration window;
+        NSAppConfiguration window(std::make_shared<NSMarrowgateClient>());
         NSWineskinPortData data = portWithMainExe("Game");
         bool called = false;
         QVariantMap sent;
@@ -357,7 +358,7 @@ TEST(AppConfiguration, ConfirmRefusesEachFieldThatIsNoneOfItsKindAndKeepsWhatWas
 
     // What the catalogue already holds passes as it is.
     AlertRecorder alerts;
-    NSAppConfiguration window;
+    NSAppConfiguration window(std::make_shared<NSMarrowgateClient>());
     auto appData = entry({source("Steam", "https://example.org/s")});
     appData->setCountry(qs("--"));
     appData->setAppDependencyID(0);
@@ -371,7 +372,7 @@ TEST(AppConfiguration, ConfirmRefusesEachFieldThatIsNoneOfItsKindAndKeepsWhatWas
 TEST(AppConfiguration, APortsSourceIsRefusedAsAFileNameBeforeTheWindowCloses)
 {
     AlertRecorder alerts;
-    NSAppConfiguration window;
+    NSAppConfiguration window(std::make_shared<NSMarrowgateClient>());
     NSWineskinPortData data = portWithMainExe("Game");
     bool called = false;
     whenShown(window, [&] {
@@ -422,13 +423,13 @@ TEST(AppConfiguration, TheStoredDescriptionIsThePlainHtmlOfTheCatalogue)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.shown);
-        NSAppConfiguration window;
+        NSAppConfiguration window(std::make_shared<NSMarrowgateClient>());
         window.description->setHtml(qs(c.shown));
         EXPECT_EQ(window.descriptionWithAdjustedColorFontAndSize().toStdString(), c.stored);
     }
     // The default text, pieces in bold and empty lines, keeps nothing of the
     // editor's own document.
-    NSAppConfiguration window;
+    NSAppConfiguration window(std::make_shared<NSMarrowgateClient>());
     window.description->setHtml(NSAppConfiguration::newDescriptionForAppNamed(qs("Game"), {qs("GOG")}, false, false));
     const QString stored = window.descriptionWithAdjustedColorFontAndSize();
     for (const char *editorsOwn : {"<!DOCTYPE", "qrichtext", "-qt-", "color:", "style=", "<html", "<body", "<span"}) {
@@ -443,7 +444,7 @@ TEST(AppConfiguration, TheStoredDescriptionIsThePlainHtmlOfTheCatalogue)
 
 TEST(AppConfiguration, CancelWritesNothingAndCallsNothing)
 {
-    NSAppConfiguration window;
+    NSAppConfiguration window(std::make_shared<NSMarrowgateClient>());
     NSWineskinPortData data = portWithMainExe("Game");
     whenShown(window, [&] {
         window.sourceField->setCurrentText(qs("Changed"));
@@ -474,7 +475,7 @@ TEST(AppConfiguration, TheMainExeIsRenamedOnlyForAnotherNameAndOnlyOnYes)
         SCOPED_TRACE(c.typed);
         AlertRecorder alerts;
         alerts.answerWith([&](const QRXAlertRequest &) { return QRXAlertAnswer{c.yes ? ModalResponseFirstButton : ModalResponseSecondButton}; });
-        NSAppConfiguration window;
+        NSAppConfiguration window(std::make_shared<NSMarrowgateClient>());
         NSWineskinPortData data = portWithMainExe("The Game");
         const QVariantList before = data.exes();
         window.nameTextField->setText(qs(c.typed));
@@ -504,7 +505,7 @@ TEST(AppConfiguration, AddingASourceOfAKnownNameAsksAndTheNewRecordEndsTheList)
         SCOPED_TRACE(yes);
         AlertRecorder alerts;
         alerts.answerWith([&](const QRXAlertRequest &) { return QRXAlertAnswer{yes ? ModalResponseFirstButton : ModalResponseSecondButton}; });
-        NSAppConfiguration window;
+        NSAppConfiguration window(std::make_shared<NSMarrowgateClient>());
         auto appData = entry({source("GOG", "https://example.org/g"), source("Steam", "https://example.org/old"),
                               source("Origin", "https://example.org/o")});
         NSWineskinPortData port = portWithMainExe("Game");
@@ -543,7 +544,7 @@ TEST(AppConfiguration, AddingASourceOfAKnownNameAsksAndTheNewRecordEndsTheList)
 
 TEST(AppConfiguration, AnExistingDescriptionIsShownUnchanged)
 {
-    NSAppConfiguration window;
+    NSAppConfiguration window(std::make_shared<NSMarrowgateClient>());
     NSWineskinPortData data = portWithMainExe("Game");
     data.setPortDescription(qs("x"));
     EXPECT_EQ(window.descriptionWithPortData(&data), qs("x"));
@@ -566,7 +567,7 @@ TEST(AppConfiguration, AnExistingDescriptionIsShownUnchanged)
 
 TEST(AppConfiguration, TheGenreAndSourceMatrices)
 {
-    NSAppGenresMatrix genres;
+    NSAppGenresMatrix genres(std::make_shared<NSMarrowgateClient>());
     genres.setGenres({{qs("Action"), 3}, {qs("Puzzle"), 7}});
     genres.setSelectedCheckBoxesWithItemsArray({qs("Puzzle"), qs("Action")});
     EXPECT_EQ(genres.selectedCheckBoxesGenresIndexes(), (QVariantList{3, 7}));
@@ -596,7 +597,7 @@ TEST(AppConfiguration, TheStyleButtonsStyleTheSelectionInTheStoredDescription)
     AlertRecorder alerts;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.button);
-        NSAppConfiguration window;
+        NSAppConfiguration window(std::make_shared<NSMarrowgateClient>());
         window.show();
         window.description->setPlainText(qs("Play https://example.org/game today"));
         QAbstractButton *button = buttonNamed(window, qs(c.button));
@@ -632,7 +633,7 @@ TEST(AppConfiguration, TheKeySymbolButtonsInsertAtTheCursor)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.button);
-        NSAppConfiguration window;
+        NSAppConfiguration window(std::make_shared<NSMarrowgateClient>());
         window.show();
         window.description->setPlainText(qs("Press Q"));
         QAbstractButton *button = buttonNamed(window, qs(c.button));
@@ -654,7 +655,7 @@ TEST(AppConfiguration, TheKeySymbolButtonsInsertAtTheCursor)
 
 TEST(AppConfiguration, Screenshot)
 {
-    NSAppConfiguration window;
+    NSAppConfiguration window(std::make_shared<NSMarrowgateClient>());
     window.genresMatrix->setGenres({{qs("Action"), 1}, {qs("Adventure"), 2}, {qs("Puzzle"), 7}, {qs("RPG"), 8}});
     NSWineskinPortData data = portWithMainExe("The Game");
     data.setPortGenres({qs("Puzzle")});

@@ -31,6 +31,8 @@
 #include "tests/support/FtpFixtureServer.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStrings.h"
+#include "server/NSMarrowgateClient.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -231,7 +233,7 @@ protected:
     }
 
     FixtureHttpServer http;
-    WrapperUploader uploader;
+    WrapperUploader uploader{std::make_shared<NSMarrowgateClient>()};
 };
 
 const QByteArray kAdd = "/api/addApplication1.0.php";
@@ -1357,7 +1359,7 @@ protected:
 
     std::unique_ptr<CatalogueServiceFixture> catalogue;
     FtpFixtureServer ftp;
-    NSDescriptionView page;
+    NSDescriptionView page{useNewCatalogueClient()};
 };
 
 const QByteArray kServerIcon = CatalogueServiceFixture::iconPng(Qt::red, 128);

@@ -7,11 +7,6 @@
 #include <QAbstractButton>
 #include <QPair>
 
-NSDependenciesMatrix::NSDependenciesMatrix(QWidget *parent)
-    : NSDependenciesMatrix(*NSMarrowgateClient::programClient(), parent)
-{
-}
-
 NSDependenciesMatrix::NSDependenciesMatrix(NSMarrowgateClient &client, QWidget *parent)
     : NSButtonsMatrix(parent)
 {

@@ -17,8 +17,7 @@ class NSDependenciesMatrix : public NSButtonsMatrix
     Q_OBJECT
 
 public:
-    // The catalogue of the program's client.
-    explicit NSDependenciesMatrix(QWidget *parent = nullptr);
+    // The catalogue of this client.
     explicit NSDependenciesMatrix(NSMarrowgateClient &client, QWidget *parent = nullptr);
 
     // The catalogue is still being fetched.

@@ -103,7 +103,7 @@ const QStringList kDidFinishSteps = {
 // in it until it is cancelled; `madePort` tells that it has come that far.
 std::shared_ptr<WrapperCreation> halfMadePortController(std::shared_ptr<std::atomic<bool>> madePort)
 {
-    auto creation = std::make_shared<WrapperCreation>();
+    auto creation = std::make_shared<WrapperCreation>(std::make_shared<NSMarrowgateClient>());
     WrapperCreation &controller = *creation;
     // Nothing is fetched for the master wrapper it stands in for.
     controller.masterWrapperUpdate().setUpdateHook([](const std::function<bool()> &) { return true; });
@@ -155,7 +155,7 @@ protected:
         QDir(SystemPaths::crashReportsFolder()).removeRecursively();
         QDir().mkpath(SystemPaths::applicationsFolder());
         QFile::remove(DesktopIntegration::desktopEntryPath());
-        useNewCatalogueClient();
+        catalogueClient = useNewCatalogueClient();
         // This day was counted and the analytics notice shown at an earlier
         // start: their alerts are another test's.
         UserDefaults::setObject(QDateTime::currentDateTime(), UserDefaultsKeys::lastRunningDay);
@@ -171,7 +171,7 @@ protected:
 
     std::unique_ptr<AppDelegate> makeDelegate(const QStringList &arguments = {QStringLiteral("/usr/bin/marrowgate")})
     {
-        auto delegate = std::make_unique<AppDelegate>(arguments);
+        auto delegate = std::make_unique<AppDelegate>(arguments, catalogueClient);
         delegate->setStepRecorder([this](const QString &step) { steps.append(step); });
         return delegate;
     }
@@ -185,6 +185,8 @@ protected:
         EXPECT_TRUE(processEventsUntil([&] { return delegate.willStartAutomaticInstallation() ? delegate.startChecks().hasFinishedCrashLogCheck() : backgroundChecksEnded(delegate); }));
     }
 
+    // The delegate's client, wired to the model's questions too.
+    std::shared_ptr<NSMarrowgateClient> catalogueClient;
     QStringList steps;
     AlertRecorder recorder;
     QList<QRXAlertRequest> &alerts = recorder.requests;
@@ -480,7 +482,7 @@ TEST_F(AppDelegateTest, TheThemeDressesTheWindowAndThePortPageButtons)
 TEST_F(AppDelegateTest, QuittingDuringAnInstallationAsksFirst)
 {
     auto delegate = makeDelegate();
-    auto creator = std::make_shared<WrapperCreation>();
+    auto creator = std::make_shared<WrapperCreation>(catalogueClient);
     delegate->installations()->setCreator(creator);
     int terminations = 0;
     QObject::connect(delegate.get(), &AppDelegate::terminationRequested, [&] { ++terminations; });
@@ -591,7 +593,7 @@ TEST_F(AppDelegateTest, YesToQuittingDuringAnInstallationCancelsItAndQuits)
 TEST_F(AppDelegateTest, QuittingDuringTheInstallationOfADescriptionGivenAtLaunchAsksFirst)
 {
     auto delegate = makeDelegate();
-    auto automatic = std::make_shared<WrapperCreation>();
+    auto automatic = std::make_shared<WrapperCreation>(catalogueClient);
     delegate->installations()->setAutomaticCreator(automatic);
     int terminations = 0;
     QObject::connect(delegate.get(), &AppDelegate::terminationRequested, [&] { ++terminations; });
@@ -760,7 +762,7 @@ TEST_F(AppDelegateServerTest, ASlowServerDoesNotHoldTheStartBack)
 TEST_F(AppDelegateServerTest, AServerThatIsDownOrUnsetLetsEveryCheckPass)
 {
     for (const char *situation : {"refusing connections", "unset"}) {
-        useNewCatalogueClient();
+        catalogueClient = useNewCatalogueClient();
         if (std::string(situation) == "unset") {
             UserDefaults::removeObjectForKey(QStringLiteral("catalogueServerURL"));
         } else {
@@ -799,7 +801,7 @@ TEST_F(AppDelegateServerTest, ATooNewSystemAndAnOutdatedProgramAreTold)
         {"macOS 10.14", QStringLiteral("10.14"), {tooNew, QStringLiteral("Outdated Marrowgate")}},
     };
     for (const Case &c : cases) {
-        useNewCatalogueClient();
+        catalogueClient = useNewCatalogueClient();
         alerts.clear();
         const QRXComputerInformation::ScopedMacOsVersion scopedMacOsVersion(c.simulatedVersion);
         auto delegate = makeDelegate();

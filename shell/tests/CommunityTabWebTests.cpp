@@ -12,6 +12,7 @@
 
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -33,7 +34,7 @@ TEST(CommunityTab, ShowsTheForumOnceAndStartsNoEngineForTheNewsPage)
     forum.contentType = "text/html; charset=utf-8";
     server.setReply("/smf/index.php", forum);
 
-    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
+    MainWindow window{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     window.show();
     window.tabManager()->openTab(TabsManager::CommunityTab);
     ASSERT_NE(window.communityView()->engineView(), nullptr);
@@ -64,7 +65,7 @@ TEST(CommunityTab, ItsNavigationBarIsMadeWhenTheTabIsFirstShownAndReloads)
     board.contentType = "text/html; charset=utf-8";
     server.setReply("/board.html", board);
 
-    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
+    MainWindow window{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     window.tabManager()->openTab(TabsManager::LibraryTab);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

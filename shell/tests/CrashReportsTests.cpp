@@ -25,6 +25,7 @@
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WebLinkCatcher.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -513,7 +514,7 @@ TEST_F(DayProceduresTest, TheAnalyticsNoticesLinkOpensTheServersPageOrIsPlainTex
 TEST_F(CrashReportsTest, FeedbackIsMailedWithItsFieldsAndAnEmptyMessageOnlyClosesTheWindow)
 {
     UserDefaults::setObject(30, UserDefaultsKeys::runningDaysCounter);
-    AppDelegate delegate({QStringLiteral("/usr/bin/marrowgate")});
+    AppDelegate delegate({QStringLiteral("/usr/bin/marrowgate")}, useNewCatalogueClient());
     FeedbackWindow *window = delegate.feedbackWindow();
     ASSERT_TRUE(window);
     EXPECT_FALSE(window->isVisible());
@@ -628,7 +629,7 @@ TEST_F(DayProceduresTest, TheDialogsAreLookedAt)
         EXPECT_TRUE(taken) << dialog.name;
     }
 
-    AppDelegate delegate({QStringLiteral("/usr/bin/marrowgate")});
+    AppDelegate delegate({QStringLiteral("/usr/bin/marrowgate")}, useNewCatalogueClient());
     delegate.window()->show();
     WindowPlacement::bringToFront(delegate.feedbackWindow(), delegate.window());
     delegate.feedbackWindow()->feedbackTextField()->setPlainText(
@@ -651,7 +652,7 @@ TEST_F(CrashReportsTest, TheStartTurnsKeyCaptureOffBeforeItObservesTheKeyboardsA
     ASSERT_FALSE(report.isEmpty());
     writeReport(QStringLiteral("Marrowgate_2026-12-19-100000-000.crash"), report);
     {
-        AppDelegate delegate({QStringLiteral("/usr/bin/marrowgate")});
+        AppDelegate delegate({QStringLiteral("/usr/bin/marrowgate")}, useNewCatalogueClient());
         delegate.setAnalytics(analytics);
         delegate.applicationWillFinishLaunching();
         // Told during the first phase, before anything of the second.
@@ -669,7 +670,7 @@ TEST_F(CrashReportsTest, TheStartTurnsKeyCaptureOffBeforeItObservesTheKeyboardsA
     UserDefaults::removeObjectForKey(UserDefaultsKeys::disableKeyCapture);
     recorder.clear();
     writeReport(QStringLiteral("Marrowgate_2026-12-20-100000-000.crash"), reportText(AppInfo::version()));
-    AppDelegate delegate({QStringLiteral("/usr/bin/marrowgate")});
+    AppDelegate delegate({QStringLiteral("/usr/bin/marrowgate")}, useNewCatalogueClient());
     delegate.setAnalytics(analytics);
     delegate.applicationWillFinishLaunching();
     delegate.applicationDidFinishLaunching();

@@ -2,6 +2,8 @@
 // windows on a display of their own: each is kept as a picture (with
 // MG_SCREENSHOT_DIR) and answered by pressing its buttons.
 
+#include "server/NSMarrowgateClient.h"
+#include "tests/support/NewCatalogueClient.h"
 #include "shell/CustomPortHelper.h"
 
 #include "installation/tests/WizardScreenshots.h"
@@ -80,7 +82,7 @@ TEST(CustomPortHelperDialogs, EachQuestionIsShownInItsOwnWindow)
     });
     answerer.start();
     const std::optional<NSWineskinPortData> description
-        = offTheMainThread([] { return CustomPortHelper::portDataFromAnswers(); });
+        = offTheMainThread([catalogue = useNewCatalogueClient()] { return CustomPortHelper::portDataFromAnswers(*catalogue); });
     answerer.stop();
 
     ASSERT_TRUE(description.has_value()) << seen.join(QLatin1Char('|')).toStdString();

@@ -155,7 +155,7 @@ protected:
     {
         offered.clear();
         alerts.answerWith([this, answers](const QRXAlertRequest &request) { return answer(answers, request, &offered); });
-        return offTheMainThread([] { return CustomPortHelper::portDataFromAnswers(); });
+        return offTheMainThread([catalogue = useNewCatalogueClient()] { return CustomPortHelper::portDataFromAnswers(*catalogue); });
     }
 
     std::optional<QRXComputerInformation::ScopedMacOsVersion> macOsVersion;
@@ -397,7 +397,7 @@ TEST(CustomPortHelperMainExe, TheLastRecordOfTheDependenciesGivesTheRunPathPatte
 
 TEST_F(CustomPortHelperTest, TheFileMenusCommandsStartTheirQuestions)
 {
-    AppDelegate delegate(QStringList{qs("/usr/bin/marrowgate")});
+    AppDelegate delegate(QStringList{qs("/usr/bin/marrowgate")}, useNewCatalogueClient());
     QAction *helper = delegate.window()->newCustomPortWithHelperAction();
     QAction *plain = delegate.window()->newCustomPortAction();
     ASSERT_TRUE(helper && plain);
@@ -434,8 +434,7 @@ TEST_F(CustomPortHelperTest, NewCustomPortWithoutAnyEngineSaysWhatWouldGiveOne)
     for (const QString &setting :
          {ServiceSettings::kWrapperToolSiteURL, ServiceSettings::kListingMirrorURL, ServiceSettings::kCatalogueServerURL})
         UserDefaults::removeObjectForKey(setting);
-    useNewCatalogueClient();
-    AppDelegate delegate(QStringList{qs("/usr/bin/marrowgate")});
+    AppDelegate delegate(QStringList{qs("/usr/bin/marrowgate")}, useNewCatalogueClient());
     alerts.answerWith([this](const QRXAlertRequest &request) { return answer(Answers{}, request, &offered); });
 
     delegate.window()->newCustomPortAction()->trigger();
@@ -456,7 +455,7 @@ TEST_F(CustomPortHelperTest, NewCustomPortWithoutAnyEngineSaysWhatWouldGiveOne)
 TEST_F(CustomPortHelperTest, OffAMacTheGraphicsDriverIsNotAskedAndX11IsKept)
 {
     const QRXComputerInformation::ScopedMacOsVersion offAMac{QString()};
-    AppDelegate delegate(QStringList{qs("/usr/bin/marrowgate")});
+    AppDelegate delegate(QStringList{qs("/usr/bin/marrowgate")}, useNewCatalogueClient());
     Answers closed;
     closed.store = QString();
     alerts.answerWith([closed, this](const QRXAlertRequest &request) { return answer(closed, request, &offered); });

@@ -18,6 +18,7 @@
 #include "model/tests/WrapperFixtures.h"
 
 #include "tests/support/TestStrings.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -101,7 +102,7 @@ TEST_F(PortBuildingTest, TheHelpersAnswersEndInARealCustomPortInTheLibrary)
             return QRXAlertAnswer{ModalResponseFirstButton};
         });
 
-        AppDelegate delegate(QStringList{qs("/usr/bin/marrowgate")});
+        AppDelegate delegate(QStringList{qs("/usr/bin/marrowgate")}, useNewCatalogueClient());
         delegate.installations()->setCreator(std::shared_ptr<WrapperCreation>(&creator, [](WrapperCreation *) {}));
         std::optional<bool> handedOn;
         delegate.installations()->setHelperRecorder([&](bool handed) { handedOn = handed; });

@@ -17,6 +17,7 @@
 #include "tests/support/Eventually.h"
 #include "tests/support/FtpFixtureServer.h"
 #include "tests/support/KeychainAnswers.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QAction>
 #include <QDir>
@@ -130,7 +131,7 @@ protected:
 
     FtpFixtureServer server;
     AlertRecorder alerts;
-    mutable MainWindow window{std::make_shared<CatalogueEntriesBuffer>()};
+    mutable MainWindow window{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
 };
 
 } // namespace

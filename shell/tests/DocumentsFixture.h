@@ -23,6 +23,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,7 +62,7 @@ protected:
         // wizard; these wizards end before anything is fetched from them.
         for (const QString &setting : {ServiceSettings::kWrapperToolSiteURL, ServiceSettings::kListingMirrorURL})
             UserDefaults::setObject(QStringLiteral("https://listings.invalid/"), setting);
-        delegate = std::make_unique<AppDelegate>(QStringList{QStringLiteral("/usr/bin/marrowgate")});
+        delegate = std::make_unique<AppDelegate>(QStringList{QStringLiteral("/usr/bin/marrowgate")}, useNewCatalogueClient());
         delegate->setStepRecorder([this](const QString &step) { steps.append(step); });
         recorder.rule = [this](const QRXAlertRequest &request) {
             if (request.buttons.contains(QStringLiteral("Install it anyway")))

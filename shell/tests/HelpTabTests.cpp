@@ -17,6 +17,7 @@
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WebLinkCatcher.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -333,7 +334,7 @@ TEST_F(HelpTabTest, TheFaqFitsTheSystemsVersion)
 // tab is first opened, not while the program starts on another tab.
 TEST_F(HelpTabTest, TheQuestionsAreWrittenWhenTheHelpTabIsFirstOpened)
 {
-    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
+    MainWindow window{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_NE(window.mainTabView()->currentWidget(), window.helpTab());
@@ -392,7 +393,7 @@ TEST_F(HelpTabTest, PagesAndDonationsOpenTheirSettingsInTheBrowser)
 
 TEST_F(HelpTabTest, TheTabInTheMainWindow)
 {
-    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
+    MainWindow window{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     window.resize(1200, 820);
     window.tabManager()->openTab(MainWindow::HelpTab);
     ASSERT_EQ(window.mainTabView()->currentWidget(), window.helpTab());

@@ -19,6 +19,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QDir>
 #include <QLabel>
@@ -461,7 +462,7 @@ TEST(HomeTab, DoubleClickOnAUrlBlockAsksForAValidAddress)
 
 TEST(HomeTab, MainWindowShowsTheHomeViewAsItsFirstPage)
 {
-    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
+    MainWindow window{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     EXPECT_EQ(window.mainTabView()->widget(MainWindow::HomeTab), window.homeView());
     // The gauges refresh while the home page is shown, and only then.
     NSComputerInformationView *gauges = window.homeView()->computerSpecsView();
@@ -487,7 +488,7 @@ TEST(HomeTab, Screenshots)
         const QRXAppearance::ScopedAppearance scopedAppearance(mode == QLatin1String("dark") ? QRXAppearance::NSAppearanceNameDarkAqua
                                                                               : QRXAppearance::NSAppearanceNameAqua);
         UserDefaults::removeObjectForKey(UserDefaultsKeys::homeComponents);
-        MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
+        MainWindow window{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
         const QImage background = MGThemeResources::themeImageNamed(MGThemeResources::windowImageFileName);
         if (!background.isNull())
             window.windowView()->setBackgroundImage(background);

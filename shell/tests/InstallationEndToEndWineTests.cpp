@@ -15,6 +15,7 @@
 
 #include "tests/support/FakeNotificationService.h"
 #include "tests/support/TestStrings.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QRegularExpression>
 
@@ -64,7 +65,7 @@ TEST_F(PortBuildingTest, ACatalogueDescriptionIsInstalledFromTheFirstStepToAPlay
         GTEST_SKIP() << qPrintable(reason);
     FakeNotificationService notifications;
     ASSERT_TRUE(notifications.isRegistered());
-    auto delegate = std::make_unique<AppDelegate>(QStringList{qs("/usr/bin/marrowgate")});
+    auto delegate = std::make_unique<AppDelegate>(QStringList{qs("/usr/bin/marrowgate")}, useNewCatalogueClient());
     // As the program's start-up makes it.
     QRXUserNotificationCenter::defaultUserNotificationCenter().setDelegate(delegate->documents());
 

@@ -16,6 +16,7 @@
 #include "tests/support/FakeNotificationService.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStrings.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,7 +35,7 @@ TEST(InstallationNotification, ItsPlayButtonRunsThePortWhereItIs)
         return request.kind == QRXAlertRequest::Input ? QRXAlertAnswer(ModalResponseFirstButton, QStringLiteral("2048"))
                                                       : QRXAlertAnswer();
     });
-    auto delegate = std::make_unique<AppDelegate>(QStringList{qs("/usr/bin/marrowgate")});
+    auto delegate = std::make_unique<AppDelegate>(QStringList{qs("/usr/bin/marrowgate")}, useNewCatalogueClient());
     QRXUserNotificationCenter &center = QRXUserNotificationCenter::defaultUserNotificationCenter();
     // As the program's start-up makes it.
     center.setDelegate(delegate->documents());

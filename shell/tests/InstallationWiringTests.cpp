@@ -19,6 +19,7 @@
 
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QTest>
 #include <QTimer>
@@ -39,7 +40,7 @@ protected:
         // wizard; these wizards end before anything is fetched from them.
         for (const QString &setting : {ServiceSettings::kWrapperToolSiteURL, ServiceSettings::kListingMirrorURL})
             UserDefaults::setObject(QStringLiteral("https://listings.invalid/"), setting);
-        delegate = std::make_unique<AppDelegate>(QStringList{QStringLiteral("/usr/bin/marrowgate")});
+        delegate = std::make_unique<AppDelegate>(QStringList{QStringLiteral("/usr/bin/marrowgate")}, useNewCatalogueClient());
         alerts.answerWith([](const QRXAlertRequest &request) {
             if (request.buttons.contains(QStringLiteral("Install it anyway")))
                 return QRXAlertAnswer{ModalResponseSecondButton};

@@ -84,7 +84,6 @@ TEST(LayerServicesTest, TheCatalogueQuestionsGoToTheClientTheWiringWasHanded)
     server.setReply(path, FixtureHttpServer::Reply::text(R"([{"name":"Origin"}])"));
     LayerServices::registerCatalogueClient(handed);
     EXPECT_EQ(ModelServices::dependencyNames(), QStringList{QStringLiteral("Steam")});
-    EXPECT_EQ(NSMarrowgateClient::programClient(), handed);
     EXPECT_EQ(server.requestsTo(path).size(), 1);
     QFile::remove(NSMarrowgateClient::dependencyCachePath());
 }

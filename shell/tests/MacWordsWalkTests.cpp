@@ -44,6 +44,8 @@
 #include "installation/tests/WizardDriver.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnvironment.h"
+#include "server/NSMarrowgateClient.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -312,7 +314,7 @@ struct Walk
             ++panels;
             return panelAnswers.isEmpty() ? QStringList() : QStringList{panelAnswers.takeFirst()};
         });
-        delegate = std::make_unique<AppDelegate>(QStringList{QStringLiteral("/usr/bin/marrowgate")});
+        delegate = std::make_unique<AppDelegate>(QStringList{QStringLiteral("/usr/bin/marrowgate")}, useNewCatalogueClient());
         port = installPort();
         library()->addPort(port);
         entry = NSAppData::initLocalAppWithPath(port);
@@ -714,7 +716,7 @@ const Window kWindows[] = {
          std::shared_ptr<NSAppData> native = NSAppData::initServerAppWithDictionary(
              7, {{QStringLiteral("name"), QStringLiteral("Space Pilot")}, {QStringLiteral("path"), QStringLiteral("space-pilot")}});
          native->setIsNative(true);
-         NSAppConfiguration configuration;
+         NSAppConfiguration configuration(std::make_shared<NSMarrowgateClient>());
          Seen seen;
          readWindowOpenedBy(seen, "app configuration", [&] { configuration.configureAppData(native, {}); });
          return seen;
@@ -722,7 +724,7 @@ const Window kWindows[] = {
     {"app configuration of a native game",
      [](Walk &) {
          // The Developer menu's new native application.
-         NSAppConfiguration configuration;
+         NSAppConfiguration configuration(std::make_shared<NSMarrowgateClient>());
          Seen seen;
          readWindowOpenedBy(seen, "app configuration of a native game",
                             [&] { configuration.configurePortData(nullptr, {}); });

@@ -8,6 +8,7 @@
 
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QAbstractButton>
 #include <QStackedWidget>
@@ -16,7 +17,7 @@
 
 TEST(MainWindow, IsTitledAfterTheProgramAndMarksTheFirstTab)
 {
-    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
+    MainWindow window{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Marrowgate"));
     EXPECT_TRUE(window.isVisible());
@@ -28,10 +29,10 @@ TEST(MainWindow, TheTitleSaysWhenTheRunUsesTheDemoCatalogue)
 {
     // As `make run` gives the demo catalogue's settings for one run.
     UserDefaults::registerDefaults({{QStringLiteral("demoCatalogue"), true}});
-    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
+    MainWindow window{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Marrowgate - Demo Catalogue"));
     UserDefaults::registerDefaults({});
-    MainWindow plain(std::make_shared<CatalogueEntriesBuffer>());
+    MainWindow plain{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     EXPECT_EQ(plain.windowTitle(), QStringLiteral("Marrowgate"));
 }
 
@@ -44,7 +45,7 @@ TEST(MainWindow, OpeningATabMarksItsButtonShowsItsPageAndTellsAnalytics)
     UserDefaults::setObject(QStringLiteral("UA-TEST-1"), QStringLiteral("analyticsPropertyID"));
 
     const NSGoogleAnalytics analytics;
-    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
+    MainWindow window{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     window.setAnalytics(analytics);
     TabsManager *tabs = window.tabManager();
     QAbstractButton *library = nullptr;

@@ -8,6 +8,7 @@
 #include "shell/MainWindow.h"
 #include "shell/TabsManager.h"
 #include "shell/tests/RankingFixture.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -165,7 +166,7 @@ TEST(RankingListGeometry, TheStretchFillsTheWidthWithinQtsRange)
 
 TEST_F(RankingListTest, ADoubleClickOpensTheSelectedEntrysPortPage)
 {
-    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
+    MainWindow window{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     window.setAnalytics(analytics->analytics());
     window.resize(1024, 680);
     window.show();
@@ -208,7 +209,7 @@ TEST_F(RankingListTest, ADoubleClickOpensTheSelectedEntrysPortPage)
 
 TEST_F(RankingListTest, ADoubleClickWithoutASelectionDoesNothing)
 {
-    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
+    MainWindow window{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     window.resize(1024, 680);
     window.show();
     window.tabManager()->openTab(TabsManager::RankingsTab);
@@ -236,7 +237,7 @@ TEST_F(RankingListTest, ADoubleClickWithoutASelectionDoesNothing)
 TEST_F(RankingListTest, TheRankingsPageShowsThreeListsSideBySide)
 {
     LocaleScope english{QLocale(QStringLiteral("en_US"))};
-    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
+    MainWindow window{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     window.resize(1100, 720);
     window.show();
     fillLists(window);

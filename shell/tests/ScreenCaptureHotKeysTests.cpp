@@ -24,6 +24,7 @@
 #include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStrings.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -127,7 +128,7 @@ protected:
         // Each test counts its own captures.
         QDir(SystemPaths::desktopFolder()).removeRecursively();
         QDir().mkpath(SystemPaths::desktopFolder());
-        delegate = std::make_unique<AppDelegate>(QStringList{qs("/usr/bin/marrowgate")});
+        delegate = std::make_unique<AppDelegate>(QStringList{qs("/usr/bin/marrowgate")}, useNewCatalogueClient());
         // As the start-up does unless key capture is off.
         QRXDeviceObserver::sharedObserver().observeDevicesOfTypes({HIDUsageKeyboard, HIDUsageKeypad}, delegate->hotKeys());
         focused.setWindowTitle(qs("A game"));

@@ -28,7 +28,7 @@ protected:
         RankingFixture::SetUp();
         // The computer's own cards don't decide what the tests ask for.
         systemRoot.emplace(systemWithCard(QStringLiteral("nvidia-system"), "0x10de"));
-        window = std::make_unique<MainWindow>(std::make_shared<CatalogueEntriesBuffer>());
+        window = std::make_unique<MainWindow>(useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>());
         window->setAnalytics(analytics->analytics());
         tabs = window->tabManager();
     }
@@ -153,7 +153,7 @@ TEST_F(TabsManagerTest, TheCommunityTabLoadsTheForumOfTheCatalogueServer)
     EXPECT_EQ(window->communityView()->currentAddress(), server.baseUrl() + QStringLiteral("/smf/index.php?action=forum"));
 
     // Only web addresses are loaded: a catalogue setting of another scheme opens nothing.
-    auto other = std::make_unique<MainWindow>(std::make_shared<CatalogueEntriesBuffer>());
+    auto other = std::make_unique<MainWindow>(useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>());
     UserDefaults::setObject(QStringLiteral("file:///etc/"), ServiceSettings::kCatalogueServerURL);
     other->tabManager()->openTab(TabsManager::CommunityTab);
     EXPECT_TRUE(other->communityView()->currentAddress().isEmpty());
@@ -194,11 +194,10 @@ TEST_F(TabsManagerTest, AnUndetectedCardTypeIsToldAndAskedForAsUnknown)
     };
     for (const Case &c : cases) {
         const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(c.root);
-        useNewCatalogueClient();
         AlertRecorder alerts;
         alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
         server.clearRequests();
-        auto fresh = std::make_unique<MainWindow>(std::make_shared<CatalogueEntriesBuffer>());
+        auto fresh = std::make_unique<MainWindow>(useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>());
         QSignalSpy requested(fresh->tabManager(), &TabsManager::rankingsRequested);
         fresh->tabManager()->openTab(TabsManager::RankingsTab);
         ASSERT_TRUE(requested.wait(10000)) << c.what;

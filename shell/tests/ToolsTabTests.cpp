@@ -29,6 +29,8 @@
 #include "platform/QRXVideoCardManager.h"
 #include "platform/UserDefaults.h"
 #include "server/NSGoogleAnalytics.h"
+#include "shell/LayerServices.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -124,7 +126,7 @@ bool hasDisplay()
 
 TEST(ToolsTab, IsTheMainWindowsToolsPageWithItsQualityChoices)
 {
-    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
+    MainWindow window{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     NSToolsController *tools = window.toolsController();
     ASSERT_TRUE(tools);
     EXPECT_EQ(window.mainTabView()->widget(MainWindow::ToolsTab), tools);
@@ -155,7 +157,7 @@ TEST(ToolsTab, IsTheMainWindowsToolsPageWithItsQualityChoices)
 // the window opens on another tab; its button opens the tab with all of them shown.
 TEST(ToolsTab, TheButtonsAreMadeWhenTheTabIsFirstOpened)
 {
-    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
+    MainWindow window{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     NSToolsController *tools = window.toolsController();
@@ -178,7 +180,7 @@ TEST(ToolsTab, TheButtonsAreMadeWhenTheTabIsFirstOpened)
 
 TEST(ToolsTab, EveryButtonHandsItsToolOver)
 {
-    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
+    MainWindow window{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     NSToolsController *tools = window.toolsController();
     AlertRecorder alerts;
     PanelAnswers panels;
@@ -221,7 +223,7 @@ TEST(ToolsTab, EveryButtonHandsItsToolOver)
 // a change of the theme.
 TEST(ToolsTab, TextsOnTheThemesPictureRead)
 {
-    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
+    MainWindow window{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     // The Tools tab's buttons and explanations are made when first asked for.
     ASSERT_TRUE(window.toolsController()->clearCachesButton());
     QList<QLabel *> texts;
@@ -262,7 +264,7 @@ TEST(ToolsTab, TextsOnTheThemesPictureRead)
 
 TEST(ToolsTab, CompareWrappersFirstPanelTakesOneOrTwoWrappersAndRefusesThree)
 {
-    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
+    MainWindow window{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     AlertRecorder alerts;
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer(ModalResponseSecondButton); }); // Cancel
     const QString folder = TestEnvironment::makeScratchFolder(QStringLiteral("compared-wrappers"));
@@ -387,7 +389,7 @@ TEST(ToolsTab, KillAllStopsTheRunningWrappersAndStartsNothingForTheOthers)
                                          QVariantMap{{NSAppsArray::nameKey, QStringLiteral("Idle")}, {NSAppsArray::pathKey, idle}}},
                             NSAppsArray::appListKey);
 
-    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
+    MainWindow window{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     NSToolsController *tools = window.toolsController();
     ASSERT_TRUE(tools && tools->appsArray());
     tools->appsArray()->loadLocalAppsBlock({});
@@ -430,7 +432,7 @@ TEST(ToolsTab, KillAllWaitsForTheWineServersOffTheMainThread)
     UserDefaults::setObject(QVariantList{QVariantMap{{NSAppsArray::nameKey, QStringLiteral("Running")}, {NSAppsArray::pathKey, running}}},
                             NSAppsArray::appListKey);
 
-    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
+    MainWindow window{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     NSToolsController *tools = window.toolsController();
     ASSERT_TRUE(tools && tools->appsArray());
     tools->appsArray()->loadLocalAppsBlock({});
@@ -467,7 +469,7 @@ TEST(ToolsTab, TheRipperListsTheDiscsOffTheMainThread)
     ASSERT_TRUE(QFile::setPermissions(bin + QStringLiteral("/lsblk"), QFile::ReadOwner | QFile::ExeOwner));
     ScopedVariable path("PATH", bin.toUtf8() + ":" + qgetenv("PATH"));
 
-    MainWindow window(std::make_shared<CatalogueEntriesBuffer>());
+    MainWindow window{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     NSToolsController *tools = window.toolsController();
     AlertRecorder alerts;
     MainLoopGapMeter meter;

@@ -7,7 +7,6 @@
 #include "installation/tests/WizardScreenshots.h"
 #include "server/tests/AnalyticsEndpoint.h"
 
-#include "tests/support/NewCatalogueClient.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/CatalogueServiceFixture.h"
 #include "tests/support/FixtureHttpServer.h"
@@ -229,13 +228,12 @@ TEST(VideoCardsWindow, TheFirstShowReportsUndetectedCardsOnce)
     CatalogueServiceFixture catalogue(server);
     AnalyticsEndpoint analytics(server);
     catalogue.setRequirements({{QStringLiteral("Marrowgate::VideoCardDetection"), QStringLiteral("0.0.1")}});
-    useNewCatalogueClient();
     const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(systemWithAnUndetectedCard());
     AlertRecorder alerts;
     // Declines to send the card's facts.
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
 
-    NSVideoCardsWindow window;
+    NSVideoCardsWindow window(std::make_shared<NSMarrowgateClient>());
     window.setAnalytics(analytics.analytics());
     EXPECT_EQ(window.numberOfRowsInTableView(), 0);
     QSignalSpy reported(&window, &NSVideoCardsWindow::detectionProblemsReported);
@@ -269,7 +267,7 @@ TEST(VideoCardsWindow, TheCellsAndTheClicks)
     AlertRecorder alerts;
     alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{ModalResponseSecondButton}; });
     WebLinkCatcher links;
-    NSVideoCardsWindow window;
+    NSVideoCardsWindow window(std::make_shared<NSMarrowgateClient>());
     window.setComputerFactsProvider([] { return Facts{QRXComputerInformation::ExternalGpuSupported, false, QStringLiteral("Box <1>")}; });
     QSignalSpy reported(&window, &NSVideoCardsWindow::detectionProblemsReported);
     window.launchWindow();
@@ -305,7 +303,7 @@ TEST(VideoCardsWindow, AsItIsShown)
     QFile::link(vm, root + QStringLiteral("/sys/class/drm/card2/device"));
     const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(root);
     AlertRecorder alerts;
-    NSVideoCardsWindow window;
+    NSVideoCardsWindow window(std::make_shared<NSMarrowgateClient>());
     QSignalSpy reported(&window, &NSVideoCardsWindow::detectionProblemsReported);
     window.launchWindow();
     ASSERT_EQ(window.numberOfRowsInTableView(), 3);

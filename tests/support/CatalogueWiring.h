@@ -11,7 +11,6 @@
 // library): their model and server are real, only the windows above are not.
 inline void wireModelToCatalogueClient(const std::shared_ptr<NSMarrowgateClient> &client)
 {
-    NSMarrowgateClient::setProgramClient(client);
     ModelServices::setDependencyRecords([client] { return client->portsDependencies(); });
     ModelServices::setDownloadableEngines([client] { return client->wineskinEnginesAvailableForDownload().keys(); });
     ModelServices::setNewestWineskinWrapperVersion([client] { return client->newestWineskinWrapperVersion(); });

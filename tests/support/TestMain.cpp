@@ -43,8 +43,6 @@ void wireServices()
     PlatformUi::registerServices();
 #if defined(MG_TEST_HAS_MODEL) && defined(MG_TEST_HAS_SERVER)
     wireModelToCatalogueClient(std::make_shared<NSMarrowgateClient>());
-#elif defined(MG_TEST_HAS_SERVER)
-    NSMarrowgateClient::setProgramClient(std::make_shared<NSMarrowgateClient>());
 #endif
 #endif
 }
@@ -58,16 +56,15 @@ void resetLayers()
 }
 
 #ifdef MG_TEST_HAS_SERVER
-void useNewCatalogueClient()
+std::shared_ptr<NSMarrowgateClient> useNewCatalogueClient()
 {
     const auto client = std::make_shared<NSMarrowgateClient>();
 #ifdef MG_TEST_HAS_SHELL
     LayerServices::registerCatalogueClient(client);
 #elif defined(MG_TEST_HAS_MODEL)
     wireModelToCatalogueClient(client);
-#else
-    NSMarrowgateClient::setProgramClient(client);
 #endif
+    return client;
 }
 #endif
 

@@ -20,6 +20,7 @@
 #include "tests/democatalogue/tests/DemoCatalogueServing.h"
 
 #include "tests/support/TestStrings.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -220,7 +221,7 @@ TEST_F(DemoCatalogueRoad, EachEntryIsInstalledPlayedStoppedAndRemovedThroughTheW
     sinceStart.start();
 
     // As the program starts itself.
-    AppDelegate delegate(QStringList{qs("/usr/bin/marrowgate")});
+    AppDelegate delegate(QStringList{qs("/usr/bin/marrowgate")}, useNewCatalogueClient());
     delegate.applicationWillFinishLaunching();
     ASSERT_FALSE(delegate.isTerminating());
     MainWindow &window = *delegate.window();

@@ -87,7 +87,7 @@ TEST_F(DemoCatalogue, ItsSettingsNameEveryServiceAnInstallationUsesAndMarkTheDem
     EXPECT_EQ(ServiceSettings::wrapperToolSiteURL(), address + qs("listing/"));
     EXPECT_EQ(ServiceSettings::winetricksScriptURL(), address + qs("winetricks/winetricks"));
     EXPECT_TRUE(UserDefaults::boolForKey(qs("demoCatalogue"), false));
-    EXPECT_TRUE(WrapperCreation().masterWrapperUpdate().serviceSettingsMissing().isEmpty());
+    EXPECT_TRUE(WrapperCreation(std::make_shared<NSMarrowgateClient>()).masterWrapperUpdate().serviceSettingsMissing().isEmpty());
 }
 
 TEST_F(DemoCatalogue, TheListGenresAndEntriesAreReadWithTheirIconsAndSources)
@@ -98,7 +98,8 @@ TEST_F(DemoCatalogue, TheListGenresAndEntriesAreReadWithTheirIconsAndSources)
     for (const QVariant &entry : *list)
         names.append(entry.toMap().value(qs("name")).toString());
     EXPECT_EQ(names, (QStringList{qs("Demo Game"), qs("Demo Game for Windows 7"), qs("Demo Game Portable")}));
-    const QVariantMap genres = NSMarrowgateClient::programClient()->appsGenres();
+    const auto client = std::make_shared<NSMarrowgateClient>();
+    const QVariantMap genres = client->appsGenres();
     EXPECT_EQ(genres.keys(), (QStringList{qs("Adventure"), qs("Puzzle")}));
 
     for (const DemoEntry &demo : kEntries) {
@@ -111,7 +112,7 @@ TEST_F(DemoCatalogue, TheListGenresAndEntriesAreReadWithTheirIconsAndSources)
         ASSERT_EQ(entry->sourcesList().size(), 1);
         EXPECT_EQ(entry->sourcesList().first().toMap().value(qs("name")).toString(), qs("Other"));
         const QImage icon
-            = NSMarrowgateClient::programClient()->serverIconForAppWithID(demo.id, entry->appPath() + qs("Icon.png"));
+            = client->serverIconForAppWithID(demo.id, entry->appPath() + qs("Icon.png"));
         EXPECT_EQ(icon.size(), QSize(128, 128));
     }
 }
@@ -149,7 +150,7 @@ TEST_F(DemoCatalogue, EveryDescriptionIsAWsi2WhoseFilesTheServerHas)
 
 TEST_F(DemoCatalogue, TheServiceDocumentsAndTheWinetricksScriptAreTaken)
 {
-    const std::shared_ptr<NSMarrowgateClient> client = NSMarrowgateClient::programClient();
+    const auto client = std::make_shared<NSMarrowgateClient>();
     EXPECT_EQ(client->portsDependencyNames().size(), client->portsDependencies().size());
     EXPECT_FALSE(server->requestsTo("/api/mgDependencies1.0.json").isEmpty());
     EXPECT_FALSE(client->portsDependencyNames().isEmpty());
@@ -162,15 +163,16 @@ TEST_F(DemoCatalogue, TheServiceDocumentsAndTheWinetricksScriptAreTaken)
 
 TEST_F(DemoCatalogue, TheMasterWrapperAndTheEngineComeFromTheListingAndUnpack)
 {
-    EXPECT_EQ(NSMarrowgateClient::programClient()->newestWineskinWrapperVersion(), qs("Wineskin-2.9.1.1"));
-    WrapperCreation creator;
+    const auto client = std::make_shared<NSMarrowgateClient>();
+    EXPECT_EQ(client->newestWineskinWrapperVersion(), qs("Wineskin-2.9.1.1"));
+    WrapperCreation creator{client};
     // As in an installation, the download runs off the main thread.
     ASSERT_TRUE(offTheMainThread([&] { return creator.masterWrapperUpdate().updateWineskin(); }));
     const QString master = MasterWrapperUpdate::masterWrapperFolder() + qs("/Wineskin-2.9.1.1.app");
     EXPECT_TRUE(QFileInfo(master + qs("/Contents/MacOS/WineskinLauncher")).isExecutable());
     EXPECT_TRUE(PropertyList::readDictionaryFromFile(master + qs("/Contents/Info.plist")));
 
-    const QMap<QString, QString> engines = NSMarrowgateClient::programClient()->wineskinEnginesAvailableForDownload();
+    const QMap<QString, QString> engines = client->wineskinEnginesAvailableForDownload();
     ASSERT_TRUE(engines.contains(qs("WS11WineCX64Bit19.0.1")));
     const QString archive = TestEnvironment::makeScratchFolder(qs("engine")) + qs("/WS11WineCX64Bit19.0.1.tar.7z");
     ASSERT_TRUE(save(archive, fetched(engines.value(qs("WS11WineCX64Bit19.0.1")))));

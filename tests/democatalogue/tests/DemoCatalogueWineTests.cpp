@@ -3,6 +3,7 @@
 // played in the port's prefix.
 #include "installation/tests/PortBuildingFixture.h"
 #include "tests/democatalogue/tests/DemoCatalogueServing.h"
+#include "tests/support/NewCatalogueClient.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ protected:
     std::optional<QRXComputerInformation::ScopedSystemRoot> systemRoot;
     DemoCatalogueServing serving;
     AlertRecorder alerts;
-    WrapperCreation creator;
+    WrapperCreation creator{useNewCatalogueClient()};
     WizardDriver driver{creator};
 };
 
