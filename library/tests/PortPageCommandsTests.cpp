@@ -1330,8 +1330,9 @@ TEST(PortPageCommands, TheLibrarysPagesKeepTheReloadedEntryInTheLibrarysBuffer)
     RecordingDeveloperActions actions;
     const auto entries = std::make_shared<CatalogueEntriesBuffer>();
     const auto otherEntries = std::make_shared<CatalogueEntriesBuffer>();
-    NSLibraryTabView tab(entries);
-    NSLibraryTabView other(otherEntries);
+    const auto client = useNewCatalogueClient();
+    NSLibraryTabView tab(client, entries);
+    NSLibraryTabView other(client, otherEntries);
     tab.setPortPagesDeveloperActions(&actions);
     EXPECT_EQ(tab.catalogueEntries(), entries);
     for (NSLibraryView *layout : {tab.libraryListView(), tab.libraryGridView()}) {
