@@ -32,7 +32,7 @@ namespace {
 
 QMutex hooksMutex;
 QString deviceFolderOverride;
-RegisteredHook<bool(const QString &identifier)> listedDiscCheck;
+RegisteredHook<bool(const QString &identifier)> listedDiscCheck{"NSPartitionRipper::setListedDiscCheck"};
 
 QString deviceFolder()
 {

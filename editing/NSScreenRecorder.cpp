@@ -22,7 +22,7 @@
 
 namespace {
 
-RegisteredHook<void(const QString &name)> soundPlayer;
+RegisteredHook<void(const QString &name)> soundPlayer{"NSScreenRecorder::setSoundPlayer"};
 
 QString ffmpegProgram()
 {

@@ -61,7 +61,7 @@ using StatePointer = std::shared_ptr<NSAppsArray::State>;
 const QString kLauncher = QStringLiteral("/Contents/MacOS/WineskinLauncher");
 const QString kCustomExe = QStringLiteral("/Contents/MacOS/CustomEXE");
 
-RegisteredHook<bool(const QString &bundle)> runningWrapperFilter;
+RegisteredHook<bool(const QString &bundle)> runningWrapperFilter{"NSAppsArray::setRunningWrapperFilter"};
 
 // Posts the work to the main thread, where it runs only while the model lives.
 void dispatchWhileAlive(const StatePointer &state, std::function<void()> work)

@@ -26,7 +26,7 @@
 
 namespace {
 
-RegisteredHook<QString()> developerAccount;
+RegisteredHook<QString()> developerAccount{"NSGameMenu::setDeveloperAccount"};
 
 using PageCommand = std::function<void(NSDescriptionView &page, QObject *sender)>;
 

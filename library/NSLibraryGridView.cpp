@@ -37,8 +37,8 @@
 
 namespace {
 
-RegisteredHook<QImage(const QString &fileName)> themeImages;
-RegisteredHook<QVariantMap()> themePropertiesHook;
+RegisteredHook<QImage(const QString &fileName)> themeImages{"NSLibraryGridView::setThemeResources (images)"};
+RegisteredHook<QVariantMap()> themePropertiesHook{"NSLibraryGridView::setThemeResources (properties)"};
 
 // The catalogue id of a catalogue record, the key of its icon decoded
 // ahead; empty for a local port (its icon is in its bundle) or the custom

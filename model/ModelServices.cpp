@@ -4,14 +4,14 @@
 
 namespace {
 
-RegisteredHook<QVariantList()> dependencyRecordsHook;
-RegisteredHook<QStringList()> downloadableEnginesHook;
-RegisteredHook<void(ModelServices::VideoCardProblem, const std::optional<QRXVideoCard> &)> videoCardReporterHook;
-RegisteredHook<QString(const QStringList &)> runPathChooserHook;
-RegisteredHook<bool(const QString &)> hostReachabilityHook;
-RegisteredHook<void(const QString &, const QString &, int)> catalogueFailureHook;
-RegisteredHook<QString()> newestWrapperVersionHook;
-RegisteredHook<QString()> engineBaseVersionHook;
+RegisteredHook<QVariantList()> dependencyRecordsHook{"ModelServices::setDependencyRecords"};
+RegisteredHook<QStringList()> downloadableEnginesHook{"ModelServices::setDownloadableEngines"};
+RegisteredHook<void(ModelServices::VideoCardProblem, const std::optional<QRXVideoCard> &)> videoCardReporterHook{"ModelServices::setVideoCardProblemReporter"};
+RegisteredHook<QString(const QStringList &)> runPathChooserHook{"ModelServices::setRunPathChooser"};
+RegisteredHook<bool(const QString &)> hostReachabilityHook{"ModelServices::setHostReachability"};
+RegisteredHook<void(const QString &, const QString &, int)> catalogueFailureHook{"ModelServices::setCatalogueFailureReporter"};
+RegisteredHook<QString()> newestWrapperVersionHook{"ModelServices::setNewestWineskinWrapperVersion"};
+RegisteredHook<QString()> engineBaseVersionHook{"ModelServices::setCurrentEngineBaseVersion"};
 
 }
 

@@ -49,7 +49,7 @@ const QString kBannerName = QStringLiteral("WineskinBanner.jpg");
 const QString kSettingsApplication = QStringLiteral("Wineskin");
 const QString kBrowserCommand = QStringLiteral("C:\\windows\\system32\\winebrowser.exe \"%1\"");
 
-RegisteredHook<void(const QString &message)> videoCardFollowUp;
+RegisteredHook<void(const QString &message)> videoCardFollowUp{"NSWineskinPortDataWriter::setVideoCardFollowUp"};
 
 void followUpVideoCardProblem(const QString &message)
 {

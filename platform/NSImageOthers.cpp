@@ -21,7 +21,7 @@ std::atomic<double> cachedScreenScale{0.0};
 
 std::mutex genericIconMutex;
 QImage genericIcon;
-RegisteredHook<QImage(int side)> fallbackIconSource;
+RegisteredHook<QImage(int side)> fallbackIconSource{"NSImageOthers::setGenericIconFallback"};
 
 double readScreenScale()
 {

@@ -10,7 +10,7 @@
 namespace {
 
 RegisteredHook<QRXAlertAnswer(const QRXAlertRequest &)> responder;
-RegisteredHook<std::optional<QRXAlertAnswer>(const QRXAlertRequest &)> presenter;
+RegisteredHook<std::optional<QRXAlertAnswer>(const QRXAlertRequest &)> presenter{"QRXAlert::setPresenter"};
 
 // Runs one alert on the main thread, through the responder when one is set.
 // Without a way to ask, the answer is `fallback`.

@@ -16,7 +16,7 @@ bool isBundleType(const QString &suffix)
 }
 
 RegisteredHook<QStringList(const QRXFilePanelRequest &)> responder;
-RegisteredHook<QStringList(const QRXFilePanelRequest &)> presenter;
+RegisteredHook<QStringList(const QRXFilePanelRequest &)> presenter{"QRXFilePanel::setPresenter"};
 
 QStringList run(const QRXFilePanelRequest &request)
 {

@@ -22,7 +22,7 @@
 namespace {
 
 
-RegisteredHook<void(const QString &title, const QString &message)> presenter;
+RegisteredHook<void(const QString &title, const QString &message)> presenter{"QRXUserNotificationCenter::setPresenter"};
 
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QMutex>
 
+#include <algorithm>
+
 namespace {
 
 struct Registry
@@ -21,8 +23,12 @@ Registry &registry()
 
 }
 
-RegisteredHooks::Entry::Entry()
+RegisteredHooks::Entry::Entry(const char *name) : m_name(name)
 {
+    // A part's own seams die with the part: only the program's hooks, which
+    // live as long as the program, are looked at as a whole.
+    if (!m_name)
+        return;
     Registry &hooks = registry();
     QMutexLocker locker(&hooks.mutex);
     hooks.entries.append(this);
@@ -30,19 +36,43 @@ RegisteredHooks::Entry::Entry()
 
 RegisteredHooks::Entry::~Entry()
 {
+    if (!m_name)
+        return;
     Registry &hooks = registry();
     QMutexLocker locker(&hooks.mutex);
     hooks.entries.removeOne(this);
 }
 
-void RegisteredHooks::clearAll()
+RegisteredHooks::Snapshot RegisteredHooks::snapshot()
+{
+    Snapshot snapshot;
+    Registry &hooks = registry();
+    QMutexLocker locker(&hooks.mutex);
+    for (const Entry *entry : std::as_const(hooks.entries))
+        snapshot.m_held.insert(entry, entry->held());
+    return snapshot;
+}
+
+QStringList RegisteredHooks::changedSince(const Snapshot &before)
+{
+    QStringList names;
+    Registry &hooks = registry();
+    QMutexLocker locker(&hooks.mutex);
+    for (const Entry *entry : std::as_const(hooks.entries)) {
+        if (entry->held() != before.m_held.value(entry))
+            names.append(QString::fromLatin1(entry->name()));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void RegisteredHooks::restore(const Snapshot &before)
 {
     Registry &hooks = registry();
-    QList<Entry *> entries;
-    {
-        QMutexLocker locker(&hooks.mutex);
-        entries = hooks.entries;
+    QMutexLocker locker(&hooks.mutex);
+    for (Entry *entry : std::as_const(hooks.entries)) {
+        std::shared_ptr<const void> held = before.m_held.value(entry);
+        if (entry->held() != held)
+            entry->hold(std::move(held));
     }
-    for (Entry *entry : std::as_const(entries))
-        entry->clear();
 }

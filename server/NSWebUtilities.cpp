@@ -15,7 +15,7 @@
 
 namespace {
 
-RegisteredHook<bool(const QString &host)> hostResolver;
+RegisteredHook<bool(const QString &host)> hostResolver{"NSWebUtilities::setHostResolver"};
 
 bool lookUp(const QString &host)
 {

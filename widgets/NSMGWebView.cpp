@@ -20,9 +20,9 @@ const QStringList kVideoPlayerPaths = {QStringLiteral("/embed/"), QStringLiteral
 const QString kMailFormPage = QStringLiteral("en/send_form_email.php");
 const QString kProgramDownloadPage = QStringLiteral("kit/Marrowgate");
 
-RegisteredHook<void(const QString &link)> programLinkHandler;
-RegisteredHook<void(const QString &postString)> mailPostHandler;
-RegisteredHook<bool(const QUrl &address)> mailFormAddressCheck;
+RegisteredHook<void(const QString &link)> programLinkHandler{"NSMGWebView::setProgramLinkHandler"};
+RegisteredHook<void(const QString &postString)> mailPostHandler{"NSMGWebView::setMailPostHandler"};
+RegisteredHook<bool(const QUrl &address)> mailFormAddressCheck{"NSMGWebView::setMailFormAddressCheck"};
 
 int portOf(const QUrl &url)
 {

@@ -48,8 +48,6 @@ void SharedStateReset::OnTestEnd(const testing::TestInfo &)
     for (const QString &key : UserDefaults::allKeys())
         UserDefaults::removeObjectForKey(key);
     UserDefaults::registerDefaults({});
-    if (m_higherLayers)
-        m_higherLayers();
     WineFixture::removeCopiesOfEndingTest();
     if (TestEnvironment *environment = TestEnvironment::current())
         environment->restoreVariables();

@@ -11,12 +11,5 @@
 class SharedStateReset : public testing::EmptyTestEventListener
 {
 public:
-    // `higherLayers` puts back the state of the layers above the platform too,
-    // and wires them again as the program does.
-    explicit SharedStateReset(void (*higherLayers)() = nullptr) : m_higherLayers(higherLayers) {}
-
     void OnTestEnd(const testing::TestInfo &) override;
-
-private:
-    void (*m_higherLayers)();
 };

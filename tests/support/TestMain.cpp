@@ -2,9 +2,9 @@
 #include "tests/support/StallDetector.h"
 #include "tests/support/TestApplication.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestWiring.h"
 
 #include "platform/DispatchQueue.h"
-#include "platform/RegisteredHooks.h"
 #include "platform/ui/PlatformUi.h"
 
 // Each test executable links its own layer and those below, and no more: it
@@ -47,12 +47,6 @@ void wireServices()
 #endif
 }
 
-void resetLayers()
-{
-    RegisteredHooks::clearAll();
-    wireServices();
-}
-
 }
 
 #ifdef MG_TEST_HAS_SERVER
@@ -64,6 +58,7 @@ std::shared_ptr<NSMarrowgateClient> useNewCatalogueClient()
 #elif defined(MG_TEST_HAS_MODEL)
     wireModelToCatalogueClient(client);
 #endif
+    TestWiring::takeCurrentHooksAsTheTestsWiring();
     return client;
 }
 #endif
@@ -90,7 +85,8 @@ int main(int argc, char **argv)
         QRXWebView::setWebEnginesEnabled(false);
 #endif
     testing::InitGoogleTest(&argc, argv);
-    testing::UnitTest::GetInstance()->listeners().Append(new SharedStateReset(&resetLayers));
+    testing::UnitTest::GetInstance()->listeners().Append(new SharedStateReset);
+    testing::UnitTest::GetInstance()->listeners().Append(new TestWiring(&wireServices));
     // Last, so that its end of a test comes first: the reset that follows
     // isn't the test's own time.
     testing::UnitTest::GetInstance()->listeners().Append(new StallDetector);
