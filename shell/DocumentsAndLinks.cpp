@@ -51,6 +51,9 @@ DocumentsAndLinks::~DocumentsAndLinks()
     QRXUserNotificationCenter &center = QRXUserNotificationCenter::defaultUserNotificationCenter();
     if (center.delegate() == this)
         center.setDelegate(nullptr);
+    // The pages' program links go to nobody rather than to a part that is gone.
+    if (isHandlingUrlEvents())
+        LayerServices::takeProgramLinks(nullptr);
 }
 
 void DocumentsAndLinks::step(const QString &name) const

@@ -4,6 +4,7 @@
 #include "model/NSPortManager.h"
 #include "model/WrapperCatalogueDescription.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegisteredHooks.h"
 #include "server/NSMarrowgateClient.h"
 #include "platform/LegacyAttributedText.h"
 #include "platform/PropertyList.h"
@@ -68,6 +69,8 @@ QColor centreOf(const QImage &image)
 class AppDataTest : public testing::Test
 {
 protected:
+    // What a test sets of the program's hooks goes with it.
+    const RegisteredHooks::Scope hooks;
     void SetUp() override
     {
         ASSERT_TRUE(server.start());
@@ -601,6 +604,7 @@ TEST(AppDataVideo, ATimePastWhatAStartHoldsGivesThePlayerNoStart)
 
 TEST(AppDataVideo, TheTrailerAddressIsAPictureAsItIsOrAnEmbeddedPlayer)
 {
+    const RegisteredHooks::Scope hooks;
     NSAppData entry;
     EXPECT_TRUE(entry.trailerURL().isNull());
     entry.setTrailer(qs(""));

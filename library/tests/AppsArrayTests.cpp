@@ -5,6 +5,7 @@
 
 #include "platform/DispatchQueue.h"
 #include "platform/PropertyList.h"
+#include "platform/RegisteredHooks.h"
 #include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"
@@ -816,10 +817,10 @@ QString placeSleeper(const QString &path)
 
 TEST(AppsArray, KillingWineskinProcessesEndsOnlyThoseOfTheWrappers)
 {
+    const RegisteredHooks::Scope hooks;
     const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("kill"));
     // Only this test's wrappers may be stopped: other wrappers running on the machine aren't its own.
     NSAppsArray::setRunningWrapperFilter([root](const QString &bundle) { return bundle.startsWith(QFileInfo(root).canonicalFilePath()); });
-    struct ClearFilter { ~ClearFilter() { NSAppsArray::setRunningWrapperFilter({}); } } clearFilter;
 
     const QString listed = makeWrapper(root, QStringLiteral("Listed.app"));
     QFile::remove(listed + QStringLiteral("/Contents/MacOS/WineskinLauncher"));
@@ -856,6 +857,7 @@ TEST(AppsArray, KillingWineskinProcessesEndsOnlyThoseOfTheWrappers)
 
 TEST(AppsArray, AnUnreachableCatalogueHostLeavesTheServerListAsItWas)
 {
+    const RegisteredHooks::Scope hooks;
     FixtureHttpServer server;
     ASSERT_TRUE(server.start());
     UserDefaults::setObject(server.baseUrl() + QStringLiteral("/"), ServiceSettings::kCatalogueServerURL);
@@ -876,6 +878,7 @@ TEST(AppsArray, AnUnreachableCatalogueHostLeavesTheServerListAsItWas)
 
 TEST(AppsArray, TheServerListIsTheCatalogueReplyAndIsFilteredByItsNames)
 {
+    const RegisteredHooks::Scope hooks;
     FixtureHttpServer server;
     ASSERT_TRUE(server.start());
     UserDefaults::setObject(server.baseUrl() + QStringLiteral("/"), ServiceSettings::kCatalogueServerURL);

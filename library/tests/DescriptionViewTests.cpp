@@ -20,6 +20,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/PropertyList.h"
 #include "platform/QRXAlert.h"
+#include "platform/RegisteredHooks.h"
 #include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"
@@ -490,6 +491,7 @@ TEST(DescriptionView, QuotedDownloadBecomesInstallAndTheTextTakesTheUsersSize)
 // word that it has none, its sources and its ratings.
 TEST(DescriptionView, AServerEntryFillsThePageInEitherLayout)
 {
+    const RegisteredHooks::Scope hooks;
     LibraryWithInstalledPort library;
     NSWebUtilities::setHostResolver([](const QString &) { return false; });
     const QVariantList sources{QVariantMap{{QStringLiteral("name"), QStringLiteral("Steam")}},
@@ -559,6 +561,7 @@ TEST(DescriptionView, AServerEntryFillsThePageInEitherLayout)
 // panel opens for that entry, or the user is told why this machine can't vote.
 TEST(DescriptionView, TheVoteButtonStartsAVoteOnTheShownEntry)
 {
+    const RegisteredHooks::Scope hooks;
     LibraryWithInstalledPort library;
     AlertRecorder alerts;
     NSWebUtilities::setHostResolver([](const QString &) { return false; });
@@ -653,6 +656,7 @@ TEST(DescriptionView, SourceLinksOpenOutsideOnlyWhenTheyAreWebPages)
 // video, in a window of its own, emptied when it closes.
 TEST(DescriptionView, TrailersPlayOnTheGridPageOrInTheTrailerWindow)
 {
+    const RegisteredHooks::Scope hooks;
     LibraryWithInstalledPort library;
     AlertRecorder alerts;
     NSDescriptionView *grid = library.gridPage();
@@ -734,6 +738,7 @@ TEST(DescriptionView, TrailersPlayOnTheGridPageOrInTheTrailerWindow)
 // Pictures of the page for a person to look at.
 TEST(DescriptionView, ScreenshotsOfBothLayouts)
 {
+    const RegisteredHooks::Scope hooks;
     LibraryWithInstalledPort library;
     NSWebUtilities::setHostResolver([](const QString &) { return false; });
     // The trailer is a picture from a server of the test's own, so that a
@@ -793,6 +798,7 @@ TEST(DescriptionView, ScreenshotsOfBothLayouts)
 // player and no word that a trailer couldn't be loaded in the grid.
 TEST(DescriptionView, AnEntryWithoutATrailerOffersNone)
 {
+    const RegisteredHooks::Scope hooks;
     LibraryWithInstalledPort library;
     AlertRecorder alerts;
     NSWebUtilities::setHostResolver([](const QString &) { return true; });

@@ -12,6 +12,7 @@
 #include "model/WrapperIcon.h"
 #include "platform/DispatchQueue.h"
 #include "platform/PropertyList.h"
+#include "platform/RegisteredHooks.h"
 #include "platform/UserDefaults.h"
 #include "server/NSWebUtilities.h"
 #include "widgets/NSColoredButton.h"
@@ -192,6 +193,7 @@ TEST(GridView, PageSizeFromTheAreaAndTheScale)
 // pages; page 2 shows items 13 to 24, page 3 the last one.
 TEST(GridView, PagesOfTheServerList)
 {
+    const RegisteredHooks::Scope hooks;
     GridLibrary library(CatalogueServiceFixture::generatedEntries(24));
     ASSERT_TRUE(library.showServerList(25));
     NSLibraryGridView *grid = library.grid;
@@ -219,6 +221,7 @@ TEST(GridView, PagesOfTheServerList)
 // local list has no tiles and no page bar.
 TEST(GridView, EmptyListsAndTheCustomPortTile)
 {
+    const RegisteredHooks::Scope hooks;
     GridLibrary library({});
     library.alerts.answerWith([](const QRXAlertRequest &) { return QRXAlertAnswer{}; });
     ASSERT_TRUE(processEventsUntil([&] { return library.grid->appsArray()->tabType() == NSAppsArray::TabLocal; }));
@@ -287,6 +290,7 @@ TEST(GridView, ScaleIsClamped)
 // hover button's glyph for their list.
 TEST(GridView, TileStickersAndHoverGlyph)
 {
+    const RegisteredHooks::Scope hooks;
     QVariantMap fresh = CatalogueServiceFixture::listEntry(30, QStringLiteral("Fresh"));
     fresh.insert(QStringLiteral("created"), dayText(-3));
     fresh.insert(QStringLiteral("free"), true);
@@ -352,6 +356,7 @@ TEST(GridView, TileStickersAndHoverGlyph)
 // hands each to the widget under it, as the window system's do.
 TEST(GridView, TileClickOpensThePageAndOnlyTheArrowInstalls)
 {
+    const RegisteredHooks::Scope hooks;
     const QVariantList entries = CatalogueServiceFixture::generatedEntries(2, 7000);
     GridLibrary library(entries);
     QVariantMap description = entries.first().toMap();
@@ -419,6 +424,7 @@ TEST(GridView, TileClickOpensThePageAndOnlyTheArrowInstalls)
 // own grid colour: a black one gives way to a light one.
 TEST(GridView, TileNamesReadOnTheThemesShelves)
 {
+    const RegisteredHooks::Scope hooks;
     NSLibraryGridView::setThemeResources({}, [] {
         return QVariantMap{{QStringLiteral("Grid text color"), QStringLiteral("000000")},
                            {QStringLiteral("Background color"), QStringLiteral("0A1821")}};
@@ -444,6 +450,7 @@ TEST(GridView, TileNamesReadOnTheThemesShelves)
 // another picture, or another scale, is scaled anew.
 TEST(GridView, TheShelfIsScaledAgainOnlyForAnotherPictureOrScale)
 {
+    const RegisteredHooks::Scope hooks;
     QColor colour(120, 80, 40);
     NSLibraryGridView::setThemeResources(
         [&colour](const QString &) {
@@ -527,6 +534,7 @@ bool iconLoadsDone(NSLibraryGridView *grid)
 // fetched once, and a page change lets go of the icons it no longer shows.
 TEST(GridView, IconsOnlyForTilesOnScreen)
 {
+    const RegisteredHooks::Scope hooks;
     // Ids no other test gives, so no icon of theirs is in the cache.
     const QVariantList entries = CatalogueServiceFixture::generatedEntries(30, 6000);
     GridLibrary library(entries);
@@ -569,6 +577,7 @@ TEST(GridView, IconsOnlyForTilesOnScreen)
 // page shows every icon at once, without waiting for the icon queue.
 TEST(GridView, IconsOfTheNeighbourPagesAreDecodedAhead)
 {
+    const RegisteredHooks::Scope hooks;
     // Ids no other test gives, so no icon of theirs is in the cache.
     const QVariantList entries = CatalogueServiceFixture::generatedEntries(40, 7000);
     GridLibrary library(entries);
@@ -612,6 +621,7 @@ TEST(GridView, IconsOfTheNeighbourPagesAreDecodedAhead)
 // takes none.
 TEST(GridView, FilesDroppedOnTheGrid)
 {
+    const RegisteredHooks::Scope hooks;
     const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("grid-drop"));
     const QString dropped = makeWrapper(root, QStringLiteral("Dropped"));
     UserDefaults::setObject(QVariantList{}, NSAppsArray::appListKey);
@@ -651,6 +661,7 @@ TEST(GridView, FilesDroppedOnTheGrid)
 // service off the main thread: a slow answer leaves the window responsive.
 TEST(GridView, TileEntriesLoadOffTheMainThread)
 {
+    const RegisteredHooks::Scope hooks;
     GridLibrary library(CatalogueServiceFixture::generatedEntries(3));
     QVariantMap description = CatalogueServiceFixture::listEntry(3, QStringLiteral("Game 3"));
     description.insert(QStringLiteral("description"), QStringLiteral("<p>Slow.</p>"));
@@ -681,6 +692,7 @@ TEST(GridView, TileEntriesLoadOffTheMainThread)
 // says so and stays on the grid.
 TEST(GridView, ClickWithTheCatalogueUnreachable)
 {
+    const RegisteredHooks::Scope hooks;
     GridLibrary library(CatalogueServiceFixture::generatedEntries(3));
     ASSERT_TRUE(library.showServerList(4));
     ASSERT_TRUE(processEventsUntil([&] { return library.grid->tiles().size() == 4; }));
@@ -699,6 +711,7 @@ TEST(GridView, ClickWithTheCatalogueUnreachable)
 // of the grid tries again and shows it once it is there.
 TEST(GridView, MissingIconIsTriedAgain)
 {
+    const RegisteredHooks::Scope hooks;
     // Ids no other test gives, so no icon of theirs is in the cache.
     GridLibrary library(CatalogueServiceFixture::generatedEntries(2, 5000));
     ASSERT_TRUE(library.showServerList(3));
@@ -722,6 +735,7 @@ TEST(GridView, MissingIconIsTriedAgain)
 // changed tile shows the new name, and the tiles around keep what they show.
 TEST(GridView, AChangedOrAddedPortShowsOnThePageShownWithoutARebuild)
 {
+    const RegisteredHooks::Scope hooks;
     const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("grid-follows"));
     QVariantList records;
     for (int number = 1; number <= 14; ++number) {

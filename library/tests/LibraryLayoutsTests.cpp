@@ -9,6 +9,7 @@
 #include "library/NSLibraryViewBase.h"
 #include "library/PortPageInstallation.h"
 #include "platform/PropertyList.h"
+#include "platform/RegisteredHooks.h"
 #include "platform/UserDefaults.h"
 #include "server/NSWebUtilities.h"
 #include "widgets/NSColoredButton.h"
@@ -259,6 +260,7 @@ TEST(LibraryLayouts, TheGridsPortPageIsMadeByTheFirstTileThatOpensIt)
 // during the run: an entry published since the first fetch appears.
 TEST(LibraryLayouts, TheRefreshButtonFetchesTheServerListAgain)
 {
+    const RegisteredHooks::Scope hooks;
     FixtureHttpServer server;
     ASSERT_TRUE(server.start());
     CatalogueServiceFixture catalogue(server);
@@ -313,6 +315,7 @@ TEST(LibraryLayouts, TheRefreshButtonFetchesTheServerListAgain)
 // classic list with its coloured rows.
 TEST(LibraryLayouts, BothLayoutsWithALargeCatalogue)
 {
+    const RegisteredHooks::Scope hooks;
     FixtureHttpServer server;
     ASSERT_TRUE(server.start());
     CatalogueServiceFixture catalogue(server);

@@ -10,6 +10,7 @@
 #include "platform/PropertyList.h"
 #include "platform/QRXAlert.h"
 #include "platform/QRXFileManager.h"
+#include "platform/RegisteredHooks.h"
 #include "platform/UserDefaults.h"
 #include "server/NSMarrowgateClient.h"
 #include "server/NSWebUtilities.h"
@@ -156,6 +157,8 @@ QVariantMap record(const QString &name, const QString &path)
 class LibraryTabTest : public ::testing::Test
 {
 protected:
+    // What a test sets of the program's hooks goes with it.
+    const RegisteredHooks::Scope hooks;
     void SetUp() override
     {
         // An empty stored list: the tab's own first load scans nothing.

@@ -7,6 +7,7 @@
 #include "library/NSLibraryTabView.h"
 #include "platform/DispatchQueue.h"
 #include "platform/PropertyList.h"
+#include "platform/RegisteredHooks.h"
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
 #include "server/NSWebUtilities.h"
@@ -313,6 +314,7 @@ TEST(ListView, ServerTabWithoutACatalogueNamesTheSetting)
 // page keeps what it showed.
 TEST(ListView, UnknownCatalogueEntry)
 {
+    const RegisteredHooks::Scope hooks;
     FixtureHttpServer server;
     ASSERT_TRUE(server.start());
     CatalogueServiceFixture catalogue(server);

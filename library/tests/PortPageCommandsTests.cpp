@@ -27,6 +27,7 @@
 #include "platform/QRXAlert.h"
 #include "platform/QRXFileManager.h"
 #include "platform/QRXFilePanel.h"
+#include "platform/RegisteredHooks.h"
 #include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"
@@ -646,6 +647,8 @@ const QString kOtherEngine = qs("WS11WineCX64Bit20.0.1");
 class EngineReplacementTest : public ::testing::Test
 {
 protected:
+    // What a test sets of the program's hooks goes with it.
+    const RegisteredHooks::Scope hooks;
     void SetUp() override
     {
         // The store of this test alone: the home lives as long as the run.
@@ -1259,6 +1262,7 @@ TEST(PortPageCommands, DeveloperCommandsHandTheShownEntryToTheUploader)
 // longer gives leaves the empty page and the buffer without it.
 TEST(PortPageCommands, TheCompletionReloadsTheEntryFromTheCatalogue)
 {
+    const RegisteredHooks::Scope hooks;
     FixtureHttpServer server;
     ASSERT_TRUE(server.start());
     CatalogueServiceFixture catalogue(server);
@@ -1321,6 +1325,7 @@ TEST(PortPageCommands, TheCompletionReloadsTheEntryFromTheCatalogue)
 // library's views look for it; another library's entries stay apart.
 TEST(PortPageCommands, TheLibrarysPagesKeepTheReloadedEntryInTheLibrarysBuffer)
 {
+    const RegisteredHooks::Scope hooks;
     FixtureHttpServer server;
     ASSERT_TRUE(server.start());
     CatalogueServiceFixture catalogue(server);

@@ -1,6 +1,7 @@
 #include "model/ModelServices.h"
 #include "model/NSWineskinEngine.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegisteredHooks.h"
 #include "platform/UserDefaults.h"
 
 #include "tests/support/TestEnvironment.h"
@@ -14,6 +15,8 @@ namespace {
 class EngineStoreTest : public ::testing::Test
 {
 protected:
+    // What a test sets of the program's hooks goes with it.
+    const RegisteredHooks::Scope hooks;
     void SetUp() override
     {
         QDir(NSWineskinEngine::enginesFolder()).removeRecursively();

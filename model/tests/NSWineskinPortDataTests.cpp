@@ -4,6 +4,7 @@
 #include "platform/QRXAlert.h"
 #include "platform/QRXJson.h"
 
+#include "platform/RegisteredHooks.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QBuffer>
@@ -34,6 +35,8 @@ std::optional<NSWineskinPortData> read(const QVariantMap &wsi, const QString &pa
 class PortDataTest : public ::testing::Test
 {
 protected:
+    // What a test sets of the program's hooks goes with it.
+    const RegisteredHooks::Scope hooks;
     void SetUp() override
     {
         alertResponder.emplace([this](const QRXAlertRequest &request) {

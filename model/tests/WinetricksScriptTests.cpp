@@ -4,6 +4,7 @@
 #include "model/WrapperWinetricks.h"
 #include "platform/AtomicFile.h"
 #include "platform/PropertyList.h"
+#include "platform/RegisteredHooks.h"
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
 
@@ -186,6 +187,8 @@ TEST(WinetricksScript, OnlyAShellScriptDeclaringVerbsFromASafeAddressIsAccepted)
 class WinetricksRefreshTest : public WinetricksScriptTest
 {
 protected:
+    // What a test sets of the program's hooks goes with it.
+    const RegisteredHooks::Scope hooks;
     void SetUp() override
     {
         WinetricksScriptTest::SetUp();

@@ -1,3 +1,4 @@
+#include "platform/RegisteredHooks.h"
 #include "shell/AppDelegate.h"
 #include "shell/DocumentsAndLinks.h"
 #include "shell/ScreenCaptureHotKeys.h"
@@ -88,6 +89,8 @@ QString controllerCrashReport()
 class CrashReportsTest : public ::testing::Test
 {
 protected:
+    // What a test sets of the program's hooks goes with it.
+    const RegisteredHooks::Scope hooks;
     void SetUp() override
     {
         ASSERT_TRUE(server.start());
@@ -364,6 +367,8 @@ namespace {
 class DayProceduresTest : public ::testing::Test
 {
 protected:
+    // What a test sets of the program's hooks goes with it.
+    const RegisteredHooks::Scope hooks;
     void SetUp() override
     {
         UserDefaults::setObject(QStringLiteral("http://127.0.0.1:9/"), ServiceSettings::kCatalogueServerURL);

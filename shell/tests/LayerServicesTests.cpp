@@ -1,3 +1,4 @@
+#include "platform/RegisteredHooks.h"
 #include "shell/LayerServices.h"
 
 #include "library/NSLibraryGridView.h"
@@ -37,6 +38,7 @@ struct RegisteredAnswer
 
 TEST(LayerServicesTest, TheLowerLayersAreAnsweredFromTheStart)
 {
+    const RegisteredHooks::Scope hooks;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString alertLog = folder.filePath(QStringLiteral("alerts.jsonl"));
@@ -72,6 +74,7 @@ TEST(LayerServicesTest, TheLowerLayersAreAnsweredFromTheStart)
 // handed, and are answered from what that client keeps.
 TEST(LayerServicesTest, TheCatalogueQuestionsGoToTheClientTheWiringWasHanded)
 {
+    const RegisteredHooks::Scope hooks;
     FixtureHttpServer server;
     ASSERT_TRUE(server.start());
     UserDefaults::setObject(server.baseUrl() + QStringLiteral("/"), ServiceSettings::kCatalogueServerURL);

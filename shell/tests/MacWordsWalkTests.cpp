@@ -4,6 +4,7 @@
 // shows, and every question asked on the way, is read against the words that
 // only a Mac's user would understand, and a picture of it is kept. A window
 // joins the walk by one row in kWindows.
+#include "platform/RegisteredHooks.h"
 #include "shell/AppDelegate.h"
 #include "shell/DocumentsAndLinks.h"
 #include "shell/NSHomePreferencesTableView.h"
@@ -866,6 +867,7 @@ TEST(MacWordsWalk, OnlyASwitchThatCantBeUsedAndSaysItIsForAMacKeepsItsWords)
 
 TEST(MacWordsWalk, NoWindowNamesTheMacsOwnThings)
 {
+    const RegisteredHooks::Scope hooks;
     TestEnvironment environment;
     Walk walk;
     for (const Window &window : kWindows) {

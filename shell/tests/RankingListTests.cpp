@@ -1,4 +1,5 @@
 #include "library/CatalogueEntriesBuffer.h"
+#include "platform/RegisteredHooks.h"
 #include "shell/NSRankingList.h"
 
 #include "installation/tests/WizardScreenshots.h"
@@ -27,6 +28,8 @@ QVariantMap entry(qint64 id, const QString &name, const QVariant &date, const QV
 class RankingListTest : public RankingFixture
 {
 protected:
+    // What a test sets of the program's hooks goes with it.
+    const RegisteredHooks::Scope hooks;
     // A main window whose three lists hold 25 entries each, shown on the rankings page.
     void fillLists(MainWindow &window)
     {

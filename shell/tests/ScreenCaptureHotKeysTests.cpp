@@ -3,6 +3,7 @@
 // window has the focus and still gets them; the screenshot key saves a PNG
 // of the whole screen, the record key starts and ends a movie that plays.
 
+#include "platform/RegisteredHooks.h"
 #include "shell/AppDelegate.h"
 #include "shell/ScreenCaptureHotKeys.h"
 #include "shell/MainWindow.h"
@@ -121,6 +122,8 @@ constexpr std::uint32_t kF10 = 0x43;
 class HotKeysTest : public ::testing::Test
 {
 protected:
+    // What a test sets of the program's hooks goes with it.
+    const RegisteredHooks::Scope hooks;
     void SetUp() override
     {
         if (!hasDisplay())

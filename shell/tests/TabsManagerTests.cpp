@@ -1,4 +1,5 @@
 #include "library/CatalogueEntriesBuffer.h"
+#include "platform/RegisteredHooks.h"
 #include "shell/TabsManager.h"
 
 #include "platform/QRXComputerInformation.h"
@@ -23,6 +24,8 @@ namespace {
 class TabsManagerTest : public RankingFixture
 {
 protected:
+    // What a test sets of the program's hooks goes with it.
+    const RegisteredHooks::Scope hooks;
     void SetUp() override
     {
         RankingFixture::SetUp();

@@ -1,4 +1,5 @@
 #include "library/CatalogueEntriesBuffer.h"
+#include "platform/RegisteredHooks.h"
 #include "shell/MainWindow.h"
 #include "shell/NSToolsController.h"
 #include "editing/NSPartitionRipper.h"
@@ -379,6 +380,7 @@ pid_t hangingChild(const QString &pidPath, const MainLoopGapMeter &meter)
 
 TEST(ToolsTab, KillAllStopsTheRunningWrappersAndStartsNothingForTheOthers)
 {
+    const RegisteredHooks::Scope hooks;
     const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("kill-all"));
     // Only this test's wrappers may be stopped: other wrappers running on the machine aren't its own.
     NSAppsArray::setRunningWrapperFilter([root](const QString &bundle) { return bundle.startsWith(QFileInfo(root).canonicalFilePath()); });
@@ -417,6 +419,7 @@ TEST(ToolsTab, KillAllStopsTheRunningWrappersAndStartsNothingForTheOthers)
 // stop it started.
 TEST(ToolsTab, KillAllWaitsForTheWineServersOffTheMainThread)
 {
+    const RegisteredHooks::Scope hooks;
     const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("kill-all-hanging"));
     NSAppsArray::setRunningWrapperFilter([root](const QString &bundle) { return bundle.startsWith(QFileInfo(root).canonicalFilePath()); });
     const auto clearFilter = qScopeGuard([] { NSAppsArray::setRunningWrapperFilter({}); });

@@ -2,10 +2,11 @@
 
 #include "platform/RegisteredHooks.h"
 
+#include <QList>
+
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 
 // Wires each test's services as the program wires them, a catalogue client of
 // its own among them, and takes that wiring back as the test ends. What a test
@@ -20,12 +21,15 @@ public:
     void OnTestStart(const testing::TestInfo &) override;
     void OnTestEnd(const testing::TestInfo &) override;
 
-    // The running test's wiring is what the hooks hold now: for the tests'
-    // own helpers that wire a test's services again (a new catalogue client).
+    // What the hooks hold now is a wiring of the running test's too: for the
+    // tests' own helpers that wire a test's services again (a new catalogue
+    // client), whether or not the test holds a scope around it.
     static void takeCurrentHooksAsTheTestsWiring();
 
 private:
     void (*m_wire)();
+    // A listener driven by a test of it runs inside the real one's test.
+    TestWiring *m_outer = nullptr;
     std::unique_ptr<RegisteredHooks::Scope> m_testsWiring;
-    std::optional<RegisteredHooks::Snapshot> m_wired;
+    QList<RegisteredHooks::Snapshot> m_wirings;
 };

@@ -1,3 +1,4 @@
+#include "platform/RegisteredHooks.h"
 #include "widgets/NSMGWebView.h"
 
 #include "platform/ServiceSettings.h"
@@ -28,6 +29,8 @@ QVariantMap rowServedAt(const QString &host, bool http, int port)
 class WebViewPolicyTest : public ::testing::Test
 {
 protected:
+    // What a test sets of the program's hooks goes with it.
+    const RegisteredHooks::Scope hooks;
     void SetUp() override
     {
         UserDefaults::setObject(QStringLiteral("https://catalogue.example.net/"), ServiceSettings::kCatalogueServerURL);

@@ -1,3 +1,4 @@
+#include "platform/RegisteredHooks.h"
 #include "widgets/NSMGWebView.h"
 
 #include "installation/tests/WizardScreenshots.h"
@@ -49,6 +50,8 @@ const QByteArray kNewsPage = R"(<!DOCTYPE html><html><head><title>Marrowgate new
 class WebViewTest : public ::testing::Test
 {
 protected:
+    // What a test sets of the program's hooks goes with it.
+    const RegisteredHooks::Scope hooks;
     void SetUp() override
     {
         ASSERT_TRUE(server.start());

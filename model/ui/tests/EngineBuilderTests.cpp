@@ -6,6 +6,7 @@
 #include "platform/ArchiveTools.h"
 #include "platform/AtomicFile.h"
 #include "platform/QRXFilePanel.h"
+#include "platform/RegisteredHooks.h"
 #include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"
@@ -57,6 +58,8 @@ QString baseFolder()
 class EngineBuilderTest : public ::testing::Test
 {
 protected:
+    // What a test sets of the program's hooks goes with it.
+    const RegisteredHooks::Scope hooks;
     void SetUp() override
     {
         ModelServices::setCurrentEngineBaseVersion([] {

@@ -5,6 +5,7 @@
 #include "model/ModelServices.h"
 #include "model/DesktopShortcutHarvest.h"
 
+#include "platform/RegisteredHooks.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestStrings.h"
 
@@ -16,6 +17,7 @@
 
 TEST(RunPathChoice, SeveralCandidatesAreOfferedInARadioList)
 {
+    const RegisteredHooks::Scope hooks;
     const QStringList candidates{qs("\"C:\\b.exe\" "), qs("\"C:\\c.exe\" -x"), qs("\"C:\\a.exe\" ")};
     AlertRecorder alerts;
     QStringList titles;

@@ -1,4 +1,5 @@
 #include "installation/tests/WizardScreenshots.h"
+#include "platform/RegisteredHooks.h"
 #include "platform/ServiceSettings.h"
 #include "server/ui/tests/UserClientFixture.h"
 #include "tests/support/MainLoopGapMeter.h"
@@ -91,6 +92,7 @@ TEST_F(UserClientTest, AnUnreachableServiceAsksForTheConnectionAndAnUnsetOneName
 
 TEST_F(UserClientTest, APlainHttpAddressElsewhereNeverGetsThePassword)
 {
+    const RegisteredHooks::Scope hooks;
     UserDefaults::setObject(QStringLiteral("http://catalogue.test/"), QStringLiteral("catalogueServerURL"));
     NSWebUtilities::setHostResolver([](const QString &) { return true; });
     EXPECT_FALSE(client.loginWithUsername(kUser, kPassword));
