@@ -1,6 +1,7 @@
 #include "editing/NSPartitionRipper.h"
 #include "platform/QRXFilePanel.h"
 #include "platform/QRXTask.h"
+#include "platform/RegisteredHooks.h"
 #include "platform/SystemPaths.h"
 
 #include "tests/support/MainThreadAllowance.h"
@@ -37,11 +38,8 @@ QByteArray readFile(const QString &path)
 
 struct RipperHooks
 {
-    ~RipperHooks()
-    {
-        NSPartitionRipper::setDeviceFolder({});
-        NSPartitionRipper::setListedDiscCheck({});
-    }
+    RegisteredHooks::Scope hooks;
+    ~RipperHooks() { NSPartitionRipper::setDeviceFolder({}); }
 };
 
 } // namespace

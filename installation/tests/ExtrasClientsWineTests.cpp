@@ -8,6 +8,7 @@
 #include "model/NSPortManager.h"
 #include "model/NSWineRegistry.h"
 #include "model/tests/WrapperFixtures.h"
+#include "platform/RegisteredHooks.h"
 #include "platform/ServiceSettings.h"
 #include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"
@@ -88,6 +89,7 @@ TEST_F(ExtrasClientsWineTest, AnAutorunArchiveRunsItsSetupProgram)
 
 TEST_F(ExtrasClientsWineTest, AStoreClientFromTheCatalogueIsInstalledAndProvenByItsNeededFile)
 {
+    const RegisteredHooks::Scope hooks;
     FixtureHttpServer::Reply installer;
     installer.body = writefile();
     server.setReply("/files/ClientSetup.exe", installer);
@@ -136,5 +138,4 @@ TEST_F(ExtrasClientsWineTest, AStoreClientFromTheCatalogueIsInstalledAndProvenBy
         [&] { return creator.storeClients().installDRM(*record, *port, qs("Other Game"), std::nullopt); });
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(server.requestsTo("/files/ClientSetup.exe").size(), 1);
-    forgetDependencyCatalogue();
 }

@@ -6,6 +6,7 @@
 #include "library/NSLibraryListView.h"
 #include "library/NSLibraryTabView.h"
 #include "platform/PropertyList.h"
+#include "platform/RegisteredHooks.h"
 #include "platform/UserDefaults.h"
 
 #include "tests/support/TestEnvironment.h"
@@ -103,7 +104,7 @@ struct SignedInDeveloper
     {
         NSGameMenu::setDeveloperAccount([name] { return name; });
     }
-    ~SignedInDeveloper() { NSGameMenu::setDeveloperAccount({}); }
+    RegisteredHooks::Scope hooks;
 };
 
 const QStringList kLocalHead{QStringLiteral("Play"), QStringLiteral("Show in File Manager"), QStringLiteral("-"),

@@ -102,7 +102,6 @@ struct GridLibrary
         grid->collectionView()->setFixedSize(area);
         tab->show();
     }
-    ~GridLibrary() { NSWebUtilities::setHostResolver({}); }
 
     bool showServerList(qsizetype items)
     {

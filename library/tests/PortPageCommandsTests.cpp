@@ -658,7 +658,6 @@ protected:
         // No engine list can be fetched: only the store's engines are offered.
         NSWebUtilities::setHostResolver([](const QString &) { return false; });
     }
-    void TearDown() override { NSWebUtilities::setHostResolver({}); }
     void stock(const QString &engine)
     {
         ASSERT_TRUE(CatalogueFixture::buildEngineArchive(NSWineskinEngine::enginesFolder() + QLatin1Char('/') + engine
@@ -1236,7 +1235,7 @@ TEST(PortPageCommands, DeveloperCommandsHandTheShownEntryToTheUploader)
     struct SignedIn
     {
         SignedIn() { NSGameMenu::setDeveloperAccount([] { return qs("porter"); }); }
-        ~SignedIn() { NSGameMenu::setDeveloperAccount({}); }
+        RegisteredHooks::Scope hooks;
     } signedIn;
     const std::shared_ptr<NSAppData> entry = serverEntry(42);
     show(page, entry);

@@ -14,6 +14,7 @@
 #include "platform/PropertyList.h"
 #include "platform/QRXComputerInformation.h"
 #include "platform/QRXFileManager.h"
+#include "platform/RegisteredHooks.h"
 #include "platform/launcher/BatchLine.h"
 #include "platform/NSImageOthers.h"
 
@@ -132,12 +133,9 @@ QImage imageOfBase64(const QVariant &text)
 class PortDataLoaderTest : public ::testing::Test
 {
 protected:
+    // What a test sets of the program's hooks goes with it.
+    const RegisteredHooks::Scope hooks;
     void SetUp() override { folder = TestEnvironment::makeScratchFolder(qs("reader")); }
-
-    void TearDown() override
-    {
-        forgetDependencyCatalogue();
-    }
 
 
     // This computer's video cards, as /sys/class/drm shows them.

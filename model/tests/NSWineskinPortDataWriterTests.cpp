@@ -14,6 +14,7 @@
 #include "platform/QRXFilePanel.h"
 #include "platform/QRXTask.h"
 #include "platform/QRXVideoCardManager.h"
+#include "platform/RegisteredHooks.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserDefaultsKeys.h"
 
@@ -252,8 +253,8 @@ TEST(WriterFilesTest, AVideoMemorySizeWineCantTakeIsRefusedWhereItWasTyped)
     ASSERT_TRUE(PropertyList::writeToFile(wrapper + qs("/Contents/Info.plist"), QVariantMap{{qs("CFBundleVersion"), qs("Wineskin 2.9.1")}}));
     auto port = NSPortManager::managerForWrapperAtPath(wrapper);
     ASSERT_TRUE(port && port->prefix().userRegistry());
+    const RegisteredHooks::Scope hooks;
     NSWineskinPortDataWriter::setVideoCardFollowUp([](const QString &) {});
-    const auto noFollowUp = qScopeGuard([] { NSWineskinPortDataWriter::setVideoCardFollowUp({}); });
     const QRXVideoCard unknown(QVariantMap{{qs("name"), qs("Tiny GPU")}, {qs("type"), qs("Intel HD")}});
     const QString tooLarge = qs("\"99999999999999999999999\" is more video memory than Wine can use. The maximum value is 2147483647.\n\n");
 

@@ -13,6 +13,7 @@
 #include "platform/QRXFileManager.h"
 #include "platform/QRXFilePanel.h"
 #include "platform/QRXTask.h"
+#include "platform/RegisteredHooks.h"
 #include "platform/UserDefaults.h"
 
 #include "model/tests/WrapperFixtures.h"
@@ -48,6 +49,8 @@ const QString kWinPrograms = QStringLiteral(MG_WINPROGRAMS_DIR);
 class WriterWineTest : public ::testing::Test
 {
 protected:
+    // What a test sets of the program's hooks goes with it.
+    const RegisteredHooks::Scope hooks;
     void SetUp() override
     {
         QString reason;
@@ -58,12 +61,6 @@ protected:
             alerts.append(request);
             return answers.isEmpty() ? QRXAlertAnswer{ModalResponseSecondButton, {}, true} : answers.takeFirst();
         });
-    }
-
-    void TearDown() override
-    {
-        NSWineskinPortDataWriter::setVideoCardFollowUp({});
-        forgetDependencyCatalogue();
     }
 
     QString makePort(const QString &name) { return makeWineskinWrapper(folder, name); }

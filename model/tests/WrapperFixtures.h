@@ -63,7 +63,7 @@ inline QString makeWineskinWrapper(const QString &folder, const QString &name)
 }
 
 // The dependency catalogue as the catalogue client answers it, in the
-// catalogue's own JSON.
+// catalogue's own JSON, for as long as the test's RegisteredHooks::Scope.
 inline void useDependencyCatalogue(const QByteArray &json)
 {
     QJsonParseError error;
@@ -72,6 +72,7 @@ inline void useDependencyCatalogue(const QByteArray &json)
     ModelServices::setDependencyRecords([records] { return records; });
 }
 
+// No dependency catalogue at all: the model finds no records.
 inline void forgetDependencyCatalogue()
 {
     ModelServices::setDependencyRecords({});

@@ -12,6 +12,7 @@
 #include "platform/QRXAlert.h"
 
 #include "model/tests/WrapperFixtures.h"
+#include "platform/RegisteredHooks.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStrings.h"
@@ -84,6 +85,8 @@ QVariantMap withoutIcon(QVariantMap exe)
 class ReaderWineTest : public ::testing::Test
 {
 protected:
+    // What a test sets of the program's hooks goes with it.
+    const RegisteredHooks::Scope hooks;
     void SetUp() override
     {
         QString reason;
@@ -91,8 +94,6 @@ protected:
             GTEST_SKIP() << qPrintable(reason);
         folder = TestEnvironment::makeScratchFolder(qs("reader-wine"));
     }
-
-    void TearDown() override { forgetDependencyCatalogue(); }
 
     QString folder;
 };

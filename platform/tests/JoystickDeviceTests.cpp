@@ -1,3 +1,4 @@
+#include "platform/RegisteredHooks.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/JoystickFixtures.h"
 
@@ -211,6 +212,7 @@ TEST(JoystickTest, NamesAndIdentifiersAreCleanedUp)
 
 TEST(JoystickTest, LowBatteryIsAnnouncedOnceAfterEachFullLevel)
 {
+    const RegisteredHooks::Scope hooks;
     QStringList shown;
     QRXUserNotificationCenter::setPresenter([&shown](const QString &title, const QString &message) {
         shown << title + QStringLiteral(": ") + message;
@@ -234,7 +236,6 @@ TEST(JoystickTest, LowBatteryIsAnnouncedOnceAfterEachFullLevel)
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Pad: Battery at 5%"), QStringLiteral("Pad: Battery at 10%"),
                                   QStringLiteral("Pad: Battery at 5%")}));
     EXPECT_FLOAT_EQ(half->battery(), 0.05f);
-    QRXUserNotificationCenter::setPresenter({});
 }
 
 TEST(InputEventStreamTest, FramesButtonsAxesAndMergesTheHat)

@@ -8,6 +8,7 @@
 #include "editing/NSDropIconView.h"
 #include "editing/NSFunctionalTextView.h"
 #include "editing/NSWSIConfiguration.h"
+#include "platform/RegisteredHooks.h"
 #include "publishing/NSAppConfiguration.h"
 #include "publishing/NSSourcesMatrix.h"
 #include "publishing/WrapperUploader.h"
@@ -1284,6 +1285,8 @@ namespace {
 class PortPageDeveloperCommands : public WrapperUploaderTest
 {
 protected:
+    // What a test sets of the program's hooks goes with it.
+    const RegisteredHooks::Scope hooks;
     void SetUp() override
     {
         WrapperUploaderTest::SetUp();
@@ -1291,11 +1294,6 @@ protected:
         useFtpServer(ftp);
         NSGameMenu::setDeveloperAccount([] { return NSMGDeveloperClient::sharedInstance().username(); });
         page.setDeveloperActions(&uploader);
-    }
-    void TearDown() override
-    {
-        NSGameMenu::setDeveloperAccount({});
-        WrapperUploaderTest::TearDown();
     }
 
     // The published files of entry `id`, by name.

@@ -5,6 +5,7 @@
 // main EXE, with Steam the store client from the dependency catalogue is
 // installed and its own EXE is the main EXE.
 
+#include "platform/RegisteredHooks.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainWindow.h"
 #include "shell/PortInstallations.h"
@@ -47,6 +48,7 @@ bool libraryHasPort(AppDelegate &delegate, const QString &path)
 
 TEST_F(PortBuildingTest, TheHelpersAnswersEndInARealCustomPortInTheLibrary)
 {
+    const RegisteredHooks::Scope hooks;
     QString reason;
     if (!WineFixture::available(&reason))
         GTEST_SKIP() << qPrintable(reason);
@@ -138,5 +140,4 @@ TEST_F(PortBuildingTest, TheHelpersAnswersEndInARealCustomPortInTheLibrary)
         EXPECT_EQ(readBack->engine()->engineName(), kEngine);
         EXPECT_TRUE(processEventsUntil([&] { return !NSWorkspaceWineskin::isApplicationRunning(wrapper); }, kWineTimeoutMs));
     }
-    forgetDependencyCatalogue();
 }

@@ -1,4 +1,5 @@
 #include "library/CatalogueEntriesBuffer.h"
+#include "platform/RegisteredHooks.h"
 #include "shell/NSHelpTab.h"
 
 #include "platform/AppInfo.h"
@@ -75,13 +76,14 @@ QString hostileSystem()
 class HelpTabTest : public ::testing::Test
 {
 protected:
+    // What a test sets of the program's hooks goes with it.
+    const RegisteredHooks::Scope hooks;
     void SetUp() override
     {
         ASSERT_TRUE(server.start());
         catalogue = std::make_unique<CatalogueServiceFixture>(server);
         systemRoot.emplace(hostileSystem());
     }
-    void TearDown() override { NSWebUtilities::setHostResolver({}); }
 
     // Fills the form, presses Send and waits for the outcome.
     bool send(NSHelpTab &tab, const NSHelpTab::ContactForm &form)

@@ -111,8 +111,9 @@ void pressKey(unsigned long keysym)
 struct SoundsHeard
 {
     SoundsHeard() { NSScreenRecorder::setSoundPlayer([this](const QString &name) { names << name; }); }
-    ~SoundsHeard() { NSScreenRecorder::setSoundPlayer({}); }
     QStringList names;
+    // Given back before what the player writes to is gone.
+    RegisteredHooks::Scope hooks;
 };
 
 constexpr std::uint32_t kF12 = 0x45;

@@ -95,8 +95,9 @@ struct SoundsHeard
     {
         NSScreenRecorder::setSoundPlayer([this](const QString &name) { names << name; });
     }
-    ~SoundsHeard() { NSScreenRecorder::setSoundPlayer({}); }
     QStringList names;
+    // Given back before what the player writes to is gone.
+    RegisteredHooks::Scope hooks;
 };
 
 // Keeps a picture of the next modal window the program shows, then closes it
@@ -384,7 +385,6 @@ TEST(ToolsTab, KillAllStopsTheRunningWrappersAndStartsNothingForTheOthers)
     const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("kill-all"));
     // Only this test's wrappers may be stopped: other wrappers running on the machine aren't its own.
     NSAppsArray::setRunningWrapperFilter([root](const QString &bundle) { return bundle.startsWith(QFileInfo(root).canonicalFilePath()); });
-    const auto clearFilter = qScopeGuard([] { NSAppsArray::setRunningWrapperFilter({}); });
     const QString running = makeSleepingWrapper(root, QStringLiteral("Running.app"));
     const QString idle = makeSleepingWrapper(root, QStringLiteral("Idle.app"));
     UserDefaults::setObject(QVariantList{QVariantMap{{NSAppsArray::nameKey, QStringLiteral("Running")}, {NSAppsArray::pathKey, running}},
@@ -422,7 +422,6 @@ TEST(ToolsTab, KillAllWaitsForTheWineServersOffTheMainThread)
     const RegisteredHooks::Scope hooks;
     const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("kill-all-hanging"));
     NSAppsArray::setRunningWrapperFilter([root](const QString &bundle) { return bundle.startsWith(QFileInfo(root).canonicalFilePath()); });
-    const auto clearFilter = qScopeGuard([] { NSAppsArray::setRunningWrapperFilter({}); });
     const QString running = makeSleepingWrapper(root, QStringLiteral("Running.app"));
     const QString bin = running + QStringLiteral("/Contents/Frameworks/wswine.bundle/bin/");
     const QString serverPid = root + QStringLiteral("/server-pid");
