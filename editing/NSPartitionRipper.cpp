@@ -16,7 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -30,14 +29,13 @@
 
 namespace {
 
-QMutex hooksMutex;
-QString deviceFolderOverride;
+RegisteredHook<QString()> deviceFolderOverride{"NSPartitionRipper::setDeviceFolder"};
 RegisteredHook<bool(const QString &identifier)> listedDiscCheck{"NSPartitionRipper::setListedDiscCheck"};
 
 QString deviceFolder()
 {
-    QMutexLocker lock(&hooksMutex);
-    return deviceFolderOverride.isEmpty() ? QStringLiteral("/dev") : deviceFolderOverride;
+    const auto folder = deviceFolderOverride.get();
+    return folder ? (*folder)() : QStringLiteral("/dev");
 }
 
 QString displayName(const QString &name, const QString &identifier)
@@ -251,8 +249,7 @@ void NSPartitionRipper::ripDiscWithID(const QString &identifier, const QString &
 
 void NSPartitionRipper::setDeviceFolder(const QString &folder)
 {
-    QMutexLocker lock(&hooksMutex);
-    deviceFolderOverride = folder;
+    deviceFolderOverride.set(folder.isEmpty() ? RegisteredHook<QString()>::Function() : [folder] { return folder; });
 }
 
 void NSPartitionRipper::setListedDiscCheck(std::function<bool(const QString &)> check)

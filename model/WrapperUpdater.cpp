@@ -8,12 +8,12 @@
 #include "platform/Localization.h"
 #include "platform/PropertyList.h"
 #include "platform/QRXFileManager.h"
+#include "platform/RegisteredHook.h"
 #include "platform/SystemPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <atomic>
 #include <memory>
 
 namespace {
@@ -25,11 +25,12 @@ const QString kFrameworks = QStringLiteral("/Contents/Frameworks");
 const QString kEngine = QStringLiteral("/Contents/Frameworks/wswine.bundle");
 const QString kNibFolder = QStringLiteral("/Contents/Resources/English.lproj");
 
-std::atomic<int> failingStep{0};
+RegisteredHook<int()> failingStep{"WrapperUpdater::setFailingStepForTesting"};
 
 bool injectedFailure(int step)
 {
-    return failingStep.load() == step;
+    const auto failing = failingStep.get();
+    return failing && (*failing)() == step;
 }
 
 // Every place an update uses lies beside the wrapper, on its file system, so
@@ -210,7 +211,7 @@ QString WrapperUpdater::masterWrapperPathForVersion(const QString &version)
 
 void WrapperUpdater::setFailingStepForTesting(int step)
 {
-    failingStep = step;
+    failingStep.set(step == 0 ? RegisteredHook<int()>::Function() : [step] { return step; });
 }
 
 bool WrapperUpdater::updateOldWineskinWrapperAtPath(const QString &wrapperPath, const QString &version,

@@ -4,6 +4,7 @@
 #include "platform/Localization.h"
 #include "platform/QRXAlert.h"
 #include "platform/QRXWorkspace.h"
+#include "platform/RegisteredHook.h"
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserDefaultsKeys.h"
@@ -11,8 +12,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPalette>
 #include <QUrl>
 
@@ -20,21 +19,19 @@ namespace {
 
 constexpr int kNoticeWidth = 300;
 
-QMutex g_clockMutex;
-QDateTime g_testingDate;
+RegisteredHook<QDateTime()> testingDate{"DailyProcedures::setCurrentDateForTesting"};
 
 } // namespace
 
 QDateTime DailyProcedures::currentDate()
 {
-    QMutexLocker locker(&g_clockMutex);
-    return g_testingDate.isNull() ? QDateTime::currentDateTime() : g_testingDate;
+    const auto date = testingDate.get();
+    return date ? (*date)() : QDateTime::currentDateTime();
 }
 
 void DailyProcedures::setCurrentDateForTesting(const QDateTime &date)
 {
-    QMutexLocker locker(&g_clockMutex);
-    g_testingDate = date;
+    testingDate.set(date.isNull() ? RegisteredHook<QDateTime()>::Function() : [date] { return date; });
 }
 
 bool DailyProcedures::isFeedbackDay(qint64 day)

@@ -7,6 +7,7 @@
 #include "platform/QRXAlert.h"
 #include "widgets/NSColorHex.h"
 #include "platform/QRXFileManager.h"
+#include "platform/RegisteredHook.h"
 #include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"
 
@@ -25,8 +26,7 @@
 
 namespace {
 
-QMutex bundleFolderMutex;
-QString bundleFolderOverride;
+RegisteredHook<QString()> bundleFolderOverride{"MGThemeResources::setBundleThemesFolderForTesting"};
 
 QString joined(const QString &folder, const QString &component)
 {
@@ -388,8 +388,8 @@ QString MGThemeResources::pathForLibraryThemeFileNamed(const QString &fileName, 
 
 QString MGThemeResources::pathForBundleThemesFolder()
 {
-    QMutexLocker locker(&bundleFolderMutex);
-    return bundleFolderOverride.isEmpty() ? QStringLiteral(":/Themes") : bundleFolderOverride;
+    const auto folder = bundleFolderOverride.get();
+    return folder ? (*folder)() : QStringLiteral(":/Themes");
 }
 
 QString MGThemeResources::pathForBundleThemeFolderNamed(const QString &theme)
@@ -442,6 +442,5 @@ bool MGThemeResources::isPathInsideLibraryThemesFolder(const QString &path)
 
 void MGThemeResources::setBundleThemesFolderForTesting(const QString &folder)
 {
-    QMutexLocker locker(&bundleFolderMutex);
-    bundleFolderOverride = folder;
+    bundleFolderOverride.set(folder.isEmpty() ? RegisteredHook<QString()>::Function() : [folder] { return folder; });
 }

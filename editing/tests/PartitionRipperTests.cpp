@@ -36,12 +36,6 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-struct RipperHooks
-{
-    RegisteredHooks::Scope hooks;
-    ~RipperHooks() { NSPartitionRipper::setDeviceFolder({}); }
-};
-
 } // namespace
 
 TEST(PartitionRipper, DiscsAreReadFromRecordedLsblkOutput)
@@ -130,7 +124,7 @@ TEST(PartitionRipper, CopyIsByteForByteAndFailuresLeaveNoImage)
 
 TEST(PartitionRipper, RippingAListedDiscAsksWhereAndCopiesIt)
 {
-    RipperHooks hooks;
+    const RegisteredHooks::Scope hooks;
     const QString devices = TestEnvironment::makeScratchFolder(QStringLiteral("dev"));
     const QByteArray disc = appleDiscImage(2048);
     ASSERT_TRUE(writeFile(devices + QStringLiteral("/sr0"), disc));
@@ -184,7 +178,7 @@ TEST(PartitionRipper, RippingAListedDiscAsksWhereAndCopiesIt)
 
 TEST(PartitionRipper, TheSavePanelOffersTheDiscsNameAsOnePlainFileName)
 {
-    RipperHooks hooks;
+    const RegisteredHooks::Scope hooks;
     NSPartitionRipper::setListedDiscCheck([](const QString &) { return true; });
     QList<QRXFilePanelRequest> panels;
     const QRXFilePanel::ScopedResponder scopedPanelResponder([&](const QRXFilePanelRequest &request) {

@@ -8,6 +8,7 @@
 #include "model/WrapperUpdater.h"
 #include "platform/AtomicFile.h"
 #include "platform/PropertyList.h"
+#include "platform/RegisteredHooks.h"
 #include "platform/SystemPaths.h"
 
 #include "model/tests/WrapperUpdateFixtures.h"
@@ -38,6 +39,8 @@ void writeBundle(const QString &bundle, const QByteArray &launcher, const QVaria
 class WrapperUpdaterTest : public ::testing::Test
 {
 protected:
+    // What a test sets of the program's hooks goes with it.
+    const RegisteredHooks::Scope hooks;
     void SetUp() override
     {
         ASSERT_TRUE(makeMasterWrapper(kOldVersion));
@@ -46,8 +49,6 @@ protected:
         ASSERT_FALSE(wrapper.isEmpty());
     }
 
-    // A step made to fail is this test's alone, even when it ends early.
-    void TearDown() override { WrapperUpdater::setFailingStepForTesting(0); }
 
     bool update(QStringList *steps = nullptr)
     {

@@ -375,9 +375,6 @@ protected:
         NSWebUtilities::setHostResolver([this](const QString &) { return online; });
     }
 
-    // Every later test's day is the real one.
-    void TearDown() override { DailyProcedures::setCurrentDateForTesting({}); }
-
     // Runs the day's procedures on `date`; what they showed.
     QStringList runOn(const QDateTime &date)
     {

@@ -1,3 +1,4 @@
+#include "platform/RegisteredHooks.h"
 #include "shell/MGThemeResources.h"
 #include "shell/NSLightDarkModeRadioMatrix.h"
 #include "shell/NSThemeManager.h"
@@ -89,6 +90,8 @@ QRXAlertAnswer cancelled()
 class ThemeTest : public ::testing::Test
 {
 protected:
+    // What a test sets of the program's hooks goes with it.
+    const RegisteredHooks::Scope hooks;
     void SetUp() override
     {
         QDir(SystemPaths::applicationSupportFolder(QStringLiteral("Marrowgate"))).removeRecursively();
@@ -96,7 +99,6 @@ protected:
         for (const QString &key : {MGThemeResources::activeThemeKey, MGThemeResources::lightDarkModeKey,
                                    MGThemeResources::darkStyleMenusKey})
             UserDefaults::removeObjectForKey(key);
-        MGThemeResources::setBundleThemesFolderForTesting({});
         connection = QObject::connect(NSNotificationCenter::defaultCenter(), &NSNotificationCenter::notificationPosted,
                                       [this](const QString &name, const QVariant &) {
                                           if (name == UpdateThemeComponents)
@@ -106,8 +108,6 @@ protected:
 
     void TearDown() override
     {
-        // The bundle's themes folder a test gave is its own.
-        MGThemeResources::setBundleThemesFolderForTesting({});
         QObject::disconnect(connection);
     }
 
