@@ -234,7 +234,7 @@ TEST_F(PrefixTemplateTest, AProgramThatOverwritesADllChangesOnlyItsOwnPort)
     ASSERT_TRUE(QFile::copy(winProgram("writefile.exe"), prefixOf(one) + qs("/drive_c/writefile.exe")));
     const LauncherRun run = runLauncher(one, {prefixOf(one) + qs("/drive_c/writefile.exe"),
                                               qs("C:\\windows\\system32\\d3d9.dll")});
-    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString() << lastRunLog(one).right(4000).toStdString();
     EXPECT_TRUE(readBytes(prefixOf(one) + dll).startsWith("cwd=")) << "the program didn't overwrite its DLL";
     EXPECT_EQ(readBytes(templateFolder + dll), original);
     EXPECT_EQ(readBytes(prefixOf(other) + dll), original);
@@ -286,7 +286,7 @@ TEST_F(PrefixTemplateTest, ATemplateNotWhollyMadeOrMadeByAnotherWineIsMadeAgain)
 
         const QString wrapper = folder + qs("/Port %1.app").arg(++count);
         const LauncherRun run = createPortWithPrefix(wrapper);
-        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString() << lastRunLog(wrapper).right(4000).toStdString();
         EXPECT_TRUE(isWholePrefix(prefixOf(wrapper)));
         EXPECT_TRUE(lastRunLog(wrapper).contains(qs("Run: wine wineboot --init"))) << lastRunLog(wrapper);
         EXPECT_EQ(theTemplate(), templateFolder);
