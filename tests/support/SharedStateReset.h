@@ -15,6 +15,7 @@ public:
     // and wires them again as the program does.
     explicit SharedStateReset(void (*higherLayers)() = nullptr) : m_higherLayers(higherLayers) {}
 
+    void OnTestStart(const testing::TestInfo &) override;
     void OnTestEnd(const testing::TestInfo &) override;
 
 private:
