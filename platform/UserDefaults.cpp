@@ -185,6 +185,27 @@ void UserDefaults::registerDefaults(const QVariantMap &defaults)
     registered() = defaults;
 }
 
+QVariantMap UserDefaults::registeredDefaults()
+{
+    QMutexLocker locker(&registeredMutex);
+    return registered();
+}
+
+bool UserDefaults::hasRegisteredDefaults()
+{
+    return !registeredDefaults().isEmpty();
+}
+
+UserDefaults::ScopedRunDefaults::ScopedRunDefaults(const QVariantMap &defaults) : m_previous(registeredDefaults())
+{
+    registerDefaults(defaults);
+}
+
+UserDefaults::ScopedRunDefaults::~ScopedRunDefaults()
+{
+    registerDefaults(m_previous);
+}
+
 Result<void> UserDefaults::registerDefaultsFromFile(const QString &path)
 {
     const Result<QVariantMap> defaults = PropertyList::readDictionaryFromFile(path);

@@ -47,4 +47,22 @@ public:
     // the reason (naming the file) when it can't be read, and then the run
     // keeps the defaults it had.
     static Result<void> registerDefaultsFromFile(const QString &path);
+    static bool hasRegisteredDefaults();
+
+    // Run defaults registered while it lives; then the run has those it had
+    // before again.
+    class ScopedRunDefaults
+    {
+    public:
+        explicit ScopedRunDefaults(const QVariantMap &defaults);
+        ~ScopedRunDefaults();
+        ScopedRunDefaults(const ScopedRunDefaults &) = delete;
+        ScopedRunDefaults &operator=(const ScopedRunDefaults &) = delete;
+
+    private:
+        QVariantMap m_previous;
+    };
+
+private:
+    static QVariantMap registeredDefaults();
 };

@@ -11,6 +11,7 @@
 
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WebLinkCatcher.h"
 #include "tests/support/NewCatalogueClient.h"
@@ -75,21 +76,6 @@ struct CountedCreator
                     return controller.masterWrapperUpdate().updateWineskin();
                 }};
     }
-};
-
-// HOME for one test, put back as it was.
-class ScopedHome
-{
-public:
-    explicit ScopedHome(const QByteArray &home)
-        : m_previous(qgetenv("HOME"))
-    {
-        qputenv("HOME", home);
-    }
-    ~ScopedHome() { qputenv("HOME", m_previous); }
-
-private:
-    QByteArray m_previous;
 };
 
 } // namespace
@@ -213,7 +199,7 @@ TEST_F(NeededResourcesWindowTest, AnUnwritableHomeOpensTheHelpPageAndStaysMissin
     Window window;
     window.show();
     {
-        ScopedHome home(QFile::encodeName(notAFolder));
+        ScopedVariable home("HOME", QFile::encodeName(notAFolder));
         EXPECT_FALSE(Window::isHomeFolderWritable());
         ASSERT_TRUE(reload(window));
     }
@@ -238,7 +224,7 @@ TEST_F(NeededResourcesWindowTest, WithoutAHelpPageSetTheUserIsToldWhichSettingIs
     AlertRecorder alerts;
     Window window;
     {
-        ScopedHome home(QFile::encodeName(notAFolder));
+        ScopedVariable home("HOME", QFile::encodeName(notAFolder));
         ASSERT_TRUE(reload(window));
     }
     window.shouldEditTableColumn(Window::TextColumn, Window::HomeFolderRow);

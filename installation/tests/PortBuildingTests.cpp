@@ -72,7 +72,7 @@ TEST_F(PortBuildingTest, TheDescriptionIsCheckedBeforeAnythingIsBuilt)
         // Nothing was fetched for building, nor written outside the store.
         EXPECT_TRUE(catalogue.server().requestsTo("/listingMirrorURL/Wrapper/NewestVersion.txt").isEmpty());
         EXPECT_TRUE(catalogue.server().requestsTo("/evil.desktop").isEmpty());
-        EXPECT_FALSE(QFileInfo::exists(SystemPaths::configHome() + QStringLiteral("/autostart")));
+        EXPECT_FALSE(QFileInfo::exists(SystemPaths::homeFolder() + QStringLiteral("/.config/autostart")));
         EXPECT_EQ(entriesOf(SystemPaths::homeFolder()), homeBefore);
         EXPECT_TRUE(entriesOf(NSWineskinEngine::enginesFolder()).isEmpty());
         EXPECT_EQ(entriesOf(supportFolder), (QStringList{QStringLiteral("Engines"), QStringLiteral("Wrapper")}));
@@ -180,7 +180,7 @@ TEST_F(PortBuildingTest, NamesFromTheListingsStayInsideTheStore)
     catalogue.server().setHandler({});
     for (const auto &request : catalogue.server().requests())
         EXPECT_FALSE(request.path.endsWith(".app.tar.7z")) << request.path.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(SystemPaths::configHome() + QStringLiteral("/autostart")));
+    EXPECT_FALSE(QFileInfo::exists(SystemPaths::homeFolder() + QStringLiteral("/.config/autostart")));
     EXPECT_EQ(entriesOf(supportFolder), (QStringList{QStringLiteral("Engines"), QStringLiteral("Wrapper")}));
     EXPECT_TRUE(entriesOf(MasterWrapperUpdate::masterWrapperFolder()).isEmpty());
 }

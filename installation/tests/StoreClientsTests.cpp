@@ -198,7 +198,8 @@ TEST_F(StoreClientsTest, ARecordWithoutAddressOrWithAnUnsafeNameAddsNothingAndAs
     EXPECT_EQ(installerRequests(), 0);
     EXPECT_TRUE(runs(wrapper).isEmpty());
     EXPECT_TRUE(alerts.requests.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(SystemPaths::configHome() + qs("/autostart")));
+    // Where the first name would lead from the cache.
+    EXPECT_FALSE(QFileInfo::exists(SystemPaths::homeFolder() + qs("/.config/autostart")));
 }
 
 TEST_F(StoreClientsTest, TheInstallerGoesToItsPathInsideTheWrapperAndNeverOutside)

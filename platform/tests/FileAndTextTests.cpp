@@ -8,6 +8,7 @@
 #include "platform/SystemTexts.h"
 
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -368,12 +369,12 @@ TEST(SystemPaths, FoldersFollowHomeAndTheXdgVariables)
     EXPECT_EQ(SystemPaths::cachesFolder(QStringLiteral("Marrowgate")), qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/Marrowgate"));
     EXPECT_EQ(SystemPaths::applicationsFolder(), home + QStringLiteral("/Applications"));
 
-    const QByteArray saved = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", "relative/ignored");
+    {
+        const ScopedVariable relative("XDG_DATA_HOME", "relative/ignored");
+        EXPECT_EQ(SystemPaths::applicationSupportFolder(QStringLiteral("Marrowgate")), home + QStringLiteral("/.local/share/Marrowgate"));
+    }
+    const ScopedVariable none("XDG_DATA_HOME", ScopedVariable::unset);
     EXPECT_EQ(SystemPaths::applicationSupportFolder(QStringLiteral("Marrowgate")), home + QStringLiteral("/.local/share/Marrowgate"));
-    qunsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(SystemPaths::applicationSupportFolder(QStringLiteral("Marrowgate")), home + QStringLiteral("/.local/share/Marrowgate"));
-    qputenv("XDG_DATA_HOME", saved);
 }
 
 TEST(SystemPaths, TheDesktopFolderIsWhereWineLinksAPrefixsDesktop)

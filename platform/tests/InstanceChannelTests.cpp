@@ -173,8 +173,7 @@ TEST(InstanceChannelTest, AMessageCountingMoreThanItHoldsIsRefusedAndTheChannelS
 
 TEST(InstanceChannelTest, WithoutARuntimeFolderTheChannelLivesInAFolderOfTheUsersOwn)
 {
-    ScopedVariable noRuntime("XDG_RUNTIME_DIR", QByteArray());
-    qunsetenv("XDG_RUNTIME_DIR");
+    ScopedVariable noRuntime("XDG_RUNTIME_DIR", ScopedVariable::unset);
     const bool isRoot = ::geteuid() == 0;
 
     enum class Before { Nothing, OwnFolderOpenToAll, OthersSocket, OthersFolder };

@@ -1,9 +1,12 @@
 #include "platform/QRXAlert.h"
 #include "platform/QRXComputerInformation.h"
 #include "platform/QRXFilePanel.h"
+#include "platform/UserDefaults.h"
 #include "platform/ui/QRXAppearance.h"
 
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/SharedStateReset.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -89,6 +92,28 @@ TEST(TestingSwitches, AScopedSwitchPutsBackWhatWasThereBefore)
         EXPECT_EQ(QRXAppearance::applicationAppearance(), QRXAppearance::NSAppearanceNameAqua);
     }
     EXPECT_TRUE(QRXAppearance::applicationAppearance().isNull());
+
+    const QString key = QStringLiteral("catalogueServerURL");
+    {
+        const UserDefaults::ScopedRunDefaults outer({{key, QStringLiteral("http://fixture.example/")}});
+        {
+            const UserDefaults::ScopedRunDefaults inner({{key, QStringLiteral("http://test.example/")}});
+            EXPECT_EQ(UserDefaults::stringForKey(key), QStringLiteral("http://test.example/"));
+        }
+        EXPECT_EQ(UserDefaults::stringForKey(key), QStringLiteral("http://fixture.example/"));
+    }
+    EXPECT_FALSE(UserDefaults::hasRegisteredDefaults());
+
+    const QByteArray home = qgetenv("HOME");
+    {
+        const ScopedVariable outer("HOME", "/srv/fixture");
+        {
+            const ScopedVariable inner("HOME", ScopedVariable::unset);
+            EXPECT_FALSE(qEnvironmentVariableIsSet("HOME"));
+        }
+        EXPECT_EQ(qgetenv("HOME"), QByteArray("/srv/fixture"));
+    }
+    EXPECT_EQ(qgetenv("HOME"), home);
 }
 
 // A switch a test leaves set fails that test by its name, and is put back for
@@ -111,6 +136,9 @@ TEST(TestingSwitches, ASwitchLeftSetFailsTheEndingTestAndIsPutBack)
         {"the forced appearance",
          [] { QRXAppearance::setApplicationAppearance(QRXAppearance::NSAppearanceNameDarkAqua); },
          [] { return !QRXAppearance::applicationAppearance().isNull(); }},
+        {"the run's defaults",
+         [] { UserDefaults::registerDefaults({{QStringLiteral("demoCatalogue"), true}}); },
+         UserDefaults::hasRegisteredDefaults},
     };
     SharedStateReset reset;
     const testing::TestInfo &ending = *testing::UnitTest::GetInstance()->current_test_info();
@@ -120,5 +148,39 @@ TEST(TestingSwitches, ASwitchLeftSetFailsTheEndingTestAndIsPutBack)
         EXPECT_NONFATAL_FAILURE(reset.OnTestEnd(ending), c.name);
         EXPECT_FALSE(c.isSet());
     }
+    reset.OnTestEnd(ending);
+}
+
+// HOME, an XDG folder or TMPDIR a test leaves changed fails that test by the
+// variable's name, and is put back, so that the next test still writes into
+// the run's own folders.
+TEST(TestingSwitches, AFolderVariableLeftChangedFailsTheEndingTestAndIsPutBack)
+{
+    struct Case
+    {
+        const char *variable;
+        std::function<void()> leaveChanged;
+    };
+    const Case cases[] = {
+        {"HOME", [] { qputenv("HOME", "/srv/elsewhere"); }},
+        {"XDG_CONFIG_HOME", [] { qputenv("XDG_CONFIG_HOME", "/srv/elsewhere/.config"); }},
+        {"XDG_DATA_HOME", [] { qunsetenv("XDG_DATA_HOME"); }},
+        {"TMPDIR", [] { qputenv("TMPDIR", "/srv/elsewhere/tmp"); }},
+    };
+    TestEnvironment *environment = TestEnvironment::current();
+    ASSERT_NE(environment, nullptr);
+    ASSERT_TRUE(environment->changedVariables().isEmpty());
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    SharedStateReset reset;
+    const testing::TestInfo &ending = *testing::UnitTest::GetInstance()->current_test_info();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.variable);
+        c.leaveChanged();
+        EXPECT_NONFATAL_FAILURE(reset.OnTestEnd(ending), c.variable);
+        EXPECT_TRUE(environment->changedVariables().isEmpty());
+    }
+    EXPECT_EQ(qgetenv("HOME"), home);
+    EXPECT_EQ(qgetenv("XDG_CONFIG_HOME"), config);
     reset.OnTestEnd(ending);
 }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -84,6 +85,8 @@ TEST(ServiceSettings, AnAddressThatIsNotSetIsNamedWithItsSettingAndWhereToSetIt)
 
 TEST(UserDefaults, TheRunsDefaultsAnswerWhatTheUserHasNotSetAndAreNeverWritten)
 {
+    // The run's defaults registered here are gone again as the test ends.
+    const UserDefaults::ScopedRunDefaults putBack({});
     const QString file = SystemPaths::userDefaultsFile();
     UserDefaults::setObject(QStringLiteral("http://mine.example/"), QStringLiteral("catalogueServerURL"));
     ASSERT_TRUE(UserDefaults::synchronize());
@@ -108,6 +111,7 @@ TEST(UserDefaults, TheRunsDefaultsAnswerWhatTheUserHasNotSetAndAreNeverWritten)
 
 TEST(UserDefaults, TheRunsDefaultsAreReadFromAPropertyListAndADamagedOneIsRefusedWithItsName)
 {
+    const UserDefaults::ScopedRunDefaults putBack({});
     QTemporaryDir folder;
     const QString good = folder.filePath(QStringLiteral("run.plist"));
     ASSERT_TRUE(PropertyList::writeToFile(good, QVariantMap{{QStringLiteral("wrapperToolSiteURL"), QStringLiteral("http://127.0.0.1:9/listing/")}}));
@@ -130,6 +134,25 @@ TEST(UserDefaults, TheRunsDefaultsAreReadFromAPropertyListAndADamagedOneIsRefuse
     UserDefaults::registerDefaults({});
 }
 
+// Each test starts with settings of its own: what one test stores, the test
+// after it never reads. The two run one after the other.
+TEST(UserDefaults, ATestStoresASettingOnTheDisk)
+{
+    UserDefaults::setObject(QStringLiteral("stored"), QStringLiteral("Stored By The Test Before"));
+    ASSERT_TRUE(UserDefaults::synchronize());
+    const Result<QVariantMap> stored = PropertyList::readDictionaryFromFile(SystemPaths::userDefaultsFile());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->value(QStringLiteral("Stored By The Test Before")), QStringLiteral("stored"));
+}
+
+TEST(UserDefaults, TheTestAfterItReadsTheDefaultOfTheReadSite)
+{
+    EXPECT_FALSE(UserDefaults::hasKey(QStringLiteral("Stored By The Test Before")));
+    EXPECT_EQ(UserDefaults::stringForKey(QStringLiteral("Stored By The Test Before"), QStringLiteral("default")),
+              QStringLiteral("default"));
+    EXPECT_FALSE(QFileInfo::exists(SystemPaths::userDefaultsFile()));
+}
+
 // Every start stores values it usually finds there already (what the library
 // folders hold, a switch set to what it was); such a store leaves the file as
 // it is, so that no start waits for the disk, and one that changes a value
@@ -137,6 +160,8 @@ TEST(UserDefaults, TheRunsDefaultsAreReadFromAPropertyListAndADamagedOneIsRefuse
 TEST(UserDefaults, StoringTheValueTheFileHoldsLeavesTheFileUnwritten)
 {
     const QString file = SystemPaths::userDefaultsFile();
+    // The folder an earlier run made.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
     const QString key = QStringLiteral("Stored Each Start");
     struct Case {
         const char *what;

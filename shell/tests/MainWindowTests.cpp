@@ -27,11 +27,12 @@ TEST(MainWindow, IsTitledAfterTheProgramAndMarksTheFirstTab)
 
 TEST(MainWindow, TheTitleSaysWhenTheRunUsesTheDemoCatalogue)
 {
-    // As `make run` gives the demo catalogue's settings for one run.
-    UserDefaults::registerDefaults({{QStringLiteral("demoCatalogue"), true}});
-    MainWindow window{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Marrowgate - Demo Catalogue"));
-    UserDefaults::registerDefaults({});
+    {
+        // As `make run` gives the demo catalogue's settings for one run.
+        const UserDefaults::ScopedRunDefaults demo({{QStringLiteral("demoCatalogue"), true}});
+        MainWindow window{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Marrowgate - Demo Catalogue"));
+    }
     MainWindow plain{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     EXPECT_EQ(plain.windowTitle(), QStringLiteral("Marrowgate"));
 }

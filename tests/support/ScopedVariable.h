@@ -3,14 +3,23 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-// An environment variable set for one test, put back as it was.
+// An environment variable set (or unset) for one test, put back as it was.
+// A test changes HOME, an XDG folder or TMPDIR only through one of these:
+// the test run fails a test that leaves one changed.
 class ScopedVariable
 {
 public:
+    enum Unset { unset };
+
     ScopedVariable(const char *name, const QByteArray &value)
         : m_name(name), m_previous(qgetenv(name)), m_wasSet(qEnvironmentVariableIsSet(name))
     {
         qputenv(name, value);
+    }
+    ScopedVariable(const char *name, Unset)
+        : m_name(name), m_previous(qgetenv(name)), m_wasSet(qEnvironmentVariableIsSet(name))
+    {
+        qunsetenv(name);
     }
     ~ScopedVariable()
     {

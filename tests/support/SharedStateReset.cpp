@@ -33,8 +33,29 @@ const TestingSwitch testingSwitches[] = {
     {"the forced appearance (QRXAppearance::ScopedAppearance)",
      [] { return !QRXAppearance::applicationAppearance().isEmpty(); },
      [] { QRXAppearance::setApplicationAppearance({}); }},
+    {"the run's defaults (UserDefaults::ScopedRunDefaults)", UserDefaults::hasRegisteredDefaults,
+     [] { UserDefaults::registerDefaults({}); }},
 };
 
+// HOME, the XDG folders and TMPDIR name the run's own folders: a test that
+// changes one holds a ScopedVariable, and one left changed is its fault.
+void putBackTheEnvironment()
+{
+    TestEnvironment *environment = TestEnvironment::current();
+    if (!environment)
+        return;
+    for (const QByteArray &variable : environment->changedVariables())
+        ADD_FAILURE() << "The test left " << variable.constData()
+                      << " changed: a test holds it in a ScopedVariable for as long as it needs it";
+    environment->restoreVariables();
+}
+
+}
+
+void SharedStateReset::OnTestStart(const testing::TestInfo &)
+{
+    if (TestEnvironment *environment = TestEnvironment::current())
+        environment->startTest();
 }
 
 void SharedStateReset::OnTestEnd(const testing::TestInfo &)
@@ -45,10 +66,6 @@ void SharedStateReset::OnTestEnd(const testing::TestInfo &)
         ADD_FAILURE() << "The test left " << testingSwitch.name << " set: a test holds it for as long as it needs it";
         testingSwitch.putBack();
     }
-    for (const QString &key : UserDefaults::allKeys())
-        UserDefaults::removeObjectForKey(key);
-    UserDefaults::registerDefaults({});
+    putBackTheEnvironment();
     WineFixture::removeCopiesOfEndingTest();
-    if (TestEnvironment *environment = TestEnvironment::current())
-        environment->restoreVariables();
 }

@@ -20,7 +20,7 @@ TestEnvironment::TestEnvironment()
         {"HOME", homePath},
         {"XDG_DATA_HOME", homePath + QStringLiteral("/.local/share")},
         {"XDG_CACHE_HOME", homePath + QStringLiteral("/.cache")},
-        {"XDG_CONFIG_HOME", homePath + QStringLiteral("/.config")},
+        {"XDG_CONFIG_HOME", root + QStringLiteral("/config/0")},
         {"XDG_STATE_HOME", homePath + QStringLiteral("/.local/state")},
         {"TMPDIR", root + QStringLiteral("/tmp")},
     };
@@ -36,10 +36,31 @@ TestEnvironment::TestEnvironment()
     currentEnvironment = this;
 }
 
+void TestEnvironment::startTest()
+{
+    const QString folder = m_root.path() + QStringLiteral("/config/") + QString::number(++m_tests);
+    QDir().mkpath(folder);
+    for (auto &[variable, value] : m_variables) {
+        if (variable == "XDG_CONFIG_HOME")
+            value = folder;
+    }
+    restoreVariables();
+}
+
+QList<QByteArray> TestEnvironment::changedVariables() const
+{
+    QList<QByteArray> changed;
+    for (const auto &[variable, value] : m_variables) {
+        if (!qEnvironmentVariableIsSet(variable.constData()) || qEnvironmentVariable(variable.constData()) != value)
+            changed.append(variable);
+    }
+    return changed;
+}
+
 void TestEnvironment::restoreVariables() const
 {
     for (const auto &[variable, value] : m_variables) {
-        if (qEnvironmentVariable(variable.constData()) != value)
+        if (!qEnvironmentVariableIsSet(variable.constData()) || qEnvironmentVariable(variable.constData()) != value)
             qputenv(variable.constData(), value.toUtf8());
     }
 }

@@ -14,7 +14,9 @@
 #include <thread>
 
 // A private HOME and XDG folders for one test run, so that nothing a test
-// writes reaches the real user's files.
+// writes reaches the real user's files. Each test has a settings folder of
+// its own (XDG_CONFIG_HOME), so it starts with no settings of an earlier
+// test; the child processes it starts read the same.
 class TestEnvironment
 {
 public:
@@ -27,6 +29,13 @@ public:
 
     static TestEnvironment *current();
 
+    // A new, empty settings folder for the test that starts. Those of the
+    // tests before stay until the run ends, for what they left running.
+    void startTest();
+
+    // The variables above that differ from what the run set (a test holds a
+    // change in a ScopedVariable for as long as it needs it).
+    QList<QByteArray> changedVariables() const;
     // Puts back the variables above when a test has changed them, so that
     // what the next test writes still goes into the run's own folders.
     void restoreVariables() const;
@@ -34,6 +43,7 @@ public:
 private:
     QTemporaryDir m_root;
     QList<QPair<QByteArray, QString>> m_variables;
+    int m_tests = 0;
 };
 
 // The fixture files of the source tree.
