@@ -47,6 +47,7 @@ public:
     // the reason (naming the file) when it can't be read, and then the run
     // keeps the defaults it had.
     static Result<void> registerDefaultsFromFile(const QString &path);
+    // Whether any run defaults are registered: none unless a start or a test gave some.
     static bool hasRegisteredDefaults();
 
     // Run defaults registered while it lives; then the run has those it had
