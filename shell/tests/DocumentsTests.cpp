@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 using namespace DocumentsTesting;
 
@@ -326,16 +327,19 @@ TEST_F(DocumentsTest, TheLoadOfAnMgidLinksEntryIsToldToTheProgramsAnalytics)
     UserDefaults::setObject(server.baseUrl() + QStringLiteral("/"), QStringLiteral("catalogueServerURL"));
     const AnalyticsEndpoint analytics(server);
     delegate->setAnalytics(analytics.analytics());
-    // The user stops at the installation's question.
+    // The user stops at the installation's question, which ends the installation.
+    std::atomic<bool> asked{false};
     const auto questionRule = recorder.rule;
     recorder.rule = [&](const QRXAlertRequest &request) {
-        if (request.message == QStringLiteral("Install App"))
+        if (request.message == QStringLiteral("Install App")) {
+            asked = true;
             return QRXAlertAnswer{int(ModalResponseFirstButton) + int(request.buttons.size()) - 1};
+        }
         return questionRule(request);
     };
 
     delegate->documents()->handleURLEvent(QStringLiteral("mgid://1234"));
-    ASSERT_TRUE(processEventsUntil([&] { return steps.contains(QStringLiteral("installGame")); }));
+    ASSERT_TRUE(processEventsUntil([&] { return steps.contains(QStringLiteral("installGame")) && asked.load(); }));
     const auto loads = [&analytics] { return analytics.fieldOfAction(QStringLiteral("LoadServerLibraryApp"), QStringLiteral("ev")); };
     ASSERT_TRUE(processEventsUntil([&] { return !loads().isEmpty(); }));
     EXPECT_EQ(loads(), QStringList{QStringLiteral("1234")});
