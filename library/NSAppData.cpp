@@ -136,11 +136,11 @@ QVariantList NSAppData::sourcesListForSending(const QVariantList &sources)
     return sent;
 }
 
-std::shared_ptr<NSAppData> NSAppData::initServerAppWithID(qint64 appID)
+std::shared_ptr<NSAppData> NSAppData::initServerAppWithID(qint64 appID, const NSGoogleAnalytics &analytics)
 {
     if (appID < 2)
         return nullptr;
-    const std::optional<QVariantMap> dictionary = NSMarrowgateClient::completeDictionaryForAppID(appID, NSGoogleAnalytics::registered());
+    const std::optional<QVariantMap> dictionary = NSMarrowgateClient::completeDictionaryForAppID(appID, analytics);
     return dictionary ? initServerAppWithDictionary(appID, *dictionary) : nullptr;
 }
 
@@ -300,25 +300,25 @@ void NSAppData::setRatingsWithDictionary(const QVariant &ratings)
     m_nvidiaRankingIndicator = number(QStringLiteral("NVIDIA"));
 }
 
-void NSAppData::loadRankingIndicatorValues()
+void NSAppData::loadRankingIndicatorValues(const NSGoogleAnalytics &analytics)
 {
     // Ids 0 and 1 name no catalogue entry: there is nothing to ask for.
     if (!hasValidAppID())
         return;
     if (!NSWebUtilities::isWebsiteAvailable(QUrl(ServiceSettings::catalogueServerURL()).host()))
         return;
-    const std::optional<QVariantMap> ratings = NSMarrowgateClient::ratingsForAppID(m_appID, NSGoogleAnalytics::registered());
+    const std::optional<QVariantMap> ratings = NSMarrowgateClient::ratingsForAppID(m_appID, analytics);
     setRatingsWithDictionary(ratings ? QVariant(*ratings) : QVariant());
 }
 
-QVariant NSAppData::rankingIndicator(QVariant NSAppData::*indicator)
+QVariant NSAppData::rankingIndicator(QVariant NSAppData::*indicator, const NSGoogleAnalytics &analytics)
 {
     {
         QMutexLocker locker(&m_lazyMutex);
         if ((this->*indicator).isValid())
             return this->*indicator;
     }
-    loadRankingIndicatorValues();
+    loadRankingIndicatorValues(analytics);
     QMutexLocker locker(&m_lazyMutex);
     return this->*indicator;
 }
@@ -329,10 +329,10 @@ void NSAppData::setRankingIndicator(QVariant NSAppData::*indicator, const QVaria
     this->*indicator = value;
 }
 
-QVariant NSAppData::atiAmdRankingIndicator() { return rankingIndicator(&NSAppData::m_atiAmdRankingIndicator); }
-QVariant NSAppData::nvidiaRankingIndicator() { return rankingIndicator(&NSAppData::m_nvidiaRankingIndicator); }
-QVariant NSAppData::intelIrisRankingIndicator() { return rankingIndicator(&NSAppData::m_intelIrisRankingIndicator); }
-QVariant NSAppData::intelHdRankingIndicator() { return rankingIndicator(&NSAppData::m_intelHdRankingIndicator); }
+QVariant NSAppData::atiAmdRankingIndicator(const NSGoogleAnalytics &analytics) { return rankingIndicator(&NSAppData::m_atiAmdRankingIndicator, analytics); }
+QVariant NSAppData::nvidiaRankingIndicator(const NSGoogleAnalytics &analytics) { return rankingIndicator(&NSAppData::m_nvidiaRankingIndicator, analytics); }
+QVariant NSAppData::intelIrisRankingIndicator(const NSGoogleAnalytics &analytics) { return rankingIndicator(&NSAppData::m_intelIrisRankingIndicator, analytics); }
+QVariant NSAppData::intelHdRankingIndicator(const NSGoogleAnalytics &analytics) { return rankingIndicator(&NSAppData::m_intelHdRankingIndicator, analytics); }
 void NSAppData::setAtiAmdRankingIndicator(const QVariant &value) { setRankingIndicator(&NSAppData::m_atiAmdRankingIndicator, value); }
 void NSAppData::setNvidiaRankingIndicator(const QVariant &value) { setRankingIndicator(&NSAppData::m_nvidiaRankingIndicator, value); }
 void NSAppData::setIntelIrisRankingIndicator(const QVariant &value) { setRankingIndicator(&NSAppData::m_intelIrisRankingIndicator, value); }

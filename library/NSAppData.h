@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class NSGoogleAnalytics;
 class NSMarrowgateClient;
 
 // One entry the library shows: a catalogue entry of the catalogue service (a
@@ -30,9 +31,10 @@ public:
     NSAppData &operator=(const NSAppData &) = delete;
 
     // The catalogue entry of that id, from the catalogue service (blocks until
-    // it answers). Nothing for ids below 2 (no request is made), when the
-    // service gives no dictionary, or for a reply without a usable "path".
-    static std::shared_ptr<NSAppData> initServerAppWithID(qint64 appID);
+    // it answers), told to the analytics. Nothing for ids below 2 (no request
+    // is made), when the service gives no dictionary, or for a reply without
+    // a usable "path".
+    static std::shared_ptr<NSAppData> initServerAppWithID(qint64 appID, const NSGoogleAnalytics &analytics);
     // The same, built from a complete description already at hand.
     static std::shared_ptr<NSAppData> initServerAppWithDictionary(qint64 appID, const QVariantMap &dictionary);
     // The installed port at the path; nothing when nothing is there.
@@ -58,8 +60,9 @@ public:
     // an indicator it gives no number for becomes 0.
     void setRatingsWithDictionary(const QVariant &ratings);
     // Asks the catalogue service for the ratings of this entry (blocks), when
-    // the entry has a catalogue id and the catalogue server can be reached.
-    void loadRankingIndicatorValues();
+    // the entry has a catalogue id and the catalogue server can be reached; a
+    // failed request is told to the analytics.
+    void loadRankingIndicatorValues(const NSGoogleAnalytics &analytics);
     // The address the port page shows for the trailer; null when there is
     // none or the web is not available.
     QString trailerURL() const;
@@ -94,11 +97,11 @@ public:
     void setCountry(const QString &country) { m_country = country; }
 
     // A number each, an invalid value while unknown; asking for an unknown
-    // one loads the ratings first.
-    QVariant atiAmdRankingIndicator();
-    QVariant nvidiaRankingIndicator();
-    QVariant intelIrisRankingIndicator();
-    QVariant intelHdRankingIndicator();
+    // one loads the ratings first, telling the analytics as that load does.
+    QVariant atiAmdRankingIndicator(const NSGoogleAnalytics &analytics);
+    QVariant nvidiaRankingIndicator(const NSGoogleAnalytics &analytics);
+    QVariant intelIrisRankingIndicator(const NSGoogleAnalytics &analytics);
+    QVariant intelHdRankingIndicator(const NSGoogleAnalytics &analytics);
     void setAtiAmdRankingIndicator(const QVariant &value);
     void setNvidiaRankingIndicator(const QVariant &value);
     void setIntelIrisRankingIndicator(const QVariant &value);
@@ -138,7 +141,7 @@ public:
     static inline const QString kVubeEmbedPlayerAddress = QStringLiteral("https://vube.com/embed/video/");
 
 private:
-    QVariant rankingIndicator(QVariant NSAppData::*indicator);
+    QVariant rankingIndicator(QVariant NSAppData::*indicator, const NSGoogleAnalytics &analytics);
     void setRankingIndicator(QVariant NSAppData::*indicator, const QVariant &value);
 
     bool m_isValid = false;

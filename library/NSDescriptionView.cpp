@@ -230,6 +230,7 @@ void NSDescriptionView::installWinetricks(QObject *)
 
 void NSDescriptionView::setAnalytics(const NSGoogleAnalytics &analytics)
 {
+    m_analytics = analytics;
     portPageInstallation().setAnalytics(analytics);
     m_votingPanel->setAnalytics(analytics);
 }
@@ -758,9 +759,9 @@ void NSDescriptionView::setRatingVotesTo(const std::shared_ptr<NSAppData> &entry
     QPointer<NSDescriptionView> page = this;
     DispatchQueue::dispatchQueueWithName(
         DispatchQueue::queueLabel(QStringLiteral("descriptionViewLoadRatings")), DispatchQueue::PriorityNormal, false,
-        [page, entry, showValues] {
-            const QVariantList values{entry->atiAmdRankingIndicator(), entry->nvidiaRankingIndicator(),
-                                      entry->intelIrisRankingIndicator(), entry->intelHdRankingIndicator()};
+        [page, entry, showValues, analytics = m_analytics] {
+            const QVariantList values{entry->atiAmdRankingIndicator(analytics), entry->nvidiaRankingIndicator(analytics),
+                                      entry->intelIrisRankingIndicator(analytics), entry->intelHdRankingIndicator(analytics)};
             DispatchQueue::dispatchBlockInMainQueue([page, entry, values, showValues] {
                 if (page)
                     showValues(entry, values);

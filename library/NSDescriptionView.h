@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/NSAppData.h"
+#include "server/NSGoogleAnalytics.h"
 #include "widgets/NSColoredBox.h"
 
 #include <QPointer>
@@ -15,7 +16,6 @@
 #include <memory>
 
 class NSColoredButton;
-class NSGoogleAnalytics;
 class NSLibraryView;
 class NSJoysticksManager;
 class NSMarrowgateClient;
@@ -196,8 +196,10 @@ public:
     // The developer uploader the developer commands go to; not owned.
     void setDeveloperActions(PortPageDeveloperActions *actions) { m_developerActions = actions; }
     PortPageDeveloperActions *developerActions() const { return m_developerActions; }
-    // What the page's installation and its voting panel tell.
+    // What the page's installation, its voting panel and the fetches of the
+    // entries it shows tell; nowhere until handed.
     void setAnalytics(const NSGoogleAnalytics &analytics);
+    const NSGoogleAnalytics &analytics() const { return m_analytics; }
 
 private:
     // Made on first use; shared with the tasks it starts.
@@ -210,4 +212,5 @@ private:
     QPointer<NSWinetricksWindow> m_winetricksWindow;
     QPointer<NSPropertiesWindow> m_propertiesWindow;
     PortPageDeveloperActions *m_developerActions = nullptr;
+    NSGoogleAnalytics m_analytics = NSGoogleAnalytics::silent();
 };

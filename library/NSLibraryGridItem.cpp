@@ -465,9 +465,10 @@ void NSLibraryGridItem::withEntry(std::function<void(const std::shared_ptr<NSApp
     const bool server = isServerList();
     QPointer<NSLibraryGridItem> self = this;
     // The entry comes from the catalogue or the bundle: never on the main thread.
-    m_grid->threadItemLoadDescription().async([self, record, server, block, entries = m_grid->catalogueEntries()] {
+    m_grid->threadItemLoadDescription().async([self, record, server, block, entries = m_grid->catalogueEntries(),
+                                               analytics = m_grid->analytics()] {
         const std::shared_ptr<NSAppData> entry =
-            server ? NSLibraryViewBase::bufferedServerEntry(*entries, record.value(QStringLiteral("id")))
+            server ? NSLibraryViewBase::bufferedServerEntry(*entries, record.value(QStringLiteral("id")), analytics)
                    : NSAppData::initLocalAppWithPath(record.value(NSAppsArray::pathKey).toString());
         DispatchQueue::dispatchBlockInMainQueue([self, entry, server, block] {
             if (!self)
@@ -525,7 +526,8 @@ void NSLibraryGridItem::pressGameAction()
     const QVariantMap record = representedDictionary();
     const bool server = isServerList();
     QPointer<NSLibraryGridView> grid = m_grid;
-    m_grid->threadItemLoadDescription().async([grid, record, server, entries = m_grid->catalogueEntries()] {
+    m_grid->threadItemLoadDescription().async([grid, record, server, entries = m_grid->catalogueEntries(),
+                                               analytics = m_grid->analytics()] {
         std::shared_ptr<NSAppData> entry;
         const QString path = record.value(NSAppsArray::pathKey).toString();
         if (server) {
@@ -536,7 +538,7 @@ void NSLibraryGridItem::pressGameAction()
                 QRXAlert::showAlertOfType(2, NSMarrowgateClient::catalogueFailureText());
                 return;
             }
-            entry = NSLibraryViewBase::bufferedServerEntry(*entries, appID);
+            entry = NSLibraryViewBase::bufferedServerEntry(*entries, appID, analytics);
         } else if (QFileInfo::exists(path)) {
             entry = NSAppData::initLocalAppWithPath(path);
         }

@@ -59,8 +59,10 @@ public:
 
     // The tab item that shows the grid's port page.
     QWidget *descriptionPage() const { return m_descriptionPage; }
-    // Where a failed layout of the tiles is told; nowhere until handed.
+    // Where a failed layout of the tiles and the fetches of its tiles' entries
+    // are told; nowhere until handed.
     void setAnalytics(const NSGoogleAnalytics &analytics) { m_analytics = analytics; }
+    const NSGoogleAnalytics &analytics() const { return m_analytics; }
     // A trailer playing on the port page stops.
     void stopTrailer();
 

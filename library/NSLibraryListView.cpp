@@ -246,11 +246,12 @@ void NSLibraryListView::showSelectedAppWithBlockInTheEnd(const std::function<voi
     // main thread. A later selection supersedes this one's result.
     DispatchQueue::dispatchQueueWithName(
         DispatchQueue::queueLabel(QStringLiteral("listViewItemLoadDescriptionOnClick")), DispatchQueue::PriorityNormal,
-        false, [self, record, server, generation, blockInTheEnd, entries = catalogueEntries()] {
+        false, [self, record, server, generation, blockInTheEnd, entries = catalogueEntries(),
+                analytics = controller()->analytics()] {
             showDescriptionProgress();
             const auto current = [self, generation] { return self && self->m_selectionGeneration == generation; };
             if (server) {
-                const std::shared_ptr<NSAppData> entry = bufferedServerEntry(*entries, record.value(QStringLiteral("id")));
+                const std::shared_ptr<NSAppData> entry = bufferedServerEntry(*entries, record.value(QStringLiteral("id")), analytics);
                 DispatchQueue::dispatchBlockInMainQueue([self, entry, blockInTheEnd, current] {
                     if (current())
                         self->showInformationAboutServerGame(entry, blockInTheEnd);

@@ -161,6 +161,7 @@ public:
     // Where a file the library can't take is reported, and what its views and
     // port pages tell; nowhere until handed.
     void setAnalytics(const NSGoogleAnalytics &analytics);
+    const NSGoogleAnalytics &analytics() const { return m_analytics; }
 
 private:
     // The view in use shows the list of the type it is switched to.

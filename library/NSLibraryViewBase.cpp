@@ -100,13 +100,14 @@ const std::shared_ptr<CatalogueEntriesBuffer> &NSLibraryViewBase::catalogueEntri
     return m_controller->catalogueEntries();
 }
 
-std::shared_ptr<NSAppData> NSLibraryViewBase::bufferedServerEntry(CatalogueEntriesBuffer &entries, const QVariant &appID)
+std::shared_ptr<NSAppData> NSLibraryViewBase::bufferedServerEntry(CatalogueEntriesBuffer &entries, const QVariant &appID,
+                                                                  const NSGoogleAnalytics &analytics)
 {
     if (!appID.isValid())
         return nullptr;
     if (auto entry = entries.entryForID(appID))
         return entry;
-    auto entry = NSAppData::initServerAppWithID(NSAppData::integerOfCatalogueValue(appID).value_or(0));
+    auto entry = NSAppData::initServerAppWithID(NSAppData::integerOfCatalogueValue(appID).value_or(0), analytics);
     if (entry)
         entries.setEntry(entry, appID);
     return entries.entryForID(appID);

@@ -9,6 +9,7 @@
 #include <memory>
 
 class CatalogueEntriesBuffer;
+class NSGoogleAnalytics;
 class QBoxLayout;
 class QLineEdit;
 
@@ -38,9 +39,10 @@ public:
     // The catalogue entries its controller keeps for its views and pages.
     const std::shared_ptr<CatalogueEntriesBuffer> &catalogueEntries() const;
     // The buffered catalogue entry of the id, built and buffered when there is
-    // none yet; nothing when it can't be built. Asks the catalogue service:
-    // never on the main thread.
-    static std::shared_ptr<NSAppData> bufferedServerEntry(CatalogueEntriesBuffer &entries, const QVariant &appID);
+    // none yet; nothing when it can't be built. Asks the catalogue service,
+    // telling the analytics: never on the main thread.
+    static std::shared_ptr<NSAppData> bufferedServerEntry(CatalogueEntriesBuffer &entries, const QVariant &appID,
+                                                          const NSGoogleAnalytics &analytics);
     // The text the views show for an entry without a name.
     static QString noNamePlaceholder();
     // Whether the date, written "dd/MM/yyyy", is less than a week ago or later.

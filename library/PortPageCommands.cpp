@@ -446,14 +446,15 @@ void PortPageCommands::saveExportedDescription(const QString &path, std::optiona
 void PortPageCommands::reloadServerAppInfo()
 {
     if (m_page)
-        reloadServerAppOfPage(m_page, m_page->appID(), m_catalogueEntries);
+        reloadServerAppOfPage(m_page, m_page->appID(), m_catalogueEntries, m_page->analytics());
 }
 
 void PortPageCommands::reloadServerAppOfPage(const QPointer<NSDescriptionView> &page, qint64 appID,
-                                             const std::shared_ptr<CatalogueEntriesBuffer> &entries)
+                                             const std::shared_ptr<CatalogueEntriesBuffer> &entries,
+                                             const NSGoogleAnalytics &analytics)
 {
-    const auto reload = [page, appID, entries] {
-        const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithID(appID);
+    const auto reload = [page, appID, entries, analytics] {
+        const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithID(appID, analytics);
         if (entries)
             entries->setEntry(entry, appID);
         // The page is touched on the main thread only, where it may have gone meanwhile.
@@ -478,6 +479,7 @@ void PortPageCommands::runDeveloperAction(DeveloperAction action)
     // The entry changed is the one reloaded, whatever the page shows by then.
     const qint64 appID = entry->appID();
     const QPointer<NSDescriptionView> page = m_page;
-    (actions->*action)(entry,
-                       [page, appID, entries = m_catalogueEntries] { reloadServerAppOfPage(page, appID, entries); });
+    (actions->*action)(entry, [page, appID, entries = m_catalogueEntries, analytics = m_page->analytics()] {
+        reloadServerAppOfPage(page, appID, entries, analytics);
+    });
 }

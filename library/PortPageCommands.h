@@ -14,6 +14,7 @@
 class CatalogueEntriesBuffer;
 class NSAppData;
 class NSDescriptionView;
+class NSGoogleAnalytics;
 class NSMarrowgateClient;
 class NSWineskinEngine;
 class QObject;
@@ -86,11 +87,13 @@ public:
     // Fetches the shown catalogue entry again, off the main thread, and shows it.
     void reloadServerAppInfo();
     // Any thread: fetches the entry of that id (on the calling thread unless
-    // that is the main one), keeps it in the catalogue-entry buffer, if one
-    // is given (a failed fetch removes the id), and shows it on the page, if
-    // it is still there (the empty page when the fetch failed).
+    // that is the main one), telling the analytics, keeps it in the
+    // catalogue-entry buffer, if one is given (a failed fetch removes the id),
+    // and shows it on the page, if it is still there (the empty page when the
+    // fetch failed).
     static void reloadServerAppOfPage(const QPointer<NSDescriptionView> &page, qint64 appID,
-                                      const std::shared_ptr<CatalogueEntriesBuffer> &entries);
+                                      const std::shared_ptr<CatalogueEntriesBuffer> &entries,
+                                      const NSGoogleAnalytics &analytics);
 
     using DeveloperAction = void (PortPageDeveloperActions::*)(const std::shared_ptr<NSAppData> &,
                                                                 const PortPageDeveloperActions::Completion &);

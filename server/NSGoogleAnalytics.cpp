@@ -3,7 +3,6 @@
 #include "platform/AppInfo.h"
 #include "platform/DispatchQueue.h"
 #include "platform/QRXComputerInformation.h"
-#include "platform/RegisteredHook.h"
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserDefaultsKeys.h"
@@ -22,8 +21,6 @@ constexpr double kPostTimeout = 2.0;
 const QString &kOptOutKey = UserDefaultsKeys::disableGoogleAnalyticsAPI;
 const QString &kClientIdKey = UserDefaultsKeys::uuid;
 const QString kNotSet = QStringLiteral("(not set)");
-
-RegisteredHook<NSGoogleAnalytics()> registeredAnalytics;
 
 bool optedOut()
 {
@@ -98,17 +95,6 @@ NSGoogleAnalytics NSGoogleAnalytics::silent()
     auto state = std::make_shared<State>();
     state->sendsNothing = true;
     return NSGoogleAnalytics(std::move(state));
-}
-
-void NSGoogleAnalytics::setRegistered(std::function<NSGoogleAnalytics()> registered)
-{
-    registeredAnalytics.set(std::move(registered));
-}
-
-NSGoogleAnalytics NSGoogleAnalytics::registered()
-{
-    const auto registered = registeredAnalytics.get();
-    return registered ? (*registered)() : silent();
 }
 
 bool NSGoogleAnalytics::sendsNothing() const

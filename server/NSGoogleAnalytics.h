@@ -15,10 +15,9 @@
 // Analytics API" is set or while no endpoint is configured, and a failed send
 // is never reported.
 //
-// The program's wiring makes one and hands it to what tells it; it registers
-// it too for the library entries' own catalogue requests, the last parts that
-// are handed none. A test makes its own. Copies share one client id and one card
-// provider, so that work queued by a copy outlives the copy it came from.
+// The program's wiring makes one and hands it to what tells it; a test makes
+// its own. Copies share one client id and one card provider, so that work
+// queued by a copy outlives the copy it came from.
 class NSGoogleAnalytics
 {
 public:
@@ -29,11 +28,6 @@ public:
 
     // The analytics that sends nothing at all, not even to a configured endpoint.
     static NSGoogleAnalytics silent();
-
-    // The analytics of the parts that are handed none, as the wiring registers
-    // it; until it does (or with an empty function), one that sends nothing.
-    static void setRegistered(std::function<NSGoogleAnalytics()> registered);
-    static NSGoogleAnalytics registered();
 
     // The client id, made once and kept in the "UUID" default.
     QString userUniqueIdentifier() const;

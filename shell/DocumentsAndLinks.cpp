@@ -188,8 +188,8 @@ void DocumentsAndLinks::showDescriptionOfAppWithID(qint64 appID)
     // The entry comes from the catalogue service: fetched off the main thread
     // so that a slow server never freezes the window.
     DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("loadServerApps")),
-                                         DispatchQueue::PriorityNormal, false, [page, self, appID] {
-        const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithID(appID);
+                                         DispatchQueue::PriorityNormal, false, [page, self, appID, analytics = page->analytics()] {
+        const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithID(appID, analytics);
         if (!entry)
             QRXAlert::showAlertOfType(AlertTypeError, NSMarrowgateClient::catalogueFailureText());
         DispatchQueue::dispatchBlockInMainQueue([page, self, entry] {

@@ -58,8 +58,6 @@ void LayerServices::registerCatalogueClient(const std::shared_ptr<NSMarrowgateCl
 
 void LayerServices::registerAnalytics(const NSGoogleAnalytics &analytics)
 {
-    // The library's entries fetch their details and ratings without one handed.
-    NSGoogleAnalytics::setRegistered([analytics] { return analytics; });
     ModelServices::setVideoCardProblemReporter(
         [analytics](ModelServices::VideoCardProblem problem, const std::optional<QRXVideoCard> &card) {
             switch (problem) {

@@ -20,8 +20,7 @@ public:
     // now on; the windows are handed it by whoever makes them.
     static void registerCatalogueClient(const std::shared_ptr<NSMarrowgateClient> &client);
     // What the port model tells (a video card it can't describe, a failed
-    // catalogue request), and the library entries' own requests, go to
-    // `analytics` from now on; before, nowhere.
+    // catalogue request) goes to `analytics` from now on; before, nowhere.
     static void registerAnalytics(const NSGoogleAnalytics &analytics);
     // Who takes an "mgid" link of a page in the program's web views: the
     // documents part while it takes links, as a link of a later start would;

@@ -219,8 +219,8 @@ void NSRankingList::openEntryWithID(qint64 appID)
     // The entry's details come from the catalogue server: never on the main thread.
     DispatchQueue::dispatchQueueWithName(
         DispatchQueue::queueLabel(QStringLiteral("rankingListOpenEntry")), DispatchQueue::PriorityNormal, false,
-        [self, appID] {
-            const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithID(appID);
+        [self, appID, analytics = m_analytics] {
+            const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithID(appID, analytics);
             DispatchQueue::dispatchBlockInMainQueue([self, entry] {
                 if (!self || !self->m_tabsManager || !self->m_libraryTabManager)
                     return;

@@ -32,7 +32,8 @@ public:
 
     void setTabsManager(TabsManager *tabsManager) { m_tabsManager = tabsManager; }
     void setLibraryTabManager(NSLibraryTabView *libraryTabManager) { m_libraryTabManager = libraryTabManager; }
-    // Where the ranking's fetch is told; nowhere until handed.
+    // Where the ranking's fetch and that of an entry opened from it are told;
+    // nowhere until handed.
     void setAnalytics(const NSGoogleAnalytics &analytics) { m_analytics = analytics; }
 
     // Fetches the ranking on a queue of its own while none is held and the

@@ -98,6 +98,8 @@ protected:
     QString base() const { return server.baseUrl() + qs("/"); }
 
     FixtureHttpServer server;
+    // What the entries' requests tell: nothing these tests look at.
+    const NSGoogleAnalytics analytics = NSGoogleAnalytics::silent();
     std::mutex repliesMutex;
     QMap<QString, QByteArray> replies;
 };
@@ -131,7 +133,7 @@ QVariantMap fullReply()
 TEST_F(AppDataTest, AServerEntryTakesEveryFieldOfItsReply)
 {
     reply(1234, fullReply());
-    const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithID(1234);
+    const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithID(1234, analytics);
     ASSERT_TRUE(entry);
     EXPECT_TRUE(entry->isValid());
     EXPECT_TRUE(entry->isAppInTheServer());
@@ -156,10 +158,10 @@ TEST_F(AppDataTest, AServerEntryTakesEveryFieldOfItsReply)
     EXPECT_EQ(entry->appDescription(), NSAppData::getRepairedDescription(qs("<p>A <b>space</b> game.</p>")));
 
     // The ratings came with the reply: no request for them.
-    EXPECT_EQ(entry->atiAmdRankingIndicator().toInt(), 1);
-    EXPECT_EQ(entry->intelHdRankingIndicator().toInt(), 2);
-    EXPECT_EQ(entry->intelIrisRankingIndicator().toInt(), 3);
-    EXPECT_EQ(entry->nvidiaRankingIndicator().toInt(), 4);
+    EXPECT_EQ(entry->atiAmdRankingIndicator(analytics).toInt(), 1);
+    EXPECT_EQ(entry->intelHdRankingIndicator(analytics).toInt(), 2);
+    EXPECT_EQ(entry->intelIrisRankingIndicator(analytics).toInt(), 3);
+    EXPECT_EQ(entry->nvidiaRankingIndicator(analytics).toInt(), 4);
     EXPECT_TRUE(server.requestsTo(kRatingsPath).isEmpty());
 
     const auto requests = server.requestsTo(kDescriptionPath);
@@ -194,7 +196,7 @@ TEST_F(AppDataTest, FlagsAndTheDependencyReadNumbersBooleansAndNumericTexts)
                 dictionary.insert(qs(key), c.value);
         }
         reply(++id, dictionary);
-        const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithID(id);
+        const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithID(id, analytics);
         ASSERT_TRUE(entry) << c.name;
         EXPECT_EQ(entry->isVIP(), c.flag) << c.name;
         EXPECT_EQ(entry->isNative(), c.flag) << c.name;
@@ -221,12 +223,12 @@ TEST_F(AppDataTest, ADependencyPastWhatAnIdHoldsGivesNoEntry)
     qint64 id = 600;
     for (const Case &c : cases) {
         reply(++id, R"({"path": "game", "creator": "porter", "name": "Game", "dependency": )" + c.dependency + "}");
-        EXPECT_FALSE(NSAppData::initServerAppWithID(id)) << c.name;
+        EXPECT_FALSE(NSAppData::initServerAppWithID(id, analytics)) << c.name;
     }
     EXPECT_EQ(server.requestsTo(kDescriptionPath).size(), int(std::size(cases)));
     // The largest a dependency id holds still names one.
     reply(++id, QByteArray(R"({"path": "game", "dependency": 2147483647})"));
-    const std::shared_ptr<NSAppData> largest = NSAppData::initServerAppWithID(id);
+    const std::shared_ptr<NSAppData> largest = NSAppData::initServerAppWithID(id, analytics);
     ASSERT_TRUE(largest);
     EXPECT_EQ(largest->appDependencyID(), 2147483647);
 }
@@ -255,7 +257,7 @@ TEST_F(AppDataTest, TrailerAndCrossoverLinksLoseTheirQuotesAndShortOnesAreNone)
             dictionary.insert(qs("crossover"), c.value);
         }
         reply(++id, dictionary);
-        const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithID(id);
+        const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithID(id, analytics);
         ASSERT_TRUE(entry) << c.value.toString().toStdString();
         EXPECT_EQ(entry->trailer(), c.link) << c.value.toString().toStdString();
         EXPECT_EQ(entry->trailer().isNull(), c.link.isNull()) << c.value.toString().toStdString();
@@ -268,17 +270,17 @@ TEST_F(AppDataTest, RatingsMapToTheirFamiliesAndMissingFamiliesAreZero)
 {
     const std::shared_ptr<NSAppData> entry = std::make_shared<NSAppData>();
     entry->setRatingsWithDictionary(QVariantMap{{qs("NVIDIA"), 5}, {qs("Intel Iris"), qs("2.5")}});
-    EXPECT_EQ(entry->nvidiaRankingIndicator(), QVariant(5));
-    EXPECT_DOUBLE_EQ(entry->intelIrisRankingIndicator().toDouble(), 2.5);
-    EXPECT_EQ(entry->atiAmdRankingIndicator(), QVariant(0));
-    EXPECT_EQ(entry->intelHdRankingIndicator(), QVariant(0));
+    EXPECT_EQ(entry->nvidiaRankingIndicator(analytics), QVariant(5));
+    EXPECT_DOUBLE_EQ(entry->intelIrisRankingIndicator(analytics).toDouble(), 2.5);
+    EXPECT_EQ(entry->atiAmdRankingIndicator(analytics), QVariant(0));
+    EXPECT_EQ(entry->intelHdRankingIndicator(analytics), QVariant(0));
 
     // No ratings at all: four zeros, so a server entry never asks again.
     reply(300, QVariantMap{{qs("path"), qs("game")}});
-    const std::shared_ptr<NSAppData> bare = NSAppData::initServerAppWithID(300);
+    const std::shared_ptr<NSAppData> bare = NSAppData::initServerAppWithID(300, analytics);
     ASSERT_TRUE(bare);
-    for (const QVariant &value : {bare->atiAmdRankingIndicator(), bare->intelHdRankingIndicator(),
-                                  bare->intelIrisRankingIndicator(), bare->nvidiaRankingIndicator()})
+    for (const QVariant &value : {bare->atiAmdRankingIndicator(analytics), bare->intelHdRankingIndicator(analytics),
+                                  bare->intelIrisRankingIndicator(analytics), bare->nvidiaRankingIndicator(analytics)})
         EXPECT_EQ(value, QVariant(0));
     EXPECT_TRUE(server.requestsTo(kRatingsPath).isEmpty());
 }
@@ -287,9 +289,9 @@ TEST_F(AppDataTest, NoEntryForIdsThatAreNoCatalogueIdsAndNoRequestForThem)
 {
     reply(0, fullReply());
     reply(1, fullReply());
-    EXPECT_FALSE(NSAppData::initServerAppWithID(0));
-    EXPECT_FALSE(NSAppData::initServerAppWithID(1));
-    EXPECT_FALSE(NSAppData::initServerAppWithID(-5));
+    EXPECT_FALSE(NSAppData::initServerAppWithID(0, analytics));
+    EXPECT_FALSE(NSAppData::initServerAppWithID(1, analytics));
+    EXPECT_FALSE(NSAppData::initServerAppWithID(-5, analytics));
     EXPECT_FALSE(NSAppData::initServerAppWithDictionary(1, fullReply()));
     EXPECT_TRUE(server.requests().isEmpty());
 }
@@ -317,11 +319,11 @@ TEST_F(AppDataTest, NoEntryForAReplyWithoutAUsablePathOrThatIsNoDictionary)
     qint64 id = 400;
     for (const Case &c : cases) {
         reply(++id, c.json);
-        EXPECT_FALSE(NSAppData::initServerAppWithID(id)) << c.name;
+        EXPECT_FALSE(NSAppData::initServerAppWithID(id, analytics)) << c.name;
     }
     EXPECT_EQ(server.requestsTo(kDescriptionPath).size(), int(std::size(cases)));
     // An id the service doesn't know.
-    EXPECT_FALSE(NSAppData::initServerAppWithID(999));
+    EXPECT_FALSE(NSAppData::initServerAppWithID(999, analytics));
 }
 
 TEST_F(AppDataTest, AServerGivenPathOrCreatorStaysOneFolderOfTheEntrysAddress)
@@ -342,7 +344,7 @@ TEST_F(AppDataTest, AServerGivenPathOrCreatorStaysOneFolderOfTheEntrysAddress)
     qint64 id = 500;
     for (const Case &c : cases) {
         reply(++id, QVariantMap{{qs("creator"), qs(c.creator)}, {qs("path"), qs(c.path)}});
-        const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithID(id);
+        const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithID(id, analytics);
         ASSERT_TRUE(entry) << c.path;
         EXPECT_EQ(entry->appPath(), base() + qs("wsis/") + qs(c.folder) + qs("/")) << c.path;
         // However the address is read, the icon stays two folders below "wsis".
@@ -724,7 +726,7 @@ TEST_F(AppDataTest, TheBufferKeepsOneRecordPerIdUntilItIsCleared)
 {
     reply(12, fullReply());
     CatalogueEntriesBuffer buffer;
-    const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithID(12);
+    const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithID(12, analytics);
     ASSERT_TRUE(entry);
     EXPECT_FALSE(buffer.entryForID(12));
     buffer.setEntry(entry, QVariant(12));
@@ -736,7 +738,7 @@ TEST_F(AppDataTest, TheBufferKeepsOneRecordPerIdUntilItIsCleared)
     EXPECT_EQ(buffer.count(), 1);
 
     // A fresh record of the same id replaces the old one.
-    const std::shared_ptr<NSAppData> edited = NSAppData::initServerAppWithID(12);
+    const std::shared_ptr<NSAppData> edited = NSAppData::initServerAppWithID(12, analytics);
     buffer.setEntry(edited, QVariant(qs("12")));
     EXPECT_EQ(buffer.entryForID(12), edited);
     EXPECT_EQ(buffer.count(), 1);
@@ -832,19 +834,19 @@ TEST_F(AppDataTest, RankingGettersOfALocalEntryAskNothingWithoutACatalogueIdOrAR
 {
     NSAppData entry;
     entry.setAppID(1);
-    EXPECT_FALSE(entry.atiAmdRankingIndicator().isValid());
-    EXPECT_FALSE(entry.nvidiaRankingIndicator().isValid());
+    EXPECT_FALSE(entry.atiAmdRankingIndicator(analytics).isValid());
+    EXPECT_FALSE(entry.nvidiaRankingIndicator(analytics).isValid());
     entry.setAppID(0);
-    EXPECT_FALSE(entry.intelHdRankingIndicator().isValid());
+    EXPECT_FALSE(entry.intelHdRankingIndicator(analytics).isValid());
 
     entry.setAppID(77);
     NSWebUtilities::setHostResolver([](const QString &host) { return host != qs("127.0.0.1"); });
-    EXPECT_FALSE(entry.intelIrisRankingIndicator().isValid());
+    EXPECT_FALSE(entry.intelIrisRankingIndicator(analytics).isValid());
     EXPECT_TRUE(server.requestsTo(kRatingsPath).isEmpty());
 
     // A value set by hand is what the getter gives, without asking.
     entry.setNvidiaRankingIndicator(3);
-    EXPECT_EQ(entry.nvidiaRankingIndicator(), QVariant(3));
+    EXPECT_EQ(entry.nvidiaRankingIndicator(analytics), QVariant(3));
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -856,11 +858,11 @@ TEST_F(AppDataTest, RankingGettersOfALocalEntryFetchTheRatingsOnceWhenUnknown)
                                       R"({"ATI/AMD": 1, "Intel HD": 2, "Intel Iris": 3, "NVIDIA": 4})"));
     auto entry = std::make_shared<NSAppData>();
     entry->setAppID(77);
-    const QVariant nvidia = inBackground([entry] { return entry->nvidiaRankingIndicator(); });
+    const QVariant nvidia = inBackground([this, entry] { return entry->nvidiaRankingIndicator(analytics); });
     EXPECT_EQ(nvidia.toInt(), 4);
-    EXPECT_EQ(entry->atiAmdRankingIndicator().toInt(), 1);
-    EXPECT_EQ(entry->intelHdRankingIndicator().toInt(), 2);
-    EXPECT_EQ(entry->intelIrisRankingIndicator().toInt(), 3);
+    EXPECT_EQ(entry->atiAmdRankingIndicator(analytics).toInt(), 1);
+    EXPECT_EQ(entry->intelHdRankingIndicator(analytics).toInt(), 2);
+    EXPECT_EQ(entry->intelIrisRankingIndicator(analytics).toInt(), 3);
     const auto requests = server.requestsTo(kRatingsPath);
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(FixtureHttpServer::formFields(requests[0].query).value(qs("game")), qs("77"));
@@ -869,7 +871,7 @@ TEST_F(AppDataTest, RankingGettersOfALocalEntryFetchTheRatingsOnceWhenUnknown)
 TEST_F(AppDataTest, AServerEntrysIconIsTheOneInItsFolderAndANullOneIsAskedAgain)
 {
     reply(2001, QVariantMap{{qs("creator"), qs("porter")}, {qs("path"), qs("space-game")}});
-    const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithID(2001);
+    const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithID(2001, analytics);
     ASSERT_TRUE(entry);
     const auto catalogue = std::make_shared<NSMarrowgateClient>();
     const auto iconFromBackground = [entry, catalogue] {

@@ -25,6 +25,7 @@
 #include "platform/SystemPaths.h"
 #include "platform/UserDefaults.h"
 #include "server/NSWebUtilities.h"
+#include "server/tests/AnalyticsEndpoint.h"
 #include "widgets/NSColoredButton.h"
 #include "widgets/NSMGWebView.h"
 #include "widgets/NSUtilities.h"
@@ -555,6 +556,37 @@ TEST(DescriptionView, AServerEntryFillsThePageInEitherLayout)
     EXPECT_TRUE(pagePart<QLabel>(library.listPage(), "gameID")->text().isEmpty());
     QTest::qWait(100);
     EXPECT_TRUE(pagePart<QWidget>(library.listPage(), "ratingsBox")->isHidden());
+}
+
+// An installed port with a catalogue id asks the catalogue for its ratings
+// when its page shows it; a request that fails is told to the analytics the
+// library tab was handed, from the queue that asked.
+TEST(DescriptionView, AFailedRatingsRequestIsToldToTheAnalyticsOfTheLibrary)
+{
+    FixtureHttpServer server;
+    ASSERT_TRUE(server.start());
+    CatalogueServiceFixture catalogue(server);
+    NSWebUtilities::setHostResolver([](const QString &) { return true; });
+    LibraryWithInstalledPort library;
+    const AnalyticsEndpoint analytics(server);
+    library.tab->setAnalytics(analytics.analytics());
+    const auto ratingsFailures = [&analytics] {
+        return analytics.fieldOfAction(QStringLiteral("Access error - Status Code 404"), QStringLiteral("el"))
+            .filter(QString::fromLatin1(CatalogueServiceFixture::kRatingPath));
+    };
+
+    for (NSDescriptionView *page : {library.listPage(), library.gridPage()}) {
+        SCOPED_TRACE(page == library.listPage() ? "list" : "grid");
+        const qsizetype before = ratingsFailures().size();
+        // A fresh entry each time: one whose ratings are known asks nothing.
+        const std::shared_ptr<NSAppData> installed = NSAppData::initLocalAppWithPath(library.installed);
+        ASSERT_TRUE(installed);
+        ASSERT_EQ(installed->appID(), 42);
+        show(page, installed);
+        ASSERT_TRUE(processEventsUntil([&] { return ratingsFailures().size() > before; }));
+        EXPECT_TRUE(ratingsFailures().last().contains(QStringLiteral("game=42")));
+    }
+    NSWebUtilities::setHostResolver({});
 }
 
 // The Vote button under the ratings starts a vote on the entry shown: its

@@ -15,6 +15,7 @@
 #include "platform/RegisteredHooks.h"
 #include "platform/UserDefaults.h"
 #include "server/NSWebUtilities.h"
+#include "server/tests/AnalyticsEndpoint.h"
 #include "widgets/NSColoredButton.h"
 #include "widgets/NSSegmentedControl.h"
 #include "widgets/ThemeTextColors.h"
@@ -685,6 +686,36 @@ TEST(GridView, TileEntriesLoadOffTheMainThread)
     EXPECT_EQ(library.tab->currentIndex(), NSLibraryTabView::GridItem);
     tile->contextMenu()->close();
     EXPECT_TRUE(library.alerts.requests.isEmpty());
+}
+
+// The entries a tile's menu and its click open are loaded for the tab: each
+// load is told to the analytics the library tab was handed.
+TEST(GridView, TheLoadsOfTileEntriesAreToldToTheAnalyticsOfTheTab)
+{
+    GridLibrary library(CatalogueServiceFixture::generatedEntries(3));
+    library.catalogue->setDescription(2, CatalogueServiceFixture::listEntry(2, QStringLiteral("Game 2")));
+    library.catalogue->setDescription(3, CatalogueServiceFixture::listEntry(3, QStringLiteral("Game 3")));
+    const AnalyticsEndpoint analytics(library.server);
+    library.tab->setAnalytics(analytics.analytics());
+    ASSERT_TRUE(library.showServerList(4));
+    ASSERT_TRUE(processEventsUntil([&] { return library.grid->tiles().size() == 4; }));
+    const auto loads = [&analytics] { return analytics.fieldOfAction(QStringLiteral("LoadServerLibraryApp"), QStringLiteral("ev")); };
+
+    NSLibraryGridItem *menuTile = library.grid->tiles().at(2);
+    ASSERT_EQ(menuTile->representedDictionary().value(QStringLiteral("id")).toLongLong(), 3);
+    menuTile->rightMouseDown(QPoint(40, 40));
+    ASSERT_TRUE(processEventsUntil([&] { return menuTile->contextMenu() && menuTile->contextMenu()->isVisible(); }));
+    menuTile->contextMenu()->close();
+    ASSERT_TRUE(processEventsUntil([&] { return loads().size() == 1; }));
+    EXPECT_EQ(loads(), QStringList{QStringLiteral("3")});
+
+    NSLibraryGridItem *clickedTile = library.grid->tiles().at(1);
+    ASSERT_EQ(clickedTile->representedDictionary().value(QStringLiteral("id")).toLongLong(), 2);
+    clickedTile->itemActionButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return library.grid->gameDescriptionView()->appID() == 2; }));
+    ASSERT_TRUE(processEventsUntil([&] { return loads().size() == 2; }));
+    EXPECT_EQ(loads(), (QStringList{QStringLiteral("3"), QStringLiteral("2")}));
+    EXPECT_TRUE(library.alerts.requests.isEmpty()) << library.alerts.messages().join(QLatin1Char('|')).toStdString();
 }
 
 // A click on a catalogue tile while the catalogue server can't be reached

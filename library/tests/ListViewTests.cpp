@@ -11,6 +11,7 @@
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
 #include "server/NSWebUtilities.h"
+#include "server/tests/AnalyticsEndpoint.h"
 #include "widgets/NSSegmentedControl.h"
 
 #include "tests/support/AlertRecorder.h"
@@ -330,6 +331,32 @@ TEST(ListView, UnknownCatalogueEntry)
               QStringList{QStringLiteral("An error occurred while connecting to the database! Please, check your "
                                          "internet connection and try again later.")});
     EXPECT_EQ(library.list->gameDescriptionView()->appID(), 0);
+    NSWebUtilities::setHostResolver({});
+}
+
+// A catalogue row chosen is loaded for the page, and the load is told to the
+// analytics the library tab was handed.
+TEST(ListView, AChosenCatalogueEntrysLoadIsToldToTheAnalyticsOfTheTab)
+{
+    FixtureHttpServer server;
+    ASSERT_TRUE(server.start());
+    CatalogueServiceFixture catalogue(server);
+    catalogue.setEntries(CatalogueServiceFixture::generatedEntries(3));
+    catalogue.setDescription(3, {{QStringLiteral("name"), QStringLiteral("Game 3")}, {QStringLiteral("path"), QStringLiteral("game-3")}});
+    NSWebUtilities::setHostResolver([](const QString &) { return true; });
+    ClassicLibrary library({QStringLiteral("Alpha")});
+    const AnalyticsEndpoint analytics(server);
+    library.tab->setAnalytics(analytics.analytics());
+    library.list->localServerSwitch()->segmentActivated(NSAppsArray::TabServer);
+    ASSERT_TRUE(processEventsUntil([&] { return library.list->listModel()->rowCount() == 3; }));
+    ASSERT_EQ(library.list->listModel()->index(1).data().toString(), QStringLiteral("Game 3"));
+    library.list->appsListTable()->selectionModel()->select(library.list->listModel()->index(1),
+                                                            QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(processEventsUntil([&] { return library.list->gameDescriptionView()->appID() == 3; }));
+    const auto loads = [&analytics] { return analytics.fieldOfAction(QStringLiteral("LoadServerLibraryApp"), QStringLiteral("ev")); };
+    ASSERT_TRUE(processEventsUntil([&] { return !loads().isEmpty(); }));
+    EXPECT_EQ(loads(), QStringList{QStringLiteral("3")});
+    EXPECT_TRUE(library.alerts.requests.isEmpty());
     NSWebUtilities::setHostResolver({});
 }
 

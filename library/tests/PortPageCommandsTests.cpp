@@ -34,6 +34,7 @@
 #include "platform/WineLocator.h"
 #include "server/NSMarrowgateClient.h"
 #include "server/NSWebUtilities.h"
+#include "server/tests/AnalyticsEndpoint.h"
 #include "widgets/NSColoredButton.h"
 #include "widgets/NSProgressView.h"
 
@@ -1254,6 +1255,34 @@ TEST(PortPageCommands, DeveloperCommandsHandTheShownEntryToTheUploader)
         EXPECT_TRUE(bool(call.completion));
     }
     EXPECT_EQ(recorded, called);
+}
+
+// The entry a completion reloads is fetched for the page, from the thread
+// that runs the completion: the load is told to the analytics the page was
+// handed.
+TEST(PortPageCommands, TheReloadOfTheEntryIsToldToTheAnalyticsOfThePage)
+{
+    FixtureHttpServer server;
+    ASSERT_TRUE(server.start());
+    CatalogueServiceFixture catalogue(server);
+    NSWebUtilities::setHostResolver([](const QString &) { return true; });
+    catalogue.setDescription(42, CatalogueServiceFixture::listEntry(42, qs("Space Pilot Deluxe")));
+    const AnalyticsEndpoint analytics(server);
+
+    RecordingDeveloperActions actions;
+    NSDescriptionView page{useNewCatalogueClient()};
+    page.setAnalytics(analytics.analytics());
+    page.setDeveloperActions(&actions);
+    show(page, serverEntry(42));
+    page.portPageCommands().runDeveloperAction(&PortPageDeveloperActions::editDetailsFromApplication);
+    ASSERT_EQ(actions.calls.size(), 1);
+    std::thread upload(actions.calls.first().completion);
+    upload.join();
+    ASSERT_TRUE(processEventsUntil([&] { return page.appData() && page.appData()->appName() == qs("Space Pilot Deluxe"); }));
+    const auto loads = [&analytics] { return analytics.fieldOfAction(qs("LoadServerLibraryApp"), qs("ev")); };
+    ASSERT_TRUE(processEventsUntil([&] { return !loads().isEmpty(); }));
+    EXPECT_EQ(loads(), QStringList{qs("42")});
+    NSWebUtilities::setHostResolver({});
 }
 
 // The completion shows the entry as the catalogue now has it, whichever

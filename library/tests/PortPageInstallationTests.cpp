@@ -825,7 +825,7 @@ TEST_F(PortPageInstallationTest, ACatalogueEntryIsShownInstalledThroughTheWizard
     }));
     const qint64 listed = library->appsArray().serverAppsArray()->first().toMap().value(qs("id")).toLongLong();
     ASSERT_EQ(listed, 77);
-    const std::shared_ptr<NSAppData> shown = offTheMainThread([&] { return NSAppData::initServerAppWithID(listed); });
+    const std::shared_ptr<NSAppData> shown = offTheMainThread([&] { return NSAppData::initServerAppWithID(listed, NSGoogleAnalytics::silent()); });
     ASSERT_TRUE(shown);
     show(shown);
     const QString wrapper = WrapperCreation::defaultPathForGameNamed(qs("Fixture Game"), 0).toLocalFile();
@@ -853,7 +853,7 @@ TEST_F(PortPageInstallationTest, ADescriptionWithoutExesIsInstalledUnderTheEntry
     catalogue->setDescription(78, {{qs("name"), qs("Space Ranger")}, {qs("path"), qs("space-ranger")},
                                    {qs("sources"), QVariantList{source(qs("Steam"), qs("https://store.example/78"))}}});
     catalogue->setPortFile(78, R"({"WSI Version": "2.1", "Creator": "Porter", "Engine": "WS11WineCX64Bit19.0.1"})");
-    const std::shared_ptr<NSAppData> shown = offTheMainThread([&] { return NSAppData::initServerAppWithID(78); });
+    const std::shared_ptr<NSAppData> shown = offTheMainThread([&] { return NSAppData::initServerAppWithID(78, NSGoogleAnalytics::silent()); });
     ASSERT_TRUE(shown);
     show(shown);
     page->portPageInstallation().installGameCommand();

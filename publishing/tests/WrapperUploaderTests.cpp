@@ -375,8 +375,6 @@ TEST_F(WrapperUploaderTest, AFailedUploadIsToldToTheAnalyticsItWasHanded)
     FixtureHttpServer collector;
     ASSERT_TRUE(collector.start());
     const AnalyticsEndpoint analytics(collector);
-    // Only the handed analytics may hear of it.
-    NSGoogleAnalytics::setRegistered({});
     uploader.setAnalytics(analytics.analytics());
     AlertRecorder alerts;
     ASSERT_TRUE(runOffMainThread([&] {

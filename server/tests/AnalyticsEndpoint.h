@@ -54,6 +54,17 @@ public:
         return actions;
     }
 
+    // One field ("el", "ev") of each hit of the action, in the order they arrived.
+    QStringList fieldOfAction(const QString &action, const QString &field) const
+    {
+        QStringList values;
+        for (const auto &hit : hits()) {
+            if (hit.value(QStringLiteral("ea")) == action)
+                values.append(hit.value(field));
+        }
+        return values;
+    }
+
 private:
     FixtureHttpServer &m_server;
     const NSGoogleAnalytics m_analytics;

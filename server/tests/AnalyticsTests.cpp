@@ -179,18 +179,19 @@ TEST_F(AnalyticsTest, AHitQueuedByAnAnalyticsThatHasEndedStillGoesOut)
     EXPECT_EQ(hit.value(QStringLiteral("el")), QStringLiteral("Game"));
 }
 
-TEST_F(AnalyticsTest, PartsHandedNoneTellOnlyTheRegisteredOne)
+TEST_F(AnalyticsTest, APartHandedTheAnalyticsTellsItAndTheSilentOneTellsNothing)
 {
-    NSGoogleAnalytics::registered().sendEventOfTabChange(QStringLiteral("unregistered"));
     NSGoogleAnalytics::silent().sendEventOfTabChange(QStringLiteral("silent"));
-    NSGoogleAnalytics::setRegistered([registered = analytics] { return registered; });
-    NSGoogleAnalytics::registered().sendEventOfTabChange(QStringLiteral("registered"));
+    // As a part keeps what it is handed: a copy, told from another thread.
+    const NSGoogleAnalytics handed = analytics;
+    std::thread([handed] { handed.sendEventOfTabChange(QStringLiteral("handed")); }).join();
     const auto sent = hits(1);
     // Whatever was queued before had as long to arrive.
     processEventsUntil([&] { return server.requestsTo("/collect").size() > 1; }, 500);
     ASSERT_EQ(hits(1).size(), 1);
-    EXPECT_EQ(sent.value(0).value(QStringLiteral("el")), QStringLiteral("registered"));
+    EXPECT_EQ(sent.value(0).value(QStringLiteral("el")), QStringLiteral("handed"));
     EXPECT_EQ(sent.value(0).value(QStringLiteral("cid")), analytics.userUniqueIdentifier());
+    EXPECT_EQ(sent.value(0).value(QStringLiteral("cd3")), QStringLiteral("NVIDIA"));
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "installation/tests/WizardScreenshots.h"
 #include "platform/DispatchQueue.h"
 #include "platform/QRXFilePanel.h"
+#include "server/tests/AnalyticsEndpoint.h"
 #include "widgets/NSMGWebView.h"
 
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 using namespace DocumentsTesting;
 
@@ -309,6 +311,38 @@ TEST_F(DocumentsTest, AnMgidLinkOpensItsEntryAndStartsItsInstallation)
     ASSERT_TRUE(processEventsUntil([&] { return steps.contains(QStringLiteral("installGame")); }));
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0].message, ServiceSettings::notSetMessage(ServiceSettings::kCatalogueServerURL));
+}
+
+// The entry of an mgid link is fetched for the library's port page: its load
+// is told to the analytics the program was handed.
+TEST_F(DocumentsTest, TheLoadOfAnMgidLinksEntryIsToldToTheProgramsAnalytics)
+{
+    FixtureHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.setHandler([](const FixtureHttpServer::Request &request) -> std::optional<FixtureHttpServer::Reply> {
+        if (request.path != "/api/appDescription1.0.php")
+            return std::nullopt;
+        return FixtureHttpServer::Reply::text(R"({"name": "Some Game", "path": "some-game", "creator": "porter"})");
+    });
+    UserDefaults::setObject(server.baseUrl() + QStringLiteral("/"), QStringLiteral("catalogueServerURL"));
+    const AnalyticsEndpoint analytics(server);
+    delegate->setAnalytics(analytics.analytics());
+    // The user stops at the installation's question, which ends the installation.
+    std::atomic<bool> asked{false};
+    const auto questionRule = recorder.rule;
+    recorder.rule = [&](const QRXAlertRequest &request) {
+        if (request.message == QStringLiteral("Install App")) {
+            asked = true;
+            return QRXAlertAnswer{int(ModalResponseFirstButton) + int(request.buttons.size()) - 1};
+        }
+        return questionRule(request);
+    };
+
+    delegate->documents()->handleURLEvent(QStringLiteral("mgid://1234"));
+    ASSERT_TRUE(processEventsUntil([&] { return steps.contains(QStringLiteral("installGame")) && asked.load(); }));
+    const auto loads = [&analytics] { return analytics.fieldOfAction(QStringLiteral("LoadServerLibraryApp"), QStringLiteral("ev")); };
+    ASSERT_TRUE(processEventsUntil([&] { return !loads().isEmpty(); }));
+    EXPECT_EQ(loads(), QStringList{QStringLiteral("1234")});
 }
 
 TEST_F(DocumentsTest, ALaterStartHandsItsArgumentsToTheRunningProgram)

@@ -198,6 +198,10 @@ TEST_F(RankingListTest, ADoubleClickOpensTheSelectedEntrysPortPage)
     EXPECT_EQ(server.requestsTo("/api/appDescription1.0.php").size(), 1);
     // The rankings page was left for the library, which analytics heard of.
     ASSERT_TRUE(processEventsUntil([&] { return analytics->actions().count(QStringLiteral("ChangeTab")) == 2; }));
+    // So did it of the entry's load, fetched for the list.
+    const auto loads = [&] { return analytics->fieldOfAction(QStringLiteral("LoadServerLibraryApp"), QStringLiteral("ev")); };
+    ASSERT_TRUE(processEventsUntil([&] { return !loads().isEmpty(); }));
+    EXPECT_EQ(loads(), QStringList{QStringLiteral("77")});
 
     // An entry that can't be fetched: the library with an empty port page.
     window.tabManager()->openTab(TabsManager::RankingsTab);

@@ -104,7 +104,7 @@ TEST_F(DemoCatalogue, TheListGenresAndEntriesAreReadWithTheirIconsAndSources)
 
     for (const DemoEntry &demo : kEntries) {
         SCOPED_TRACE(demo.name);
-        const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithID(demo.id);
+        const std::shared_ptr<NSAppData> entry = NSAppData::initServerAppWithID(demo.id, NSGoogleAnalytics::silent());
         ASSERT_TRUE(entry);
         EXPECT_EQ(entry->appName(), qs(demo.name));
         EXPECT_FALSE(entry->appDescription().isEmpty());
