@@ -42,19 +42,14 @@ class DeveloperAccount : public testing::Test
 protected:
     void SetUp() override
     {
-        client().logoff();
         QString error;
         ASSERT_TRUE(server.start(kName + QStringLiteral("@127.0.0.1"), kPassword, &error)) << error.toStdString();
         UserDefaults::setObject(server.host(), ServiceSettings::kCatalogueFTPHost);
-        NSMGDeveloperClient::setTrustedCertificatesFile(server.certificatePath());
-    }
-    void TearDown() override
-    {
-        client().logoff();
-        NSMGDeveloperClient::setTrustedCertificatesFile(QString());
+        client().setTrustedCertificatesFile(server.certificatePath());
+        account().setDeveloperClient(m_developer);
     }
 
-    static NSMGDeveloperClient &client() { return NSMGDeveloperClient::sharedInstance(); }
+    NSMGDeveloperClient &client() const { return *m_developer; }
     DeveloperAccountController &account() const { return *window.developerAccount(); }
 
     // The program menu's command, as a person finds it.
@@ -129,6 +124,7 @@ protected:
         ASSERT_EQ(window.libraryTabSelector()->appsArray().tabType(), tab);
     }
 
+    const std::shared_ptr<NSMGDeveloperClient> m_developer = std::make_shared<NSMGDeveloperClient>();
     FtpFixtureServer server;
     AlertRecorder alerts;
     mutable MainWindow window{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
@@ -234,7 +230,7 @@ TEST_F(DeveloperAccount, ASecondLoginKeepsOneDeveloperMenuAndANameStaysAsTyped)
     QString error;
     ASSERT_TRUE(other.start(odd + QStringLiteral("@127.0.0.1"), kPassword, &error)) << error.toStdString();
     UserDefaults::setObject(other.host(), ServiceSettings::kCatalogueFTPHost);
-    NSMGDeveloperClient::setTrustedCertificatesFile(other.certificatePath());
+    client().setTrustedCertificatesFile(other.certificatePath());
     bool answered = false;
     account().loginWithUsername(odd, kPassword, [&](bool accepted) {
         answered = true;
