@@ -6,7 +6,9 @@
 #include "library/CatalogueEntriesBuffer.h"
 #include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
+#include "library/NSGameMenu.h"
 #include "library/NSLibraryTabView.h"
+#include "platform/RegisteredHooks.h"
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
 #include "publishing/WrapperUploader.h"
@@ -14,6 +16,7 @@
 #include "server/ui/NSMGDeveloperLoginWindow.h"
 #include "shell/AppDelegate.h"
 #include "shell/DeveloperAccountController.h"
+#include "shell/LayerServices.h"
 #include "shell/MainWindow.h"
 
 #include "tests/support/AlertRecorder.h"
@@ -285,6 +288,24 @@ TEST_F(DeveloperAccount, LogoffEndsTheDeveloperModeAndForgetsTheAccount)
         EXPECT_FALSE(KeychainAnswers::loadCredentials(client()));
     }
     EXPECT_TRUE(alerts.requests.isEmpty());
+}
+
+// The game menu's developer commands go with the account the wiring was
+// handed, and only while the server has accepted it.
+TEST_F(DeveloperAccount, TheGameMenuOffersTheHandedAccountsEntriesWhileItIsConnected)
+{
+    const RegisteredHooks::Scope hooks;
+    LayerServices::registerDeveloperAccount(m_developer);
+    const auto entry = std::make_shared<NSAppData>();
+    entry->setCreator(kName);
+    EXPECT_FALSE(NSGameMenu::isDeveloperOfEntry(entry));
+    ASSERT_TRUE(client().loginWithUsername(kName, kPassword));
+    EXPECT_TRUE(NSGameMenu::isDeveloperOfEntry(entry));
+    entry->setCreator(QStringLiteral("someone else"));
+    EXPECT_FALSE(NSGameMenu::isDeveloperOfEntry(entry));
+    entry->setCreator(kName);
+    client().logoff();
+    EXPECT_FALSE(NSGameMenu::isDeveloperOfEntry(entry));
 }
 
 TEST_F(DeveloperAccount, TheCatalogueListOffersItsAddButtonToAConnectedDeveloper)
