@@ -38,8 +38,7 @@ class WrapperUploader : public NSDownloadManager, public PortPageDeveloperAction
 public:
     using PortDataHandler = std::function<void(NSWineskinPortData &portData)>;
 
-    // Its editors' lists are `client`'s; it publishes as `developer`, whose
-    // account its upload queue's work keeps until done.
+    // Its editors' lists are `client`'s; it publishes as `developer`.
     WrapperUploader(std::shared_ptr<NSMarrowgateClient> client, std::shared_ptr<NSMGDeveloperClient> developer);
     ~WrapperUploader() override;
 

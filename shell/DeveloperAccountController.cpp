@@ -25,16 +25,19 @@ DeveloperAccountController::DeveloperAccountController(QMainWindow *mainWindow, 
     setDeveloperClient(std::make_shared<NSMGDeveloperClient>());
 }
 
-DeveloperAccountController::~DeveloperAccountController() = default;
+// The login window holds the account by reference: it goes before the
+// controller lets the account go.
+DeveloperAccountController::~DeveloperAccountController()
+{
+    delete m_loginWindow;
+}
 
 void DeveloperAccountController::setDeveloperClient(std::shared_ptr<NSMGDeveloperClient> developer)
 {
+    // A login window made for the account before logs in that one: it
+    // goes with it, and the next is made for this.
+    delete m_loginWindow;
     m_developer = std::move(developer);
-    // A login window made for the account before logs in that one: the
-    // next is made for this.
-    if (m_loginWindow)
-        m_loginWindow->deleteLater();
-    m_loginWindow = nullptr;
     // The catalogue list offers its add button to a connected developer,
     // however the account got connected.
     m_library->setDeveloperConnection([developer = m_developer] { return developer->isConnected(); });
