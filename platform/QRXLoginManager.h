@@ -61,6 +61,8 @@ public:
 protected:
     // Connected when the service accepted the credentials, else logged off.
     bool concludeLogin(bool accepted);
+    // What a late answer keeps to find the manager: empty once it is gone.
+    std::weak_ptr<QRXLoginManager *> lifetime() const { return m_lifetime; }
 
 private:
     QString m_username;

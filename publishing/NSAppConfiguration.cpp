@@ -70,6 +70,7 @@ QVariantMap sourceRecord(const QString &name, const QString &url)
 
 NSAppConfiguration::NSAppConfiguration(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent)
     : QDialog(parent)
+    , m_developer(std::make_shared<NSMGDeveloperClient>())
 {
     setWindowTitle(MGLocalized("Catalogue Entry"));
     setWindowModality(Qt::ApplicationModal);
@@ -513,8 +514,7 @@ QString NSAppConfiguration::descriptionWithAppData(const NSAppData *appData) con
 
 QVariantMap NSAppConfiguration::credentialsDictionary() const
 {
-    const NSMGDeveloperClient &developer = NSMGDeveloperClient::sharedInstance();
-    return {{QStringLiteral("ftp_user"), developer.username()}, {QStringLiteral("ftp_pass"), developer.password()}};
+    return {{QStringLiteral("ftp_user"), m_developer->username()}, {QStringLiteral("ftp_pass"), m_developer->password()}};
 }
 
 QString NSAppConfiguration::quoted(const QString &text)

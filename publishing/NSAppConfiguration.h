@@ -10,6 +10,7 @@
 
 class NSAppData;
 class NSAppGenresMatrix;
+class NSMGDeveloperClient;
 class NSMarrowgateClient;
 class NSDropIconView;
 class NSFunctionalTextView;
@@ -39,6 +40,10 @@ public:
 
     // The genres are `client`'s.
     explicit NSAppConfiguration(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent = nullptr);
+
+    // The account whose credentials go into the forms; one of its own,
+    // logged off, until its maker hands the developer's.
+    void setDeveloperClient(std::shared_ptr<const NSMGDeveloperClient> developer) { m_developer = std::move(developer); }
 
     static bool cancelled() { return s_cancelled; }
 
@@ -114,6 +119,8 @@ private:
     QVariantMap credentialsDictionary() const;
     QString genresIdsText() const;
     static QString quoted(const QString &text);
+
+    std::shared_ptr<const NSMGDeveloperClient> m_developer;
 
     static inline bool s_cancelled = false;
 };

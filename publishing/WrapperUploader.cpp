@@ -131,8 +131,10 @@ std::optional<QString> errorTextOfReply(const QString &reply)
 
 } // namespace
 
-WrapperUploader::WrapperUploader(std::shared_ptr<NSMarrowgateClient> client)
+WrapperUploader::WrapperUploader(std::shared_ptr<NSMarrowgateClient> client,
+                                 std::shared_ptr<NSMGDeveloperClient> developer)
     : m_catalogue(std::move(client))
+    , m_developer(std::move(developer))
 {
     // Descriptions fetched back for editing report only through the panel.
     setInstallerWindow(nullptr);
@@ -152,7 +154,10 @@ NSWSIConfiguration *WrapperUploader::wsiConfigurationWindow()
 NSAppConfiguration *WrapperUploader::appConfigurationWindow()
 {
     if (!m_appConfigurationWindow)
+    {
         m_appConfigurationWindow = std::make_unique<NSAppConfiguration>(m_catalogue);
+        m_appConfigurationWindow->setDeveloperClient(m_developer);
+    }
     return m_appConfigurationWindow.get();
 }
 
@@ -232,8 +237,8 @@ Result<QString> WrapperUploader::sendDeveloperRequest(const QString &path, const
 Result<void> WrapperUploader::updateServerSources(const QVariantList &sources, qint64 appID)
 {
     QVariantMap fields{
-        {QStringLiteral("ftp_user"), NSMGDeveloperClient::sharedInstance().username()},
-        {QStringLiteral("ftp_pass"), NSMGDeveloperClient::sharedInstance().password()},
+        {QStringLiteral("ftp_user"), m_developer->username()},
+        {QStringLiteral("ftp_pass"), m_developer->password()},
         {QStringLiteral("sources"), QString::fromUtf8(QJsonDocument::fromVariant(NSAppData::sourcesListForSending(sources))
                                                           .toJson(QJsonDocument::Compact))},
         {kGameID, QString::number(appID)},
@@ -248,13 +253,12 @@ QString WrapperUploader::sourcesFailure(const QVariantList &sources, qint64 appI
     return updateServerSources(sources, appID).message();
 }
 
-QVariantMap WrapperUploader::appDataForApplication(const NSAppData &appData, bool native)
+QVariantMap WrapperUploader::appDataForApplication(const NSAppData &appData, bool native) const
 {
-    const NSMGDeveloperClient &developer = NSMGDeveloperClient::sharedInstance();
     return {
         {kGameID, QString::number(appData.appID())},
-        {QStringLiteral("ftp_user"), developer.username()},
-        {QStringLiteral("ftp_pass"), developer.password()},
+        {QStringLiteral("ftp_user"), m_developer->username()},
+        {QStringLiteral("ftp_pass"), m_developer->password()},
         {kGameName, appData.appName()},
         {QStringLiteral("country"), appData.country().isEmpty() ? QStringLiteral("--") : appData.country()},
         {QStringLiteral("isfree"), boolText(appData.isFree())},
@@ -321,7 +325,7 @@ bool WrapperUploader::uploadPortDatas(const QList<NSWineskinPortData> &portDatas
     if (!catalogueAcceptsCredentials())
         return false;
 
-    NSMGDeveloperClient &developer = NSMGDeveloperClient::sharedInstance();
+    NSMGDeveloperClient &developer = *m_developer;
     developer.loginWithStoredUsernameAndPassword();
 
     showProgressMessage(MGLocalized("Adding application to the database..."));
@@ -447,7 +451,7 @@ void WrapperUploader::uploadNewPortWithPortData(NSWineskinPortData portData)
 void WrapperUploader::configuredPortDataOfSelectedPortWithAppData(const std::shared_ptr<NSAppData> &appData,
                                                                   const PortDataHandler &completionHandler)
 {
-    const NSMGDeveloperClient &developer = NSMGDeveloperClient::sharedInstance();
+    const NSMGDeveloperClient &developer = *m_developer;
     if (!developer.isConnected())
         return;
     QRXFilePanelRequest request;
@@ -513,9 +517,9 @@ void WrapperUploader::sendThenConclude(std::function<QString()> request, const Q
     });
 }
 
-QString WrapperUploader::removeServerFiles(const QString &appID, const std::function<bool(const QString &)> &removing)
+QString WrapperUploader::removeServerFiles(const NSMGDeveloperClient &developer, const QString &appID,
+                                           const std::function<bool(const QString &)> &removing)
 {
-    NSMGDeveloperClient &developer = NSMGDeveloperClient::sharedInstance();
     FtpResult listed;
     const std::optional<QStringList> names = developer.contentsOfDirectory(appID, &listed);
     if (!names)
@@ -539,11 +543,10 @@ void WrapperUploader::editDetailsFromApplication(const std::shared_ptr<NSAppData
                                                                            const QImage &icon, const QVariantMap &app,
                                                                            const QVariantMap &genres) {
         const QString appID = QString::number(entry->appID());
-        onUploadQueue([icon, app, genres, appID, completion] {
+        onUploadQueue([developer = m_developer, icon, app, genres, appID, completion] {
             if (!catalogueAcceptsCredentials())
                 return;
-            NSMGDeveloperClient &developer = NSMGDeveloperClient::sharedInstance();
-            developer.loginWithStoredUsernameAndPassword();
+            developer->loginWithStoredUsernameAndPassword();
             showProgressMessage(MGLocalized("Updating application in database..."));
             showProgress();
             if (!sendDeveloperRequest(kAddApplicationPath, app)) {
@@ -559,8 +562,8 @@ void WrapperUploader::editDetailsFromApplication(const std::shared_ptr<NSAppData
                 showProgressMessage(MGLocalized("Uploading Icon.png to the server folder..."));
                 const std::unique_ptr<QTemporaryDir> folder = createTempFolderForAppID(appID);
                 if (folder && saveAppIcon(icon, folder->filePath(kIconFileName))) {
-                    developer.deleteFile(kIconFileName, appID);
-                    developer.uploadFileAtPath(folder->filePath(kIconFileName), appID);
+                    developer->deleteFile(kIconFileName, appID);
+                    developer->uploadFileAtPath(folder->filePath(kIconFileName), appID);
                 }
             }
             closeProgress();
@@ -786,7 +789,7 @@ void WrapperUploader::removeSourceNamed(const QString &name, const std::shared_p
         // The source's description goes only once the entry no longer offers
         // it, so no listed source ever lacks its file.
         const QString fileName = name + QStringLiteral(".wsi2");
-        const QString left = removeServerFiles(QString::number(appID),
+        const QString left = removeServerFiles(*m_developer, QString::number(appID),
                                                [&fileName](const QString &file) { return file == fileName; });
         if (left.isEmpty()) {
             QRXAlert::showAlertOfType(AlertTypeInformation,
@@ -876,7 +879,7 @@ void WrapperUploader::replacePortWithNativeAppForApplication(const std::shared_p
 {
     const QVariantMap app = appDataForApplication(*appData, true);
     const QString appID = QString::number(appData->appID());
-    onUploadQueue([app, appID, completion] {
+    onUploadQueue([developer = m_developer, app, appID, completion] {
         if (!catalogueAcceptsCredentials())
             return;
         const QString name = app.value(kGameName).toString();
@@ -887,7 +890,7 @@ void WrapperUploader::replacePortWithNativeAppForApplication(const std::shared_p
             return;
         }
         // A native app's folder holds only its icon.
-        const QString left = removeServerFiles(appID, [](const QString &file) {
+        const QString left = removeServerFiles(*developer, appID, [](const QString &file) {
             return file.endsWith(QStringLiteral(".wsi2"), Qt::CaseInsensitive)
                 || file.endsWith(QStringLiteral(".wsi"), Qt::CaseInsensitive);
         });

@@ -19,6 +19,7 @@
 
 class NSAppConfiguration;
 class NSAppData;
+class NSMGDeveloperClient;
 class NSMarrowgateClient;
 class NSWSIConfiguration;
 class QTemporaryDir;
@@ -37,8 +38,8 @@ class WrapperUploader : public NSDownloadManager, public PortPageDeveloperAction
 public:
     using PortDataHandler = std::function<void(NSWineskinPortData &portData)>;
 
-    // Its editors' lists are `client`'s.
-    explicit WrapperUploader(std::shared_ptr<NSMarrowgateClient> client);
+    // Its editors' lists are `client`'s; it publishes as `developer`.
+    WrapperUploader(std::shared_ptr<NSMarrowgateClient> client, std::shared_ptr<NSMGDeveloperClient> developer);
     ~WrapperUploader() override;
 
     // Where a failed upload is reported; nowhere until handed, before the first upload.
@@ -66,7 +67,7 @@ public:
     // Sends the entry's whole source list; blocks. The reason when it wasn't
     // sent or the service refused it.
     Result<void> updateServerSources(const QVariantList &sources, qint64 appID);
-    static QVariantMap appDataForApplication(const NSAppData &appData, bool native);
+    QVariantMap appDataForApplication(const NSAppData &appData, bool native) const;
     // The icon as a 128 by 128 pixel PNG, squeezed by optipng when it is
     // installed; false when the file couldn't be written.
     static bool saveAppIcon(const QImage &icon, const QString &path);
@@ -127,7 +128,8 @@ private:
     QString sourcesFailure(const QVariantList &sources, qint64 appID);
     // Deletes the files of the entry's server folder that `removing` picks;
     // blocks. What was left and why, empty when every one is gone.
-    static QString removeServerFiles(const QString &appID, const std::function<bool(const QString &)> &removing);
+    static QString removeServerFiles(const NSMGDeveloperClient &developer, const QString &appID,
+                                     const std::function<bool(const QString &)> &removing);
     // Downloads and reads the published description of one source.
     std::optional<NSWineskinPortData> downloadPortOfSource(const NSAppData &appData, const QString &name,
                                                            const QString &folder);
@@ -145,6 +147,7 @@ private:
     void sendUploadError(const QString &error) const;
 
     const std::shared_ptr<NSMarrowgateClient> m_catalogue;
+    const std::shared_ptr<NSMGDeveloperClient> m_developer;
     std::unique_ptr<NSWSIConfiguration> m_wsiConfigurationWindow;
     std::unique_ptr<NSAppConfiguration> m_appConfigurationWindow;
     std::mutex m_downloadMutex;

@@ -14,22 +14,13 @@ namespace {
 
 constexpr int kErrorAlert = 2;
 
-QMutex certificatesMutex;
-QString trustedCertificates;
-
-QString certificatesFile()
+// The client a late answer was asked for, null once it is gone.
+NSMGDeveloperClient *clientStillThere(const std::shared_ptr<QRXLoginManager *> &alive)
 {
-    QMutexLocker locker(&certificatesMutex);
-    return trustedCertificates;
+    return alive ? static_cast<NSMGDeveloperClient *>(*alive) : nullptr;
 }
 
 } // namespace
-
-NSMGDeveloperClient &NSMGDeveloperClient::sharedInstance()
-{
-    static NSMGDeveloperClient client;
-    return client;
-}
 
 QString NSMGDeveloperClient::keychainServiceName() const
 {
@@ -43,8 +34,14 @@ QString NSMGDeveloperClient::userDefaultsUsernameKey() const
 
 void NSMGDeveloperClient::setTrustedCertificatesFile(const QString &path)
 {
-    QMutexLocker locker(&certificatesMutex);
-    trustedCertificates = path;
+    QMutexLocker locker(&m_certificatesMutex);
+    m_trustedCertificatesFile = path;
+}
+
+QString NSMGDeveloperClient::trustedCertificatesFile() const
+{
+    QMutexLocker locker(&m_certificatesMutex);
+    return m_trustedCertificatesFile;
 }
 
 QString NSMGDeveloperClient::ftpHostName()
@@ -54,13 +51,13 @@ QString NSMGDeveloperClient::ftpHostName()
     return parsed.isValid() && !parsed.host().isEmpty() ? parsed.host() : host;
 }
 
-FtpServer NSMGDeveloperClient::serverForCredentials(const QString &username, const QString &password)
+FtpServer NSMGDeveloperClient::serverForCredentials(const QString &username, const QString &password) const
 {
     FtpServer server;
     server.host = ServiceSettings::catalogueFTPHost();
     server.username = username + QLatin1Char('@') + ftpHostName();
     server.password = password;
-    server.certificatesFile = certificatesFile();
+    server.certificatesFile = trustedCertificatesFile();
     return server;
 }
 
@@ -97,20 +94,21 @@ void NSMGDeveloperClient::checkLoginInBackground(const FtpServer &server, bool t
 
 void NSMGDeveloperClient::loginWithStoredCredentialsInBackground(const std::function<void(bool)> &done)
 {
-    loadUsernameAndPasswordFromKeychain([done](bool loaded) {
-        NSMGDeveloperClient &client = sharedInstance();
-        if (!loaded) {
+    const std::weak_ptr<QRXLoginManager *> lifetime = this->lifetime();
+    loadUsernameAndPasswordFromKeychain([lifetime, done](bool loaded) {
+        NSMGDeveloperClient *client = clientStillThere(lifetime.lock());
+        if (!client || !loaded) {
             if (done)
-                done(client.isConnected());
+                done(client && client->isConnected());
             return;
         }
-        const QString checkedName = client.username();
-        checkLoginInBackground(client.serverAtRootFolder(), false, [checkedName, done](bool accepted) {
-            NSMGDeveloperClient &client = sharedInstance();
+        const QString checkedName = client->username();
+        checkLoginInBackground(client->serverAtRootFolder(), false, [lifetime, checkedName, done](bool accepted) {
+            NSMGDeveloperClient *client = clientStillThere(lifetime.lock());
             // A login or logoff while the check ran decides instead.
-            bool connected = client.isConnected();
-            if (client.username() == checkedName && !client.isConnected())
-                connected = client.concludeLogin(accepted);
+            bool connected = client && client->isConnected();
+            if (client && client->username() == checkedName && !client->isConnected())
+                connected = client->concludeLogin(accepted);
             if (done)
                 done(connected);
         });
@@ -134,15 +132,19 @@ void NSMGDeveloperClient::loginWithUsernameInBackground(const QString &username,
             done(false);
         return;
     }
-    checkLoginInBackground(serverForCredentials(username, password), true, [username, password, done](bool accepted) {
-        if (accepted) {
-            NSMGDeveloperClient &client = sharedInstance();
-            client.setUsername(username);
-            client.setPassword(password);
-            client.concludeLogin(true);
+    const std::weak_ptr<QRXLoginManager *> lifetime = this->lifetime();
+    checkLoginInBackground(serverForCredentials(username, password), true,
+                           [lifetime, username, password, done](bool accepted) {
+        // Held only by a client still there to hold them.
+        NSMGDeveloperClient *client = clientStillThere(lifetime.lock());
+        const bool held = accepted && client;
+        if (held) {
+            client->setUsername(username);
+            client->setPassword(password);
+            client->concludeLogin(true);
         }
         if (done)
-            done(accepted);
+            done(held);
     });
 }
 

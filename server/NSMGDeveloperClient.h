@@ -3,18 +3,18 @@
 #include "platform/FtpTransfer.h"
 #include "platform/QRXLoginManager.h"
 
+#include <QMutex>
+
 #include <functional>
 #include <optional>
 
-// The developer's account on the catalogue server, one for the program, made
-// on first use: the credentials of the catalogue's upload host, checked by an
-// FTP login over TLS, and the four FTP operations publishing needs. Every FTP
-// call blocks: never on the main thread.
+// The developer's account on the catalogue server: the credentials of the
+// catalogue's upload host, checked by an FTP login over TLS, and the four FTP
+// operations publishing needs. The program's wiring makes one and hands it to
+// what logs in and publishes. Every FTP call blocks: never on the main thread.
 class NSMGDeveloperClient : public QRXLoginManager
 {
 public:
-    static NSMGDeveloperClient &sharedInstance();
-
     QString keychainServiceName() const override;
     QString userDefaultsUsernameKey() const override;
 
@@ -40,7 +40,7 @@ public:
 
     FtpServer serverAtPath(const QString &path) const;
     // The record of any credentials, for a check before they are held.
-    static FtpServer serverForCredentials(const QString &username, const QString &password);
+    FtpServer serverForCredentials(const QString &username, const QString &password) const;
     FtpServer serverAtRootFolder() const { return serverAtPath(QString()); }
     FtpServer serverAtFolder(const QString &folder) const { return serverAtPath(folder); }
 
@@ -51,8 +51,8 @@ public:
     std::optional<QStringList> contentsOfDirectory(const QString &folder, FtpResult *result = nullptr) const;
 
     // Certificates to trust besides the system's, for a catalogue server of
-    // one's own with a private certificate authority.
-    static void setTrustedCertificatesFile(const QString &path);
+    // one's own with a private certificate authority; none until set.
+    void setTrustedCertificatesFile(const QString &path);
     // The host of the upload setting, without a port.
     static QString ftpHostName();
 
@@ -60,9 +60,16 @@ public:
     static inline const QString kUsernameKey = QStringLiteral("Developer Login");
 
 private:
+    // The certificates file, read by the upload queue's operations while
+    // the main thread may set it.
+    QString trustedCertificatesFile() const;
+
     // The FTP login of `server` on a worker; `answered` gets its result on the
     // main thread, after a refusal for want of TLS has been told, and any other
     // failure too when `tellingEveryRefusal`.
     static void checkLoginInBackground(const FtpServer &server, bool tellingEveryRefusal,
                                        const std::function<void(bool accepted)> &answered);
+
+    mutable QMutex m_certificatesMutex;
+    QString m_trustedCertificatesFile;
 };

@@ -59,7 +59,8 @@ AppDelegate::AppDelegate(const QStringList &arguments, std::shared_ptr<NSMarrowg
     : QObject(parent)
     , m_arguments(arguments)
     , m_catalogue(std::move(client))
-    , m_uploader(std::make_unique<WrapperUploader>(m_catalogue))
+    , m_developer(std::make_shared<NSMGDeveloperClient>())
+    , m_uploader(std::make_unique<WrapperUploader>(m_catalogue, m_developer))
     , m_catalogueEntries(std::make_shared<CatalogueEntriesBuffer>())
     , m_window(std::make_unique<MainWindow>(m_catalogue, m_catalogueEntries))
     , m_installations(std::make_unique<PortInstallations>(m_window.get(), m_catalogue))
@@ -94,9 +95,11 @@ FeedbackWindow *AppDelegate::feedbackWindow()
 }
 
 // The port pages' developer commands, the Developer menu's "Add application"
-// and the add button of the server list all go to the one uploader.
+// and the add button of the server list all go to the one uploader, which
+// publishes as the account the window logs in.
 void AppDelegate::wireDeveloperUploader()
 {
+    m_window->developerAccount()->setDeveloperClient(m_developer);
     m_window->libraryTabSelector()->setPortPagesDeveloperActions(m_uploader.get());
     const auto addApplication = [uploader = m_uploader.get()] { uploader->addApplicationToServer(); };
     m_window->developerAccount()->setAddApplicationAction(addApplication);
@@ -170,7 +173,7 @@ void AppDelegate::applicationDidFinishLaunching()
     m_analytics.sendApplicationLaunchEvent();
     step(QStringLiteral("loginWithStoredDeveloperCredentials"));
     // The server's answer arrives later; until then the account is logged off.
-    NSMGDeveloperClient::sharedInstance().loginWithStoredCredentialsInBackground();
+    m_developer->loginWithStoredCredentialsInBackground();
     beginWithWindowAppearance();
     loadAppTheme();
     loadNewsWebsite();

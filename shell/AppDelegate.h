@@ -15,6 +15,7 @@ class CatalogueEntriesBuffer;
 class DocumentsAndLinks;
 class FeedbackWindow;
 class MainWindow;
+class NSMGDeveloperClient;
 class NSMarrowgateClient;
 class PortInstallations;
 class PreferencesWindowOpener;
@@ -75,6 +76,9 @@ public:
     QStringList launchArguments() const { return m_arguments.mid(1); }
 
     MainWindow *window() const { return m_window.get(); }
+    // The developer's account of this run: the window logs it in and off,
+    // the uploader publishes as it, and the start logs in what it remembers.
+    const std::shared_ptr<NSMGDeveloperClient> &developerClient() const { return m_developer; }
     // The developer's publishing, behind the port pages' developer commands.
     WrapperUploader *uploader() const { return m_uploader.get(); }
     // Made when first asked for, at the latest when the start ends.
@@ -107,6 +111,7 @@ private:
 
     QStringList m_arguments;
     const std::shared_ptr<NSMarrowgateClient> m_catalogue;
+    const std::shared_ptr<NSMGDeveloperClient> m_developer;
     NSGoogleAnalytics m_analytics = NSGoogleAnalytics::silent();
     // Made before the window and gone after it: the port pages point at it.
     std::unique_ptr<WrapperUploader> m_uploader;

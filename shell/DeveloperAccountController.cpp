@@ -22,17 +22,31 @@ DeveloperAccountController::DeveloperAccountController(QMainWindow *mainWindow, 
     , m_developerLoginAction(new QAction(MGLocalized("Developer Login…"), this))
 {
     connect(m_developerLoginAction, &QAction::triggered, this, [this] { performDeveloperLogin(); });
-    // The catalogue list offers its add button to a connected developer,
-    // however the account got connected.
-    m_library->setDeveloperConnection([] { return NSMGDeveloperClient::sharedInstance().isConnected(); });
+    setDeveloperClient(std::make_shared<NSMGDeveloperClient>());
 }
 
-DeveloperAccountController::~DeveloperAccountController() = default;
+// The login window holds the account by reference: it goes before the
+// controller lets the account go.
+DeveloperAccountController::~DeveloperAccountController()
+{
+    delete m_loginWindow;
+}
+
+void DeveloperAccountController::setDeveloperClient(std::shared_ptr<NSMGDeveloperClient> developer)
+{
+    // A login window made for the account before logs in that one: it
+    // goes with it, and the next is made for this.
+    delete m_loginWindow;
+    m_developer = std::move(developer);
+    // The catalogue list offers its add button to a connected developer,
+    // however the account got connected.
+    m_library->setDeveloperConnection([developer = m_developer] { return developer->isConnected(); });
+}
 
 NSMGDeveloperLoginWindow *DeveloperAccountController::loginWindow()
 {
     if (!m_loginWindow) {
-        m_loginWindow = new NSMGDeveloperLoginWindow(NSMGDeveloperClient::sharedInstance(), m_mainWindow);
+        m_loginWindow = new NSMGDeveloperLoginWindow(*m_developer, m_mainWindow);
         m_loginWindow->setLogin([this](const QString &username, const QString &password,
                                        const std::function<void(bool)> &completion) {
             loginWithUsername(username, password, completion);
@@ -50,7 +64,7 @@ void DeveloperAccountController::loginWithUsername(const QString &username, cons
                                                    const std::function<void(bool)> &completion)
 {
     QPointer<DeveloperAccountController> controller(this);
-    NSMGDeveloperClient::sharedInstance().loginWithUsernameInBackground(
+    m_developer->loginWithUsernameInBackground(
         username, password, [controller, username, completion](bool accepted) {
             if (accepted && controller)
                 controller->showDeveloperMode(username);
@@ -101,7 +115,7 @@ void DeveloperAccountController::logoffUserAction(QObject *)
     // On the catalogue list the add button publishes, which needs the
     // account; on the local list it adds ports.
     m_library->addApplicationButton()->setVisible(m_library->appsArray().tabType() != NSAppsArray::TabServer);
-    NSMGDeveloperClient::sharedInstance().logoffRemovingStoredCredentials();
+    m_developer->logoffRemovingStoredCredentials();
 }
 
 void DeveloperAccountController::removeDeveloperMenu()

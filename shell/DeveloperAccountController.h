@@ -8,8 +8,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class NSLibraryTabView;
+class NSMGDeveloperClient;
 class QAction;
 class QMainWindow;
 
@@ -28,6 +30,11 @@ public:
 
     DeveloperAccountController(QMainWindow *mainWindow, NSLibraryTabView *library, QObject *parent = nullptr);
     ~DeveloperAccountController() override;
+
+    // The account it logs in and off; one of its own, logged off, until the
+    // shell hands the program's.
+    void setDeveloperClient(std::shared_ptr<NSMGDeveloperClient> developer);
+    NSMGDeveloperClient &developerClient() const { return *m_developer; }
 
     // The "Developer Login…" command; the main window puts it in a menu.
     QAction *developerLoginAction() const { return m_developerLoginAction; }
@@ -60,6 +67,7 @@ private:
 
     QMainWindow *m_mainWindow;
     NSLibraryTabView *m_library;
+    std::shared_ptr<NSMGDeveloperClient> m_developer;
     QAction *m_developerLoginAction = nullptr;
     // A window of the main window, which owns it.
     QPointer<NSMGDeveloperLoginWindow> m_loginWindow;

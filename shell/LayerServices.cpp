@@ -34,12 +34,6 @@ void LayerServices::registerAll(const std::shared_ptr<NSMarrowgateClient> &clien
     // The grid's shelves and colours are the theme's; it follows a change by notification.
     NSLibraryGridView::setThemeResources([](const QString &name) { return MGThemeResources::themeImageNamed(name); },
                                          &MGThemeResources::themeProperties);
-    // Logged off until the server accepts the stored credentials.
-    NSGameMenu::setDeveloperAccount([] {
-        const NSMGDeveloperClient &developer = NSMGDeveloperClient::sharedInstance();
-        return developer.isConnected() ? developer.username() : QString();
-    });
-
     // A program run by a test answers its alerts from the environment, last,
     // over whatever answered them before.
     AlertLogResponder::installFromEnvironment();
@@ -78,6 +72,12 @@ void LayerServices::registerAnalytics(const NSGoogleAnalytics &analytics)
     ModelServices::setCatalogueFailureReporter([analytics](const QString &error, const QString &address, int status) {
         analytics.sendError(status > 0 ? HttpFailure::None : HttpFailure::Other, error, address, status);
     });
+}
+
+void LayerServices::registerDeveloperAccount(const std::shared_ptr<const NSMGDeveloperClient> &developer)
+{
+    // Logged off until the server accepts the stored credentials.
+    NSGameMenu::setDeveloperAccount([developer] { return developer->isConnected() ? developer->username() : QString(); });
 }
 
 void LayerServices::takeProgramLinks(DocumentsAndLinks *documents)

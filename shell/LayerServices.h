@@ -4,6 +4,7 @@
 
 class DocumentsAndLinks;
 class NSGoogleAnalytics;
+class NSMGDeveloperClient;
 class NSMarrowgateClient;
 
 // Wires the lower layers' questions to the layers that answer them: the
@@ -22,6 +23,9 @@ public:
     // What the port model tells (a video card it can't describe, a failed
     // catalogue request) goes to `analytics` from now on; before, nowhere.
     static void registerAnalytics(const NSGoogleAnalytics &analytics);
+    // Whose entries the game menu offers developer commands for: those of
+    // `developer` while it is connected; nobody's before.
+    static void registerDeveloperAccount(const std::shared_ptr<const NSMGDeveloperClient> &developer);
     // Who takes an "mgid" link of a page in the program's web views: the
     // documents part while it takes links, as a link of a later start would;
     // nobody before or after (nullptr).

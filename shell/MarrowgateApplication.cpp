@@ -112,6 +112,8 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
 
     AppDelegate delegate(arguments, catalogue);
     delegate.setAnalytics(analytics);
+    // The game menu's developer commands follow the account the delegate logs in.
+    LayerServices::registerDeveloperAccount(delegate.developerClient());
     QObject::connect(&delegate, &AppDelegate::terminationRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);

@@ -158,9 +158,11 @@ TEST(AppConfiguration, TheDefaultDescriptionFollowsSourcesFreeAndNative)
 
 TEST(AppConfiguration, ANewNativeAppSendsTheFirstUploadDictionaries)
 {
-    NSMGDeveloperClient::sharedInstance().setUsername(qs("dev"));
-    NSMGDeveloperClient::sharedInstance().setPassword(qs("pässwörd"));
+    const auto developer = std::make_shared<NSMGDeveloperClient>();
+    developer->setUsername(qs("dev"));
+    developer->setPassword(qs("pässwörd"));
     NSAppConfiguration window(std::make_shared<NSMarrowgateClient>());
+    window.setDeveloperClient(developer);
     window.genresMatrix->setGenres({{qs("Action"), 3}, {qs("Puzzle"), 7}});
     bool called = false;
     whenShown(window, [&] {
@@ -218,10 +220,12 @@ TEST(AppConfiguration, TheAppDictionaryCarriesEachFieldInItsSentForm)
         {"", "7", "", "https://example.org/c", true, false, "3", "--", "7", "\"\"", "\"https://example.org/c\"",
          "true", "false"},
     };
-    NSMGDeveloperClient::sharedInstance().setUsername(qs("dev"));
-    NSMGDeveloperClient::sharedInstance().setPassword(qs("secret"));
+    const auto developer = std::make_shared<NSMGDeveloperClient>();
+    developer->setUsername(qs("dev"));
+    developer->setPassword(qs("secret"));
     for (const Case &c : cases) {
         NSAppConfiguration window(std::make_shared<NSMarrowgateClient>());
+        window.setDeveloperClient(developer);
         window.nameTextField->setText(qs("Some Game"));
         window.countryField->setText(qs(c.country));
         window.dependencyIDTextField->setText(qs(c.dependency));

@@ -190,13 +190,8 @@ protected:
         developer().setUsername(kDeveloper);
         developer().setPassword(kPassword);
     }
-    void TearDown() override
-    {
-        developer().logoff();
-        NSMGDeveloperClient::setTrustedCertificatesFile(QString());
-    }
 
-    static NSMGDeveloperClient &developer() { return NSMGDeveloperClient::sharedInstance(); }
+    NSMGDeveloperClient &developer() const { return *m_developer; }
 
     // The developer form of the registration of a new port.
     static QVariantMap newPortForm(const char *name = "New Game", const char *vip = "false")
@@ -229,12 +224,13 @@ protected:
         QString error;
         ASSERT_TRUE(server.start(kDeveloper + qs("@127.0.0.1"), kPassword, &error)) << error.toStdString();
         UserDefaults::setObject(server.host(), ServiceSettings::kCatalogueFTPHost);
-        NSMGDeveloperClient::setTrustedCertificatesFile(server.certificatePath());
+        developer().setTrustedCertificatesFile(server.certificatePath());
         ASSERT_TRUE(developer().loginWithUsername(kDeveloper, kPassword));
     }
 
     FixtureHttpServer http;
-    WrapperUploader uploader{std::make_shared<NSMarrowgateClient>()};
+    const std::shared_ptr<NSMGDeveloperClient> m_developer = std::make_shared<NSMGDeveloperClient>();
+    WrapperUploader uploader{std::make_shared<NSMarrowgateClient>(), m_developer};
 };
 
 const QByteArray kAdd = "/api/addApplication1.0.php";
@@ -296,15 +292,17 @@ TEST(WrapperUploaderIcon, TheIconFileIsA128PixelSquareWhateverItsShapeAndScale)
 
 TEST(WrapperUploaderForms, TurningAnEntryNativeBuildsTheSwitchForm)
 {
-    NSMGDeveloperClient::sharedInstance().setUsername(kDeveloper);
-    NSMGDeveloperClient::sharedInstance().setPassword(kPassword);
+    const auto developer = std::make_shared<NSMGDeveloperClient>();
+    developer->setUsername(kDeveloper);
+    developer->setPassword(kPassword);
+    const WrapperUploader uploader(std::make_shared<NSMarrowgateClient>(), developer);
     NSAppData entry;
     entry.setAppID(99);
     entry.setAppName(qs("Game"));
     entry.setAppDependencyID(-3);
     entry.setIsFree(true);
     entry.setAppDescription(qs("<p>Text</p>"));
-    const QVariantMap form = WrapperUploader::appDataForApplication(entry, true);
+    const QVariantMap form = uploader.appDataForApplication(entry, true);
     EXPECT_EQ(form.value(qs("game_id")).toString(), qs("99"));
     EXPECT_EQ(form.value(qs("ftp_user")).toString(), kDeveloper);
     EXPECT_EQ(form.value(qs("ftp_pass")).toString(), kPassword);
@@ -318,7 +316,6 @@ TEST(WrapperUploaderForms, TurningAnEntryNativeBuildsTheSwitchForm)
     EXPECT_FALSE(form.contains(qs("isvip")));
     EXPECT_FALSE(form.contains(qs("update_path")));
     EXPECT_EQ(form.size(), 11);
-    NSMGDeveloperClient::sharedInstance().logoff();
 }
 
 // Everything the program logs while it lives, from any thread.
@@ -1290,7 +1287,7 @@ protected:
         WrapperUploaderTest::SetUp();
         catalogue = std::make_unique<CatalogueServiceFixture>(http);
         useFtpServer(ftp);
-        NSGameMenu::setDeveloperAccount([] { return NSMGDeveloperClient::sharedInstance().username(); });
+        NSGameMenu::setDeveloperAccount([developer = m_developer] { return developer->username(); });
         page.setDeveloperActions(&uploader);
     }
 

@@ -33,16 +33,9 @@ QString accountName()
 class DeveloperClient : public testing::Test
 {
 protected:
-    void SetUp() override { client().logoff(); }
-    void TearDown() override
-    {
-        client().logoff();
-        NSMGDeveloperClient::setTrustedCertificatesFile(QString());
-    }
-
-    static NSMGDeveloperClient &client() { return NSMGDeveloperClient::sharedInstance(); }
+    NSMGDeveloperClient &client() { return m_client; }
     // The logoff, waited for until the keychain has answered.
-    static bool logoffRemovingStoredCredentials()
+    bool logoffRemovingStoredCredentials()
     {
         std::optional<bool> removed;
         client().logoffRemovingStoredCredentials([&](bool value) { removed = value; });
@@ -57,8 +50,11 @@ protected:
         QString error;
         ASSERT_TRUE(server.start(accountName(), kPassword, &error)) << error.toStdString();
         UserDefaults::setObject(server.host(), ServiceSettings::kCatalogueFTPHost);
-        NSMGDeveloperClient::setTrustedCertificatesFile(server.certificatePath());
+        client().setTrustedCertificatesFile(server.certificatePath());
     }
+
+private:
+    NSMGDeveloperClient m_client;
 };
 
 } // namespace
@@ -115,8 +111,20 @@ TEST_F(DeveloperClient, AnUntrustedCertificateIsRefused)
 {
     FtpFixtureServer server;
     useServer(server);
-    NSMGDeveloperClient::setTrustedCertificatesFile(QString());
+    client().setTrustedCertificatesFile(QString());
     EXPECT_FALSE(client().loginWithUsername(kName, kPassword));
+}
+
+// The certificates one client trusts are its own: another client of the
+// same run trusts only the system's.
+TEST_F(DeveloperClient, TheTrustedCertificatesAreTheClientsOwn)
+{
+    FtpFixtureServer server;
+    useServer(server);
+    NSMGDeveloperClient other;
+    EXPECT_FALSE(other.loginWithUsername(kName, kPassword));
+    EXPECT_TRUE(client().loginWithUsername(kName, kPassword));
+    EXPECT_FALSE(other.isConnected());
 }
 
 TEST_F(DeveloperClient, FoldersAreMadeAndFilesDeleted)

@@ -4,17 +4,24 @@
 // forgets the remembered credentials.
 #include "installation/tests/WizardScreenshots.h"
 #include "library/CatalogueEntriesBuffer.h"
+#include "library/NSAppData.h"
 #include "library/NSAppsArray.h"
+#include "library/NSGameMenu.h"
 #include "library/NSLibraryTabView.h"
+#include "platform/RegisteredHooks.h"
 #include "platform/ServiceSettings.h"
 #include "platform/UserDefaults.h"
+#include "publishing/WrapperUploader.h"
 #include "server/NSMGDeveloperClient.h"
 #include "server/ui/NSMGDeveloperLoginWindow.h"
+#include "shell/AppDelegate.h"
 #include "shell/DeveloperAccountController.h"
+#include "shell/LayerServices.h"
 #include "shell/MainWindow.h"
 
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/FixtureHttpServer.h"
 #include "tests/support/FtpFixtureServer.h"
 #include "tests/support/KeychainAnswers.h"
 #include "tests/support/NewCatalogueClient.h"
@@ -42,19 +49,14 @@ class DeveloperAccount : public testing::Test
 protected:
     void SetUp() override
     {
-        client().logoff();
         QString error;
         ASSERT_TRUE(server.start(kName + QStringLiteral("@127.0.0.1"), kPassword, &error)) << error.toStdString();
         UserDefaults::setObject(server.host(), ServiceSettings::kCatalogueFTPHost);
-        NSMGDeveloperClient::setTrustedCertificatesFile(server.certificatePath());
-    }
-    void TearDown() override
-    {
-        client().logoff();
-        NSMGDeveloperClient::setTrustedCertificatesFile(QString());
+        client().setTrustedCertificatesFile(server.certificatePath());
+        account().setDeveloperClient(m_developer);
     }
 
-    static NSMGDeveloperClient &client() { return NSMGDeveloperClient::sharedInstance(); }
+    NSMGDeveloperClient &client() const { return *m_developer; }
     DeveloperAccountController &account() const { return *window.developerAccount(); }
 
     // The program menu's command, as a person finds it.
@@ -129,6 +131,7 @@ protected:
         ASSERT_EQ(window.libraryTabSelector()->appsArray().tabType(), tab);
     }
 
+    const std::shared_ptr<NSMGDeveloperClient> m_developer = std::make_shared<NSMGDeveloperClient>();
     FtpFixtureServer server;
     AlertRecorder alerts;
     mutable MainWindow window{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
@@ -234,7 +237,7 @@ TEST_F(DeveloperAccount, ASecondLoginKeepsOneDeveloperMenuAndANameStaysAsTyped)
     QString error;
     ASSERT_TRUE(other.start(odd + QStringLiteral("@127.0.0.1"), kPassword, &error)) << error.toStdString();
     UserDefaults::setObject(other.host(), ServiceSettings::kCatalogueFTPHost);
-    NSMGDeveloperClient::setTrustedCertificatesFile(other.certificatePath());
+    client().setTrustedCertificatesFile(other.certificatePath());
     bool answered = false;
     account().loginWithUsername(odd, kPassword, [&](bool accepted) {
         answered = true;
@@ -287,6 +290,24 @@ TEST_F(DeveloperAccount, LogoffEndsTheDeveloperModeAndForgetsTheAccount)
     EXPECT_TRUE(alerts.requests.isEmpty());
 }
 
+// The game menu's developer commands go with the account the wiring was
+// handed, and only while the server has accepted it.
+TEST_F(DeveloperAccount, TheGameMenuOffersTheHandedAccountsEntriesWhileItIsConnected)
+{
+    const RegisteredHooks::Scope hooks;
+    LayerServices::registerDeveloperAccount(m_developer);
+    const auto entry = std::make_shared<NSAppData>();
+    entry->setCreator(kName);
+    EXPECT_FALSE(NSGameMenu::isDeveloperOfEntry(entry));
+    ASSERT_TRUE(client().loginWithUsername(kName, kPassword));
+    EXPECT_TRUE(NSGameMenu::isDeveloperOfEntry(entry));
+    entry->setCreator(QStringLiteral("someone else"));
+    EXPECT_FALSE(NSGameMenu::isDeveloperOfEntry(entry));
+    entry->setCreator(kName);
+    client().logoff();
+    EXPECT_FALSE(NSGameMenu::isDeveloperOfEntry(entry));
+}
+
 TEST_F(DeveloperAccount, TheCatalogueListOffersItsAddButtonToAConnectedDeveloper)
 {
     NSLibraryTabView *library = window.libraryTabSelector();
@@ -295,4 +316,71 @@ TEST_F(DeveloperAccount, TheCatalogueListOffersItsAddButtonToAConnectedDeveloper
     EXPECT_TRUE(library->isDeveloperConnected());
     client().logoff();
     EXPECT_FALSE(library->isDeveloperConnected());
+}
+
+// Two delegates of one process, each with the account its own window logs
+// in: the one logged in publishes into the entry's FTP folder; the other
+// still offers its login, and its publishing leaves the folder as it was.
+TEST(DeveloperAccounts, EachDelegatePublishesAsTheAccountItsWindowLoggedIn)
+{
+    FtpFixtureServer ftp;
+    QString error;
+    ASSERT_TRUE(ftp.start(kName + QStringLiteral("@127.0.0.1"), kPassword, &error)) << error.toStdString();
+    UserDefaults::setObject(ftp.host(), ServiceSettings::kCatalogueFTPHost);
+    FixtureHttpServer http;
+    ASSERT_TRUE(http.start());
+    const QByteArray addPath = "/api/addApplication1.0.php";
+    http.setReply(addPath, FixtureHttpServer::Reply::text("1"));
+    UserDefaults::setObject(http.baseUrl() + QStringLiteral("/"), ServiceSettings::kCatalogueServerURL);
+    AlertRecorder alerts;
+
+    const QStringList arguments{QStringLiteral("/usr/bin/marrowgate")};
+    AppDelegate publishing(arguments, useNewCatalogueClient());
+    AppDelegate other(arguments, useNewCatalogueClient());
+    // Both would be taken by the server: only the login tells them apart.
+    for (AppDelegate *delegate : {&publishing, &other})
+        delegate->developerClient()->setTrustedCertificatesFile(ftp.certificatePath());
+    std::optional<bool> accepted;
+    publishing.window()->developerAccount()->loginWithUsername(kName, kPassword,
+                                                               [&](bool value) { accepted = value; });
+    ASSERT_EVENTUALLY(accepted.has_value(), 20000);
+    ASSERT_TRUE(*accepted);
+    EXPECT_TRUE(publishing.window()->developerAccount()->isInDeveloperMode());
+    EXPECT_TRUE(publishing.window()->libraryTabSelector()->isDeveloperConnected());
+    EXPECT_FALSE(other.window()->developerAccount()->isInDeveloperMode());
+    EXPECT_TRUE(other.window()->developerAccount()->developerLoginAction()->isEnabled());
+    EXPECT_FALSE(other.window()->libraryTabSelector()->isDeveloperConnected());
+
+    struct Case
+    {
+        const char *what;
+        AppDelegate *delegate;
+        qint64 id;
+        QString sentName;
+        bool published;
+    };
+    const Case cases[] = {
+        {"logged in", &publishing, 7101, kName, true},
+        {"not logged in", &other, 7102, QString(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = ftp.rootPath() + QLatin1Char('/') + QString::number(c.id);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile description(folder + QStringLiteral("/Steam.wsi2"));
+        ASSERT_TRUE(description.open(QIODevice::WriteOnly));
+        description.write("steam");
+        description.close();
+        http.clearRequests();
+        const auto entry = std::make_shared<NSAppData>();
+        entry->setAppID(c.id);
+        entry->setAppName(QStringLiteral("Game"));
+        bool done = false;
+        c.delegate->uploader()->replacePortWithNativeAppForApplication(entry, [&] { done = true; });
+        ASSERT_EVENTUALLY(done, 30000);
+        ASSERT_EQ(http.requestsTo(addPath).size(), 1);
+        EXPECT_EQ(FixtureHttpServer::formFields(http.requestsTo(addPath)[0].body).value(QStringLiteral("ftp_user")),
+                  c.sentName);
+        EXPECT_EQ(QFile::exists(description.fileName()), !c.published);
+    }
 }

@@ -35,24 +35,18 @@ class DeveloperLoginWindow : public testing::Test
 protected:
     void SetUp() override
     {
-        client().logoff();
         // The keychain outlives a test, unlike the user defaults.
         KeychainAnswers::remove(NSMGDeveloperClient::kKeychainServiceName, kName);
     }
-    void TearDown() override
-    {
-        client().logoff();
-        NSMGDeveloperClient::setTrustedCertificatesFile(QString());
-    }
 
-    static NSMGDeveloperClient &client() { return NSMGDeveloperClient::sharedInstance(); }
+    NSMGDeveloperClient &client() { return m_client; }
 
     void useServer()
     {
         QString error;
         ASSERT_TRUE(server.start(kName + QStringLiteral("@127.0.0.1"), kPassword, &error)) << error.toStdString();
         UserDefaults::setObject(server.host(), ServiceSettings::kCatalogueFTPHost);
-        NSMGDeveloperClient::setTrustedCertificatesFile(server.certificatePath());
+        client().setTrustedCertificatesFile(server.certificatePath());
     }
 
     // Opens the window, runs `whileOpen` once its modal loop runs, and closes
@@ -91,6 +85,8 @@ protected:
                 w.loginButton()->isEnabled(), w.cancelButton()->isEnabled()};
     }
 
+    // Before the window, which logs it in.
+    NSMGDeveloperClient m_client;
     FtpFixtureServer server;
     AlertRecorder alerts;
     NSMGDeveloperLoginWindow window{client()};
@@ -199,8 +195,7 @@ TEST_F(DeveloperLoginWindow, ARefusedLoginSaysWhyAndLeavesTheWindowOpenAndTheAcc
             SCOPED_TRACE(c.what);
             UserDefaults::setObject(c.host == NothingListening ? unreachable : server.host(),
                                     ServiceSettings::kCatalogueFTPHost);
-            NSMGDeveloperClient::setTrustedCertificatesFile(c.host == UntrustedServer ? QString()
-                                                                                      : server.certificatePath());
+            client().setTrustedCertificatesFile(c.host == UntrustedServer ? QString() : server.certificatePath());
             alerts.clear();
             type(c.name, c.password);
             window.rememberMeCheckbox()->setChecked(true);
