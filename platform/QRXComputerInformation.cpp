@@ -56,11 +56,14 @@ struct CpuTimes
 {
     quint64 busy = 0;
     quint64 total = 0;
+    // The counters' file: those of another system root measure nothing here.
+    QString file;
 };
 
 CpuTimes readCpuTimes()
 {
     CpuTimes times;
+    times.file = QRXComputerInformation::systemPath(QStringLiteral("/proc/stat"));
     const QByteArray stat = readSystemFile(QStringLiteral("/proc/stat"));
     const QByteArray first = stat.left(stat.indexOf('\n'));
     if (!first.startsWith("cpu "))
@@ -387,8 +390,8 @@ double QRXComputerInformation::processorUsage()
     const CpuTimes now = readCpuTimes();
     QMutexLocker locker(&cpuMutex);
     CpuTimes before = previousCpuTimes;
-    // A counter that went back belongs to another system root or a restart.
-    if (now.total < before.total || now.busy < before.busy)
+    // A counter that went back belongs to a restart.
+    if (now.file != before.file || now.total < before.total || now.busy < before.busy)
         before = {};
     previousCpuTimes = now;
     const quint64 total = now.total - before.total;

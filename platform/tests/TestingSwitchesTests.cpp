@@ -184,3 +184,21 @@ TEST(TestingSwitches, AFolderVariableLeftChangedFailsTheEndingTestAndIsPutBack)
     EXPECT_EQ(qgetenv("XDG_CONFIG_HOME"), config);
     reset.OnTestEnd(ending);
 }
+
+// A test that makes a private home of its own (a walk through every window)
+// gives the run's back as it ends, for the tests after it.
+TEST(TestingSwitches, AnEnvironmentMadeInATestGivesTheRunsFoldersBackAsItGoes)
+{
+    TestEnvironment *run = TestEnvironment::current();
+    ASSERT_NE(run, nullptr);
+    const QString home = qEnvironmentVariable("HOME");
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    {
+        const TestEnvironment own;
+        EXPECT_EQ(TestEnvironment::current(), &own);
+        EXPECT_EQ(qEnvironmentVariable("HOME"), own.home());
+    }
+    EXPECT_EQ(TestEnvironment::current(), run);
+    EXPECT_EQ(qEnvironmentVariable("HOME"), home);
+    EXPECT_EQ(qEnvironmentVariable("XDG_CONFIG_HOME"), config);
+}

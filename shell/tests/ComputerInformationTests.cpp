@@ -487,6 +487,13 @@ TEST_F(ComputerInformationTest, MemoryAndProcessorFromTheSystemsCounters)
 {
     const QString root = TestEnvironment::makeScratchFolder(QStringLiteral("proc-root"));
     const QRXComputerInformation::ScopedSystemRoot scopedSystemRoot(root);
+    {
+        // A reading of another system's counters measures nothing of this one's.
+        const QString other = TestEnvironment::makeScratchFolder(QStringLiteral("proc-other"));
+        const QRXComputerInformation::ScopedSystemRoot otherRoot(other);
+        writeFile(other + QStringLiteral("/proc/stat"), "cpu  1 0 1 8 0 0 0 0 0 0\n");
+        QRXComputerInformation::processorUsage();
+    }
     writeFile(root + QStringLiteral("/proc/meminfo"),
               "MemTotal:       16777216 kB\nMemFree:         1048576 kB\nMemAvailable:    4194304 kB\n");
     EXPECT_EQ(QRXComputerInformation::ramMemorySize(), qint64(16) * 1024 * 1024 * 1024);

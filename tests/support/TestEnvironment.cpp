@@ -33,6 +33,7 @@ TestEnvironment::TestEnvironment()
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_variables.append({QByteArrayLiteral("XDG_RUNTIME_DIR"), runtime});
     restoreVariables();
+    m_outer = currentEnvironment;
     currentEnvironment = this;
 }
 
@@ -67,7 +68,10 @@ void TestEnvironment::restoreVariables() const
 
 TestEnvironment::~TestEnvironment()
 {
-    currentEnvironment = nullptr;
+    // One made inside a test gives the run's folders back as it goes.
+    currentEnvironment = m_outer;
+    if (m_outer)
+        m_outer->restoreVariables();
 }
 
 TestEnvironment *TestEnvironment::current()

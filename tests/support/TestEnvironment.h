@@ -41,6 +41,7 @@ public:
     void restoreVariables() const;
 
 private:
+    TestEnvironment *m_outer = nullptr;
     QTemporaryDir m_root;
     QList<QPair<QByteArray, QString>> m_variables;
     int m_tests = 0;
