@@ -123,12 +123,20 @@ TEST_F(UserClientKeyringTest, TheWindowRecallsRememberedCredentialsButOnlyTheSer
     EXPECT_TRUE(client.password().isNull());
     EXPECT_TRUE(loginRequests().size() == 1) << "recalling asks no server";
 
-    // Opened again and logged in with what was recalled.
+    // Opened again and logged in with what was recalled: remembered again
+    // when the box stays ticked, which the test waits for, so that no
+    // keychain answer of this test reaches the next.
+    bool rememberedAgain = false;
     runLoginWindow([&] {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !window.passwordField()->text().isEmpty(); },
                                     KeychainAnswers::kTimeoutMs));
+        rememberedAgain = window.rememberMeCheckbox()->isChecked();
+        if (rememberedAgain)
+            UserDefaults::removeObjectForKey(kUsernameKey);
         clickLogIn();
     });
+    if (rememberedAgain)
+        EXPECT_TRUE(QTest::qWaitFor([] { return UserDefaults::hasKey(kUsernameKey); }, KeychainAnswers::kTimeoutMs));
     EXPECT_TRUE(client.isConnected());
     EXPECT_EQ(client.username(), kUser);
     EXPECT_EQ(loginRequests().size(), 2);
