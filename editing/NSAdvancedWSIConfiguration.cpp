@@ -116,7 +116,7 @@ void NSAdvancedWSIConfiguration::configurePortData(NSWineskinPortData &portData,
 {
     loadInfoFromPortData(portData, portPath);
     NSModalHandOver::runModalInPlaceOfCurrent(*this, [&] {
-        if (!s_cancelled)
+        if (!m_cancelled)
             saveInfoAtPortData(portData);
     });
 }
@@ -176,14 +176,14 @@ QList<QCheckBox *> NSAdvancedWSIConfiguration::macOnlyButtons() const
 
 void NSAdvancedWSIConfiguration::finishButtonPressed()
 {
-    s_cancelled = false;
+    m_cancelled = false;
     hide();
     done(QDialog::Accepted);
 }
 
 void NSAdvancedWSIConfiguration::cancelButtonPressed()
 {
-    s_cancelled = true;
+    m_cancelled = true;
     hide();
     done(QDialog::Rejected);
 }

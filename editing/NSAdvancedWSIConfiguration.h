@@ -20,8 +20,8 @@ class NSAdvancedWSIConfiguration : public QDialog
 public:
     explicit NSAdvancedWSIConfiguration(QWidget *parent = nullptr);
 
-    // How the last run ended; read right after it.
-    static bool cancelled() { return s_cancelled; }
+    // How this window's last run ended; read right after it.
+    bool cancelled() const { return m_cancelled; }
 
     void configurePortData(NSWineskinPortData &portData, const QString &portPath);
     void loadInfoFromPortData(const NSWineskinPortData &portData, const QString &portPath);
@@ -54,5 +54,5 @@ protected:
     void reject() override;
 
 private:
-    static inline bool s_cancelled = false;
+    bool m_cancelled = false;
 };

@@ -233,7 +233,7 @@ NSWineskinPortData *NSWSIConfiguration::configurePortData(NSWineskinPortData *po
         raise();
         activateWindow();
         exec();
-        if (s_cancelled)
+        if (m_cancelled)
             return nullptr;
         saveInfoAtPortData();
         if (descriptionPassesChecks())
@@ -385,14 +385,14 @@ void NSWSIConfiguration::advancedConfiguration()
 
 void NSWSIConfiguration::finishButtonPressed()
 {
-    s_cancelled = false;
+    m_cancelled = false;
     hide();
     done(Accepted);
 }
 
 void NSWSIConfiguration::cancel()
 {
-    s_cancelled = true;
+    m_cancelled = true;
     hide();
     done(Rejected);
 }

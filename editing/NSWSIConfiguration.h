@@ -31,8 +31,8 @@ public:
     // Its lists (genres, dependencies, engines) are `client`'s.
     explicit NSWSIConfiguration(std::shared_ptr<NSMarrowgateClient> client, QWidget *parent = nullptr);
 
-    // How the last run ended; read right after it.
-    static bool cancelled() { return s_cancelled; }
+    // How this window's last run ended; read right after it.
+    bool cancelled() const { return m_cancelled; }
 
     // The same description, edited, or null when the user cancelled. What a
     // pass wrote before a cancel stays in the description.
@@ -108,5 +108,5 @@ private:
 
     bool m_checksSourceAsFileName = false;
 
-    static inline bool s_cancelled = false;
+    bool m_cancelled = false;
 };

@@ -96,7 +96,7 @@ TEST(AdvancedWindow, FinishWritesAndCancelLeavesTheDescription)
             (c.finish ? window.finishButton : window.cancelButton)->click();
         });
         EXPECT_TRUE(editorModalAgain);
-        EXPECT_EQ(NSAdvancedWSIConfiguration::cancelled(), !c.finish);
+        EXPECT_EQ(window.cancelled(), !c.finish);
         if (c.finish) {
             EXPECT_TRUE(data.closePortNicely());
             EXPECT_TRUE(data.useMacDriver());
@@ -165,7 +165,7 @@ TEST(AdvancedWindow, TheMacsOwnSwitchesChangeOnlyOnAMac)
             EXPECT_TRUE(window.closePortNicelyButton->isEnabled());
             window.finishButton->click();
         });
-        EXPECT_FALSE(NSAdvancedWSIConfiguration::cancelled());
+        EXPECT_FALSE(window.cancelled());
         EXPECT_EQ(data.useMacDriver(), c.after);
         EXPECT_EQ(data.optionKeyWorksAsAlt(), c.after);
         EXPECT_EQ(data.decorateWindowWithQuartz(), c.after);
@@ -181,7 +181,7 @@ TEST(AdvancedWindow, EscapeEndsTheRunAsCancel)
         window.closePortNicelyButton->setChecked(true);
         QTest::keyClick(&window, Qt::Key_Escape);
     });
-    EXPECT_TRUE(NSAdvancedWSIConfiguration::cancelled());
+    EXPECT_TRUE(window.cancelled());
     EXPECT_FALSE(data.closePortNicely());
 }
 

@@ -37,13 +37,16 @@ QString folderOf(const char *title)
     return {};
 }
 
-// One file in each cache, and in the temporary folder one of the program's
-// folders and a file of another program.
+// Just one file in each cache (the folders are the run's home's, and another
+// test may have left in them what a clearing keeps), and in the temporary
+// folder one of the program's folders and a file of another program.
 void fillCaches()
 {
     for (const char *title : {MGCacheCleaner::kWineskinLibraryFolder, MGCacheCleaner::kMarrowgateLibraryFolder,
-                              MGCacheCleaner::kWinetricksFolder, MGCacheCleaner::kMarrowgateLocalCache})
+                              MGCacheCleaner::kWinetricksFolder, MGCacheCleaner::kMarrowgateLocalCache}) {
+        ASSERT_TRUE(QDir(folderOf(title)).removeRecursively()) << title;
         writeFile(folderOf(title) + QStringLiteral("/sub/file"));
+    }
     writeFile(SystemPaths::temporaryFolder() + QStringLiteral("/marrowgate-install-abc/part"));
     writeFile(SystemPaths::temporaryFolder() + QStringLiteral("/other-program.lock"));
 }

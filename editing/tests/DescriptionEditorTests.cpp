@@ -124,7 +124,7 @@ TEST(DescriptionEditor, CancelAtFirstShowingReturnsNothingAndLeavesTheDescriptio
         editor.cancel();
     }});
     EXPECT_EQ(run.result, nullptr);
-    EXPECT_TRUE(NSWSIConfiguration::cancelled());
+    EXPECT_TRUE(editor.cancelled());
     EXPECT_FALSE(editor.isVisible());
     EXPECT_EQ(data.creator(), before.creator());
     EXPECT_EQ(data.overrides(), before.overrides());
@@ -133,7 +133,7 @@ TEST(DescriptionEditor, CancelAtFirstShowingReturnsNothingAndLeavesTheDescriptio
     // Finish clears the flag that Cancel set.
     const EditorRun finished = runEditor(editor, data, QString(), {[&] { editor.finishButtonPressed(); }});
     EXPECT_EQ(finished.result, &data);
-    EXPECT_FALSE(NSWSIConfiguration::cancelled());
+    EXPECT_FALSE(editor.cancelled());
 }
 
 TEST(DescriptionEditor, TheEngineCheckKeepsTheWindowOpenUntilTheNameIsAnEngine)
@@ -580,12 +580,44 @@ TEST(DescriptionEditor, AdvancedCancelledLeavesTheAdvancedValuesAndTheEditorGoes
             editor.advancedWindow->cancelButtonPressed();
         });
         editor.advancedConfiguration();
-        EXPECT_TRUE(NSAdvancedWSIConfiguration::cancelled());
-        EXPECT_FALSE(NSWSIConfiguration::cancelled());
+        EXPECT_TRUE(editor.advancedWindow->cancelled());
+        EXPECT_FALSE(editor.cancelled());
         editor.finishButtonPressed();
     }});
     ASSERT_EQ(run.result, &data);
     EXPECT_FALSE(data.useXQuartz());
+}
+
+// Two editors open: how one window's run ended is that window's, whichever
+// ended last, for it and for its advanced window.
+TEST(DescriptionEditor, OneEditorsCancelIsNotAnothersEnd)
+{
+    const auto client = std::make_shared<NSMarrowgateClient>();
+    NSWSIConfiguration first(client);
+    NSWSIConfiguration second(client);
+    NSWineskinPortData firstData = validDescription();
+    NSWineskinPortData secondData = validDescription();
+    const EditorRun cancelledRun = runEditor(first, firstData, QString(), {[&] {
+        QTimer::singleShot(0, first.advancedWindow, [&] { first.advancedWindow->cancelButton->click(); });
+        first.advancedButton->click();
+        first.cancelButton->click();
+    }});
+    EXPECT_EQ(cancelledRun.result, nullptr);
+    EXPECT_TRUE(first.cancelled());
+    EXPECT_TRUE(first.advancedWindow->cancelled());
+
+    const EditorRun finishedRun = runEditor(second, secondData, QString(), {[&] {
+        EXPECT_FALSE(second.cancelled()) << "the other editor's cancel";
+        EXPECT_FALSE(second.advancedWindow->cancelled()) << "the other advanced window's cancel";
+        QTimer::singleShot(0, second.advancedWindow, [&] { second.advancedWindow->finishButton->click(); });
+        second.advancedButton->click();
+        second.finishButton->click();
+    }});
+    EXPECT_EQ(finishedRun.result, &secondData);
+    EXPECT_FALSE(second.cancelled());
+    EXPECT_FALSE(second.advancedWindow->cancelled());
+    EXPECT_TRUE(first.cancelled()) << "the other editor's finish";
+    EXPECT_TRUE(first.advancedWindow->cancelled()) << "the other advanced window's finish";
 }
 
 TEST(DescriptionEditor, ClosingTheWindowCancels)
@@ -594,7 +626,7 @@ TEST(DescriptionEditor, ClosingTheWindowCancels)
     NSWineskinPortData data = validDescription();
     const EditorRun run = runEditor(editor, data, QString(), {[&] { static_cast<QDialog &>(editor).reject(); }});
     EXPECT_EQ(run.result, nullptr);
-    EXPECT_TRUE(NSWSIConfiguration::cancelled());
+    EXPECT_TRUE(editor.cancelled());
     EXPECT_EQ(editor.configurePortData(nullptr, QString()), nullptr);
 }
 

@@ -195,6 +195,10 @@ protected:
         if (IsSkipped())
             return;
         ASSERT_TRUE(server.start());
+        // The cache is the home's, and another test's fetch may have filled it:
+        // each case starts with none and makes the one it reads.
+        QFile::remove(WrapperWinetricks::winetricksCachePath());
+        ASSERT_FALSE(QFile::exists(WrapperWinetricks::winetricksCachePath()));
         catalogue = std::make_unique<CatalogueServiceFixture>(server);
         wrapper = makeWrapper(qs("refresh"));
         copy = wrapper + qs("/Contents/Resources/winetricks");

@@ -6,6 +6,8 @@
 #include "platform/NotificationNames.h"
 #include "platform/PropertyList.h"
 #include "platform/QRXJoystickObserver.h"
+#include "platform/QRXUserNotificationCenter.h"
+#include "platform/RegisteredHooks.h"
 #include "platform/UserDefaults.h"
 
 #include <QFile>
@@ -134,6 +136,13 @@ TEST_F(JoystickObserverTest, AnAxisComingBackIntoTheDeadZoneIsSentOnce)
 
 TEST_F(JoystickObserverTest, ReportsOfWrongIdLengthOrDeviceAreIgnored)
 {
+    // The low battery the last report gives is announced here, not to
+    // whichever test comes next.
+    const RegisteredHooks::Scope hooks;
+    QStringList shown;
+    QRXUserNotificationCenter::setPresenter([&shown](const QString &title, const QString &message) {
+        shown << title + QStringLiteral(": ") + message;
+    });
     const QRXHIDDeviceRef ps4 = controllers.connectPlaystation4();
     const QRXHIDDeviceRef pad = controllers.connect(QStringLiteral("xbox360-pad.json"));
     Playstation4State pressed;
@@ -153,6 +162,7 @@ TEST_F(JoystickObserverTest, ReportsOfWrongIdLengthOrDeviceAreIgnored)
     QRXDeviceObserver::sharedObserver().deliverReport(ps4, playstation4Report(pressed, true));
     EXPECT_EQ(delegate.calls().size(), 8);
     EXPECT_FLOAT_EQ(joystickOf(ps4)->battery(), 10.0f / 255.0f);
+    ASSERT_EVENTUALLY_EQ(shown, QStringList{joystickOf(ps4)->deviceName() + QStringLiteral(": Battery at 3%")}, 5000);
 }
 
 TEST_F(JoystickObserverTest, AControllerLackingSomeControlsSendsTheOthers)
