@@ -148,7 +148,7 @@ bool NSAppConfiguration::runModal()
     raise();
     activateWindow();
     exec();
-    return !s_cancelled;
+    return !m_cancelled;
 }
 
 void NSAppConfiguration::configurePortData(NSWineskinPortData *portData, const FirstUploadCompletion &completionHandler)
@@ -300,14 +300,14 @@ void NSAppConfiguration::confirm()
 {
     if (!isAppNewInfoValid())
         return;
-    s_cancelled = false;
+    m_cancelled = false;
     hide();
     done(Accepted);
 }
 
 void NSAppConfiguration::cancel()
 {
-    s_cancelled = true;
+    m_cancelled = true;
     hide();
     done(Rejected);
 }

@@ -45,7 +45,8 @@ public:
     // logged off, until its maker hands the developer's.
     void setDeveloperClient(std::shared_ptr<const NSMGDeveloperClient> developer) { m_developer = std::move(developer); }
 
-    static bool cancelled() { return s_cancelled; }
+    // How this window's last run ended; read right after it.
+    bool cancelled() const { return m_cancelled; }
 
     // A port description, or null for a native Mac app.
     void configurePortData(NSWineskinPortData *portData, const FirstUploadCompletion &completionHandler);
@@ -122,5 +123,5 @@ private:
 
     std::shared_ptr<const NSMGDeveloperClient> m_developer;
 
-    static inline bool s_cancelled = false;
+    bool m_cancelled = false;
 };

@@ -202,7 +202,7 @@ TEST(AppConfiguration, ANewNativeAppSendsTheFirstUploadDictionaries)
         EXPECT_FALSE(genres.contains(qs("game_id")));
     });
     EXPECT_TRUE(called);
-    EXPECT_FALSE(NSAppConfiguration::cancelled());
+    EXPECT_FALSE(window.cancelled());
 }
 
 TEST(AppConfiguration, TheAppDictionaryCarriesEachFieldInItsSentForm)
@@ -457,8 +457,10 @@ TEST(AppConfiguration, CancelWritesNothingAndCallsNothing)
     bool called = false;
     window.configurePortData(&data, [&](auto...) { called = true; });
     EXPECT_FALSE(called);
-    EXPECT_TRUE(NSAppConfiguration::cancelled());
+    EXPECT_TRUE(window.cancelled());
     EXPECT_EQ(data.source(), qs("Steam"));
+    const NSAppConfiguration other(std::make_shared<NSMarrowgateClient>());
+    EXPECT_FALSE(other.cancelled()) << "one window's cancel is not another's";
 }
 
 TEST(AppConfiguration, TheMainExeIsRenamedOnlyForAnotherNameAndOnlyOnYes)
