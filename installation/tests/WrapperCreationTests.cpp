@@ -703,6 +703,8 @@ TEST_F(WrapperCreationTest, NextOnTheAdvancedSettingsCommitsTheOptionsPanel)
 
 TEST(WrapperCreationRequirements, OneLinePerThingTheUserMustHave)
 {
+    // An engine in the store needs no download: the building tests leave theirs there.
+    QDir(NSWineskinEngine::enginesFolder()).removeRecursively();
     struct Case
     {
         const char *name;

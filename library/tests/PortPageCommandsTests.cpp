@@ -1042,8 +1042,9 @@ TEST(PortPageCommands, ExportWritesTheEditedDescriptionAsWsi2)
 // "Remove from Disk" on the page takes the bundle and the list entry.
 TEST(PortPageCommands, RemovalFromThePageTakesTheBundleAndTheListEntry)
 {
-    const QString folder = SystemPaths::applicationsFolder();
-    QDir().mkpath(folder);
+    // A library folder of the test's own: the run's applications folder holds
+    // the ports other tests installed, which the library's scan would list.
+    const QString folder = TestEnvironment::makeScratchFolder(qs("library-folder"));
     UserDefaults::setObject(QVariantList{folder + QLatin1Char('/')}, NSAppsArray::mainFolderKey);
     const QString wrapper = makeWineskinWrapper(folder, qs("Quest.app"));
     LibraryShowing library(wrapper);
@@ -1063,8 +1064,7 @@ TEST(PortPageCommands, RemovalFromThePageTakesTheBundleAndTheListEntry)
 // keeps answering and the progress panel tells what is going on meanwhile.
 TEST(PortPageCommands, RemovalFromTheDiskStopsTheRunningPortOffTheMainThread)
 {
-    const QString folder = SystemPaths::applicationsFolder();
-    QDir().mkpath(folder);
+    const QString folder = TestEnvironment::makeScratchFolder(qs("library-folder"));
     UserDefaults::setObject(QVariantList{folder + QLatin1Char('/')}, NSAppsArray::mainFolderKey);
     const QString wrapper = makeWineskinWrapper(folder, qs("Busy.app"));
     const QString serverPid = TestEnvironment::makeScratchFolder(qs("server")) + qs("/pid");

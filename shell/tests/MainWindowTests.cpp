@@ -46,6 +46,12 @@ TEST(MainWindow, OpeningATabMarksItsButtonShowsItsPageAndTellsAnalytics)
     UserDefaults::setObject(QStringLiteral("UA-TEST-1"), QStringLiteral("analyticsPropertyID"));
 
     const NSGoogleAnalytics analytics;
+    // A hit needs a describable video card; this machine may have none. It is read
+    // off the main thread once the tab opens, so it is set before.
+    analytics.setInternalVideoCardProvider([] {
+        return std::optional<QRXVideoCard>(QRXVideoCard(QVariantMap{{QStringLiteral("name"), QStringLiteral("Test GPU")},
+                                                                    {QStringLiteral("type"), QStringLiteral("NVIDIA")}}));
+    });
     MainWindow window{useNewCatalogueClient(), std::make_shared<CatalogueEntriesBuffer>()};
     window.setAnalytics(analytics);
     TabsManager *tabs = window.tabManager();
@@ -60,11 +66,6 @@ TEST(MainWindow, OpeningATabMarksItsButtonShowsItsPageAndTellsAnalytics)
     for (QAbstractButton *button : tabs->toolbarButtons())
         EXPECT_EQ(button->isChecked(), button == library);
 
-    // A hit needs a describable video card; this machine may have none.
-    analytics.setInternalVideoCardProvider([] {
-        return std::optional<QRXVideoCard>(QRXVideoCard(QVariantMap{{QStringLiteral("name"), QStringLiteral("Test GPU")},
-                                                                    {QStringLiteral("type"), QStringLiteral("NVIDIA")}}));
-    });
     QStringList tabEvents;
     ASSERT_TRUE(processEventsUntil([&] {
         tabEvents.clear();
