@@ -40,6 +40,9 @@ if tls == "1":
     handler.tls_control_required = True
     handler.tls_data_required = True
 handler.authorizer = authorizer
+# A refused login is answered at once: the tests refuse many, and a real
+# server's wait against guessing only slows them.
+handler.auth_failed_timeout = 0
 handler.passive_ports = None
 server = FTPServer(("127.0.0.1", int(port)), handler)
 server.serve_forever()
