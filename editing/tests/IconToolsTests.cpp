@@ -13,7 +13,6 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -107,8 +106,9 @@ TEST(DropIconView, WebPicturesArriveWithoutHoldingTheMainThread)
     FixtureHttpServer::Reply picture;
     picture.body = pngOf(filled(Qt::yellow, 40, 40));
     picture.contentType = "image/png";
-    picture.delayMs = 1500;
-    server.setReply("/icons/yellow.png", picture);
+    FixtureHttpServer::Reply held = picture;
+    held.gate = std::make_shared<FixtureHttpServer::Gate>();
+    server.setReply("/icons/yellow.png", held);
     server.setReply("/page.html", FixtureHttpServer::Reply::text("<html></html>"));
     FixtureHttpServer::Reply late = picture;
     late.delayMs = 200;
@@ -120,13 +120,13 @@ TEST(DropIconView, WebPicturesArriveWithoutHoldingTheMainThread)
     view.setDelegate(&delegate);
     view.setImage(filled(Qt::red, 10, 10));
     QSignalSpy ended(&view, &NSDropIconView::webIconFetchEnded);
-    QElapsedTimer clock;
-    clock.start();
     view.concludeDrop(server.urlFor(qs("/icons/yellow.png")));
-    // The slow server doesn't hold the drop: the well answers at once and
-    // takes the picture when it comes.
-    EXPECT_LT(clock.elapsed(), 1000);
+    // The slow server doesn't hold the drop: the well answers while the
+    // picture is held back and takes it when it comes.
+    EXPECT_EQ(held.gate->passed(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.gate->held() == 1; }, 10000));
     EXPECT_TRUE(delegate.received.isEmpty());
+    held.gate->open();
     ASSERT_TRUE(ended.wait(10000));
     ASSERT_EQ(delegate.received.size(), 1);
     EXPECT_EQ(delegate.received.first().pixelColor(5, 5), QColor(Qt::yellow));

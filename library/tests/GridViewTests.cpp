@@ -31,7 +31,6 @@
 
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QMenu>
@@ -107,7 +106,11 @@ struct GridLibrary
     bool showServerList(qsizetype items)
     {
         grid->localServerSwitch()->segmentActivated(NSAppsArray::TabServer);
-        return processEventsUntil([&] { return grid->contentArray().size() == items; });
+        // Until the catalogue answers, a walk of the library folders ending
+        // shows the local list again, which may have as many entries.
+        return processEventsUntil([&] {
+            return grid->appsArray()->tabType() == NSAppsArray::TabServer && grid->contentArray().size() == items;
+        });
     }
     QStringList tileNames() const
     {
@@ -658,28 +661,30 @@ TEST(GridView, FilesDroppedOnTheGrid)
 }
 
 // The entry a tile's menu and hover button need comes from the catalogue
-// service off the main thread: a slow answer leaves the window responsive.
+// service off the main thread: the window answers while it is outstanding.
 TEST(GridView, TileEntriesLoadOffTheMainThread)
 {
     const RegisteredHooks::Scope hooks;
     GridLibrary library(CatalogueServiceFixture::generatedEntries(3));
     QVariantMap description = CatalogueServiceFixture::listEntry(3, QStringLiteral("Game 3"));
     description.insert(QStringLiteral("description"), QStringLiteral("<p>Slow.</p>"));
-    FixtureHttpServer::Reply slow = FixtureHttpServer::Reply::text(QJsonDocument::fromVariant(description).toJson());
-    slow.contentType = "application/json";
-    slow.delayMs = 800;
-    library.catalogue->setRawReply(CatalogueServiceFixture::kDescriptionPath, slow);
+    FixtureHttpServer::Reply held = FixtureHttpServer::Reply::text(QJsonDocument::fromVariant(description).toJson());
+    held.contentType = "application/json";
+    held.gate = std::make_shared<FixtureHttpServer::Gate>();
+    library.catalogue->setRawReply(CatalogueServiceFixture::kDescriptionPath, held);
     ASSERT_TRUE(library.showServerList(4));
     ASSERT_TRUE(processEventsUntil([&] { return library.grid->tiles().size() == 4; }));
     NSLibraryGridItem *tile = library.grid->tiles().at(2);
     ASSERT_EQ(tile->representedDictionary().value(QStringLiteral("id")).toLongLong(), 3);
 
-    QElapsedTimer clock;
-    clock.start();
     tile->rightMouseDown(QPoint(40, 40));
-    EXPECT_LT(clock.elapsed(), 400);
+    // Waiting for the entry there would have returned only once it came.
+    EXPECT_EQ(held.gate->passed(), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return held.gate->held() == 1; }));
+    EXPECT_FALSE(tile->contextMenu() && tile->contextMenu()->isVisible()) << "the menu waits for its entry";
+
+    held.gate->open();
     ASSERT_TRUE(processEventsUntil([&] { return tile->contextMenu() && tile->contextMenu()->isVisible(); }));
-    EXPECT_GE(clock.elapsed(), 700);
     EXPECT_EQ(tile->contextMenu()->actions().first()->text(), QStringLiteral("Install"));
     EXPECT_EQ(library.grid->gameDescriptionView()->appID(), 3);
     // The library stays on the grid.

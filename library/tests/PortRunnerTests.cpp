@@ -30,7 +30,6 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -415,18 +414,18 @@ TEST_F(PortRunnerTest, TheNewestWrapperVersionIsAskedOfTheListingWhileThePageGoe
     UserDefaults::setObject(server.urlFor(qs("/mirror/")), qs("listingMirrorURL"));
     UserDefaults::setObject(server.urlFor(qs("/site/")), qs("wrapperToolSiteURL"));
     useNewCatalogueClient();
-    FixtureHttpServer::Reply slow = FixtureHttpServer::Reply::text("Wineskin-2.9.1.1\n");
-    slow.delayMs = 1500;
-    server.setReply("/mirror/Wrapper/NewestVersion.txt", slow);
+    FixtureHttpServer::Reply held = FixtureHttpServer::Reply::text("Wineskin-2.9.1.1\n");
+    held.gate = std::make_shared<FixtureHttpServer::Gate>();
+    server.setReply("/mirror/Wrapper/NewestVersion.txt", held);
     answer = [](const QRXAlertRequest &) { return QRXAlertAnswer(ModalResponseSecondButton); };
 
     const QString old = makeWrapper(qs("Slow"), {{qs("CFBundleVersion"), qs("Wineskin 2.8")}});
-    QElapsedTimer timer;
-    timer.start();
     ASSERT_TRUE(page.portRunner().runAppAtPath(old));
-    EXPECT_LT(timer.elapsed(), 1000) << "the main thread never waits for the listing";
+    EXPECT_EQ(held.gate->passed(), 0) << "the main thread never waits for the listing";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.gate->held() == 1; }, 10000));
+    EXPECT_TRUE(log.lines().isEmpty()) << "the port waits for the listing's answer";
+    held.gate->open();
     ASSERT_EVENTUALLY_EQ(log.lines(), QStringList{qs("launcher ")}, 10000);
-    EXPECT_GE(timer.elapsed(), 1500);
     EXPECT_EQ(messages(), QStringList{qs("Your wrapper is at the version Wineskin-2.8 while the most recent one is "
                                          "Wineskin-2.9.1.1. It might only work in your computer if you are using the "
                                          "most recent version. Do you want to update it?")});

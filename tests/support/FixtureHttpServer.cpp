@@ -366,11 +366,45 @@ FixtureHttpServer::Reply FixtureHttpServer::fileReply(const QByteArray &requestP
     return Reply::text("not found", 404);
 }
 
+void FixtureHttpServer::Gate::open()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+    }
+    m_opened.notify_all();
+}
+
+int FixtureHttpServer::Gate::held() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_held;
+}
+
+int FixtureHttpServer::Gate::passed() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_passed;
+}
+
+void FixtureHttpServer::Gate::pass(const std::atomic<bool> &stopping)
+{
+    std::unique_lock lock(m_mutex);
+    ++m_held;
+    // Woken now and then to see whether the server is stopping.
+    for (int waited = 0; !m_open && !stopping && waited < kLongestHoldMs; waited += 50)
+        m_opened.wait_for(lock, std::chrono::milliseconds(50));
+    --m_held;
+    ++m_passed;
+}
+
 void FixtureHttpServer::serve(int socket)
 {
     Request request;
     if (readRequest(socket, request, m_stopping)) {
         const Reply reply = replyFor(request);
+        if (reply.gate)
+            reply.gate->pass(m_stopping);
         for (int waited = 0; waited < reply.delayMs && !m_stopping; waited += 10)
             QThread::msleep(10);
         if (!m_stopping)

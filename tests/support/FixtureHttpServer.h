@@ -8,7 +8,9 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -40,6 +42,31 @@ public:
         QByteArray body;
     };
 
+    // Holds back the replies that name it until the test opens it, so that
+    // a test sees what the program does while an answer is outstanding
+    // however slow the machine is, and whether it asked without waiting.
+    // A reply held longer than kLongestHoldMs goes anyway, so a program
+    // that waits for it on its main thread fails its test instead of
+    // hanging it.
+    class Gate
+    {
+    public:
+        static constexpr int kLongestHoldMs = 30000;
+        void open();
+        // Replies waiting at the gate now, and replies that went through it.
+        int held() const;
+        int passed() const;
+
+    private:
+        friend class FixtureHttpServer;
+        void pass(const std::atomic<bool> &stopping);
+        mutable std::mutex m_mutex;
+        std::condition_variable m_opened;
+        bool m_open = false;
+        int m_held = 0;
+        int m_passed = 0;
+    };
+
     struct Reply
     {
         int status = 200;
@@ -59,6 +86,8 @@ public:
         // Sent as Last-Modified when valid; a request whose If-Modified-Since
         // is not older gets 304 without a body.
         QDateTime lastModified;
+        // Sent only once this gate opens, when set.
+        std::shared_ptr<Gate> gate;
 
         static Reply text(const QByteArray &body, int status = 200);
         static Reply redirect(const QByteArray &location, int status = 302);

@@ -135,8 +135,9 @@ TEST_F(UserClientKeyringTest, TheWindowRecallsRememberedCredentialsButOnlyTheSer
             UserDefaults::removeObjectForKey(kUsernameKey);
         clickLogIn();
     });
-    if (rememberedAgain)
+    if (rememberedAgain) {
         EXPECT_TRUE(QTest::qWaitFor([] { return UserDefaults::hasKey(kUsernameKey); }, KeychainAnswers::kTimeoutMs));
+    }
     EXPECT_TRUE(client.isConnected());
     EXPECT_EQ(client.username(), kUser);
     EXPECT_EQ(loginRequests().size(), 2);
