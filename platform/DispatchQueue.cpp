@@ -336,6 +336,19 @@ QStringList DispatchQueue::stopAllWorkAndWait(std::chrono::milliseconds bound)
     return left;
 }
 
+QStringList DispatchQueue::endWorkAtExit()
+{
+    const QStringList left = stopAllWorkAndWait(exitWaitBound());
+    // The application object would destroy the blocks itself, but while it
+    // holds the lock of its posted events: a block holding the last reference
+    // to an object that has events of its own posted then waits, in that
+    // object's destructor, for that lock for ever. Taken off the list here,
+    // they are destroyed once the lock is let go.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QCoreApplication::removePostedEvents(app, QEvent::MetaCall);
+    return left;
+}
+
 std::chrono::milliseconds DispatchQueue::exitWaitBound()
 {
     return std::chrono::milliseconds(exitWaitBoundMs.load());

@@ -68,6 +68,11 @@ public:
     // returns the labels of what is still running then. On the main thread no
     // block waiting for it runs meanwhile: such callers are answered NO at once.
     static QStringList stopAllWorkAndWait(std::chrono::milliseconds bound);
+    // The end of a run, once its main loop is done and before the
+    // application object goes: all running work is stopped and waited for,
+    // up to the exit bound (what is still running is returned), and the
+    // blocks still posted to the main thread are destroyed unrun.
+    static QStringList endWorkAtExit();
     // The bound the end of the program waits with.
     static std::chrono::milliseconds exitWaitBound();
     static void setExitWaitBoundForTesting(std::chrono::milliseconds bound);

@@ -104,7 +104,7 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     // from this start's.
     const QStringList arguments = DocumentsAndLinks::absoluteArguments(QApplication::arguments(), QDir::currentPath());
     if (InstanceChannel::sendToRunningInstance(arguments.mid(1))) {
-        DispatchQueue::stopAllWorkAndWait(DispatchQueue::exitWaitBound());
+        DispatchQueue::endWorkAtExit();
         return 0;
     }
     // Waited for with the rest of the work at the end.
@@ -143,8 +143,9 @@ int MarrowgateApplication::run(int argc, char **argv, const std::function<void(A
     });
 
     // Work started on the way out (the end-of-run report) is waited for too,
-    // before the delegate and the controller it may use are destroyed.
-    const auto waitForWork = qScopeGuard([] { DispatchQueue::stopAllWorkAndWait(DispatchQueue::exitWaitBound()); });
+    // and the blocks left for the main thread are let go, before the
+    // delegate and the controller they may use are destroyed.
+    const auto waitForWork = qScopeGuard([] { DispatchQueue::endWorkAtExit(); });
 
     delegate.applicationWillFinishLaunching();
     if (delegate.isTerminating())

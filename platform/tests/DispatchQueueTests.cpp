@@ -3,6 +3,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
@@ -243,6 +244,22 @@ TEST(DispatchQueue, WorkRunningWhenTheApplicationQuitsIsToldToStopAndWaitedFor)
     EXPECT_TRUE(finishedAtExit) << "the quit returns once the job has ended";
     EXPECT_TRUE(job.toldToStop.load());
     EXPECT_TRUE(logged.filter(job.label).isEmpty()) << qPrintable(logged.join(QLatin1Char('\n')));
+}
+
+// A block left for the main thread at the end holds what it captured until
+// the application object is gone: the run ends all the same.
+TEST(DispatchQueue, ARunEndsWithABlockLeftHoldingAnObjectWithEventsOfItsOwn)
+{
+    QProcess run;
+    run.start(QStringLiteral(MG_MAIN_QUEUE_EXIT), QStringList{});
+    const bool ended = run.waitForFinished(60000);
+    if (!ended) {
+        run.kill();
+        run.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "the run never ended";
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
 }
 
 TEST(DispatchQueue, WorkThatIgnoresTheStopIsLeftAfterTheBoundAndNamed)

@@ -144,8 +144,9 @@ TEST(InstanceChannelMessageTest, AMessageIsReadOnlyAsFarAsItsBytesReach)
         const QByteArray bytes = QByteArray::fromHex(c.hex);
         const InstanceChannelMessage::Result result = InstanceChannelMessage::decode(bytes);
         EXPECT_EQ(result.reading, c.reading) << c.hex;
-        if (result.reading != Reading::Complete)
+        if (result.reading != Reading::Complete) {
             EXPECT_TRUE(result.arguments.isEmpty()) << c.hex;
+        }
         EXPECT_LE(result.size, bytes.size()) << c.hex;
     }
     EXPECT_EQ(InstanceChannelMessage::decode(QByteArray::fromHex("000000010000000200610000")).arguments,

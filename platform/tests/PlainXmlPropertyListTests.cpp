@@ -159,8 +159,9 @@ TEST(PlainXmlPropertyListTests, answersAsTheFullReaderOrLeavesItToIt)
         }
         const Result<QVariantMap> read = PropertyList::readKeys(c.bytes, kKeys);
         ASSERT_EQ(read.ok(), full.ok());
-        if (read)
+        if (read) {
             EXPECT_EQ(*read, *full);
+        }
     }
 }
 

@@ -322,13 +322,12 @@ TEST_F(CatalogueClientTest, GenresAreKeptOnceParsedAndAskedAgainAfterAFailure)
     client = std::make_shared<NSMarrowgateClient>(analytics.analytics());
     const QVariantMap genres{{QStringLiteral("Action"), 1}, {QStringLiteral("Puzzle"), 2}};
 
-    Reply late = Reply::text(QJsonDocument::fromVariant(genres).toJson());
-    late.delayMs = 3000;
-    catalogue.setRawReply(CatalogueServiceFixture::kGenresPath, late);
-    QElapsedTimer timer;
-    timer.start();
+    Reply held = Reply::text(QJsonDocument::fromVariant(genres).toJson());
+    held.gate = std::make_shared<FixtureHttpServer::Gate>();
+    catalogue.setRawReply(CatalogueServiceFixture::kGenresPath, held);
     EXPECT_TRUE(client->appsGenres().isEmpty());
-    EXPECT_LT(timer.elapsed(), 2900) << "a genre request gives up after 2 s";
+    EXPECT_EQ(held.gate->passed(), 0) << "a genre request gives up on a server that doesn't answer";
+    held.gate->open();
     ASSERT_TRUE(processEventsUntil([&] { return analytics.actions().contains(QStringLiteral("Access error - Request timed out")); }));
 
     catalogue.setRawReply(CatalogueServiceFixture::kGenresPath, Reply::text("<html>maintenance</html>"));

@@ -93,6 +93,6 @@ int main(int argc, char **argv)
     const int result = RUN_ALL_TESTS();
     // What the tests left running ends before the application and the private
     // home it may use are gone.
-    DispatchQueue::stopAllWorkAndWait(DispatchQueue::exitWaitBound());
+    DispatchQueue::endWorkAtExit();
     return result;
 }
