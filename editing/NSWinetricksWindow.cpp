@@ -326,6 +326,7 @@ void NSWinetricksWindow::installWinetricks()
     updateWinetricksOutput(log);
     m_installingWinetrick = true;
     m_installingWrapper = wrapper;
+    m_launcherReturned = false;
     m_outputCloseButton->setText(MGLocalized("Cancel"));
 
     QPointer<NSWinetricksWindow> window = this;
@@ -339,7 +340,7 @@ void NSWinetricksWindow::installWinetricks()
         DispatchQueue::dispatchBlockInMainQueue([window, refused, verbs] {
             if (!window)
                 return;
-            window->installationEnded();
+            window->launcherReturned();
             if (refused)
                 QRXAlert::showAlertOfType(AlertTypeError, refusedMessage(verbs));
         });
@@ -347,6 +348,20 @@ void NSWinetricksWindow::installWinetricks()
     m_outputWindow->show();
     m_outputWindow->raise();
     m_outputWindow->activateWindow();
+}
+
+void NSWinetricksWindow::launcherReturned()
+{
+    m_launcherReturned = true;
+    if (!m_stopRunning)
+        installationEnded();
+}
+
+void NSWinetricksWindow::stopEnded()
+{
+    m_stopRunning = false;
+    if (m_launcherReturned)
+        installationEnded();
 }
 
 void NSWinetricksWindow::installationEnded()
@@ -368,9 +383,16 @@ void NSWinetricksWindow::cancelWinetricks()
                             "Other wrappers and Wine programs keep running."),
                 false)) {
             const QString wrapper = m_installingWrapper;
+            m_stopRunning = true;
+            QPointer<NSWinetricksWindow> window = this;
             DispatchQueue::dispatchQueueWithName(DispatchQueue::queueLabel(QStringLiteral("winetricksStop")),
-                                                 DispatchQueue::PriorityNormal, false,
-                                                 [wrapper] { stopWrapperProcesses(wrapper); });
+                                                 DispatchQueue::PriorityNormal, false, [window, wrapper] {
+                stopWrapperProcesses(wrapper);
+                DispatchQueue::dispatchBlockInMainQueue([window] {
+                    if (window)
+                        window->stopEnded();
+                });
+            });
         }
     }
     m_outputText->stopRefreshing();

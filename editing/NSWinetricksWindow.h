@@ -67,6 +67,8 @@ private:
     void updateWinetricksOutput(const QString &logPath);
     void offerCompletions(const QString &text);
     void takeCompletion(const QString &completion);
+    void launcherReturned();
+    void stopEnded();
     void installationEnded();
 
     std::shared_ptr<NSPortManager> m_portManager;
@@ -75,6 +77,11 @@ private:
     bool m_installingWinetrick = false;
     // The wrapper of the running installation: a cancel stops that one only.
     QString m_installingWrapper;
+    // A cancelled run ends once its launcher has returned and the stop has
+    // ended every process of the wrapper, which can outlive the launcher: a
+    // run started before then would be ended by that stop too.
+    bool m_launcherReturned = false;
+    bool m_stopRunning = false;
 
     QLineEdit *m_winetricksListField;
     QLineEdit *m_searchField;

@@ -33,6 +33,13 @@ TestEnvironment::TestEnvironment()
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_variables.append({QByteArrayLiteral("XDG_RUNTIME_DIR"), runtime});
     restoreVariables();
+    // Without an address the bus library starts a bus of its own by forking,
+    // and in a program with many threads (the sanitizer's above all) that
+    // child can stick before it runs anything: the connect, and the programs
+    // the tests start, then wait for it for ever. A test that needs a bus
+    // starts a private one (FakeNotificationService::ensureSessionBus).
+    if (!currentEnvironment && qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QStringLiteral("unix:path=%1/no-session-bus").arg(root).toLocal8Bit());
     m_outer = currentEnvironment;
     currentEnvironment = this;
 }
